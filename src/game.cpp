@@ -1,0 +1,1 @@
+// The game library is assembled from the subsystem folders.

@@ -1,0 +1,1 @@
+// The engine layer is assembled from the folders below.
