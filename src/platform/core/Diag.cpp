@@ -4,7 +4,17 @@
 
 namespace plat::diag {
 
+namespace {
+Sink gSink = nullptr;
+}
+
+void setSink(Sink sink) { gSink = sink; }
+
 void write(Level level, std::string_view text) {
+    if (gSink) {
+        gSink(level, text);
+        return;
+    }
     static const char* names[] = {"trace", "debug", "info", "warn", "error"};
     std::fprintf(stderr, "[%s] %.*s\n", names[static_cast<int>(level)], static_cast<int>(text.size()), text.data());
 }

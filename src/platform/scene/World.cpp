@@ -51,7 +51,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
-    if (released_ || markedDestroy_) return;
+    if (released_ || markedDestroy_ || object_->world().building()) return;
     if (on) {
         if (object_->activeInHierarchy()) object_->world().activate(*this);
     } else if (live_) {
