@@ -1,4 +1,4 @@
-// Kernel diagnostics: one place through which the scene kernel logs.
+// Kernel diagnostics: the scene kernel's short way into the engine log (levels match LogLevel).
 #pragma once
 
 #include <exception>
@@ -12,9 +12,6 @@ namespace plat::diag {
 enum class Level { Trace, Debug, Info, Warn, Error };
 
 void write(Level level, std::string_view text);
-// Where kernel log lines go (the engine log once it is up); null restores stderr.
-using Sink = void (*)(Level, std::string_view);
-void setSink(Sink sink);
 // Logs an exception caught at a dispatch point (a hook, a routine, a callback).
 void exception(std::string_view where, const std::exception& e);
 void unknownException(std::string_view where);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Diag.h"
+#include "platform/core/Engine.h"
 
 namespace plat {
 
@@ -59,6 +60,12 @@ void Component::setEnabled(bool on) {
         diag::guarded("onDisabled", [&] { onDisabled(); });
     }
 }
+
+uint64_t Component::startRoutine(Routine routine) {
+    return Engine::get().routines().startRoutine(this, std::move(routine));
+}
+
+void Component::stopAllRoutines() { Engine::get().routines().stopAll(this); }
 
 const std::string& Component::typeName() const { return typeName_ ? *typeName_ : kNoTypeName; }
 

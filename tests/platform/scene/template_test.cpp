@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Diag.h"
+#include "platform/sys/Log.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/Layers.h"
 #include "platform/scene/Template.h"
@@ -13,8 +13,6 @@ using namespace plat;
 namespace {
 
 std::vector<std::string> gHooks;
-std::vector<std::string> gLines;
-void captureSink(diag::Level, std::string_view t) { gLines.emplace_back(t); }
 
 struct Mover : Component {
     float speed = 1.5f;
@@ -29,8 +27,6 @@ struct TemplateTest : ::testing::Test {
     Engine engine;
     void SetUp() override {
         gHooks.clear();
-        gLines.clear();
-        diag::setSink(captureSink);
         ComponentRegistry::add<Mover>("Mover", PropertyTable<Mover>()
                                                    .field("speed", &Mover::speed)
                                                    .field("target", &Mover::target)
@@ -46,7 +42,8 @@ struct TemplateTest : ::testing::Test {
                                                            return prop::writeRef(m.buddy.get(), c);
                                                        }));
     }
-    void TearDown() override { diag::setSink(nullptr); }
+    LogCapture log;
+    std::vector<std::string> lines() const { return log.texts(); }
 };
 
 const char* kTwoNodes = R"({"format":"tpl/1","root":{"name":"Hero","id":1,"active":true,"layer":"Body",
@@ -103,8 +100,8 @@ TEST_F(TemplateTest, UnknownTypeIsLoggedWithFileAndPathAndObjectIsStillMade) {
     SceneObject* r = instantiate(*tpl);
     ASSERT_EQ(r->childCount(), 1u);
     EXPECT_EQ(r->child(0)->componentCount(), 1u);
-    ASSERT_FALSE(gLines.empty());
-    EXPECT_EQ(gLines[0],
+    ASSERT_FALSE(lines().empty());
+    EXPECT_EQ(lines()[0],
               "template Assets/Game/x.prefab: /root/children/0/components/1: unknown component type \"NoSuchThing\"");
 }
 
@@ -114,7 +111,7 @@ TEST_F(TemplateTest, UnknownAndBadPropertiesWarnAndKeepDefaults) {
                                "a.prefab");
     SceneObject* r = instantiate(*tpl);
     EXPECT_EQ(r->getComponent<Mover>()->speed, 1.5f);
-    EXPECT_EQ(gLines.size(), 2u);
+    EXPECT_EQ(log.count(LogLevel::Warn), 2u);
 }
 
 TEST_F(TemplateTest, MalformedTextIsRefusedWithReason) {
