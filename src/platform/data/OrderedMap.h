@@ -155,6 +155,7 @@ public:
 
     // Removes the key; returns the number of entries removed (0 or 1).
     template <class Q>
+        requires(!std::is_convertible_v<const Q&, const_iterator>)
     size_type erase(const Q& key) {
         auto it = index_.find(key);
         if (it == index_.end()) return 0;
@@ -170,6 +171,7 @@ public:
         index_.erase(pos->first);
         return items_.erase(pos);
     }
+    iterator erase(iterator pos) { return erase(const_iterator(pos)); }
 
     bool operator==(const OrderedMap& o) const { return items_ == o.items_; }
 
