@@ -64,15 +64,24 @@ public:
     static std::string toString(double v);  // G15
     static std::string toString(int64_t v);
     static std::string toString(uint64_t v);
-    static std::string toString(int32_t v) { return toString(static_cast<int64_t>(v)); }
-    static std::string toString(uint32_t v) { return toString(static_cast<uint64_t>(v)); }
     static std::string toString(bool v) { return v ? "True" : "False"; }
+    // Every other integer type (int, short, long long, unsigned...).
+    template <std::integral I>
+        requires(!std::same_as<I, bool>)
+    static std::string toString(I v) {
+        if constexpr (std::is_signed_v<I>) return toString(static_cast<int64_t>(v));
+        else return toString(static_cast<uint64_t>(v));
+    }
 
     // With a format string ("f1", "p0", "00", ...; see above).
     static std::string toString(float v, std::string_view spec);
     static std::string toString(double v, std::string_view spec);
     static std::string toString(int64_t v, std::string_view spec);
-    static std::string toString(int32_t v, std::string_view spec) { return toString(static_cast<int64_t>(v), spec); }
+    template <std::integral I>
+        requires(!std::same_as<I, bool>)
+    static std::string toString(I v, std::string_view spec) {
+        return toString(FmtArg(v), spec);
+    }
 
     // "fN" and "pN" directly.
     static std::string fixed(float v, int decimals);

@@ -205,3 +205,11 @@ TEST(Fmt, ParseFloats) {
     EXPECT_EQ(Fmt::parseDouble("1e309"), std::nullopt);
     EXPECT_EQ(Fmt::parseDouble("1e-400"), 0.0);
 }
+
+TEST(Fmt, AnyIntegerType) {
+    EXPECT_EQ(Fmt::toString(static_cast<short>(-3)), "-3");
+    EXPECT_EQ(Fmt::toString(5LL), "5");
+    EXPECT_EQ(Fmt::toString(7u, "00"), "07");
+    enum class Level { A = 4 };
+    EXPECT_EQ(Fmt::format("{0}", Level::A), "4");
+}
