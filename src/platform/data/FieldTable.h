@@ -324,7 +324,14 @@ struct Codec<std::vector<U, A>> {
         out.resize(arr.size());
         for (std::size_t i = 0; i < arr.size(); ++i) {
             ctx.pushIndex(i);
-            bool ok = Codec<U>::read(out[i], arr[i], ctx);
+            bool ok;
+            if constexpr (std::is_same_v<U, bool>) {  // vector<bool> has no bool&
+                bool b = false;
+                ok = Codec<bool>::read(b, arr[i], ctx);
+                out[i] = b;
+            } else {
+                ok = Codec<U>::read(out[i], arr[i], ctx);
+            }
             ctx.pop();
             if (!ok && ctx.strict()) return false;
         }
@@ -494,6 +501,20 @@ private:
 template <detail::HasFields T>
 const FieldTable<T>& fieldsOf() {
     return platFieldTable(static_cast<const T*>(nullptr));
+}
+
+// Shortcuts over fieldsOf<T>().
+template <detail::HasFields T>
+bool hasField(std::string_view name) {
+    return fieldsOf<T>().has(name);
+}
+template <class V, detail::HasFields T>
+std::optional<V> getField(const T& obj, std::string_view name) {
+    return fieldsOf<T>().template get<V>(obj, name);
+}
+template <detail::HasFields T, class V>
+bool setField(T& obj, std::string_view name, const V& value) {
+    return fieldsOf<T>().set(obj, name, value);
 }
 
 // Reads `j` into `out`: a record, vector, map or any other value kind. With Strict, `out` may be
@@ -809,8 +830,10 @@ bool StaticFieldTable::set(std::string_view name, const V& value) const {
 #define PLAT_DETAIL_FIELD(T, f) ::plat::detail::makeField<T, &T::f>(#f),
 #define PLAT_DETAIL_STATIC_FIELD(T, f) ::plat::detail::makeStaticField(#f, &T::f),
 
-// Declares the field table of a record type, fields in declaration order. Use at namespace scope
-// (the record's namespace or an enclosing one), after the struct: PLAT_FIELDS(Row, id, hp, speed)
+// Declares the field table of a record type, fields in declaration order. Use after the struct at
+// namespace scope, in the record's own namespace (it is found by argument-dependent lookup); a
+// nested struct is named with its class: PLAT_FIELDS(SdkBridge::MSG_STRUCT, cmd, data).
+// Declare the tables of nested record types before the records that hold them.
 #define PLAT_FIELDS(Type, ...)                                                              \
     [[maybe_unused]] inline const ::plat::FieldTable<Type>& platFieldTable(const Type*) {   \
         static const ::plat::FieldTable<Type> table{PLAT_DETAIL_FOR_EACH(PLAT_DETAIL_FIELD, Type, __VA_ARGS__)}; \

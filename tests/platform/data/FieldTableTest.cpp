@@ -367,3 +367,30 @@ TEST(FieldTable, StaticHolderByName) {
     Holder::isPayEnabled = true;
     Holder::s_kefu_text.clear();
 }
+
+namespace fieldtest {
+struct Flags {
+    std::vector<bool> on;
+    std::vector<float> rates;
+    std::optional<Reward> bonus;
+};
+PLAT_FIELDS(Flags, on, rates, bonus)
+}  // namespace fieldtest
+
+TEST(FieldTable, BoolVectorsFloatVectorsAndOptionalRecords) {
+    auto f = plat::parseRecord<Flags>(R"({"on":[true,false,true],"rates":[0.1,2],"bonus":{"amount":3}})",
+                                      MapMode::Strict);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->on, (std::vector<bool>{true, false, true}));
+    ASSERT_TRUE(f->bonus);
+    EXPECT_EQ(f->bonus->amount, 3);
+    EXPECT_EQ(plat::toJsonText(*f), R"({"on":[true,false,true],"rates":[0.1,2.0],"bonus":{"itemId":"","amount":3}})");
+    f->bonus.reset();
+    EXPECT_EQ(plat::toJsonText(*f), R"({"on":[true,false,true],"rates":[0.1,2.0],"bonus":null})");
+    EXPECT_FALSE(plat::parseRecord<Flags>(R"({"on":[1]})", MapMode::Strict));
+
+    EXPECT_TRUE(plat::hasField<Flags>("rates"));
+    EXPECT_EQ(plat::getField<std::vector<float>>(*f, "rates"), (std::vector<float>{0.1f, 2.0f}));
+    EXPECT_TRUE(plat::setField(*f, "rates", std::vector<float>{1.0f}));
+    EXPECT_EQ(f->rates, std::vector<float>{1.0f});
+}
