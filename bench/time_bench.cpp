@@ -16,9 +16,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 void perItem(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kCount);
     // Seconds per timer or routine (printed with an SI prefix, "n" = ns).
-    state.counters["per_item"] = benchmark::Counter(
-        static_cast<double>(kCount),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_item"] =
+        benchmark::Counter(static_cast<double>(kCount),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Reference: the bare arithmetic of 10,000 timers in a flat array.
@@ -48,8 +48,10 @@ void BM_TimerServiceTick(benchmark::State& state) {
     plat::TimerService timers;
     std::vector<int> keys(kCount);
     int fired = 0;
-    for (auto& k : keys) timers.add(interval, 0, &k, [&fired](const std::any&) { ++fired; });
-    for (auto _ : state) timers.tick(kFrame);
+    for (auto& k : keys)
+        timers.add(interval, 0, &k, [&fired](const std::any&) { ++fired; });
+    for (auto _ : state)
+        timers.tick(kFrame);
     benchmark::DoNotOptimize(fired);
     perItem(state);
 }
@@ -65,7 +67,8 @@ void BM_RoutineStep(benchmark::State& state) {
             ++resumed;
         }
     };
-    for (int i = 0; i < kCount; ++i) routines.startRoutine(body());
+    for (int i = 0; i < kCount; ++i)
+        routines.startRoutine(body());
     for (auto _ : state) {
         time.advance(kFrame);
         routines.step();

@@ -7,8 +7,8 @@
 
 namespace plat {
 
-void TimerService::add(float interval, int repeat, TimerKey key, TimerCallback callback,
-                       std::any param, TimerOwnerAlive ownerAlive) {
+void TimerService::add(float interval, int repeat, TimerKey key, TimerCallback callback, std::any param,
+                       TimerOwnerAlive ownerAlive) {
     Entry* e = nullptr;
     if (auto it = index_.find(key); it != index_.end()) {
         e = &entries_[it->second];
@@ -38,7 +38,9 @@ void TimerService::callLater(TimerKey key, TimerCallback callback, std::any para
     add(kFrameInterval, 1, key, std::move(callback), std::move(param), std::move(ownerAlive));
 }
 
-bool TimerService::exists(TimerKey key) const { return index_.count(key) != 0; }
+bool TimerService::exists(TimerKey key) const {
+    return index_.count(key) != 0;
+}
 
 void TimerService::remove(TimerKey key) {
     if (auto it = index_.find(key); it != index_.end()) kill(it->second);

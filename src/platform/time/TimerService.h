@@ -24,7 +24,7 @@ using TimerCallback = std::function<void(const std::any& param)>;
 using TimerOwnerAlive = std::function<bool()>;
 
 class TimerService {
-public:
+  public:
     static constexpr float kCatchUpLimit = 0.03f;
     // Interval used for every-frame callbacks and call-later.
     static constexpr float kFrameInterval = 0.001f;
@@ -52,7 +52,7 @@ public:
     // The per-frame step (F10) with the unscaled frame time.
     void tick(float unscaledDt);
 
-private:
+  private:
     struct Entry {
         TimerKey key = nullptr;
         float interval = 0.0f;

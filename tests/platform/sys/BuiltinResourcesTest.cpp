@@ -9,7 +9,8 @@ namespace {
 
 TEST(BuiltinResources, ReadsByNameWithTheKnownExtensions) {
     testing::TempDir dir;
-    ASSERT_TRUE(FileSys::writeAllText(dir / "resources/build_info.txt", "\xEF\xBB\xBF" "1.2.3"));
+    ASSERT_TRUE(FileSys::writeAllText(dir / "resources/build_info.txt", "\xEF\xBB\xBF"
+                                                                        "1.2.3"));
     ASSERT_TRUE(FileSys::writeAllText(dir / "resources/cConfig.json", "{\"a\":1}"));
     ASSERT_TRUE(FileSys::writeAllText(dir / "resources/StreamingAssets.bytes", "list"));
     ASSERT_TRUE(FileSys::writeAllText(dir / "resources/sub/plain", "exact"));

@@ -67,7 +67,8 @@ TEST(EngineConfig, GoodFlagsTable) {
     };
     for (const Case& c : cases) {
         std::string joined;
-        for (auto& a : c.args) joined += a + " ";
+        for (auto& a : c.args)
+            joined += a + " ";
         EXPECT_TRUE(c.check(parseOk(c.args))) << joined;
     }
 }
@@ -81,18 +82,32 @@ TEST(EngineConfig, BadFlagsTable) {
         {{"--fly"}, "unknown flag --fly (see --help)"},
         {{"frames"}, "unexpected argument 'frames' (see --help)"},
         {{"--frames"}, "--frames needs a value (N) (see --help)"},
-        {{"--frames", "abc"}, "bad value for --frames: 'abc' (expected a whole number of at least 1) (see --help)"},
-        {{"--frames", "0"}, "bad value for --frames: '0' (expected a whole number of at least 1) (see --help)"},
-        {{"--frames", "1.5"}, "bad value for --frames: '1.5' (expected a whole number of at least 1) (see --help)"},
-        {{"--seconds", "-1"}, "bad value for --seconds: '-1' (expected a number of seconds above 0) (see --help)"},
-        {{"--seconds", "inf"}, "bad value for --seconds: 'inf' (expected a number of seconds above 0) (see --help)"},
-        {{"--window", "1024"}, "bad value for --window: '1024' (expected WIDTHxHEIGHT, such as 1024x576) (see --help)"},
-        {{"--window", "0x10"}, "bad value for --window: '0x10' (expected WIDTHxHEIGHT with sides from 1 to 16384, such as 1024x576) (see --help)"},
-        {{"--time-scale", "-2"}, "bad value for --time-scale: '-2' (expected a number from 0 to 100) (see --help)"},
-        {{"--seed", "-1"}, "bad value for --seed: '-1' (expected a whole number from 0 to 18446744073709551615) (see --help)"},
-        {{"--asset-mode", "zip"}, "bad value for --asset-mode: 'zip' (expected loose or bundle) (see --help)"},
-        {{"--clock", "noon"}, "bad value for --clock: 'noon' (expected a date and time such as 2024-05-01T09:30:00 or 2024-05-01T09:30:00+08:00) (see --help)"},
-        {{"--log-level", "loud"}, "bad value for --log-level: 'loud' (expected trace, debug, info, warn or error) (see --help)"},
+        {{"--frames", "abc"},
+         "bad value for --frames: 'abc' (expected a whole number of at least 1) (see --help)"},
+        {{"--frames", "0"},
+         "bad value for --frames: '0' (expected a whole number of at least 1) (see --help)"},
+        {{"--frames", "1.5"},
+         "bad value for --frames: '1.5' (expected a whole number of at least 1) (see --help)"},
+        {{"--seconds", "-1"},
+         "bad value for --seconds: '-1' (expected a number of seconds above 0) (see --help)"},
+        {{"--seconds", "inf"},
+         "bad value for --seconds: 'inf' (expected a number of seconds above 0) (see --help)"},
+        {{"--window", "1024"},
+         "bad value for --window: '1024' (expected WIDTHxHEIGHT, such as 1024x576) (see --help)"},
+        {{"--window", "0x10"},
+         "bad value for --window: '0x10' (expected WIDTHxHEIGHT with sides from 1 to 16384, such as "
+         "1024x576) (see --help)"},
+        {{"--time-scale", "-2"},
+         "bad value for --time-scale: '-2' (expected a number from 0 to 100) (see --help)"},
+        {{"--seed", "-1"},
+         "bad value for --seed: '-1' (expected a whole number from 0 to 18446744073709551615) (see --help)"},
+        {{"--asset-mode", "zip"},
+         "bad value for --asset-mode: 'zip' (expected loose or bundle) (see --help)"},
+        {{"--clock", "noon"},
+         "bad value for --clock: 'noon' (expected a date and time such as 2024-05-01T09:30:00 or "
+         "2024-05-01T09:30:00+08:00) (see --help)"},
+        {{"--log-level", "loud"},
+         "bad value for --log-level: 'loud' (expected trace, debug, info, warn or error) (see --help)"},
         {{"--data-dir="}, "bad value for --data-dir: '' (expected a non-empty value) (see --help)"},
         {{"--headless=yes"}, "--headless takes no value (see --help)"},
         {{"--screenshot-at", "3"}, "--screenshot-at needs --screenshot FILE (see --help)"},
@@ -138,12 +153,26 @@ TEST(EngineConfig, HelpListsEveryFlagAndRegisteredExtras) {
     clearExtraFlags();
     addExtraFlag({"--check-content", ExtraFlag::Value::Optional, "DIR", "check the content and exit"});
     const std::string help = helpText();
-    for (const char* flag :
-         {"--headless", "--frames N", "--seconds S", "--window WxH", "--rotate-at-frame N",
-          "--fixed-dt S", "--time-scale X", "--seed N", "--data-dir DIR", "--assets DIR",
-          "--asset-mode MODE", "--input FILE", "--clock ISO-TIME", "--sdk-standin PROFILE",
-          "--no-audio", "--screenshot FILE", "--screenshot-at N", "--log-level L", "--help",
-          "--check-content [DIR]"})
+    for (const char* flag : {"--headless",
+                             "--frames N",
+                             "--seconds S",
+                             "--window WxH",
+                             "--rotate-at-frame N",
+                             "--fixed-dt S",
+                             "--time-scale X",
+                             "--seed N",
+                             "--data-dir DIR",
+                             "--assets DIR",
+                             "--asset-mode MODE",
+                             "--input FILE",
+                             "--clock ISO-TIME",
+                             "--sdk-standin PROFILE",
+                             "--no-audio",
+                             "--screenshot FILE",
+                             "--screenshot-at N",
+                             "--log-level L",
+                             "--help",
+                             "--check-content [DIR]"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
     EXPECT_TRUE(std::holds_alternative<EngineConfig>(parseCommandLine({"--check-content"})));
     clearExtraFlags();

@@ -34,7 +34,7 @@ TEST(FileSys, FailedWriteKeepsTheOldFile) {
     ASSERT_TRUE(FileSys::writeAllText(file, "old contents"));
 
     // A file-size limit makes the write itself fail, for root too.
-    struct rlimit old{};
+    struct rlimit old {};
     getrlimit(RLIMIT_FSIZE, &old);
     auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = old;
@@ -79,16 +79,18 @@ TEST(FileSys, ExistsRemoveAndList) {
 }
 
 class EnvGuard {
-public:
+  public:
     explicit EnvGuard(const char* name) : name_(name) {
         if (const char* v = std::getenv(name)) old_ = v;
     }
     ~EnvGuard() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };

@@ -10,11 +10,11 @@ namespace plat {
 namespace {
 
 class LevelGuard {
-public:
+  public:
     LevelGuard() : level_(Log::level()) {}
     ~LevelGuard() { Log::setLevel(level_); }
 
-private:
+  private:
     LogLevel level_;
 };
 
@@ -90,9 +90,11 @@ TEST(Log, SafeFromSeveralThreads) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([t] {
-            for (int i = 0; i < 100; ++i) Log::info("t{} {}", t, i);
+            for (int i = 0; i < 100; ++i)
+                Log::info("t{} {}", t, i);
         });
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     EXPECT_EQ(log.lines().size(), 400u);
 }
 

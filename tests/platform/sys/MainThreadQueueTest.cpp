@@ -36,9 +36,11 @@ TEST(MainThreadQueue, PostsFromManyThreads) {
     int sum = 0;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&] {
-            for (int i = 0; i < 250; ++i) q.post([&] { ++sum; });
+            for (int i = 0; i < 250; ++i)
+                q.post([&] { ++sum; });
         });
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     q.drain();
     EXPECT_EQ(sum, 1000);
 }

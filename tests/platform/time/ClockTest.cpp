@@ -31,14 +31,10 @@ TEST(Clock, CalendarTable) {
         int weekday, dayOfYear;
     };
     const Case cases[] = {
-        {1, 1, 7, 0, 7},          // the first Sunday
-        {1970, 1, 1, 4, 1},       // a Thursday
-        {2000, 2, 29, 2, 60},
-        {2000, 3, 1, 3, 61},
-        {1900, 3, 1, 4, 60},      // 1900 is not a leap year
-        {2024, 12, 31, 2, 366},
-        {2026, 12, 18, 5, 352},
-        {9999, 12, 31, 5, 365},
+        {1, 1, 7, 0, 7},                                                     // the first Sunday
+        {1970, 1, 1, 4, 1},                                                  // a Thursday
+        {2000, 2, 29, 2, 60},   {2000, 3, 1, 3, 61},    {1900, 3, 1, 4, 60}, // 1900 is not a leap year
+        {2024, 12, 31, 2, 366}, {2026, 12, 18, 5, 352}, {9999, 12, 31, 5, 365},
     };
     for (const Case& c : cases) {
         const int64_t t = ticks(c.y, c.mo, c.d, 13, 45, 30, 250);
@@ -88,8 +84,9 @@ TEST(Clock, FormatPatterns) {
         {"'day' d 'of' M", "day 5 of 3"},
         {"\\y\\e\\a\\r yyyy", "year 2024"},
     };
-    for (const Case& c : cases) EXPECT_EQ(formatDateTime(dt, c.pattern), c.text) << c.pattern;
-    const DateTime pm = dateTimeFromTicks(ticks(2024, 3, 5, 0, 5) );
+    for (const Case& c : cases)
+        EXPECT_EQ(formatDateTime(dt, c.pattern), c.text) << c.pattern;
+    const DateTime pm = dateTimeFromTicks(ticks(2024, 3, 5, 0, 5));
     EXPECT_EQ(formatDateTime(pm, "h:mm tt"), "12:05 AM");
     EXPECT_EQ(formatDateTime(dateTimeFromTicks(ticks(2024, 3, 5, 15, 0)), "h tt"), "3 PM");
 }
@@ -140,19 +137,21 @@ TEST(Clock, FakeClockKeepsLocalTimeAndZone) {
 
 // Runs with a POSIX zone so that no zone database is needed.
 class ZoneGuard {
-public:
+  public:
     explicit ZoneGuard(const char* tz) {
         if (const char* old = std::getenv("TZ")) old_ = old;
         setenv("TZ", tz, 1);
         tzset();
     }
     ~ZoneGuard() {
-        if (old_) setenv("TZ", old_->c_str(), 1);
-        else unsetenv("TZ");
+        if (old_)
+            setenv("TZ", old_->c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
 
-private:
+  private:
     std::optional<std::string> old_;
 };
 
@@ -169,8 +168,7 @@ TEST(Clock, LocalClockAddsTheZoneOffset) {
                                    std::chrono::system_clock::now().time_since_epoch())
                                    .count();
         const int64_t expected = unixNs / 100 + kUnixEpochTicks + int64_t{c.offset} * kTicksPerSecond;
-        EXPECT_NEAR(static_cast<double>(clock.nowTicks() - expected), 0.0, 5.0 * kTicksPerSecond)
-            << c.tz;
+        EXPECT_NEAR(static_cast<double>(clock.nowTicks() - expected), 0.0, 5.0 * kTicksPerSecond) << c.tz;
         EXPECT_NEAR(static_cast<double>(clock.nowTicks() - clock.utcNowTicks()),
                     static_cast<double>(int64_t{c.offset} * kTicksPerSecond), 5.0 * kTicksPerSecond);
     }

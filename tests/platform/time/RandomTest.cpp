@@ -8,7 +8,9 @@
 namespace plat {
 namespace {
 
-uint32_t rotr(uint32_t x, int k) { return (x >> k) | (x << (32 - k)); }
+uint32_t rotr(uint32_t x, int k) {
+    return (x >> k) | (x << (32 - k));
+}
 
 // A state whose next output is `out`: out = rotl(s1 * 5, 7) * 9, inverted.
 std::array<uint32_t, 4> stateGiving(uint32_t out) {

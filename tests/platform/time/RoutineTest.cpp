@@ -21,12 +21,14 @@ struct Engine {
     std::vector<std::function<void()>> atF8;
     void frame(float dt = kFrame) {
         time.advance(dt);
-        for (auto& f : atF8) f();
+        for (auto& f : atF8)
+            f();
         routines.step();
         routines.endOfFrame();
     }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) frame();
+        for (int i = 0; i < n; ++i)
+            frame();
     }
 };
 
@@ -76,7 +78,8 @@ TEST(Routine, WaitsTable) {
     const Case cases[] = {
         {"nextFrame", [](Engine&) { return wait::nextFrame(); }, 1.0f, 3},
         {"until already true", [](Engine&) { return wait::until([] { return true; }); }, 1.0f, 3},
-        {"until frame 5", [](Engine& e) { return wait::until([&e] { return e.time.frameCount() >= 5; }); }, 1.0f, 5},
+        {"until frame 5", [](Engine& e) { return wait::until([&e] { return e.time.frameCount() >= 5; }); },
+         1.0f, 5},
         {"seconds 0.05", [](Engine&) { return wait::seconds(0.05); }, 1.0f, 5},
         {"seconds 0.05 at x2", [](Engine&) { return wait::seconds(0.05); }, 2.0f, 4},
         {"seconds 0 at x0", [](Engine&) { return wait::seconds(0.0); }, 0.0f, 3},
@@ -228,7 +231,8 @@ TEST(Routine, NestedRoutinesRunInlineAndPassExceptionsUp) {
     Engine e;
     std::vector<std::string> steps;
     auto inner = [&](int n) -> Routine {
-        for (int i = 0; i < n; ++i) co_await wait::nextFrame();
+        for (int i = 0; i < n; ++i)
+            co_await wait::nextFrame();
         steps.push_back("inner " + std::to_string(n) + " at " + std::to_string(e.time.frameCount()));
     };
     auto failing = [&]() -> Routine {
@@ -248,8 +252,8 @@ TEST(Routine, NestedRoutinesRunInlineAndPassExceptionsUp) {
     };
     e.routines.startRoutine(outer());
     e.frames(4);
-    EXPECT_EQ(steps, (std::vector<std::string>{"inner 0 at 0", "outer at 0", "inner 2 at 2",
-                                               "outer at 2", "caught deep"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"inner 0 at 0", "outer at 0", "inner 2 at 2", "outer at 2",
+                                               "caught deep"}));
     EXPECT_TRUE(log.texts(LogLevel::Error).empty());
     EXPECT_EQ(e.routines.count(), 0u);
 }

@@ -16,7 +16,7 @@ TEST(Time, AdvanceScalesAndClampsOnlyTheScaledDelta) {
         {1.0 / 60.0, 1.0f, 1.0f / 60.0f, 1.0f / 60.0f},
         {1.0 / 60.0, 2.0f, (1.0f / 60.0f) * 2.0f, 1.0f / 60.0f},
         {1.0 / 60.0, 0.0f, 0.0f, 1.0f / 60.0f},
-        {1.0, 1.0f, 1.0f / 3.0f, 1.0f},        // a long frame: scaled delta clamped
+        {1.0, 1.0f, 1.0f / 3.0f, 1.0f},          // a long frame: scaled delta clamped
         {1.0, 5.0f, (1.0f / 3.0f) * 5.0f, 1.0f}, // clamp before the scale
     };
     for (const Case& c : cases) {
@@ -61,7 +61,7 @@ TEST(Time, FloatTimeLosesResolutionLateButDoubleDoesNot) {
     t.setMaximumDeltaTime(1e9f);
     t.advance(1048576.0); // 2^20 s
     t.advance(0.05);
-    EXPECT_EQ(t.time(), 1048576.0f);                       // float steps are 0.125 s here
+    EXPECT_EQ(t.time(), 1048576.0f); // float steps are 0.125 s here
     EXPECT_NEAR(t.timeD(), 1048576.05, 1e-6);
 }
 

@@ -120,9 +120,7 @@ TEST(TimerService, AddedOutsideCountsFromNextTickInsideFromNextFrame) {
     int spawner;
     f.run(2);
     f.timers.add(0.05f, 0, &outside, outside.cb()); // e.g. during onUpdate of frame 3
-    f.timers.add(0.001f, 1, &spawner, [&](const std::any&) {
-        f.timers.add(0.05f, 0, &inside, inside.cb());
-    });
+    f.timers.add(0.001f, 1, &spawner, [&](const std::any&) { f.timers.add(0.05f, 0, &inside, inside.cb()); });
     f.run(7);
     EXPECT_EQ(outside.frames, (std::vector<int64_t>{5, 8}));
     // Added during frame 3's tick: counts frames 4, 5, 6.
@@ -165,8 +163,9 @@ TEST(TimerService, PassesTheParameter) {
     Frames f;
     int key;
     std::string got;
-    f.timers.add(0.001f, 1, &key, [&](const std::any& p) { got = std::any_cast<std::string>(p); },
-                 std::string("hello"));
+    f.timers.add(
+        0.001f, 1, &key, [&](const std::any& p) { got = std::any_cast<std::string>(p); },
+        std::string("hello"));
     f.run(1);
     EXPECT_EQ(got, "hello");
 }
@@ -175,7 +174,8 @@ TEST(TimerService, OwnerGoneMeansTheTimerLapsesWithoutFiring) {
     Frames f;
     bool ownerAlive = true;
     int key, fires = 0;
-    f.timers.add(0.3f, 1, &key, [&](const std::any&) { ++fires; }, {}, [&] { return ownerAlive; });
+    f.timers.add(
+        0.3f, 1, &key, [&](const std::any&) { ++fires; }, {}, [&] { return ownerAlive; });
     f.run(6); // 0.1 s
     ownerAlive = false;
     f.run(60);
@@ -192,9 +192,8 @@ TEST(TimerService, ThrowingCallbackIsLoggedAndOthersRun) {
     f.run(2);
     EXPECT_EQ(goodFires, 2);
     EXPECT_TRUE(f.timers.exists(&bad));
-    EXPECT_EQ(log.texts(LogLevel::Error),
-              (std::vector<std::string>{"exception in timer callback: boom",
-                                        "exception in timer callback: boom"}));
+    EXPECT_EQ(log.texts(LogLevel::Error), (std::vector<std::string>{"exception in timer callback: boom",
+                                                                    "exception in timer callback: boom"}));
 }
 
 TEST(TimerService, UpdateAndCallLater) {
@@ -219,7 +218,8 @@ TEST(TimerService, ManyRemovalsKeepTheOthersInOrder) {
         if (i % 3 != 0) f.timers.remove(&keys[i]);
     f.run(1);
     ASSERT_EQ(fired.size(), 67u);
-    for (std::size_t k = 0; k < fired.size(); ++k) EXPECT_EQ(fired[k], static_cast<int>(k * 3));
+    for (std::size_t k = 0; k < fired.size(); ++k)
+        EXPECT_EQ(fired[k], static_cast<int>(k * 3));
     EXPECT_TRUE(f.timers.exists(&keys[198]));
     EXPECT_FALSE(f.timers.exists(&keys[199]));
 }
