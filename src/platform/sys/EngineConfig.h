@@ -62,6 +62,9 @@ struct EngineConfig {
     std::optional<std::string> extra(std::string_view name) const;
 };
 
+// Exit code of a run started with bad flags.
+inline constexpr int kExitBadFlags = 2;
+
 // A parse that failed: `message` says which flag and why (exit code 2).
 struct CommandLineError {
     std::string message;

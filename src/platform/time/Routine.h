@@ -11,6 +11,9 @@
 // locals are unwound (a routine stopping itself is destroyed at its next suspension). An
 // exception ends only the routine it escapes from, and is logged. A routine may capture its
 // owner's `this`, never a caller's stack.
+//
+// The captures of a lambda written as a coroutine live in the lambda object, not in the routine's
+// frame: wrap such a lambda in routineOf(...), which keeps it inside the frame.
 #pragma once
 
 #include <coroutine>
@@ -167,6 +170,12 @@ requires std::is_base_of_v<AsyncOp, T> wait::Awaiter operator co_await(std::shar
 }
 inline wait::Awaiter operator co_await(const AsyncOp& op) {
     return wait::done(op);
+}
+
+// Runs a lambda (or any callable returning Routine) kept alive inside the routine's own frame:
+//   scheduler.startRoutine(this, routineOf([this, n]() -> Routine { co_await wait::seconds(n); }));
+template <class F> Routine routineOf(F f) {
+    co_await f();
 }
 
 class RoutineScheduler {

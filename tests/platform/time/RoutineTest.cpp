@@ -298,6 +298,25 @@ TEST(Routine, SchedulerTeardownUnwindsLiveRoutines) {
     EXPECT_TRUE(destroyed);
 }
 
+TEST(Routine, RoutineOfKeepsTheLambdaInsideTheFrame) {
+    Engine e;
+    std::vector<int> got;
+    bool destroyed = false;
+    {
+        auto shared = std::make_shared<int>(7);
+        e.routines.startRoutine(routineOf([shared, &got, &destroyed]() -> Routine {
+            Guard g{&destroyed};
+            co_await wait::nextFrame();
+            got.push_back(*shared);
+            co_await wait::nextFrame();
+            got.push_back(*shared + 1);
+        }));
+    } // the caller's lambda object is gone; the copy in the frame lives on
+    e.frames(3);
+    EXPECT_EQ(got, (std::vector<int>{7, 8}));
+    EXPECT_TRUE(destroyed);
+}
+
 TEST(AsyncOp, CallbacksRunOnceInOrderAndLateOnesAtOnce) {
     LogCapture log;
     AsyncOpSource op;
