@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/render/DrawList.h"
@@ -34,6 +35,8 @@ public:
     // Executes every pass in order; items are sorted first.
     void execute(DrawList& list);
     void drawItem(const DrawList& list, const DrawItem& it);
+    void drawRaw(const TexturePtr& tex, bool grayed, BlendMode blend, const std::optional<IntRect>& clip,
+                 std::span<const Vertex> verts, std::span<const int32_t> indices);
 
     // RGBA pixels of the current target (rows top to bottom).
     std::vector<uint8_t> readPixels(std::optional<IntRect> area = std::nullopt);
