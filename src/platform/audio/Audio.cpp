@@ -38,12 +38,11 @@ std::shared_ptr<AudioClip> AudioClip::fromBytes(std::string name, std::vector<ui
 }
 
 std::shared_ptr<AudioClip> AudioClip::loadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::vector<uint8_t> bytes;
+    if (!detail::readFileBytes(path, bytes)) {
         detail::mediaWarnf("sound file '{}' not found", path);
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return fromBytes(path, std::move(bytes));
 }
 

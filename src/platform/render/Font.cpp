@@ -107,7 +107,6 @@ struct TtfFont::Impl {
     std::vector<uint8_t> bytes;
     int32_t faceIndex = 0;
     std::map<int32_t, TTF_Font*> sizes;
-    std::vector<uint8_t> atlasPixels;
     bool ttfStarted = false;
 
     TTF_Font* at(int32_t px) {
@@ -149,12 +148,11 @@ std::shared_ptr<TtfFont> TtfFont::openMemory(std::string name, std::vector<uint8
 }
 
 std::shared_ptr<TtfFont> TtfFont::open(std::string name, const std::string& path, int32_t faceIndex) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::vector<uint8_t> bytes;
+    if (!detail::readFileBytes(path, bytes)) {
         detail::mediaWarnf("font file '{}' not found", path);
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return openMemory(std::move(name), std::move(bytes), faceIndex);
 }
 
@@ -179,7 +177,10 @@ const TtfFont::Glyph& TtfFont::glyph(uint32_t cp, int32_t px) {
         SDL_Surface* c = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
         if (s) SDL_FreeSurface(s);
         if (c && c->w > 0 && c->h > 0 && c->w < kAtlasSize && c->h < kAtlasSize) {
-            if (impl_->atlasPixels.empty()) impl_->atlasPixels.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize * 4, 0);
+            if (!atlas_)
+                atlas_ = Texture::create(kAtlasSize, kAtlasSize,
+                                         std::vector<uint8_t>(static_cast<size_t>(kAtlasSize) * kAtlasSize * 4, 0),
+                                         name_ + "#glyphs");
             if (penX_ + c->w + 1 > kAtlasSize) {
                 penX_ = 0;
                 penY_ += rowH_ + 1;
@@ -188,13 +189,15 @@ const TtfFont::Glyph& TtfFont::glyph(uint32_t cp, int32_t px) {
             if (penY_ + c->h + 1 > kAtlasSize) {
                 // Full: start the atlas over; glyphs already drawn this frame keep their old texture.
                 glyphs_.clear();
-                atlas_.reset();
-                impl_->atlasPixels.assign(impl_->atlasPixels.size(), 0);
+                atlas_ = Texture::create(kAtlasSize, kAtlasSize,
+                                         std::vector<uint8_t>(static_cast<size_t>(kAtlasSize) * kAtlasSize * 4, 0),
+                                         name_ + "#glyphs");
                 penX_ = penY_ = rowH_ = 0;
             }
+            std::vector<uint8_t>& dst = atlas_->editPixels();
             SDL_LockSurface(c);
             for (int y = 0; y < c->h; ++y)
-                std::memcpy(impl_->atlasPixels.data() +
+                std::memcpy(dst.data() +
                                 (static_cast<size_t>(penY_ + y) * kAtlasSize + static_cast<size_t>(penX_)) * 4,
                             static_cast<const uint8_t*>(c->pixels) + static_cast<ptrdiff_t>(y) * c->pitch,
                             static_cast<size_t>(c->w) * 4);
@@ -206,11 +209,6 @@ const TtfFont::Glyph& TtfFont::glyph(uint32_t cp, int32_t px) {
             g.present = true;
             penX_ += c->w + 1;
             rowH_ = std::max(rowH_, c->h);
-            if (!atlas_) {
-                atlas_ = Texture::create(kAtlasSize, kAtlasSize, impl_->atlasPixels, name_ + "#glyphs");
-            } else {
-                atlas_->setPixels(impl_->atlasPixels);
-            }
         }
         if (c) SDL_FreeSurface(c);
     }

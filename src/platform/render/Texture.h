@@ -46,6 +46,12 @@ public:
     const std::vector<uint8_t>& pixels() const { return pixels_; }
     // Replaces the CPU copy; the GPU texture is refreshed on its next use.
     void setPixels(std::vector<uint8_t> rgba);
+    // Writable CPU copy; the GPU texture is refreshed on its next use.
+    std::vector<uint8_t>& editPixels() {
+        dirty_ = true;
+        grayed_.reset();
+        return pixels_;
+    }
     // Pixel at (x, y) with y counted from the top; transparent black outside or without pixels.
     Color32 pixel(int32_t x, int32_t y) const;
 
