@@ -114,19 +114,6 @@ concept HasFields = requires(const T* p) {
     { platFieldTable(p) } -> std::same_as<const FieldTable<T>&>;
 };
 
-template <class V>
-inline constexpr bool isOrderedStringMap = false;
-template <class U>
-inline constexpr bool isOrderedStringMap<OrderedMap<std::string, U>> = true;
-template <class V>
-inline constexpr bool isVector = false;
-template <class U, class A>
-inline constexpr bool isVector<std::vector<U, A>> = true;
-template <class V>
-inline constexpr bool isOptional = false;
-template <class U>
-inline constexpr bool isOptional<std::optional<U>> = true;
-
 const char* jsonTypeName(const Json& j);
 
 template <class V>
