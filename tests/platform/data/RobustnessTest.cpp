@@ -18,7 +18,7 @@ struct Item {
     plat::OptString s;
 };
 PLAT_FIELDS(Item, id, n, f, pairs, m, s)
-}  // namespace robust
+} // namespace robust
 
 TEST(Robustness, MutatedInputNeverThrows) {
     std::mt19937 rng(1234);
@@ -45,7 +45,9 @@ TEST(Robustness, MutatedInputNeverThrows) {
         for (int e = 0; e < edits; ++e) {
             std::size_t pos = rng() % (text.size() + 1);
             switch (rng() % 3) {
-            case 0: text.insert(pos, 1, alphabet[rng() % alphabet.size()]); break;
+            case 0:
+                text.insert(pos, 1, alphabet[rng() % alphabet.size()]);
+                break;
             case 1:
                 if (pos < text.size()) text.erase(pos, 1);
                 break;
