@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "platform/sys/Log.h"
+
 namespace plat::detail {
 
 bool readFileBytes(const std::string& path, std::vector<uint8_t>& out) {
@@ -15,7 +17,7 @@ bool readFileBytes(const std::string& path, std::vector<uint8_t>& out) {
     return static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), n));
 }
 
-void mediaWarn(std::string_view msg) { ::fmt::print(stderr, "[warn] {}\n", msg); }
-void mediaError(std::string_view msg) { ::fmt::print(stderr, "[error] {}\n", msg); }
+void mediaWarn(std::string_view msg) { Log::warn(msg); }
+void mediaError(std::string_view msg) { Log::error(msg); }
 
 } // namespace plat::detail

@@ -43,7 +43,7 @@ TexturePtr IVideoBackend::readScreen() {
 // --- window -------------------------------------------------------------------------------
 
 std::unique_ptr<WindowVideoBackend> WindowVideoBackend::create(const VideoConfig& cfg) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         detail::mediaErrorf("video: {}", SDL_GetError());
         return nullptr;
     }
@@ -53,7 +53,6 @@ std::unique_ptr<WindowVideoBackend> WindowVideoBackend::create(const VideoConfig
                                   cfg.height, flags);
     if (!b->window_) {
         detail::mediaErrorf("window: {}", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     Uint32 rflags = SDL_RENDERER_ACCELERATED | (cfg.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
@@ -67,7 +66,6 @@ std::unique_ptr<WindowVideoBackend> WindowVideoBackend::create(const VideoConfig
         detail::mediaErrorf("renderer: {}", SDL_GetError());
         SDL_DestroyWindow(b->window_);
         b->window_ = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     SDL_RendererInfo info{};
@@ -85,10 +83,9 @@ WindowVideoBackend::~WindowVideoBackend() {
         device_.reset();
         SDL_DestroyRenderer(r);
     }
-    if (window_) {
-        SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
+    // The video subsystem stays up for the life of the process: quitting it unloads the X11
+    // libraries, which would turn their caches into leak reports.
+    if (window_) SDL_DestroyWindow(window_);
 }
 
 Vec2i WindowVideoBackend::size() const { return device_->outputSize(); }
