@@ -1,0 +1,171 @@
+#include "platform/assets/AssetStore.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/assets/Diag.h"
+
+namespace plat {
+
+namespace fs = std::filesystem;
+
+// ---- AssetDatabase ----
+
+AssetDatabase::AssetDatabase(fs::path root) : root_(std::move(root)) {}
+
+std::optional<fs::path> AssetDatabase::pathOf(const std::string& key) const {
+    constexpr std::string_view prefix = "Assets/";
+    if (key.size() <= prefix.size() || key.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+    fs::path rel(key.substr(prefix.size()));
+    for (const auto& part : rel)
+        if (part == ".." || part == "." || part.empty()) return std::nullopt;
+    if (rel.is_absolute()) return std::nullopt;
+    return root_ / rel;
+}
+
+bool AssetDatabase::exists(const std::string& key) const {
+    auto p = pathOf(key);
+    std::error_code ec;
+    return p && fs::is_regular_file(*p, ec);
+}
+
+std::optional<Bytes> AssetDatabase::readBytes(const std::string& key) const {
+    auto p = pathOf(key);
+    if (!p) return std::nullopt;
+    std::ifstream in(*p, std::ios::binary);
+    if (!in) return std::nullopt;
+    Bytes b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return b;
+}
+
+AssetRequestPtr AssetDatabase::loadAsync(const std::string& key, AssetKind kind) {
+    // The file is read when the load completes; the source outlives its loads (engine-owned).
+    return AssetQueue::enqueue(key, kind, [this, key, kind]() -> AssetHandle {
+        auto slot = std::make_pair(key, kind);
+        if (auto it = objects_.find(slot); it != objects_.end()) return AssetHandle(it->second);
+        auto bytes = readBytes(key);
+        if (!bytes) {
+            diag::warning("AssetDatabase: no asset " + key);
+            return {};
+        }
+        AssetObject obj = AssetDecoders::decode(kind, *bytes, key);
+        if (!obj) {
+            diag::warning("AssetDatabase: cannot decode " + key + " as " + assetKindName(kind));
+            return {};
+        }
+        objects_.emplace(slot, obj);
+        return AssetHandle(obj);
+    });
+}
+
+// ---- BundleAssetSource ----
+
+BundleAssetSource::BundleAssetSource(fs::path bundleDir, BundleManifest manifest)
+    : dir_(std::move(bundleDir)), manifest_(std::move(manifest)) {}
+
+std::optional<std::string> BundleAssetSource::bundleOf(const std::string& key) const {
+    if (auto full = manifest_.fullNameOf(folderBundleName(key))) return full;
+    return manifest_.fullNameOf(fileBundleName(key));
+}
+
+AssetBundlePtr BundleAssetSource::openedBundle(const std::string& fullName) const {
+    auto it = opened_.find(fullName);
+    return it == opened_.end() ? nullptr : it->second;
+}
+
+AssetBundlePtr BundleAssetSource::openOne(const std::string& fullName) {
+    if (auto b = openedBundle(fullName)) return b;
+    if (refused_.count(fullName)) return nullptr;
+    auto hash = manifest_.hashOf(fullName);
+    if (!hash) {
+        diag::warning("BundleAssetSource: the manifest has no bundle " + fullName);
+        refused_[fullName] = true;
+        return nullptr;
+    }
+    auto b = AssetBundle::openFromFile(dir_ / fullName, *hash);
+    if (!b) {
+        refused_[fullName] = true;
+        return nullptr;
+    }
+    opened_[fullName] = b;
+    return b;
+}
+
+AssetBundlePtr BundleAssetSource::openBundle(const std::string& fullName) {
+    for (const std::string& dep : manifest_.getAllDependencies(fullName))
+        if (!openOne(dep)) {
+            diag::warning("BundleAssetSource: dependency " + dep + " of " + fullName + " is not available");
+            return nullptr;
+        }
+    return openOne(fullName);
+}
+
+void BundleAssetSource::unloadBundle(const std::string& fullName, bool unloadAllLoadedObjects) {
+    auto it = opened_.find(fullName);
+    if (it == opened_.end()) return;
+    it->second->unload(unloadAllLoadedObjects);
+    opened_.erase(it);
+}
+
+void BundleAssetSource::unloadAll() {
+    for (auto& [name, b] : opened_) b->unload(true);
+    opened_.clear();
+    refused_.clear();
+}
+
+bool BundleAssetSource::exists(const std::string& key) const { return bundleOf(key).has_value(); }
+
+std::optional<Bytes> BundleAssetSource::readBytes(const std::string& key) const {
+    auto full = bundleOf(key);
+    if (!full) return std::nullopt;
+    AssetBundlePtr b = openedBundle(*full);
+    if (!b) b = AssetBundle::openFromFile(dir_ / *full, manifest_.hashOf(*full));
+    if (!b) return std::nullopt;
+    const BundleEntry* e = b->findByKey(key);
+    return e ? b->readBytes(*e) : std::nullopt;
+}
+
+AssetRequestPtr BundleAssetSource::loadAsync(const std::string& key, AssetKind kind) {
+    // The bundle is opened when the load completes, so a missing one fails in the same frame
+    // a present one would deliver.
+    return AssetQueue::enqueue(key, kind, [this, key, kind]() -> AssetHandle {
+        auto full = bundleOf(key);
+        if (!full) {
+            diag::warning("BundleAssetSource: no bundle holds " + key);
+            return {};
+        }
+        AssetBundlePtr b = openBundle(*full);
+        if (!b) return {};
+        // Decoded by the bundle, so the object belongs to it and unloads with it.
+        return b->loadKeyNow(key, kind);
+    });
+}
+
+// ---- AssetStore ----
+
+namespace {
+std::shared_ptr<AssetSource>& storeSource() {
+    static std::shared_ptr<AssetSource> s;
+    return s;
+}
+}  // namespace
+
+void AssetStore::use(std::shared_ptr<AssetSource> source) { storeSource() = std::move(source); }
+AssetSource* AssetStore::source() { return storeSource().get(); }
+void AssetStore::reset() { storeSource().reset(); }
+
+AssetRequestPtr AssetStore::load(const std::string& key, AssetKind kind) {
+    if (auto& s = storeSource()) return s->loadAsync(key, kind);
+    return AssetQueue::enqueue(key, kind, [key]() -> AssetHandle {
+        diag::warning("AssetStore: no asset source for " + key);
+        return {};
+    });
+}
+
+bool AssetStore::exists(const std::string& key) {
+    auto& s = storeSource();
+    return s && s->exists(key);
+}
+
+}  // namespace plat
