@@ -114,15 +114,22 @@ void BundleAssetSource::unloadAll() {
     refused_.clear();
 }
 
-bool BundleAssetSource::exists(const std::string& key) const { return bundleOf(key).has_value(); }
+AssetBundlePtr BundleAssetSource::peek(const std::string& key) const {
+    auto full = bundleOf(key);
+    if (!full) return nullptr;
+    if (AssetBundlePtr b = openedBundle(*full)) return b;
+    if (refused_.count(*full)) return nullptr;
+    return AssetBundle::openFromFile(dir_ / *full, manifest_.hashOf(*full));
+}
+
+bool BundleAssetSource::exists(const std::string& key) const {
+    AssetBundlePtr b = peek(key);
+    return b && b->findByKey(key);
+}
 
 std::optional<Bytes> BundleAssetSource::readBytes(const std::string& key) const {
-    auto full = bundleOf(key);
-    if (!full) return std::nullopt;
-    AssetBundlePtr b = openedBundle(*full);
-    if (!b) b = AssetBundle::openFromFile(dir_ / *full, manifest_.hashOf(*full));
-    if (!b) return std::nullopt;
-    const BundleEntry* e = b->findByKey(key);
+    AssetBundlePtr b = peek(key);
+    const BundleEntry* e = b ? b->findByKey(key) : nullptr;
     return e ? b->readBytes(*e) : std::nullopt;
 }
 

@@ -70,6 +70,8 @@ public:
 
 private:
     AssetBundlePtr openOne(const std::string& fullName);
+    // The opened bundle of a key, else a temporary open of it (for exists and readBytes).
+    AssetBundlePtr peek(const std::string& key) const;
 
     std::filesystem::path dir_;
     BundleManifest manifest_;

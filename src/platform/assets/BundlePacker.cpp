@@ -203,11 +203,11 @@ PackResult BundlePacker::pack(const std::vector<fs::path>& roots, const PackRule
         b.fullName = withContentSuffix(base, b.hash);
     }
     for (auto& [base, b] : byBase) {
-        for (const std::string& d : depBases[base]) b.deps.push_back(byBase[d].fullName);
+        for (const std::string& d : depBases[base]) b.deps.push_back(byBase.at(d).fullName);
         std::sort(b.deps.begin(), b.deps.end());
         result.manifest.add(b.fullName, b.hash, b.deps);
-        result.bundles.push_back(std::move(b));
     }
+    for (auto& [base, b] : byBase) result.bundles.push_back(std::move(b));
     result.ok = true;
     return result;
 }
