@@ -59,13 +59,14 @@ TEST_P(BundleContainer, EveryEntryRoundTripsByteForByte) {
             EXPECT_EQ(*back, items[i].data);
         }
     }
-    const BundleEntry& big = AssetBundle::openFromBytes(packed)->entries()[0];
+    auto reopened = AssetBundle::openFromBytes(packed);
+    const BundleEntry& big = reopened->entries()[0];
     EXPECT_EQ((big.flags & kBundleFlagZlib) != 0, compress);
     if (compress) {
         EXPECT_LT(big.storedSize, big.size / 10);
     }
     // Random bytes never shrink, so they stay stored even when compression is on.
-    EXPECT_EQ(AssetBundle::openFromBytes(packed)->entries()[2].flags & kBundleFlagZlib, 0);
+    EXPECT_EQ(reopened->entries()[2].flags & kBundleFlagZlib, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ZlibOnOff, BundleContainer, ::testing::Bool(),
