@@ -11,6 +11,15 @@
 namespace plat {
 
 struct FakeHttpAnswer {
+    FakeHttpAnswer(long status_ = 200, std::string body_ = {}, int delayFrames_ = 0)
+        : status(status_), body(std::move(body_)), delayFrames(delayFrames_) {}
+    // A transport failure with its text instead of an answer.
+    static FakeHttpAnswer failure(std::string error, int delayFrames = 0) {
+        FakeHttpAnswer a(0, {}, delayFrames);
+        a.error = std::move(error);
+        return a;
+    }
+
     long status = 200;
     std::string body;
     int delayFrames = 0;  // transport polls before the answer is ready
