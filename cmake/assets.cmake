@@ -6,22 +6,22 @@
 #   resources/StreamingAssets.bytes      the manifest as the built-in resource
 #   res_server/h5_games_res/game407/android/StreamingAssets/   the same bundles in server layout
 #
-# Other build steps add asset roots (later roots override earlier ones per key) and the targets
-# that fill them:
+# assets/ is always the first root. Other build steps add roots (later roots override earlier
+# ones per key) and the targets that fill them:
 #   set_property(GLOBAL APPEND PROPERTY NW_ASSET_ROOTS <dir>)
 #   set_property(GLOBAL APPEND PROPERTY NW_ASSET_DEPENDS <target>)
 
 set(NW_BUNDLES_DIR ${CMAKE_BINARY_DIR}/bundles)
 set(NW_RESOURCES_DIR ${CMAKE_BINARY_DIR}/resources)
 set(NW_RES_SERVER_DIR ${CMAKE_BINARY_DIR}/res_server)
-set_property(GLOBAL PROPERTY NW_ASSET_ROOTS ${CMAKE_SOURCE_DIR}/assets)
 target_compile_definitions(platform PUBLIC
   NW_BUNDLES_DIR="${NW_BUNDLES_DIR}"
   NW_RESOURCES_DIR="${NW_RESOURCES_DIR}")
 
 function(nw_define_pack_assets)
-  get_property(roots GLOBAL PROPERTY NW_ASSET_ROOTS)
+  get_property(extra GLOBAL PROPERTY NW_ASSET_ROOTS)
   get_property(deps GLOBAL PROPERTY NW_ASSET_DEPENDS)
+  set(roots ${CMAKE_SOURCE_DIR}/assets ${extra})
   set(args "")
   foreach(r ${roots})
     list(APPEND args --input ${r})

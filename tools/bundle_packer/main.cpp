@@ -15,12 +15,17 @@
 namespace fs = std::filesystem;
 
 namespace {
-int usage(const char* why) {
-    std::fprintf(stderr,
-                 "bundle_packer: %s\n"
-                 "usage: bundle_packer --input DIR [--input DIR...] --out DIR [--resource FILE]\n"
-                 "                     [--mirror DIR] [--rules FILE] [--no-compress] [--quiet]\n",
-                 why);
+const char* kUsage =
+    "usage: bundle_packer --input DIR [--input DIR...] --out DIR [--resource FILE]\n"
+    "                     [--mirror DIR] [--rules FILE] [--no-compress] [--quiet]\n"
+    "  --input DIR      an asset root (key \"Assets/x\" is DIR/x); later roots win per key\n"
+    "  --out DIR        bundles named <bundle>_<crc32> and the manifest \"StreamingAssets\"\n"
+    "  --resource FILE  the manifest bundle as the built-in resource\n"
+    "  --mirror DIR     the bundles again under DIR/h5_games_res/game407/android/StreamingAssets/\n"
+    "  --rules FILE     JSON {\"separate\":[folder keys],\"exclude\":[\"*.ext\"]} instead of the defaults\n";
+
+int usage(const std::string& why) {
+    std::fprintf(stderr, "bundle_packer: %s\n%s", why.c_str(), kUsage);
     return 2;
 }
 }  // namespace
@@ -44,8 +49,10 @@ int main(int argc, char** argv) {
         else if (a == "--rules" && value(rulesFile)) {}
         else if (a == "--no-compress") compress = false;
         else if (a == "--quiet") quiet = true;
-        else if (a == "--help") return usage("help"), 0;
-        else return usage(("bad argument " + a).c_str());
+        else if (a == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else return usage("bad argument " + a);
     }
     if (inputs.empty() || out.empty()) return usage("--input and --out are required");
 

@@ -11,23 +11,26 @@ namespace fs = std::filesystem;
 
 // ---- AssetDatabase ----
 
-AssetDatabase::AssetDatabase(fs::path root) : root_(std::move(root)) {}
+AssetDatabase::AssetDatabase(fs::path root) { roots_.push_back(std::move(root)); }
+AssetDatabase::AssetDatabase(std::vector<fs::path> roots) : roots_(std::move(roots)) {}
 
 std::optional<fs::path> AssetDatabase::pathOf(const std::string& key) const {
     constexpr std::string_view prefix = "Assets/";
     if (key.size() <= prefix.size() || key.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+    if (key.find('\\') != std::string::npos) return std::nullopt;
     fs::path rel(key.substr(prefix.size()));
     for (const auto& part : rel)
         if (part == ".." || part == "." || part.empty()) return std::nullopt;
     if (rel.is_absolute()) return std::nullopt;
-    return root_ / rel;
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) {
+        std::error_code ec;
+        fs::path p = *it / rel;
+        if (fs::is_regular_file(p, ec)) return p;
+    }
+    return std::nullopt;
 }
 
-bool AssetDatabase::exists(const std::string& key) const {
-    auto p = pathOf(key);
-    std::error_code ec;
-    return p && fs::is_regular_file(*p, ec);
-}
+bool AssetDatabase::exists(const std::string& key) const { return pathOf(key).has_value(); }
 
 std::optional<Bytes> AssetDatabase::readBytes(const std::string& key) const {
     auto p = pathOf(key);
@@ -63,6 +66,12 @@ AssetRequestPtr AssetDatabase::loadAsync(const std::string& key, AssetKind kind)
 
 BundleAssetSource::BundleAssetSource(fs::path bundleDir, BundleManifest manifest)
     : dir_(std::move(bundleDir)), manifest_(std::move(manifest)) {}
+
+std::shared_ptr<BundleAssetSource> BundleAssetSource::open(fs::path bundleDir, const Bytes& manifestBytes) {
+    auto m = BundleManifest::fromBytes(manifestBytes);
+    if (!m) return nullptr;
+    return std::make_shared<BundleAssetSource>(std::move(bundleDir), std::move(*m));
+}
 
 std::optional<std::string> BundleAssetSource::bundleOf(const std::string& key) const {
     if (auto full = manifest_.fullNameOf(folderBundleName(key))) return full;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/assets/AssetBundle.h"
 #include "platform/assets/AssetKind.h"
@@ -28,13 +29,16 @@ public:
     virtual void unloadAll() = 0;
 };
 
-// Loose files: key "Assets/Game/x/y.png" is the file <root>/Game/x/y.png.
+// Loose files: key "Assets/Game/x/y.png" is the file <root>/Game/x/y.png. With several roots
+// (the asset folder, then the build's generated files) a later root wins, as in the packer.
 class AssetDatabase : public AssetSource {
 public:
     explicit AssetDatabase(std::filesystem::path root);
+    explicit AssetDatabase(std::vector<std::filesystem::path> roots);
 
-    const std::filesystem::path& root() const { return root_; }
-    // The file of a key, or nullopt for a key outside "Assets/" or one that climbs out of the root.
+    const std::vector<std::filesystem::path>& roots() const { return roots_; }
+    // The existing file of a key, or nullopt (also for a key outside "Assets/" or one that
+    // climbs out of the roots).
     std::optional<std::filesystem::path> pathOf(const std::string& key) const;
 
     AssetRequestPtr loadAsync(const std::string& key, AssetKind kind) override;
@@ -43,7 +47,7 @@ public:
     void unloadAll() override { objects_.clear(); }
 
 private:
-    std::filesystem::path root_;
+    std::vector<std::filesystem::path> roots_;
     std::map<std::pair<std::string, AssetKind>, AssetObject> objects_;
 };
 
@@ -52,6 +56,8 @@ private:
 class BundleAssetSource : public AssetSource {
 public:
     BundleAssetSource(std::filesystem::path bundleDir, BundleManifest manifest);
+    // With the manifest's bytes (the built-in "StreamingAssets"); null when they are malformed.
+    static std::shared_ptr<BundleAssetSource> open(std::filesystem::path bundleDir, const Bytes& manifestBytes);
 
     const BundleManifest& manifest() const { return manifest_; }
     // The full manifest name of the bundle that holds a key, or nullopt.

@@ -2,6 +2,7 @@
 
 #include "platform/assets/AssetBundle.h"
 #include "platform/assets/AssetStore.h"
+#include "platform/assets/BundlePacker.h"
 #include "AssetTestUtil.h"
 
 namespace plat::test {
@@ -198,6 +199,35 @@ TEST_F(AssetTest, ACallbackThatThrowsIsLoggedAndOthersStillRun) {
     frames(2);
     EXPECT_TRUE(secondRan);
     EXPECT_TRUE(log.has(diag::Level::Error, "boom"));
+}
+
+}  // namespace
+}  // namespace plat::test
+
+namespace plat::test {
+namespace {
+
+TEST_F(AssetTest, LaterLooseRootsWinPerKeyAndKeysCannotClimbOut) {
+    writeFile(tmp / "a/Game/cfg/x.json", "from a");
+    writeFile(tmp / "a/Game/cfg/only_a.json", "only a");
+    writeFile(tmp / "b/Game/cfg/x.json", "from b");
+    writeFile(tmp / "secret.txt", "no");
+    AssetDatabase db({tmp / "a", tmp / "b"});
+    EXPECT_EQ(db.readBytes("Assets/Game/cfg/x.json"), bytesOf("from b"));
+    EXPECT_EQ(db.readBytes("Assets/Game/cfg/only_a.json"), bytesOf("only a"));
+    for (const char* key : {"Assets/../secret.txt", "Assets/Game/../../secret.txt", "Game/cfg/x.json",
+                            "Assets/", "Assets//Game/cfg/x.json", "Assets/Game\\cfg\\x.json"})
+        EXPECT_FALSE(db.exists(key)) << key;
+}
+
+TEST_F(AssetTest, BundleSourceOpensFromTheBuiltInManifestBytes) {
+    writeFile(tmp / "assets/Game/cfg/a.json", "[1]");
+    auto packed = BundlePacker::pack({tmp / "assets"}, PackRules::defaults());
+    ASSERT_TRUE(BundlePacker::writeBundles(packed, tmp / "bundles"));
+    auto src = BundleAssetSource::open(tmp / "bundles", packed.manifest.toBundleBytes());
+    ASSERT_TRUE(src);
+    EXPECT_EQ(src->bundleOf("Assets/Game/cfg/a.json"), packed.bundles[0].fullName);
+    EXPECT_FALSE(BundleAssetSource::open(tmp / "bundles", bytesOf("garbage")));
 }
 
 }  // namespace
