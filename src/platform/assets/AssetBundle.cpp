@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/assets/Diag.h"
+#include "platform/sys/Log.h"
 
 namespace plat {
 
@@ -204,7 +204,7 @@ std::shared_ptr<AssetBundle> AssetBundle::openFromFile(const std::filesystem::pa
                                                        std::optional<std::uint32_t> expectedCrc) {
     auto bytes = readFile(path);
     if (!bytes) {
-        diag::warning("AssetBundle: cannot read " + path.string());
+        Log::warn("AssetBundle: cannot read " + path.string());
         return nullptr;
     }
     return openFromBytes(std::move(*bytes), path.filename().string(), expectedCrc);
@@ -214,14 +214,14 @@ std::shared_ptr<AssetBundle> AssetBundle::openFromBytes(Bytes bytes, std::string
                                                         std::optional<std::uint32_t> expectedCrc) {
     std::uint32_t crc = crc32Of(bytes);
     if (expectedCrc && *expectedCrc != crc) {
-        diag::warning("AssetBundle: " + name + " does not match its hash (" + hex8(crc) + ", expected " +
+        Log::warn("AssetBundle: " + name + " does not match its hash (" + hex8(crc) + ", expected " +
                       hex8(*expectedCrc) + "); not used");
         return nullptr;
     }
     std::string why;
     auto entries = readBundleIndex(bytes, &why);
     if (!entries) {
-        diag::warning("AssetBundle: " + name + " is not a valid asset bundle: " + why);
+        Log::warn("AssetBundle: " + name + " is not a valid asset bundle: " + why);
         return nullptr;
     }
     std::shared_ptr<AssetBundle> b(new AssetBundle());
@@ -253,17 +253,17 @@ std::optional<Bytes> AssetBundle::readBytes(const BundleEntry& entry) const {
     if (unloaded_) return std::nullopt;
     std::string why;
     auto b = readBundleEntry(bytes_, entry, &why);
-    if (!b) diag::warning("AssetBundle: " + name_ + ": " + entry.key + ": " + why);
+    if (!b) Log::warn("AssetBundle: " + name_ + ": " + entry.key + ": " + why);
     return b;
 }
 
 AssetHandle AssetBundle::loadNow(const BundleEntry* e, const std::string& what, AssetKind kind) {
     if (unloaded_) {
-        diag::warning("AssetBundle: " + name_ + " is unloaded; cannot load " + what);
+        Log::warn("AssetBundle: " + name_ + " is unloaded; cannot load " + what);
         return {};
     }
     if (!e) {
-        diag::warning("AssetBundle: " + name_ + " has no " + assetKindName(kind) + " " + what);
+        Log::warn("AssetBundle: " + name_ + " has no " + assetKindName(kind) + " " + what);
         return {};
     }
     auto slot = std::make_pair(e->key, kind);
@@ -272,7 +272,7 @@ AssetHandle AssetBundle::loadNow(const BundleEntry* e, const std::string& what, 
     if (!bytes) return {};
     AssetObject obj = AssetDecoders::decode(kind, *bytes, e->key);
     if (!obj) {
-        diag::warning("AssetBundle: " + name_ + ": cannot decode " + e->key + " as " + assetKindName(kind));
+        Log::warn("AssetBundle: " + name_ + ": cannot decode " + e->key + " as " + assetKindName(kind));
         return {};
     }
     objects_.emplace(slot, obj);

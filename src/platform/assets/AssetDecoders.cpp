@@ -3,7 +3,7 @@
 #include <array>
 #include <exception>
 
-#include "platform/assets/Diag.h"
+#include "platform/sys/Log.h"
 
 namespace plat {
 
@@ -39,7 +39,7 @@ AssetObject AssetDecoders::decode(AssetKind kind, const Bytes& bytes, const std:
     try {
         return d(bytes, key);
     } catch (const std::exception& e) {
-        diag::error(std::string("decoding ") + assetKindName(kind) + " " + key + " failed: " + e.what());
+        Log::error(std::string("decoding ") + assetKindName(kind) + " " + key + " failed: " + e.what());
         return {};
     }
 }

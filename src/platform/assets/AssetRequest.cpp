@@ -2,32 +2,19 @@
 
 #include <exception>
 
-#include "platform/assets/Diag.h"
+#include "platform/sys/Log.h"
 
 namespace plat {
 
 void AssetRequest::onCompleted(Callback cb) {
     if (!cb) return;
-    if (done_) {
-        cb(*this);
-        return;
-    }
-    callbacks_.push_back(std::move(cb));
+    AsyncOp::onCompleted([cb = std::move(cb)](AsyncOp& op) { cb(static_cast<AssetRequest&>(op)); });
 }
 
 void AssetRequest::complete(AssetHandle asset) {
-    if (done_) return;
-    done_ = true;
+    if (isDone()) return;
     asset_ = std::move(asset);
-    auto cbs = std::move(callbacks_);
-    callbacks_.clear();
-    for (auto& cb : cbs) {
-        try {
-            cb(*this);
-        } catch (const std::exception& e) {
-            diag::error("asset callback for " + key_ + " threw: " + e.what());
-        }
-    }
+    AsyncOp::complete();
 }
 
 namespace {
@@ -71,9 +58,11 @@ void AssetQueue::poll() {
         try {
             if (job.work) result = job.work();
         } catch (const std::exception& e) {
-            diag::error("loading " + job.request->key() + " failed: " + e.what());
+            logException("loading " + job.request->key(), e);
+        } catch (...) {
+            logException("loading " + job.request->key(), std::current_exception());
         }
-        if (!result) diag::warning(std::string("asset load failed: ") + job.request->key() + " (" +
+        if (!result) Log::warn(std::string("asset load failed: ") + job.request->key() + " (" +
                                    assetKindName(job.request->kind()) + ")");
         job.request->complete(std::move(result));
     }

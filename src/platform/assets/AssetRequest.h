@@ -11,10 +11,12 @@
 
 #include "platform/assets/AssetDecoders.h"
 #include "platform/assets/AssetKind.h"
+#include "platform/time/AsyncOp.h"
 
 namespace plat {
 
-class AssetRequest {
+// An asset load; routines can co_await it (it is an AsyncOp).
+class AssetRequest : public AsyncOp {
 public:
     using Callback = std::function<void(AssetRequest&)>;
 
@@ -22,8 +24,6 @@ public:
 
     const std::string& key() const { return key_; }
     AssetKind kind() const { return kind_; }
-    bool isDone() const { return done_; }
-    float progress() const { return done_ ? 1.0f : 0.0f; }
 
     // Null until done, and null for a failed load.
     AssetHandle asset() const { return asset_; }
@@ -33,15 +33,13 @@ public:
     // Runs when the load completes (at once when it already has).
     void onCompleted(Callback cb);
 
-    // Used by the sources: marks the request done and runs its callbacks.
+    // Used by the queue: stores the result, marks the request done and runs its callbacks.
     void complete(AssetHandle asset);
 
 private:
     std::string key_;
     AssetKind kind_;
-    bool done_ = false;
     AssetHandle asset_;
-    std::vector<Callback> callbacks_;
 };
 
 using AssetRequestPtr = std::shared_ptr<AssetRequest>;

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/assets/Diag.h"
+#include "platform/sys/Log.h"
 
 namespace plat {
 
@@ -49,12 +49,12 @@ AssetRequestPtr AssetDatabase::loadAsync(const std::string& key, AssetKind kind)
         if (auto it = objects_.find(slot); it != objects_.end()) return AssetHandle(it->second);
         auto bytes = readBytes(key);
         if (!bytes) {
-            diag::warning("AssetDatabase: no asset " + key);
+            Log::warn("AssetDatabase: no asset " + key);
             return {};
         }
         AssetObject obj = AssetDecoders::decode(kind, *bytes, key);
         if (!obj) {
-            diag::warning("AssetDatabase: cannot decode " + key + " as " + assetKindName(kind));
+            Log::warn("AssetDatabase: cannot decode " + key + " as " + assetKindName(kind));
             return {};
         }
         objects_.emplace(slot, obj);
@@ -88,7 +88,7 @@ AssetBundlePtr BundleAssetSource::openOne(const std::string& fullName) {
     if (refused_.count(fullName)) return nullptr;
     auto hash = manifest_.hashOf(fullName);
     if (!hash) {
-        diag::warning("BundleAssetSource: the manifest has no bundle " + fullName);
+        Log::warn("BundleAssetSource: the manifest has no bundle " + fullName);
         refused_[fullName] = true;
         return nullptr;
     }
@@ -104,7 +104,7 @@ AssetBundlePtr BundleAssetSource::openOne(const std::string& fullName) {
 AssetBundlePtr BundleAssetSource::openBundle(const std::string& fullName) {
     for (const std::string& dep : manifest_.getAllDependencies(fullName))
         if (!openOne(dep)) {
-            diag::warning("BundleAssetSource: dependency " + dep + " of " + fullName + " is not available");
+            Log::warn("BundleAssetSource: dependency " + dep + " of " + fullName + " is not available");
             return nullptr;
         }
     return openOne(fullName);
@@ -148,7 +148,7 @@ AssetRequestPtr BundleAssetSource::loadAsync(const std::string& key, AssetKind k
     return AssetQueue::enqueue(key, kind, [this, key, kind]() -> AssetHandle {
         auto full = bundleOf(key);
         if (!full) {
-            diag::warning("BundleAssetSource: no bundle holds " + key);
+            Log::warn("BundleAssetSource: no bundle holds " + key);
             return {};
         }
         AssetBundlePtr b = openBundle(*full);
@@ -174,7 +174,7 @@ void AssetStore::reset() { storeSource().reset(); }
 AssetRequestPtr AssetStore::load(const std::string& key, AssetKind kind) {
     if (auto& s = storeSource()) return s->loadAsync(key, kind);
     return AssetQueue::enqueue(key, kind, [key]() -> AssetHandle {
-        diag::warning("AssetStore: no asset source for " + key);
+        Log::warn("AssetStore: no asset source for " + key);
         return {};
     });
 }

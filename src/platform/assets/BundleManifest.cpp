@@ -6,7 +6,7 @@
 #include <set>
 
 #include "platform/assets/AssetBundle.h"
-#include "platform/assets/Diag.h"
+#include "platform/sys/Log.h"
 
 namespace plat {
 
@@ -15,20 +15,20 @@ using Json = nlohmann::ordered_json;
 std::optional<BundleManifest> BundleManifest::parseJson(std::string_view json) {
     Json doc = Json::parse(json.begin(), json.end(), nullptr, false);
     if (doc.is_discarded() || !doc.is_object() || !doc.contains("bundles") || !doc["bundles"].is_object()) {
-        diag::warning("BundleManifest: malformed manifest");
+        Log::warn("BundleManifest: malformed manifest");
         return std::nullopt;
     }
     BundleManifest m;
     for (const auto& [name, info] : doc["bundles"].items()) {
         if (!info.is_object()) {
-            diag::warning("BundleManifest: bundle " + name + " is not an object");
+            Log::warn("BundleManifest: bundle " + name + " is not an object");
             return std::nullopt;
         }
         std::uint32_t hash = 0;
         if (auto h = info.find("hash"); h != info.end()) {
             auto parsed = h->is_string() ? parseHex8(h->get<std::string>()) : std::nullopt;
             if (!parsed) {
-                diag::warning("BundleManifest: bundle " + name + " has a bad hash");
+                Log::warn("BundleManifest: bundle " + name + " has a bad hash");
                 return std::nullopt;
             }
             hash = *parsed;
@@ -36,12 +36,12 @@ std::optional<BundleManifest> BundleManifest::parseJson(std::string_view json) {
         std::vector<std::string> deps;
         if (auto d = info.find("deps"); d != info.end()) {
             if (!d->is_array()) {
-                diag::warning("BundleManifest: bundle " + name + " has bad deps");
+                Log::warn("BundleManifest: bundle " + name + " has bad deps");
                 return std::nullopt;
             }
             for (const auto& v : *d) {
                 if (!v.is_string()) {
-                    diag::warning("BundleManifest: bundle " + name + " has bad deps");
+                    Log::warn("BundleManifest: bundle " + name + " has bad deps");
                     return std::nullopt;
                 }
                 deps.push_back(asciiLower(v.get<std::string>()));
@@ -58,7 +58,7 @@ std::optional<BundleManifest> BundleManifest::fromBytes(const Bytes& bytes) {
         if (!bundle) return std::nullopt;
         const BundleEntry* e = bundle->find(asciiLower(kManifestAssetName), AssetKind::Manifest);
         if (!e) {
-            diag::warning("BundleManifest: no AssetBundleManifest in the manifest bundle");
+            Log::warn("BundleManifest: no AssetBundleManifest in the manifest bundle");
             return std::nullopt;
         }
         auto json = bundle->readBytes(*e);

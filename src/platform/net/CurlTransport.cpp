@@ -7,7 +7,7 @@
 #include <map>
 #include <mutex>
 
-#include "platform/assets/Diag.h"
+#include "platform/sys/Log.h"
 
 namespace plat {
 

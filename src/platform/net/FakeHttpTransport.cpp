@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "platform/assets/Diag.h"
+#include "platform/sys/Log.h"
 
 namespace plat {
 
@@ -44,7 +44,7 @@ HttpTransport::Id FakeHttpTransport::start(const HttpRequestSpec& spec) {
     if (!hit) {
         ++unmatchedCount_;
         if (unmatched_) unmatched_(spec);
-        else diag::error("FakeHttpTransport: no route for " + std::string(spec.method == HttpMethod::Get ? "GET " : "POST ") + spec.url);
+        else Log::error("FakeHttpTransport: no route for " + std::string(spec.method == HttpMethod::Get ? "GET " : "POST ") + spec.url);
         t.response.status = 404;
         t.response.error = httpStatusError(404);
     } else {

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <exception>
 
-#include "platform/assets/Diag.h"
+#include "platform/sys/Log.h"
 
 namespace plat {
 
 struct HttpPending {
     std::weak_ptr<HttpClientCore> core;
     HttpRequestSpec spec;
-    HttpClient::Callback cb;
     HttpTransport::Id id = 0;
     std::uint64_t stamp = 0;
     bool texture = false;
@@ -52,7 +51,6 @@ HttpRequest::~HttpRequest() {
     }
 }
 
-bool HttpRequest::isDone() const { return p_->done; }
 const HttpRequestSpec& HttpRequest::spec() const { return p_->spec; }
 const HttpResponse& HttpRequest::response() const { return p_->done ? p_->response : emptyResponse(); }
 const AssetObject& HttpRequest::texture() const { return p_->decoded; }
@@ -78,7 +76,7 @@ std::size_t HttpClient::inFlight() const { return core_->pending.size(); }
 HttpRequestPtr HttpClient::send(HttpRequestSpec spec, Callback cb) {
     auto url = Url::parseAbsolute(spec.url);
     if (!url) {
-        diag::warning("HttpClient: not an absolute http(s) URL: " + spec.url);
+        Log::warn("HttpClient: not an absolute http(s) URL: " + spec.url);
         return nullptr;
     }
     spec.url = url->text;
@@ -86,12 +84,12 @@ HttpRequestPtr HttpClient::send(HttpRequestSpec spec, Callback cb) {
     auto p = std::make_shared<HttpPending>();
     p->core = core_;
     p->spec = std::move(spec);
-    p->cb = std::move(cb);
     p->stamp = core_->polls;
     p->id = core_->transport->start(p->spec);
     core_->pending.push_back(p);
     HttpRequestPtr req(new HttpRequest(p));
     p->owner = req.get();
+    if (cb) req->onCompleted([cb = std::move(cb)](AsyncOp& op) { cb(static_cast<HttpRequest&>(op)); });
     return req;
 }
 
@@ -179,12 +177,8 @@ void HttpClient::poll() {
                 p->decoded = AssetDecoders::decode(AssetKind::Texture, bytes, p->spec.url);
             if (!p->decoded) p->response.error = "Texture decode failed";
         }
-        if (!p->cb || !p->owner) continue;
-        try {
-            p->cb(*p->owner);
-        } catch (const std::exception& e) {
-            diag::error("HTTP callback for " + p->spec.url + " threw: " + e.what());
-        }
+        // The callbacks run inside AsyncOp::complete, each contained.
+        if (p->owner) p->owner->finish();
     }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/assets/AssetDecoders.h"
 #include "platform/net/HttpTransport.h"
 #include "platform/net/Url.h"
+#include "platform/time/AsyncOp.h"
 
 namespace plat {
 
@@ -20,14 +21,12 @@ class HttpClient;
 struct HttpClientCore;
 struct HttpPending;
 
-// One request. Destroying it releases it, and aborts it when it is still in flight.
-class HttpRequest {
+// One request; routines can co_await it (it is an AsyncOp). Destroying it releases it, and
+// aborts it when it is still in flight.
+class HttpRequest : public AsyncOp {
 public:
-    ~HttpRequest();
-    HttpRequest(const HttpRequest&) = delete;
-    HttpRequest& operator=(const HttpRequest&) = delete;
+    ~HttpRequest() override;
 
-    bool isDone() const;
     const HttpRequestSpec& spec() const;
     const HttpResponse& response() const;
     long status() const { return response().status; }
@@ -40,6 +39,7 @@ public:
 private:
     friend class HttpClient;
     explicit HttpRequest(std::shared_ptr<HttpPending> p) : p_(std::move(p)) {}
+    void finish() { complete(); }
     std::shared_ptr<HttpPending> p_;
 };
 

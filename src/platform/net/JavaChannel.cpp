@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "platform/assets/Diag.h"
+#include "platform/sys/Log.h"
 
 namespace plat {
 
@@ -27,7 +27,7 @@ void DesktopJavaChannel::setResponder(std::shared_ptr<JavaResponder> responder) 
 
 JavaClassPtr DesktopJavaChannel::attach(const std::string& className) {
     if (className != kBridgeClass) {
-        diag::warning("DesktopJavaChannel: no Java class " + className);
+        Log::warn("DesktopJavaChannel: no Java class " + className);
         return nullptr;
     }
     return std::make_shared<JavaClass>(JavaClass{className});
@@ -36,12 +36,12 @@ JavaClassPtr DesktopJavaChannel::attach(const std::string& className) {
 bool DesktopJavaChannel::callStatic(const JavaClassPtr& cls, const std::string& method,
                                     const std::vector<std::string>& args) {
     if (!cls || cls->name != kBridgeClass) {
-        diag::warning("DesktopJavaChannel: call " + method + " on a class that is not attached");
+        Log::warn("DesktopJavaChannel: call " + method + " on a class that is not attached");
         return false;
     }
     if (method == "setReceiver") {
         if (args.size() != 2) {
-            diag::warning("DesktopJavaChannel: setReceiver takes (object, method)");
+            Log::warn("DesktopJavaChannel: setReceiver takes (object, method)");
             return false;
         }
         receiverObject_ = args[0];
@@ -51,21 +51,21 @@ bool DesktopJavaChannel::callStatic(const JavaClassPtr& cls, const std::string& 
     }
     if (method == "receiveFromOstrel") {
         if (args.size() != 1) {
-            diag::warning("DesktopJavaChannel: receiveFromOstrel takes (text)");
+            Log::warn("DesktopJavaChannel: receiveFromOstrel takes (text)");
             return false;
         }
         if (!responder_) {
-            diag::warning("DesktopJavaChannel: no responder; dropped " + args[0]);
+            Log::warn("DesktopJavaChannel: no responder; dropped " + args[0]);
             return true;
         }
         try {
             responder_->receive(args[0], *this);
         } catch (const std::exception& e) {
-            diag::error(std::string("DesktopJavaChannel: responder threw: ") + e.what());
+            Log::error(std::string("DesktopJavaChannel: responder threw: ") + e.what());
         }
         return true;
     }
-    diag::warning("DesktopJavaChannel: no static method " + method + " on " + cls->name);
+    Log::warn("DesktopJavaChannel: no static method " + method + " on " + cls->name);
     return false;
 }
 
@@ -94,17 +94,17 @@ void DesktopJavaChannel::tick(double unscaledDt) {
     }
     for (Pending& p : due) {
         if (receiverMethod_.empty()) {
-            diag::warning("DesktopJavaChannel: answer before setReceiver dropped: " + p.text);
+            Log::warn("DesktopJavaChannel: answer before setReceiver dropped: " + p.text);
             continue;
         }
         if (!sink_) {
-            diag::warning("DesktopJavaChannel: no delivery sink; dropped " + p.text);
+            Log::warn("DesktopJavaChannel: no delivery sink; dropped " + p.text);
             continue;
         }
         try {
             sink_(receiverObject_, receiverMethod_, p.text);
         } catch (const std::exception& e) {
-            diag::error(std::string("DesktopJavaChannel: delivery threw: ") + e.what());
+            Log::error(std::string("DesktopJavaChannel: delivery threw: ") + e.what());
         }
     }
 }

@@ -104,9 +104,9 @@ TEST_F(AssetTest, FailuresGiveNullAndAWarning) {
         SCOPED_TRACE(r->key());
         EXPECT_TRUE(r->isDone());
         EXPECT_FALSE(r->asset());
-        EXPECT_TRUE(log.has(diag::Level::Warning, "asset load failed: " + r->key()));
+        EXPECT_TRUE(log.has(LogLevel::Warn, "asset load failed: " + r->key()));
     }
-    EXPECT_TRUE(log.has(diag::Level::Warning, "cannot decode Assets/Game/bad.png as Texture"));
+    EXPECT_TRUE(log.has(LogLevel::Warn, "cannot decode Assets/Game/bad.png as Texture"));
 }
 
 TEST_F(AssetTest, DecodersMakeTypedObjectsAndOtherTypesReadNull) {
@@ -148,7 +148,7 @@ TEST_F(AssetTest, UnloadWithObjectsInvalidatesEveryHandle) {
     frames(2);
     EXPECT_TRUE(pending->isDone());
     EXPECT_FALSE(pending->asset());
-    EXPECT_TRUE(log.has(diag::Level::Warning, "is unloaded"));
+    EXPECT_TRUE(log.has(LogLevel::Warn, "is unloaded"));
 }
 
 TEST_F(AssetTest, UnloadWithoutObjectsKeepsTheLoadedOnes) {
@@ -198,7 +198,7 @@ TEST_F(AssetTest, ACallbackThatThrowsIsLoggedAndOthersStillRun) {
     b->onCompleted([&](AssetRequest&) { secondRan = true; });
     frames(2);
     EXPECT_TRUE(secondRan);
-    EXPECT_TRUE(log.has(diag::Level::Error, "boom"));
+    EXPECT_TRUE(log.has(LogLevel::Error, "boom"));
 }
 
 }  // namespace

@@ -3,38 +3,23 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/assets/AssetDecoders.h"
 #include "platform/assets/AssetRequest.h"
 #include "platform/assets/AssetStore.h"
-#include "platform/assets/Diag.h"
+#include "platform/sys/Log.h"
+#include "support/EngineFixture.h"
 
 namespace plat::test {
 
-class TempDir {
+// The shared temporary folder with a join operator.
+class TempDir : public nwtest::TempDir {
 public:
-    TempDir() {
-        static std::atomic<int> n{0};
-        path_ = std::filesystem::temp_directory_path() /
-                ("nw_assets_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& rel) const { return path_ / rel; }
-
-private:
-    std::filesystem::path path_;
+    std::filesystem::path operator/(const std::string& rel) const { return path() / rel; }
 };
 
 inline void writeFile(const std::filesystem::path& p, const std::string& content) {
@@ -50,24 +35,15 @@ inline std::string readFileText(const std::filesystem::path& p) {
 
 inline Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-// Captures what the asset and network code logs for the life of the object.
-class DiagCapture {
+// What the code under test logs, for the life of the object.
+class LogCheck {
 public:
-    DiagCapture() {
-        diag::setSink([this](diag::Level level, const std::string& text) { lines.push_back({level, text}); });
-    }
-    ~DiagCapture() { diag::setSink({}); }
-    bool has(diag::Level level, const std::string& part) const {
-        for (const auto& l : lines)
-            if (l.first == level && l.second.find(part) != std::string::npos) return true;
+    bool has(LogLevel level, const std::string& part) const {
+        for (const auto& l : capture.lines())
+            if (l.level == level && l.text.find(part) != std::string::npos) return true;
         return false;
     }
-    std::size_t count(diag::Level level) const {
-        std::size_t n = 0;
-        for (const auto& l : lines) n += l.first == level;
-        return n;
-    }
-    std::vector<std::pair<diag::Level, std::string>> lines;
+    LogCapture capture;
 };
 
 // Every asset test starts from an empty queue, the built-in decoders and no store source.
@@ -84,7 +60,7 @@ protected:
         for (int i = 0; i < n; ++i) AssetQueue::poll();
     }
     TempDir tmp;
-    DiagCapture log;
+    LogCheck log;
 };
 
 }  // namespace plat::test

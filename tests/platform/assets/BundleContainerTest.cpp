@@ -121,7 +121,7 @@ TEST_F(AssetTest, DamagedBundlesAreRefused) {
         EXPECT_FALSE(AssetBundle::openFromBytes(b, "bad"));
         EXPECT_FALSE(readBundleIndex(b));
     }
-    EXPECT_TRUE(log.has(diag::Level::Warning, "bad is not a valid asset bundle"));
+    EXPECT_TRUE(log.has(LogLevel::Warn, "bad is not a valid asset bundle"));
 }
 
 TEST_F(AssetTest, DamagedEntryDataFailsItsChecksum) {
@@ -142,7 +142,7 @@ TEST_F(AssetTest, AnExpectedHashThatDiffersRefusesTheBundle) {
     Bytes b = packItems(sampleItems(), true);
     EXPECT_TRUE(AssetBundle::openFromBytes(b, "ok", crc32Of(b)));
     EXPECT_FALSE(AssetBundle::openFromBytes(b, "other", crc32Of(b) ^ 1u));
-    EXPECT_TRUE(log.has(diag::Level::Warning, "other does not match its hash"));
+    EXPECT_TRUE(log.has(LogLevel::Warn, "other does not match its hash"));
 }
 
 }  // namespace

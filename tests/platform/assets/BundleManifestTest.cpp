@@ -56,12 +56,12 @@ TEST(BundleManifest, JsonAndBundleFormsRoundTrip) {
 }
 
 TEST(BundleManifest, MalformedManifestsAreRefused) {
-    DiagCapture log;
+    LogCheck log;
     for (const char* text : {"", "[]", "{}", R"({"bundles":[]})", R"({"bundles":{"a_1":{"deps":"b"}}})",
                              R"({"bundles":{"a_1":{"hash":"xyz"}}})", R"({"bundles":{"a_1":{"deps":[3]}}})"}) {
         EXPECT_FALSE(BundleManifest::parseJson(text)) << text;
     }
-    EXPECT_TRUE(log.has(diag::Level::Warning, "BundleManifest"));
+    EXPECT_TRUE(log.has(LogLevel::Warn, "BundleManifest"));
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST_F(Packer, ACorruptedBundleIsRefusedByItsHash) {
 
     BundleAssetSource src(tmp / "bundles", result.manifest);
     EXPECT_FALSE(src.openBundle(cfg));
-    EXPECT_TRUE(log.has(diag::Level::Warning, "does not match its hash"));
+    EXPECT_TRUE(log.has(LogLevel::Warn, "does not match its hash"));
     auto req = src.loadAsync("Assets/Game/cfg/allCfgDb.json", AssetKind::Text);
     frames(2);
     ASSERT_TRUE(req->isDone());

@@ -130,7 +130,7 @@ TEST_F(FakeHttp, ABadUrlIsRefused) {
         EXPECT_FALSE(called);
     }
     EXPECT_TRUE(fake->requests().empty());
-    EXPECT_TRUE(log.has(diag::Level::Warning, "not an absolute http(s) URL"));
+    EXPECT_TRUE(log.has(LogLevel::Warn, "not an absolute http(s) URL"));
 }
 
 TEST_F(FakeHttp, DestroyingARequestAbortsIt) {

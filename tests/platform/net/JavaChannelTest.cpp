@@ -38,7 +38,7 @@ protected:
     void frames(int n) {
         for (int i = 0; i < n; ++i) channel.tick(1.0 / 60.0);
     }
-    DiagCapture log;
+    LogCheck log;
     std::shared_ptr<EchoResponder> responder = std::make_shared<EchoResponder>();
     DesktopJavaChannel channel;
     JavaClassPtr cls;
@@ -96,7 +96,7 @@ TEST_F(JavaChannelTest, NothingIsDeliveredBeforeSetReceiver) {
     send("early");
     frames(10);
     EXPECT_TRUE(delivered.empty());
-    EXPECT_TRUE(log.has(diag::Level::Warning, "before setReceiver"));
+    EXPECT_TRUE(log.has(LogLevel::Warn, "before setReceiver"));
     setReceiver();
     frames(10);
     EXPECT_TRUE(delivered.empty());  // the early answer is gone for good
