@@ -24,7 +24,8 @@ struct Content {
         plat::BundleWriter a, b;
         for (int i = 0; i < 200; ++i) {
             std::string text;
-            for (int j = 0; j < 200; ++j) text += "{\"id\":" + std::to_string(i * j) + ",\"name\":\"row\"},";
+            for (int j = 0; j < 200; ++j)
+                text += "{\"id\":" + std::to_string(i * j) + ",\"name\":\"row\"},";
             std::string key = "Assets/Game/cfg/t" + std::to_string(i) + ".json";
             std::ofstream(dir / ("t" + std::to_string(i) + ".json"), std::ios::binary) << text;
             plat::Bytes bytes(text.begin(), text.end());
@@ -65,15 +66,20 @@ void readAll(benchmark::State& state, const plat::Bytes& bytes) {
     for (auto _ : state) {
         auto b = plat::AssetBundle::openFromBytes(bytes, "bench");
         std::size_t total = 0;
-        for (const auto& e : b->entries()) total += b->readBytes(e)->size();
+        for (const auto& e : b->entries())
+            total += b->readBytes(e)->size();
         benchmark::DoNotOptimize(total);
     }
 }
 
-void BM_BundleStored(benchmark::State& state) { readAll(state, content().stored); }
+void BM_BundleStored(benchmark::State& state) {
+    readAll(state, content().stored);
+}
 BENCHMARK(BM_BundleStored);
 
-void BM_BundleZlib(benchmark::State& state) { readAll(state, content().zlib); }
+void BM_BundleZlib(benchmark::State& state) {
+    readAll(state, content().zlib);
+}
 BENCHMARK(BM_BundleZlib);
 
-}  // namespace
+} // namespace

@@ -23,7 +23,8 @@ HttpTestServer::HttpTestServer(double lifetimeSeconds) : server_(std::make_uniqu
             r.path = req.path;
             r.target = req.target;
             r.body = req.body;
-            for (const auto& [k, v] : req.headers) r.headers.emplace(k, v);
+            for (const auto& [k, v] : req.headers)
+                r.headers.emplace(k, v);
             requests_.push_back(std::move(r));
             auto it = scripts_.find(req.path);
             if (it == scripts_.end()) {
@@ -34,32 +35,32 @@ HttpTestServer::HttpTestServer(double lifetimeSeconds) : server_(std::make_uniqu
             s = it->second;
         }
         switch (s.kind) {
-            case Script::Kind::Ok:
-                res.status = 200;
-                res.set_content(s.body, s.contentType.c_str());
-                break;
-            case Script::Kind::Status:
-                res.status = s.code;
-                res.set_content(s.body, "text/plain");
-                break;
-            case Script::Kind::Stall: {
-                auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(s.seconds);
-                while (!stopping_ && std::chrono::steady_clock::now() < until)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                res.status = 200;
-                res.set_content("late", "text/plain");
-                break;
-            }
-            case Script::Kind::BadBody:
-                res.status = 200;
-                res.set_content_provider(1000, "text/plain", [](size_t, size_t, httplib::DataSink& sink) {
-                    sink.write("short", 5);
-                    return false;  // drop the connection before the announced length
-                });
-                break;
-            case Script::Kind::Redirect:
-                res.set_redirect(s.body);
-                break;
+        case Script::Kind::Ok:
+            res.status = 200;
+            res.set_content(s.body, s.contentType.c_str());
+            break;
+        case Script::Kind::Status:
+            res.status = s.code;
+            res.set_content(s.body, "text/plain");
+            break;
+        case Script::Kind::Stall: {
+            auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(s.seconds);
+            while (!stopping_ && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            res.status = 200;
+            res.set_content("late", "text/plain");
+            break;
+        }
+        case Script::Kind::BadBody:
+            res.status = 200;
+            res.set_content_provider(1000, "text/plain", [](size_t, size_t, httplib::DataSink& sink) {
+                sink.write("short", 5);
+                return false; // drop the connection before the announced length
+            });
+            break;
+        case Script::Kind::Redirect:
+            res.set_redirect(s.body);
+            break;
         }
     };
     server_->Get(".*", handler);
@@ -73,12 +74,14 @@ HttpTestServer::HttpTestServer(double lifetimeSeconds) : server_(std::make_uniqu
     listener_ = std::thread([this] { server_->listen_after_bind(); });
     watchdog_ = std::thread([this, lifetimeSeconds] {
         std::unique_lock<std::mutex> lock(mutex_);
-        stopCv_.wait_for(lock, std::chrono::duration<double>(lifetimeSeconds), [this] { return stopping_.load(); });
+        stopCv_.wait_for(lock, std::chrono::duration<double>(lifetimeSeconds),
+                         [this] { return stopping_.load(); });
         stopping_ = true;
         lock.unlock();
         server_->stop();
     });
-    while (!server_->is_running() && !stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!server_->is_running() && !stopping_)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 HttpTestServer::~HttpTestServer() {
@@ -110,7 +113,9 @@ void HttpTestServer::status(const std::string& path, int code, std::string body)
 void HttpTestServer::stall(const std::string& path, double seconds) {
     set(path, Script{Script::Kind::Stall, 200, {}, {}, seconds});
 }
-void HttpTestServer::badBody(const std::string& path) { set(path, Script{Script::Kind::BadBody, 200, {}, {}, 0}); }
+void HttpTestServer::badBody(const std::string& path) {
+    set(path, Script{Script::Kind::BadBody, 200, {}, {}, 0});
+}
 void HttpTestServer::redirect(const std::string& path, const std::string& to) {
     set(path, Script{Script::Kind::Redirect, 302, to, {}, 0});
 }
@@ -125,4 +130,4 @@ std::size_t HttpTestServer::requestCount() const {
     return requests_.size();
 }
 
-}  // namespace plat::test
+} // namespace plat::test

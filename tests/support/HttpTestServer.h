@@ -20,15 +20,15 @@ namespace plat::test {
 struct RecordedHttpRequest {
     std::string method;
     std::string path;
-    std::string target;  // path with the query as sent
+    std::string target; // path with the query as sent
     std::string body;
-    std::multimap<std::string, std::string> headers;  // names as sent
+    std::multimap<std::string, std::string> headers; // names as sent
 
-    std::string header(const std::string& name) const;  // case-insensitive; "" when missing
+    std::string header(const std::string& name) const; // case-insensitive; "" when missing
 };
 
 class HttpTestServer {
-public:
+  public:
     explicit HttpTestServer(double lifetimeSeconds = 60.0);
     ~HttpTestServer();
     HttpTestServer(const HttpTestServer&) = delete;
@@ -41,14 +41,14 @@ public:
     // Scripted answers by path (GET and POST alike).
     void ok(const std::string& path, std::string body, std::string contentType = "text/plain");
     void status(const std::string& path, int code, std::string body = {});
-    void stall(const std::string& path, double seconds);  // answers only after that long
-    void badBody(const std::string& path);                 // announces more bytes than it sends
+    void stall(const std::string& path, double seconds); // answers only after that long
+    void badBody(const std::string& path);               // announces more bytes than it sends
     void redirect(const std::string& path, const std::string& to);
 
     std::vector<RecordedHttpRequest> requests() const;
     std::size_t requestCount() const;
 
-private:
+  private:
     struct Script {
         enum class Kind { Ok, Status, Stall, BadBody, Redirect } kind = Kind::Ok;
         int code = 200;
@@ -69,4 +69,4 @@ private:
     int port_ = 0;
 };
 
-}  // namespace plat::test
+} // namespace plat::test

@@ -28,7 +28,7 @@ int usage(const std::string& why) {
     std::fprintf(stderr, "bundle_packer: %s\n%s", why.c_str(), kUsage);
     return 2;
 }
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     std::vector<fs::path> inputs;
@@ -42,17 +42,21 @@ int main(int argc, char** argv) {
             return true;
         };
         fs::path p;
-        if (a == "--input" && value(p)) inputs.push_back(p);
-        else if (a == "--out" && value(out)) {}
-        else if (a == "--resource" && value(resource)) {}
-        else if (a == "--mirror" && value(mirror)) {}
-        else if (a == "--rules" && value(rulesFile)) {}
-        else if (a == "--no-compress") compress = false;
-        else if (a == "--quiet") quiet = true;
+        if (a == "--input" && value(p))
+            inputs.push_back(p);
+        else if (a == "--out" && value(out)) {
+        } else if (a == "--resource" && value(resource)) {
+        } else if (a == "--mirror" && value(mirror)) {
+        } else if (a == "--rules" && value(rulesFile)) {
+        } else if (a == "--no-compress")
+            compress = false;
+        else if (a == "--quiet")
+            quiet = true;
         else if (a == "--help") {
             std::fputs(kUsage, stdout);
             return 0;
-        } else return usage("bad argument " + a);
+        } else
+            return usage("bad argument " + a);
     }
     if (inputs.empty() || out.empty()) return usage("--input and --out are required");
 
@@ -69,10 +73,12 @@ int main(int argc, char** argv) {
     }
 
     plat::PackResult r = plat::BundlePacker::pack(inputs, rules, compress);
-    for (const auto& w : r.warnings) std::fprintf(stderr, "bundle_packer: warning: %s\n", w.c_str());
+    for (const auto& w : r.warnings)
+        std::fprintf(stderr, "bundle_packer: warning: %s\n", w.c_str());
     if (!r.ok) return 1;
     bool ok = plat::BundlePacker::writeBundles(r, out);
-    if (!mirror.empty()) ok = plat::BundlePacker::writeBundles(r, plat::BundlePacker::mirrorDir(mirror)) && ok;
+    if (!mirror.empty())
+        ok = plat::BundlePacker::writeBundles(r, plat::BundlePacker::mirrorDir(mirror)) && ok;
     if (!resource.empty()) ok = plat::BundlePacker::writeResource(r, resource) && ok;
     if (!ok) {
         std::fprintf(stderr, "bundle_packer: writing the output failed\n");
@@ -80,8 +86,10 @@ int main(int argc, char** argv) {
     }
     if (!quiet) {
         std::size_t assets = 0;
-        for (const auto& b : r.bundles) assets += b.assets.size();
-        std::printf("bundle_packer: %zu bundles, %zu assets -> %s\n", r.bundles.size(), assets, out.string().c_str());
+        for (const auto& b : r.bundles)
+            assets += b.assets.size();
+        std::printf("bundle_packer: %zu bundles, %zu assets -> %s\n", r.bundles.size(), assets,
+                    out.string().c_str());
     }
     return 0;
 }

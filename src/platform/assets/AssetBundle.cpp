@@ -19,10 +19,12 @@ void putU16(Bytes& b, std::uint16_t v) {
     b.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 void putU32(Bytes& b, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 void setU32(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 void putStr(Bytes& b, const std::string& s) {
     putU16(b, static_cast<std::uint16_t>(s.size()));
@@ -40,7 +42,8 @@ struct Reader {
             return 0;
         }
         std::uint64_t v = 0;
-        for (int i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(b[pos + static_cast<std::size_t>(i)]) << (8 * i);
+        for (int i = 0; i < n; ++i)
+            v |= static_cast<std::uint64_t>(b[pos + static_cast<std::size_t>(i)]) << (8 * i);
         pos += static_cast<std::size_t>(n);
         return v;
     }
@@ -50,7 +53,8 @@ struct Reader {
             ok = false;
             return {};
         }
-        std::string s(b.begin() + static_cast<std::ptrdiff_t>(pos), b.begin() + static_cast<std::ptrdiff_t>(pos + n));
+        std::string s(b.begin() + static_cast<std::ptrdiff_t>(pos),
+                      b.begin() + static_cast<std::ptrdiff_t>(pos + n));
         pos += n;
         return s;
     }
@@ -68,7 +72,7 @@ std::optional<Bytes> readFile(const std::filesystem::path& path) {
     if (in.bad()) return std::nullopt;
     return b;
 }
-}  // namespace
+} // namespace
 
 void BundleWriter::add(std::string key, AssetKind kind, const Bytes& data, bool compress) {
     Item it;
@@ -96,7 +100,7 @@ Bytes BundleWriter::finish() const {
     Bytes out(kMagic, kMagic + 4);
     putU32(out, kBundleFormatVersion);
     putU32(out, static_cast<std::uint32_t>(items_.size()));
-    putU32(out, 0);  // index offset, set below
+    putU32(out, 0); // index offset, set below
     std::vector<std::uint32_t> offsets;
     for (const Item& it : items_) {
         offsets.push_back(static_cast<std::uint32_t>(out.size()));
@@ -215,7 +219,7 @@ std::shared_ptr<AssetBundle> AssetBundle::openFromBytes(Bytes bytes, std::string
     std::uint32_t crc = crc32Of(bytes);
     if (expectedCrc && *expectedCrc != crc) {
         Log::warn("AssetBundle: " + name + " does not match its hash (" + hex8(crc) + ", expected " +
-                      hex8(*expectedCrc) + "); not used");
+                  hex8(*expectedCrc) + "); not used");
         return nullptr;
     }
     std::string why;
@@ -308,4 +312,4 @@ void AssetBundle::unload(bool unloadAllLoadedObjects) {
     if (unloadAllLoadedObjects) objects_.clear();
 }
 
-}  // namespace plat
+} // namespace plat

@@ -25,10 +25,10 @@ inline constexpr std::uint32_t kBundleFormatVersion = 1;
 inline constexpr std::uint8_t kBundleFlagZlib = 1;
 
 struct BundleEntry {
-    std::string name;  // lower-case stem of the key
+    std::string name; // lower-case stem of the key
     AssetKind kind = AssetKind::Text;
     std::uint8_t flags = 0;
-    std::uint32_t crc = 0;  // of the original bytes
+    std::uint32_t crc = 0; // of the original bytes
     std::uint32_t offset = 0;
     std::uint32_t storedSize = 0;
     std::uint32_t size = 0;
@@ -37,13 +37,13 @@ struct BundleEntry {
 
 // Builds a bundle's bytes. Entries are written in the order added.
 class BundleWriter {
-public:
+  public:
     // compress: store zlib data when that is smaller than the original.
     void add(std::string key, AssetKind kind, const Bytes& data, bool compress);
     Bytes finish() const;
     std::size_t size() const { return items_.size(); }
 
-private:
+  private:
     struct Item {
         BundleEntry entry;
         Bytes stored;
@@ -54,10 +54,11 @@ private:
 // Parses and checks a bundle's index; nullopt (with the reason) for anything malformed.
 std::optional<std::vector<BundleEntry>> readBundleIndex(const Bytes& bytes, std::string* why = nullptr);
 // Inflates (when needed) and checks one entry's bytes against its CRC.
-std::optional<Bytes> readBundleEntry(const Bytes& bytes, const BundleEntry& entry, std::string* why = nullptr);
+std::optional<Bytes> readBundleEntry(const Bytes& bytes, const BundleEntry& entry,
+                                     std::string* why = nullptr);
 
 class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
-public:
+  public:
     // Null (with a warning) when the bytes are not a valid bundle or, given a hash, when the
     // bytes' CRC-32 differs from it.
     static std::shared_ptr<AssetBundle> openFromFile(const std::filesystem::path& path,
@@ -84,7 +85,9 @@ public:
 
     // The synchronous step behind loadKeyAsync, for sources completing a load inside
     // AssetQueue::poll(); everyone else uses the asynchronous loads.
-    AssetHandle loadKeyNow(const std::string& key, AssetKind kind) { return loadNow(findByKey(key), key, kind); }
+    AssetHandle loadKeyNow(const std::string& key, AssetKind kind) {
+        return loadNow(findByKey(key), key, kind);
+    }
 
     // The object of an entry already loaded as that kind, else null.
     AssetHandle loaded(const std::string& key, AssetKind kind) const;
@@ -94,7 +97,7 @@ public:
     // to them reads null. Later loads complete with null.
     void unload(bool unloadAllLoadedObjects);
 
-private:
+  private:
     AssetBundle() = default;
     AssetHandle loadNow(const BundleEntry* entry, const std::string& what, AssetKind kind);
 
@@ -102,10 +105,10 @@ private:
     std::uint32_t crc_ = 0;
     Bytes bytes_;
     std::vector<BundleEntry> entries_;
-    std::map<std::pair<std::string, AssetKind>, AssetObject> objects_;  // (key, kind)
+    std::map<std::pair<std::string, AssetKind>, AssetObject> objects_; // (key, kind)
     bool unloaded_ = false;
 };
 
 using AssetBundlePtr = std::shared_ptr<AssetBundle>;
 
-}  // namespace plat
+} // namespace plat

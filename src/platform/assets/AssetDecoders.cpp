@@ -12,18 +12,23 @@ std::array<AssetDecoders::Decoder, kAssetKindCount>& table() {
     static std::array<AssetDecoders::Decoder, kAssetKindCount> t;
     return t;
 }
-}  // namespace
+} // namespace
 
 void AssetDecoders::set(AssetKind kind, Decoder decoder) {
     table()[static_cast<std::size_t>(kind)] = std::move(decoder);
 }
 
-bool AssetDecoders::has(AssetKind kind) { return static_cast<bool>(table()[static_cast<std::size_t>(kind)]); }
+bool AssetDecoders::has(AssetKind kind) {
+    return static_cast<bool>(table()[static_cast<std::size_t>(kind)]);
+}
 
-void AssetDecoders::clear(AssetKind kind) { table()[static_cast<std::size_t>(kind)] = nullptr; }
+void AssetDecoders::clear(AssetKind kind) {
+    table()[static_cast<std::size_t>(kind)] = nullptr;
+}
 
 void AssetDecoders::reset() {
-    for (auto& d : table()) d = nullptr;
+    for (auto& d : table())
+        d = nullptr;
 }
 
 AssetObject AssetDecoders::decodeText(const Bytes& bytes, const std::string& key) {
@@ -44,4 +49,4 @@ AssetObject AssetDecoders::decode(AssetKind kind, const Bytes& bytes, const std:
     }
 }
 
-}  // namespace plat
+} // namespace plat

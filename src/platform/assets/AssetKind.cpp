@@ -9,8 +9,8 @@ namespace plat {
 
 namespace {
 constexpr std::array<const char*, kAssetKindCount> kKindNames = {
-    "Text", "Texture", "SpriteAtlas", "Audio", "Template", "Scene",
-    "Font", "Material", "Manifest", "AnimatorController",
+    "Text",  "Texture", "SpriteAtlas", "Audio",    "Template",
+    "Scene", "Font",    "Material",    "Manifest", "AnimatorController",
 };
 
 std::string_view fileNameOf(std::string_view key) {
@@ -29,7 +29,7 @@ std::string underscored(std::string_view text, std::string_view chars) {
         if (chars.find(c) != std::string_view::npos) c = '_';
     return out;
 }
-}  // namespace
+} // namespace
 
 const char* assetKindName(AssetKind kind) {
     auto i = static_cast<std::size_t>(kind);
@@ -85,10 +85,14 @@ std::optional<std::uint32_t> parseHex8(std::string_view text) {
     std::uint32_t v = 0;
     for (char c : text) {
         int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return std::nullopt;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return std::nullopt;
         v = (v << 4) | static_cast<std::uint32_t>(d);
     }
     return v;
@@ -107,9 +111,13 @@ std::string assetStem(std::string_view key) {
     return std::string(dot == std::string_view::npos ? file : file.substr(0, dot));
 }
 
-std::string assetEntryName(std::string_view key) { return asciiLower(assetStem(key)); }
+std::string assetEntryName(std::string_view key) {
+    return asciiLower(assetStem(key));
+}
 
-std::string folderBundleName(std::string_view key) { return underscored(folderOf(key), "\\/ ."); }
+std::string folderBundleName(std::string_view key) {
+    return underscored(folderOf(key), "\\/ .");
+}
 
 std::string fileBundleName(std::string_view key) {
     return folderBundleName(key) + "_" + underscored(fileNameOf(key), ".");
@@ -125,4 +133,4 @@ std::optional<std::string> stripContentSuffix(std::string_view fullName) {
     return std::string(fullName.substr(0, pos));
 }
 
-}  // namespace plat
+} // namespace plat

@@ -35,7 +35,9 @@ AssetKind assetKindForKey(std::string_view key);
 
 // CRC-32 (zlib's polynomial) of a byte range.
 std::uint32_t crc32Of(const void* data, std::size_t size);
-inline std::uint32_t crc32Of(const Bytes& b) { return crc32Of(b.data(), b.size()); }
+inline std::uint32_t crc32Of(const Bytes& b) {
+    return crc32Of(b.data(), b.size());
+}
 std::string hex8(std::uint32_t value);
 std::optional<std::uint32_t> parseHex8(std::string_view text);
 
@@ -57,4 +59,4 @@ std::string withContentSuffix(std::string_view baseName, std::uint32_t crc);
 // The part before the last "_" when that "_" stands at position 1 or later, else nullopt.
 std::optional<std::string> stripContentSuffix(std::string_view fullName);
 
-}  // namespace plat
+} // namespace plat

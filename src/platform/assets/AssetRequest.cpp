@@ -34,7 +34,7 @@ QueueState& state() {
     static QueueState s;
     return s;
 }
-}  // namespace
+} // namespace
 
 AssetRequestPtr AssetQueue::enqueue(std::string key, AssetKind kind, Work work) {
     auto r = std::make_shared<AssetRequest>(std::move(key), kind);
@@ -62,17 +62,22 @@ void AssetQueue::poll() {
         } catch (...) {
             logException("loading " + job.request->key(), std::current_exception());
         }
-        if (!result) Log::warn(std::string("asset load failed: ") + job.request->key() + " (" +
-                                   assetKindName(job.request->kind()) + ")");
+        if (!result)
+            Log::warn(std::string("asset load failed: ") + job.request->key() + " (" +
+                      assetKindName(job.request->kind()) + ")");
         job.request->complete(std::move(result));
     }
 }
 
-void AssetQueue::setExtraFrames(int frames) { state().extraFrames = frames; }
-std::size_t AssetQueue::pending() { return state().jobs.size(); }
+void AssetQueue::setExtraFrames(int frames) {
+    state().extraFrames = frames;
+}
+std::size_t AssetQueue::pending() {
+    return state().jobs.size();
+}
 void AssetQueue::reset() {
     state().jobs.clear();
     state().extraFrames = 0;
 }
 
-}  // namespace plat
+} // namespace plat

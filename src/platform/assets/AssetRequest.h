@@ -17,7 +17,7 @@ namespace plat {
 
 // An asset load; routines can co_await it (it is an AsyncOp).
 class AssetRequest : public AsyncOp {
-public:
+  public:
     using Callback = std::function<void(AssetRequest&)>;
 
     AssetRequest(std::string key, AssetKind kind) : key_(std::move(key)), kind_(kind) {}
@@ -27,8 +27,7 @@ public:
 
     // Null until done, and null for a failed load.
     AssetHandle asset() const { return asset_; }
-    template <class T>
-    std::shared_ptr<T> get() const { return asset_.get<T>(); }
+    template <class T> std::shared_ptr<T> get() const { return asset_.get<T>(); }
 
     // Runs when the load completes (at once when it already has).
     void onCompleted(Callback cb);
@@ -36,7 +35,7 @@ public:
     // Used by the queue: stores the result, marks the request done and runs its callbacks.
     void complete(AssetHandle asset);
 
-private:
+  private:
     std::string key_;
     AssetKind kind_;
     AssetHandle asset_;
@@ -46,7 +45,7 @@ using AssetRequestPtr = std::shared_ptr<AssetRequest>;
 
 // The shared queue of pending loads, polled once per frame at the async phase.
 class AssetQueue {
-public:
+  public:
     // Produces the result when the request completes; runs on the main thread inside poll().
     using Work = std::function<AssetHandle()>;
 
@@ -60,7 +59,7 @@ public:
     // Extra polls a load waits beyond the minimum (tests use it to stretch loads).
     static void setExtraFrames(int frames);
     static std::size_t pending();
-    static void reset();  // drops pending loads without completing them (tests)
+    static void reset(); // drops pending loads without completing them (tests)
 };
 
-}  // namespace plat
+} // namespace plat

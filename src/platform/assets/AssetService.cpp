@@ -6,9 +6,12 @@
 namespace plat {
 
 AssetService::AssetService(Engine& engine) : engine_(engine) {
-    engine_.addPhaseHook(Phase::Async, [] { AssetQueue::poll(); }, 10, this);
-    if (engine_.config().assetMode == AssetMode::Bundle) useBundles();
-    else useLoose();
+    engine_.addPhaseHook(
+        Phase::Async, [] { AssetQueue::poll(); }, 10, this);
+    if (engine_.config().assetMode == AssetMode::Bundle)
+        useBundles();
+    else
+        useLoose();
 }
 
 AssetService::~AssetService() {
@@ -47,4 +50,4 @@ bool AssetService::useBundles(const std::filesystem::path& dir) {
     return true;
 }
 
-}  // namespace plat
+} // namespace plat

@@ -12,7 +12,7 @@
 namespace plat {
 
 class AssetService : public Service {
-public:
+  public:
     explicit AssetService(Engine& engine);
     ~AssetService() override;
 
@@ -27,8 +27,8 @@ public:
 
     AssetSource* source() const { return AssetStore::source(); }
 
-private:
+  private:
     Engine& engine_;
 };
 
-}  // namespace plat
+} // namespace plat

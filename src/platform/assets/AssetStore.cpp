@@ -11,7 +11,9 @@ namespace fs = std::filesystem;
 
 // ---- AssetDatabase ----
 
-AssetDatabase::AssetDatabase(fs::path root) { roots_.push_back(std::move(root)); }
+AssetDatabase::AssetDatabase(fs::path root) {
+    roots_.push_back(std::move(root));
+}
 AssetDatabase::AssetDatabase(std::vector<fs::path> roots) : roots_(std::move(roots)) {}
 
 std::optional<fs::path> AssetDatabase::pathOf(const std::string& key) const {
@@ -30,7 +32,9 @@ std::optional<fs::path> AssetDatabase::pathOf(const std::string& key) const {
     return std::nullopt;
 }
 
-bool AssetDatabase::exists(const std::string& key) const { return pathOf(key).has_value(); }
+bool AssetDatabase::exists(const std::string& key) const {
+    return pathOf(key).has_value();
+}
 
 std::optional<Bytes> AssetDatabase::readBytes(const std::string& key) const {
     auto p = pathOf(key);
@@ -118,7 +122,8 @@ void BundleAssetSource::unloadBundle(const std::string& fullName, bool unloadAll
 }
 
 void BundleAssetSource::unloadAll() {
-    for (auto& [name, b] : opened_) b->unload(true);
+    for (auto& [name, b] : opened_)
+        b->unload(true);
     opened_.clear();
     refused_.clear();
 }
@@ -165,11 +170,17 @@ std::shared_ptr<AssetSource>& storeSource() {
     static std::shared_ptr<AssetSource> s;
     return s;
 }
-}  // namespace
+} // namespace
 
-void AssetStore::use(std::shared_ptr<AssetSource> source) { storeSource() = std::move(source); }
-AssetSource* AssetStore::source() { return storeSource().get(); }
-void AssetStore::reset() { storeSource().reset(); }
+void AssetStore::use(std::shared_ptr<AssetSource> source) {
+    storeSource() = std::move(source);
+}
+AssetSource* AssetStore::source() {
+    return storeSource().get();
+}
+void AssetStore::reset() {
+    storeSource().reset();
+}
 
 AssetRequestPtr AssetStore::load(const std::string& key, AssetKind kind) {
     if (auto& s = storeSource()) return s->loadAsync(key, kind);
@@ -184,4 +195,4 @@ bool AssetStore::exists(const std::string& key) {
     return s && s->exists(key);
 }
 
-}  // namespace plat
+} // namespace plat

@@ -19,7 +19,7 @@
 namespace plat {
 
 class AssetSource {
-public:
+  public:
     virtual ~AssetSource() = default;
     virtual AssetRequestPtr loadAsync(const std::string& key, AssetKind kind) = 0;
     virtual bool exists(const std::string& key) const = 0;
@@ -32,7 +32,7 @@ public:
 // Loose files: key "Assets/Game/x/y.png" is the file <root>/Game/x/y.png. With several roots
 // (the asset folder, then the build's generated files) a later root wins, as in the packer.
 class AssetDatabase : public AssetSource {
-public:
+  public:
     explicit AssetDatabase(std::filesystem::path root);
     explicit AssetDatabase(std::vector<std::filesystem::path> roots);
 
@@ -46,7 +46,7 @@ public:
     std::optional<Bytes> readBytes(const std::string& key) const override;
     void unloadAll() override { objects_.clear(); }
 
-private:
+  private:
     std::vector<std::filesystem::path> roots_;
     std::map<std::pair<std::string, AssetKind>, AssetObject> objects_;
 };
@@ -54,10 +54,11 @@ private:
 // Packed bundles in a folder, found through the manifest by the bundle-name rule: the key's
 // folder bundle when the manifest has it, else the key's own per-file bundle.
 class BundleAssetSource : public AssetSource {
-public:
+  public:
     BundleAssetSource(std::filesystem::path bundleDir, BundleManifest manifest);
     // With the manifest's bytes (the built-in "StreamingAssets"); null when they are malformed.
-    static std::shared_ptr<BundleAssetSource> open(std::filesystem::path bundleDir, const Bytes& manifestBytes);
+    static std::shared_ptr<BundleAssetSource> open(std::filesystem::path bundleDir,
+                                                   const Bytes& manifestBytes);
 
     const BundleManifest& manifest() const { return manifest_; }
     // The full manifest name of the bundle that holds a key, or nullopt.
@@ -74,7 +75,7 @@ public:
     std::optional<Bytes> readBytes(const std::string& key) const override;
     void unloadAll() override;
 
-private:
+  private:
     AssetBundlePtr openOne(const std::string& fullName);
     // The opened bundle of a key, else a temporary open of it (for exists and readBytes).
     AssetBundlePtr peek(const std::string& key) const;
@@ -88,7 +89,7 @@ private:
 // The store the engine boots with: "bundle" mode reads the packed bundles with the built-in
 // manifest, "loose" mode the asset folder. Both behave the same.
 class AssetStore {
-public:
+  public:
     static void use(std::shared_ptr<AssetSource> source);
     static AssetSource* source();
     static void reset();
@@ -98,4 +99,4 @@ public:
     static bool exists(const std::string& key);
 };
 
-}  // namespace plat
+} // namespace plat

@@ -72,7 +72,8 @@ std::string BundleManifest::toJson() const {
     Json bundles = Json::object();
     for (const auto& [name, info] : bundles_) {
         Json deps = Json::array();
-        for (const auto& d : info.deps) deps.push_back(d);
+        for (const auto& d : info.deps)
+            deps.push_back(d);
         bundles[name] = Json{{"deps", deps}, {"hash", hex8(info.hash)}};
     }
     return Json{{"bundles", bundles}}.dump(1, '\t') + "\n";
@@ -91,11 +92,14 @@ void BundleManifest::add(const std::string& fullName, std::uint32_t hash, std::v
     bundles_[name] = Info{std::move(deps), hash};
 }
 
-bool BundleManifest::has(std::string_view fullName) const { return bundles_.find(fullName) != bundles_.end(); }
+bool BundleManifest::has(std::string_view fullName) const {
+    return bundles_.find(fullName) != bundles_.end();
+}
 
 std::vector<std::string> BundleManifest::allBundles() const {
     std::vector<std::string> out;
-    for (const auto& [name, info] : bundles_) out.push_back(name);
+    for (const auto& [name, info] : bundles_)
+        out.push_back(name);
     return out;
 }
 
@@ -135,4 +139,4 @@ std::optional<std::string> BundleManifest::fullNameOf(std::string_view baseName)
     return it->second;
 }
 
-}  // namespace plat
+} // namespace plat

@@ -18,9 +18,9 @@ inline constexpr const char* kManifestResourceName = "StreamingAssets";
 inline constexpr const char* kManifestAssetName = "AssetBundleManifest";
 
 class BundleManifest {
-public:
+  public:
     struct Info {
-        std::vector<std::string> deps;  // full names
+        std::vector<std::string> deps; // full names
         std::uint32_t hash = 0;
     };
 
@@ -34,7 +34,7 @@ public:
     void add(const std::string& fullName, std::uint32_t hash, std::vector<std::string> deps);
 
     bool has(std::string_view fullName) const;
-    std::vector<std::string> allBundles() const;  // sorted
+    std::vector<std::string> allBundles() const; // sorted
     std::optional<std::uint32_t> hashOf(std::string_view fullName) const;
     std::vector<std::string> getDirectDependencies(std::string_view fullName) const;
     // Transitive closure, every dependency before the bundles that need it; excludes the bundle.
@@ -44,9 +44,9 @@ public:
     bool hasBaseName(std::string_view baseName) const;
     std::optional<std::string> fullNameOf(std::string_view baseName) const;
 
-private:
+  private:
     std::map<std::string, Info, std::less<>> bundles_;
     std::map<std::string, std::string, std::less<>> byBase_;
 };
 
-}  // namespace plat
+} // namespace plat

@@ -45,32 +45,35 @@ std::string folderKeyOf(const std::string& key) {
     return slash == std::string::npos ? std::string{} : key.substr(0, slash);
 }
 
-bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool startsWith(std::string_view s, std::string_view p) {
+    return s.substr(0, p.size()) == p;
+}
 
 void collectStrings(const Json& j, std::vector<std::string>& out) {
     if (j.is_string()) {
         const auto& s = j.get_ref<const std::string&>();
         if (startsWith(s, "Assets/")) out.push_back(s);
     } else if (j.is_array() || j.is_object()) {
-        for (const auto& v : j) collectStrings(v, out);
+        for (const auto& v : j)
+            collectStrings(v, out);
     }
 }
 
 bool scannedForReferences(const std::string& key) {
     switch (assetKindForKey(key)) {
-        case AssetKind::Template:
-        case AssetKind::Scene:
-        case AssetKind::SpriteAtlas:
-        case AssetKind::Material:
-        case AssetKind::AnimatorController:
-            return true;
-        default: {
-            std::string ext = asciiLower(fs::path(key).extension().string());
-            return ext == ".json" || ext == ".bytes";
-        }
+    case AssetKind::Template:
+    case AssetKind::Scene:
+    case AssetKind::SpriteAtlas:
+    case AssetKind::Material:
+    case AssetKind::AnimatorController:
+        return true;
+    default: {
+        std::string ext = asciiLower(fs::path(key).extension().string());
+        return ext == ".json" || ext == ".bytes";
+    }
     }
 }
-}  // namespace
+} // namespace
 
 std::optional<PackRules> PackRules::parseJson(std::string_view json) {
     Json doc = Json::parse(json.begin(), json.end(), nullptr, false);
@@ -114,7 +117,8 @@ bool PackRules::isExcluded(std::string_view fileName) const {
     for (const std::string& p : exclude) {
         if (!p.empty() && p.front() == '*') {
             std::string_view tail = std::string_view(p).substr(1);
-            if (fileName.size() >= tail.size() && fileName.substr(fileName.size() - tail.size()) == tail) return true;
+            if (fileName.size() >= tail.size() && fileName.substr(fileName.size() - tail.size()) == tail)
+                return true;
         } else if (fileName == p) {
             return true;
         }
@@ -126,8 +130,8 @@ std::map<std::string, fs::path> BundlePacker::scan(const fs::path& root, const P
     std::map<std::string, fs::path> out;
     std::error_code ec;
     if (!fs::is_directory(root, ec)) return out;
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         std::string name = it->path().filename().string();
         if (!name.empty() && name.front() == '.') {
             if (it->is_directory()) it.disable_recursion_pending();
@@ -161,12 +165,14 @@ PackResult BundlePacker::pack(const std::vector<fs::path>& roots, const PackRule
     PackResult result;
     std::map<std::string, fs::path> files;
     for (const fs::path& root : roots)
-        for (auto& [key, path] : scan(root, rules)) files[key] = path;
+        for (auto& [key, path] : scan(root, rules))
+            files[key] = path;
 
     std::map<std::string, std::string> baseOfKey;
     std::map<std::string, PackedBundle> byBase;
     for (const auto& [key, path] : files) {
-        std::string base = rules.isSeparateFolder(folderKeyOf(key)) ? fileBundleName(key) : folderBundleName(key);
+        std::string base =
+            rules.isSeparateFolder(folderKeyOf(key)) ? fileBundleName(key) : folderBundleName(key);
         baseOfKey[key] = base;
         PackedBundle& b = byBase[base];
         b.baseName = base;
@@ -203,11 +209,13 @@ PackResult BundlePacker::pack(const std::vector<fs::path>& roots, const PackRule
         b.fullName = withContentSuffix(base, b.hash);
     }
     for (auto& [base, b] : byBase) {
-        for (const std::string& d : depBases[base]) b.deps.push_back(byBase.at(d).fullName);
+        for (const std::string& d : depBases[base])
+            b.deps.push_back(byBase.at(d).fullName);
         std::sort(b.deps.begin(), b.deps.end());
         result.manifest.add(b.fullName, b.hash, b.deps);
     }
-    for (auto& [base, b] : byBase) result.bundles.push_back(std::move(b));
+    for (auto& [base, b] : byBase)
+        result.bundles.push_back(std::move(b));
     result.ok = true;
     return result;
 }
@@ -223,7 +231,9 @@ bool BundlePacker::writeBundles(const PackResult& result, const fs::path& dir) {
     }
     ok = writeIfChanged(dir / kManifestResourceName, result.manifest.toBundleBytes()) && ok;
     std::string json = result.manifest.toJson();
-    ok = writeIfChanged(dir / (std::string(kManifestResourceName) + ".json"), Bytes(json.begin(), json.end())) && ok;
+    ok = writeIfChanged(dir / (std::string(kManifestResourceName) + ".json"),
+                        Bytes(json.begin(), json.end())) &&
+         ok;
     // Bundles of earlier packs: anything named like a bundle that this pack did not write.
     for (const auto& e : fs::directory_iterator(dir, ec)) {
         if (!e.is_regular_file()) continue;
@@ -243,4 +253,4 @@ bool BundlePacker::writeResource(const PackResult& result, const fs::path& file)
     return writeIfChanged(file, result.manifest.toBundleBytes());
 }
 
-}  // namespace plat
+} // namespace plat

@@ -38,20 +38,20 @@ struct PackedBundle {
     std::string baseName;
     std::string fullName;
     std::uint32_t hash = 0;
-    std::vector<PackedAsset> assets;  // sorted by key
-    std::vector<std::string> deps;    // full names, sorted
+    std::vector<PackedAsset> assets; // sorted by key
+    std::vector<std::string> deps;   // full names, sorted
     Bytes bytes;
 };
 
 struct PackResult {
     bool ok = false;
-    std::vector<PackedBundle> bundles;  // sorted by base name
+    std::vector<PackedBundle> bundles; // sorted by base name
     BundleManifest manifest;
     std::vector<std::string> warnings;
 };
 
 class BundlePacker {
-public:
+  public:
     // Later roots override earlier ones for the same key. A missing root is skipped.
     static PackResult pack(const std::vector<std::filesystem::path>& roots, const PackRules& rules,
                            bool compress = true);
@@ -72,4 +72,4 @@ public:
     static std::vector<std::string> referencedKeys(const std::string& key, const Bytes& bytes);
 };
 
-}  // namespace plat
+} // namespace plat

@@ -26,7 +26,7 @@ struct Transfer {
     std::string filePath;
     std::string partPath;
     bool writeFailed = false;
-    std::string reason;  // of the last status line
+    std::string reason; // of the last status line
     std::vector<HttpHeader> responseHeaders;
     char errbuf[CURL_ERROR_SIZE] = {};
     bool finished = false;
@@ -56,7 +56,8 @@ size_t onHeader(char* data, size_t size, size_t n, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t len = size * n;
     std::string line(data, len);
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.pop_back();
     if (line.rfind("HTTP/", 0) == 0) {
         // A new answer (after a redirect or a 100 Continue): keep only the last one's.
         t->responseHeaders.clear();
@@ -66,12 +67,13 @@ size_t onHeader(char* data, size_t size, size_t n, void* user) {
         if (sp2 != std::string::npos) t->reason = line.substr(sp2 + 1);
     } else if (auto colon = line.find(':'); colon != std::string::npos) {
         std::string value = line.substr(colon + 1);
-        while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+        while (!value.empty() && value.front() == ' ')
+            value.erase(0, 1);
         t->responseHeaders.push_back({line.substr(0, colon), value});
     }
     return len;
 }
-}  // namespace
+} // namespace
 
 struct CurlTransport::Impl {
     CURLM* multi = nullptr;
@@ -131,7 +133,8 @@ CurlTransport::CurlTransport() : impl_(std::make_unique<Impl>()) {
 }
 
 CurlTransport::~CurlTransport() {
-    for (auto& [id, t] : impl_->transfers) impl_->drop(*t);
+    for (auto& [id, t] : impl_->transfers)
+        impl_->drop(*t);
     impl_->transfers.clear();
     curl_multi_cleanup(impl_->multi);
 }
@@ -231,4 +234,4 @@ void CurlTransport::wait(int ms) {
     curl_multi_poll(impl_->multi, nullptr, 0, ms, &n);
 }
 
-}  // namespace plat
+} // namespace plat

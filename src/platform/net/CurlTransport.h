@@ -8,7 +8,7 @@
 namespace plat {
 
 class CurlTransport : public HttpTransport {
-public:
+  public:
     CurlTransport();
     ~CurlTransport() override;
     CurlTransport(const CurlTransport&) = delete;
@@ -22,9 +22,9 @@ public:
     // Waits up to ms for network activity (tools and tests only; the engine never waits).
     void wait(int ms);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace plat
+} // namespace plat

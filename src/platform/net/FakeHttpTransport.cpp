@@ -18,7 +18,7 @@ bool matches(const std::string& pattern, const std::string& url) {
     }
     return false;
 }
-}  // namespace
+} // namespace
 
 void FakeHttpTransport::route(HttpMethod method, std::string url, FakeHttpAnswer answer) {
     routes_.push_back(Route{method, std::move(url), std::move(answer)});
@@ -43,8 +43,11 @@ HttpTransport::Id FakeHttpTransport::start(const HttpRequestSpec& spec) {
         }
     if (!hit) {
         ++unmatchedCount_;
-        if (unmatched_) unmatched_(spec);
-        else Log::error("FakeHttpTransport: no route for " + std::string(spec.method == HttpMethod::Get ? "GET " : "POST ") + spec.url);
+        if (unmatched_)
+            unmatched_(spec);
+        else
+            Log::error("FakeHttpTransport: no route for " +
+                       std::string(spec.method == HttpMethod::Get ? "GET " : "POST ") + spec.url);
         t.response.status = 404;
         t.response.error = httpStatusError(404);
     } else {
@@ -63,7 +66,9 @@ HttpTransport::Id FakeHttpTransport::start(const HttpRequestSpec& spec) {
     return id;
 }
 
-void FakeHttpTransport::cancel(Id id) { transfers_.erase(id); }
+void FakeHttpTransport::cancel(Id id) {
+    transfers_.erase(id);
+}
 
 void FakeHttpTransport::poll() {
     for (auto& [id, t] : transfers_)
@@ -85,4 +90,4 @@ std::optional<HttpResponse> FakeHttpTransport::take(Id id) {
     return r;
 }
 
-}  // namespace plat
+} // namespace plat

@@ -22,19 +22,23 @@ struct FakeHttpAnswer {
 
     long status = 200;
     std::string body;
-    int delayFrames = 0;  // transport polls before the answer is ready
-    std::string error;    // a transport failure instead of an answer ("Request timeout")
+    int delayFrames = 0; // transport polls before the answer is ready
+    std::string error;   // a transport failure instead of an answer ("Request timeout")
 };
 
 class FakeHttpTransport : public HttpTransport {
-public:
+  public:
     using UnmatchedHandler = std::function<void(const HttpRequestSpec&)>;
 
     // url is matched exactly (without a query when the route has none); a route ending in "*"
     // matches every URL with that prefix. Later routes win.
     void route(HttpMethod method, std::string url, FakeHttpAnswer answer);
-    void routeGet(std::string url, FakeHttpAnswer answer) { route(HttpMethod::Get, std::move(url), std::move(answer)); }
-    void routePost(std::string url, FakeHttpAnswer answer) { route(HttpMethod::Post, std::move(url), std::move(answer)); }
+    void routeGet(std::string url, FakeHttpAnswer answer) {
+        route(HttpMethod::Get, std::move(url), std::move(answer));
+    }
+    void routePost(std::string url, FakeHttpAnswer answer) {
+        route(HttpMethod::Post, std::move(url), std::move(answer));
+    }
 
     // Called for a request without a route (test fixtures fail the test there); the request
     // then ends as a 404. The default logs an error.
@@ -49,7 +53,7 @@ public:
     void poll() override;
     std::optional<HttpResponse> take(Id id) override;
 
-private:
+  private:
     struct Route {
         HttpMethod method;
         std::string url;
@@ -68,4 +72,4 @@ private:
     Id next_ = 1;
 };
 
-}  // namespace plat
+} // namespace plat

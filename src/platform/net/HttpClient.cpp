@@ -22,7 +22,7 @@ struct HttpPending {
 
 struct HttpClientCore {
     std::shared_ptr<HttpTransport> transport;
-    std::vector<std::shared_ptr<HttpPending>> pending;  // request order
+    std::vector<std::shared_ptr<HttpPending>> pending; // request order
     std::uint64_t polls = 0;
     double defaultTimeout = kHttpDefaultTimeout;
 };
@@ -42,7 +42,7 @@ void release(HttpPending& p) {
         v.erase(std::remove_if(v.begin(), v.end(), [&](const auto& q) { return q.get() == &p; }), v.end());
     }
 }
-}  // namespace
+} // namespace
 
 HttpRequest::~HttpRequest() {
     if (p_) {
@@ -51,10 +51,18 @@ HttpRequest::~HttpRequest() {
     }
 }
 
-const HttpRequestSpec& HttpRequest::spec() const { return p_->spec; }
-const HttpResponse& HttpRequest::response() const { return p_->done ? p_->response : emptyResponse(); }
-const AssetObject& HttpRequest::texture() const { return p_->decoded; }
-void HttpRequest::abort() { release(*p_); }
+const HttpRequestSpec& HttpRequest::spec() const {
+    return p_->spec;
+}
+const HttpResponse& HttpRequest::response() const {
+    return p_->done ? p_->response : emptyResponse();
+}
+const AssetObject& HttpRequest::texture() const {
+    return p_->decoded;
+}
+void HttpRequest::abort() {
+    release(*p_);
+}
 
 HttpClient::HttpClient(std::shared_ptr<HttpTransport> transport) : core_(std::make_shared<HttpClientCore>()) {
     core_->transport = std::move(transport);
@@ -68,10 +76,18 @@ HttpClient::~HttpClient() {
     core_->pending.clear();
 }
 
-HttpTransport& HttpClient::transport() const { return *core_->transport; }
-void HttpClient::setDefaultTimeout(double seconds) { core_->defaultTimeout = seconds; }
-double HttpClient::defaultTimeout() const { return core_->defaultTimeout; }
-std::size_t HttpClient::inFlight() const { return core_->pending.size(); }
+HttpTransport& HttpClient::transport() const {
+    return *core_->transport;
+}
+void HttpClient::setDefaultTimeout(double seconds) {
+    core_->defaultTimeout = seconds;
+}
+double HttpClient::defaultTimeout() const {
+    return core_->defaultTimeout;
+}
+std::size_t HttpClient::inFlight() const {
+    return core_->pending.size();
+}
 
 HttpRequestPtr HttpClient::send(HttpRequestSpec spec, Callback cb) {
     auto url = Url::parseAbsolute(spec.url);
@@ -100,7 +116,8 @@ HttpRequestPtr HttpClient::get(const std::string& url, Callback cb, double timeo
     return send(std::move(s), std::move(cb));
 }
 
-HttpRequestPtr HttpClient::get(const std::string& baseUrl, const Query& query, Callback cb, double timeoutSeconds) {
+HttpRequestPtr HttpClient::get(const std::string& baseUrl, const Query& query, Callback cb,
+                               double timeoutSeconds) {
     std::string url = baseUrl;
     for (std::size_t i = 0; i < query.size(); ++i) {
         url += i == 0 ? '?' : '&';
@@ -111,7 +128,8 @@ HttpRequestPtr HttpClient::get(const std::string& baseUrl, const Query& query, C
     return get(url, std::move(cb), timeoutSeconds);
 }
 
-HttpRequestPtr HttpClient::postForm(const std::string& url, const HttpForm& form, Callback cb, double timeoutSeconds) {
+HttpRequestPtr HttpClient::postForm(const std::string& url, const HttpForm& form, Callback cb,
+                                    double timeoutSeconds) {
     return postFormText(url, form.encode(), std::move(cb), timeoutSeconds);
 }
 
@@ -133,7 +151,8 @@ HttpRequestPtr HttpClient::postRaw(const std::string& url, std::string body, con
     s.url = url;
     s.body = std::move(body);
     s.headers.push_back({"Content-Type", contentType});
-    for (auto& h : headers) s.headers.push_back(std::move(h));
+    for (auto& h : headers)
+        s.headers.push_back(std::move(h));
     s.timeoutSeconds = timeoutSeconds;
     return send(std::move(s), std::move(cb));
 }
@@ -142,8 +161,8 @@ HttpRequestPtr HttpClient::download(const std::string& url, Callback cb, double 
     return get(url, std::move(cb), timeoutSeconds);
 }
 
-HttpRequestPtr HttpClient::downloadToFile(const std::string& url, const std::filesystem::path& file, Callback cb,
-                                          double timeoutSeconds) {
+HttpRequestPtr HttpClient::downloadToFile(const std::string& url, const std::filesystem::path& file,
+                                          Callback cb, double timeoutSeconds) {
     HttpRequestSpec s;
     s.url = url;
     s.downloadPath = file.string();
@@ -158,7 +177,7 @@ HttpRequestPtr HttpClient::downloadTexture(const std::string& url, Callback cb, 
 }
 
 void HttpClient::poll() {
-    auto core = core_;  // a callback may destroy the client
+    auto core = core_; // a callback may destroy the client
     ++core->polls;
     core->transport->poll();
     auto snapshot = core->pending;
@@ -182,4 +201,4 @@ void HttpClient::poll() {
     }
 }
 
-}  // namespace plat
+} // namespace plat

@@ -24,19 +24,19 @@ struct HttpPending;
 // One request; routines can co_await it (it is an AsyncOp). Destroying it releases it, and
 // aborts it when it is still in flight.
 class HttpRequest : public AsyncOp {
-public:
+  public:
     ~HttpRequest() override;
 
     const HttpRequestSpec& spec() const;
     const HttpResponse& response() const;
     long status() const { return response().status; }
-    const std::string& error() const { return response().error; }  // empty on success
+    const std::string& error() const { return response().error; } // empty on success
     const std::string& text() const { return response().body; }
     // The decoded texture of a texture download (null otherwise or on failure).
     const AssetObject& texture() const;
     void abort();
 
-private:
+  private:
     friend class HttpClient;
     explicit HttpRequest(std::shared_ptr<HttpPending> p) : p_(std::move(p)) {}
     void finish() { complete(); }
@@ -46,7 +46,7 @@ private:
 using HttpRequestPtr = std::unique_ptr<HttpRequest>;
 
 class HttpClient {
-public:
+  public:
     using Callback = std::function<void(const HttpRequest&)>;
     using Query = std::vector<std::pair<std::string, std::string>>;
 
@@ -74,11 +74,10 @@ public:
     HttpRequestPtr postFormText(const std::string& url, const std::string& body, Callback cb = {},
                                 double timeoutSeconds = 0);
     HttpRequestPtr postRaw(const std::string& url, std::string body, const std::string& contentType,
-                           std::vector<HttpHeader> headers = {}, Callback cb = {},
-                           double timeoutSeconds = 0);
+                           std::vector<HttpHeader> headers = {}, Callback cb = {}, double timeoutSeconds = 0);
     HttpRequestPtr download(const std::string& url, Callback cb = {}, double timeoutSeconds = 0);
-    HttpRequestPtr downloadToFile(const std::string& url, const std::filesystem::path& file,
-                                  Callback cb = {}, double timeoutSeconds = 0);
+    HttpRequestPtr downloadToFile(const std::string& url, const std::filesystem::path& file, Callback cb = {},
+                                  double timeoutSeconds = 0);
     // Downloads and decodes with the Texture decoder; error "Texture decode failed" when the
     // bytes do not decode.
     HttpRequestPtr downloadTexture(const std::string& url, Callback cb = {}, double timeoutSeconds = 0);
@@ -88,8 +87,8 @@ public:
     void poll();
     std::size_t inFlight() const;
 
-private:
+  private:
     std::shared_ptr<HttpClientCore> core_;
 };
 
-}  // namespace plat
+} // namespace plat

@@ -10,7 +10,7 @@
 namespace plat {
 
 class HttpService : public Service {
-public:
+  public:
     explicit HttpService(Engine& engine);
     ~HttpService() override;
 
@@ -18,9 +18,9 @@ public:
     // Replaces the transport (tests put a FakeHttpTransport in); requests in flight are aborted.
     void useTransport(std::shared_ptr<HttpTransport> transport);
 
-private:
+  private:
     Engine& engine_;
     std::unique_ptr<HttpClient> client_;
 };
 
-}  // namespace plat
+} // namespace plat

@@ -23,17 +23,17 @@ struct HttpRequestSpec {
     HttpMethod method = HttpMethod::Get;
     std::string url;
     std::vector<HttpHeader> headers;
-    std::string body;             // POST body as sent
-    double timeoutSeconds = 0;    // total; 0 means the client's default
+    std::string body;          // POST body as sent
+    double timeoutSeconds = 0; // total; 0 means the client's default
     double connectTimeoutSeconds = kHttpConnectTimeout;
-    std::string downloadPath;     // non-empty: the body goes to this file instead
+    std::string downloadPath; // non-empty: the body goes to this file instead
 };
 
 struct HttpResponse {
     long status = 0;
-    std::string body;                 // empty for a download to a file
-    std::vector<HttpHeader> headers;  // of the final answer
-    std::string error;                // empty means success
+    std::string body;                // empty for a download to a file
+    std::vector<HttpHeader> headers; // of the final answer
+    std::string error;               // empty means success
     bool ok() const { return error.empty(); }
 };
 
@@ -43,7 +43,7 @@ const char* httpReasonPhrase(long status);
 
 // Carries requests without blocking; poll() is called once per frame.
 class HttpTransport {
-public:
+  public:
     using Id = std::uint64_t;
     virtual ~HttpTransport() = default;
     virtual Id start(const HttpRequestSpec& spec) = 0;
@@ -53,4 +53,4 @@ public:
     virtual std::optional<HttpResponse> take(Id id) = 0;
 };
 
-}  // namespace plat
+} // namespace plat

@@ -12,10 +12,14 @@ std::shared_ptr<JavaChannel>& installed() {
     static std::shared_ptr<JavaChannel> c;
     return c;
 }
-}  // namespace
+} // namespace
 
-void JavaChannel::install(std::shared_ptr<JavaChannel> channel) { installed() = std::move(channel); }
-JavaChannel* JavaChannel::current() { return installed().get(); }
+void JavaChannel::install(std::shared_ptr<JavaChannel> channel) {
+    installed() = std::move(channel);
+}
+JavaChannel* JavaChannel::current() {
+    return installed().get();
+}
 
 DesktopJavaChannel::DesktopJavaChannel() = default;
 DesktopJavaChannel::~DesktopJavaChannel() = default;
@@ -109,4 +113,4 @@ void DesktopJavaChannel::tick(double unscaledDt) {
     }
 }
 
-}  // namespace plat
+} // namespace plat

@@ -20,7 +20,7 @@ struct JavaClass {
 using JavaClassPtr = std::shared_ptr<JavaClass>;
 
 class JavaChannel {
-public:
+  public:
     virtual ~JavaChannel() = default;
     // Null when the class does not exist.
     virtual JavaClassPtr attach(const std::string& className) = 0;
@@ -35,7 +35,7 @@ public:
 
 // Where a responder posts its answers.
 class JavaReplyPort {
-public:
+  public:
     virtual ~JavaReplyPort() = default;
     // Delivered after delaySeconds of unscaled time (negative: the channel's default delay),
     // in posting order among equal due times.
@@ -44,16 +44,16 @@ public:
 
 // Stands in for the Java side: receives every text sent with "receiveFromOstrel".
 class JavaResponder {
-public:
+  public:
     virtual ~JavaResponder() = default;
-    virtual void onAttached(JavaReplyPort& /*port*/) {}  // may keep the port to push later
+    virtual void onAttached(JavaReplyPort& /*port*/) {} // may keep the port to push later
     virtual void onSetReceiver(const std::string& /*object*/, const std::string& /*method*/) {}
     virtual void receive(const std::string& text, JavaReplyPort& port) = 0;
     virtual void tick(double /*unscaledDt*/) {}
 };
 
 class DesktopJavaChannel : public JavaChannel, private JavaReplyPort {
-public:
+  public:
     static constexpr const char* kBridgeClass = "com.kestrovan.common.KVOstrelBridge";
     static constexpr double kDefaultReplyDelay = 0.05;
 
@@ -81,7 +81,7 @@ public:
     const std::string& receiverMethod() const { return receiverMethod_; }
     std::size_t pendingReplies() const { return queue_.size(); }
 
-private:
+  private:
     void reply(const std::string& text, double delaySeconds = -1) override;
 
     struct Pending {
@@ -101,4 +101,4 @@ private:
     std::uint64_t seq_ = 0;
 };
 
-}  // namespace plat
+} // namespace plat

@@ -10,10 +10,18 @@ namespace {
 bool isIllegalInUrl(unsigned char c) {
     if (c <= 0x20 || c >= 0x7f) return true;
     switch (c) {
-        case '"': case '<': case '>': case '\\': case '^': case '`': case '{': case '|': case '}':
-            return true;
-        default:
-            return false;
+    case '"':
+    case '<':
+    case '>':
+    case '\\':
+    case '^':
+    case '`':
+    case '{':
+    case '|':
+    case '}':
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -22,7 +30,7 @@ void appendPercent(std::string& out, unsigned char c) {
     std::snprintf(buf, sizeof buf, "%%%02X", c);
     out += buf;
 }
-}  // namespace
+} // namespace
 
 std::optional<Url> Url::parseAbsolute(std::string_view url) {
     auto colon = url.find("://");
@@ -48,7 +56,7 @@ std::optional<Url> Url::parseAbsolute(std::string_view url) {
     } else {
         authority = {};
     }
-    if (!authority.empty()) {  // ":port"
+    if (!authority.empty()) { // ":port"
         std::string_view digits = authority.substr(1);
         if (digits.empty() || digits.size() > 5) return std::nullopt;
         for (char ch : digits) {
@@ -74,8 +82,10 @@ std::string Url::escapeIllegal(std::string_view url) {
     out.reserve(url.size());
     for (char ch : url) {
         auto c = static_cast<unsigned char>(ch);
-        if (isIllegalInUrl(c)) appendPercent(out, c);
-        else out += ch;
+        if (isIllegalInUrl(c))
+            appendPercent(out, c);
+        else
+            out += ch;
     }
     return out;
 }
@@ -85,8 +95,8 @@ std::string formEscape(std::string_view text) {
     out.reserve(text.size());
     for (char ch : text) {
         auto c = static_cast<unsigned char>(ch);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-            c == '.' || c == '*')
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '_' || c == '.' || c == '*')
             out += ch;
         else if (c == ' ')
             out += '+';
@@ -107,4 +117,4 @@ std::string HttpForm::encode() const {
     return out;
 }
 
-}  // namespace plat
+} // namespace plat

@@ -11,11 +11,11 @@
 namespace plat {
 
 struct Url {
-    std::string scheme;  // "http" or "https", lower case
+    std::string scheme; // "http" or "https", lower case
     std::string host;
-    int port = 0;        // 0 when not given
-    std::string rest;    // path, query and fragment as given ("/" when empty)
-    std::string text;    // the whole URL after escaping
+    int port = 0;     // 0 when not given
+    std::string rest; // path, query and fragment as given ("/" when empty)
+    std::string text; // the whole URL after escaping
 
     // Accepts only http(s) URLs that have a host.
     static std::optional<Url> parseAbsolute(std::string_view url);
@@ -30,7 +30,7 @@ std::string formEscape(std::string_view text);
 
 // Named form fields in insertion order.
 class HttpForm {
-public:
+  public:
     HttpForm& add(std::string name, std::string value) {
         fields_.emplace_back(std::move(name), std::move(value));
         return *this;
@@ -39,8 +39,8 @@ public:
     // "name=value&..." with both sides escaped.
     std::string encode() const;
 
-private:
+  private:
     std::vector<std::pair<std::string, std::string>> fields_;
 };
 
-}  // namespace plat
+} // namespace plat

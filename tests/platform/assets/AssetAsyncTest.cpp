@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "AssetTestUtil.h"
 #include "platform/assets/AssetBundle.h"
 #include "platform/assets/AssetStore.h"
 #include "platform/assets/BundlePacker.h"
-#include "AssetTestUtil.h"
 
 namespace plat::test {
 namespace {
@@ -35,7 +35,7 @@ TEST_F(AssetTest, ALoadCompletesInTheNextFrameNeverInsideTheCall) {
     req->onCompleted([&](AssetRequest&) { called = true; });
     EXPECT_FALSE(req->isDone());
     EXPECT_FALSE(called);
-    frames(1);  // the async phase of the frame of the request
+    frames(1); // the async phase of the frame of the request
     EXPECT_FALSE(req->isDone());
     EXPECT_FALSE(called);
     EXPECT_EQ(req->progress(), 0.0f);
@@ -59,7 +59,8 @@ TEST_F(AssetTest, LoadsCompleteInRequestOrderAcrossSources) {
         bundle->loadAssetAsync("missing", AssetKind::Text),
         bundle->loadKeyAsync("Assets/Game/res/sprite/a.png", AssetKind::Texture),
     };
-    for (auto& r : reqs) r->onCompleted(note);
+    for (auto& r : reqs)
+        r->onCompleted(note);
     frames(2);
     EXPECT_EQ(order, (std::vector<std::string>{"b", "Assets/Game/cfg/x.json", "missing",
                                                "Assets/Game/res/sprite/a.png"}));
@@ -113,7 +114,7 @@ TEST_F(AssetTest, DecodersMakeTypedObjectsAndOtherTypesReadNull) {
     useFakeTextureDecoder();
     auto bundle = sampleBundle();
     auto tex = bundle->loadAssetAsync("a", AssetKind::Texture);
-    auto raw = bundle->loadAssetAsync("a", AssetKind::Text);  // the same entry as bytes
+    auto raw = bundle->loadAssetAsync("a", AssetKind::Text); // the same entry as bytes
     frames(2);
     ASSERT_TRUE(tex->get<FakeTexture>());
     EXPECT_EQ(tex->get<FakeTexture>()->key, "Assets/Game/res/sprite/a.png");
@@ -161,7 +162,7 @@ TEST_F(AssetTest, UnloadWithoutObjectsKeepsTheLoadedOnes) {
     auto later = bundle->loadAssetAsync("b", AssetKind::Texture);
     frames(2);
     EXPECT_FALSE(later->asset());
-    bundle.reset();  // the bundle owns its objects
+    bundle.reset(); // the bundle owns its objects
     EXPECT_FALSE(ha);
 }
 
@@ -201,8 +202,8 @@ TEST_F(AssetTest, ACallbackThatThrowsIsLoggedAndOthersStillRun) {
     EXPECT_TRUE(log.has(LogLevel::Error, "boom"));
 }
 
-}  // namespace
-}  // namespace plat::test
+} // namespace
+} // namespace plat::test
 
 namespace plat::test {
 namespace {
@@ -230,5 +231,5 @@ TEST_F(AssetTest, BundleSourceOpensFromTheBuiltInManifestBytes) {
     EXPECT_FALSE(BundleAssetSource::open(tmp / "bundles", bytesOf("garbage")));
 }
 
-}  // namespace
-}  // namespace plat::test
+} // namespace
+} // namespace plat::test

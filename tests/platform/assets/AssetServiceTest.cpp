@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "AssetTestUtil.h"
 #include "platform/assets/AssetService.h"
 #include "platform/assets/BundlePacker.h"
-#include "AssetTestUtil.h"
 
 namespace plat::test {
 namespace {
 
 class AssetServiceTest : public nwtest::EngineFixture {
-protected:
+  protected:
     AssetServiceTest() {
         writeFile(content / "Game/cfg/allCfgDb.json", "{\"tables\":{}}");
         writeFile(content / "Game/res/prefab/Tile.prefab", "{\"format\":\"tpl/1\"}");
@@ -49,7 +49,7 @@ TEST_F(AssetServiceTest, BothModesLoadInTheSecondFrameAndAgree) {
     EXPECT_EQ(framesToLoad("Assets/Game/cfg/allCfgDb.json", packed), 2);
     ASSERT_TRUE(packed->get<TextAsset>());
     EXPECT_EQ(packed->get<TextAsset>()->bytes, looseBytes);
-    EXPECT_FALSE(loose->asset());  // the loose source that owned it is gone
+    EXPECT_FALSE(loose->asset()); // the loose source that owned it is gone
     EXPECT_NE(dynamic_cast<BundleAssetSource*>(AssetStore::source()), nullptr);
 }
 
@@ -82,5 +82,5 @@ TEST_F(AssetServiceTest, ARoutineCanAwaitALoad) {
     EXPECT_EQ(got, "{\"format\":\"tpl/1\"}");
 }
 
-}  // namespace
-}  // namespace plat::test
+} // namespace
+} // namespace plat::test

@@ -18,7 +18,7 @@ namespace plat::test {
 
 // The shared temporary folder with a join operator.
 class TempDir : public nwtest::TempDir {
-public:
+  public:
     std::filesystem::path operator/(const std::string& rel) const { return path() / rel; }
 };
 
@@ -33,11 +33,13 @@ inline std::string readFileText(const std::filesystem::path& p) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-inline Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+inline Bytes bytesOf(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 // What the code under test logs, for the life of the object.
 class LogCheck {
-public:
+  public:
     bool has(LogLevel level, const std::string& part) const {
         for (const auto& l : capture.lines())
             if (l.level == level && l.text.find(part) != std::string::npos) return true;
@@ -48,7 +50,7 @@ public:
 
 // Every asset test starts from an empty queue, the built-in decoders and no store source.
 class AssetTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { resetAll(); }
     void TearDown() override { resetAll(); }
     static void resetAll() {
@@ -57,10 +59,11 @@ protected:
         AssetStore::reset();
     }
     static void frames(int n) {
-        for (int i = 0; i < n; ++i) AssetQueue::poll();
+        for (int i = 0; i < n; ++i)
+            AssetQueue::poll();
     }
     TempDir tmp;
     LogCheck log;
 };
 
-}  // namespace plat::test
+} // namespace plat::test

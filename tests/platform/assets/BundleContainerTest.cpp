@@ -2,8 +2,8 @@
 
 #include <random>
 
-#include "platform/assets/AssetBundle.h"
 #include "AssetTestUtil.h"
+#include "platform/assets/AssetBundle.h"
 
 namespace plat::test {
 namespace {
@@ -17,9 +17,11 @@ struct Item {
 std::vector<Item> sampleItems() {
     std::mt19937 rng(7);
     Bytes noise(5000);
-    for (auto& b : noise) b = static_cast<std::uint8_t>(rng());
+    for (auto& b : noise)
+        b = static_cast<std::uint8_t>(rng());
     std::string repeated;
-    for (int i = 0; i < 4000; ++i) repeated += "{\"id\":" + std::to_string(i % 10) + "},";
+    for (int i = 0; i < 4000; ++i)
+        repeated += "{\"id\":" + std::to_string(i % 10) + "},";
     return {
         {"Assets/Game/cfg/allCfgDb.json", AssetKind::Text, bytesOf(repeated)},
         {"Assets/Game/cfg/empty.json", AssetKind::Text, {}},
@@ -31,7 +33,8 @@ std::vector<Item> sampleItems() {
 
 Bytes packItems(const std::vector<Item>& items, bool compress) {
     BundleWriter w;
-    for (const Item& it : items) w.add(it.key, it.kind, it.data, compress);
+    for (const Item& it : items)
+        w.add(it.key, it.kind, it.data, compress);
     return w.finish();
 }
 
@@ -43,7 +46,8 @@ TEST_P(BundleContainer, EveryEntryRoundTripsByteForByte) {
     Bytes packed = packItems(items, compress);
     writeFile(tmp / "b.bnd", std::string(packed.begin(), packed.end()));
 
-    for (auto bundle : {AssetBundle::openFromBytes(packed, "mem"), AssetBundle::openFromFile(tmp / "b.bnd")}) {
+    for (auto bundle :
+         {AssetBundle::openFromBytes(packed, "mem"), AssetBundle::openFromFile(tmp / "b.bnd")}) {
         ASSERT_TRUE(bundle);
         ASSERT_EQ(bundle->entries().size(), items.size());
         for (std::size_t i = 0; i < items.size(); ++i) {
@@ -129,10 +133,10 @@ TEST_F(AssetTest, DamagedEntryDataFailsItsChecksum) {
         Bytes b = packItems(sampleItems(), compress);
         auto entries = readBundleIndex(b);
         ASSERT_TRUE(entries);
-        const BundleEntry& e = (*entries)[3];  // hero.json
+        const BundleEntry& e = (*entries)[3]; // hero.json
         b[e.offset + 1] ^= 0x20;
         auto bundle = AssetBundle::openFromBytes(b, "flip");
-        ASSERT_TRUE(bundle);  // the index is intact
+        ASSERT_TRUE(bundle); // the index is intact
         EXPECT_FALSE(bundle->readBytes(bundle->entries()[3]));
         EXPECT_TRUE(bundle->readBytes(bundle->entries()[0]));
     }
@@ -145,5 +149,5 @@ TEST_F(AssetTest, AnExpectedHashThatDiffersRefusesTheBundle) {
     EXPECT_TRUE(log.has(LogLevel::Warn, "other does not match its hash"));
 }
 
-}  // namespace
-}  // namespace plat::test
+} // namespace
+} // namespace plat::test

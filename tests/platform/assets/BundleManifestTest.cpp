@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "AssetTestUtil.h"
 #include "platform/assets/AssetBundle.h"
 #include "platform/assets/BundleManifest.h"
-#include "AssetTestUtil.h"
 
 namespace plat::test {
 namespace {
@@ -14,7 +14,7 @@ BundleManifest chain() {
     m.add("c_00000003", 3, {});
     m.add("d_00000004", 4, {"a_00000001"});
     m.add("x_00000005", 5, {"y_00000006"});
-    m.add("y_00000006", 6, {"x_00000005"});  // a cycle
+    m.add("y_00000006", 6, {"x_00000005"}); // a cycle
     return m;
 }
 
@@ -57,12 +57,13 @@ TEST(BundleManifest, JsonAndBundleFormsRoundTrip) {
 
 TEST(BundleManifest, MalformedManifestsAreRefused) {
     LogCheck log;
-    for (const char* text : {"", "[]", "{}", R"({"bundles":[]})", R"({"bundles":{"a_1":{"deps":"b"}}})",
-                             R"({"bundles":{"a_1":{"hash":"xyz"}}})", R"({"bundles":{"a_1":{"deps":[3]}}})"}) {
+    for (const char* text :
+         {"", "[]", "{}", R"({"bundles":[]})", R"({"bundles":{"a_1":{"deps":"b"}}})",
+          R"({"bundles":{"a_1":{"hash":"xyz"}}})", R"({"bundles":{"a_1":{"deps":[3]}}})"}) {
         EXPECT_FALSE(BundleManifest::parseJson(text)) << text;
     }
     EXPECT_TRUE(log.has(LogLevel::Warn, "BundleManifest"));
 }
 
-}  // namespace
-}  // namespace plat::test
+} // namespace
+} // namespace plat::test

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "AssetTestUtil.h"
 #include "platform/assets/AssetStore.h"
 #include "platform/assets/BundlePacker.h"
-#include "AssetTestUtil.h"
 
 namespace plat::test {
 namespace {
@@ -22,7 +22,7 @@ void writeContent(const std::filesystem::path& root) {
 }
 
 class Packer : public AssetTest {
-protected:
+  protected:
     void SetUp() override {
         AssetTest::SetUp();
         writeContent(tmp / "assets");
@@ -89,13 +89,14 @@ TEST_F(Packer, LaterRootsOverrideKeysAndAMissingRootIsSkipped) {
 }
 
 TEST_F(Packer, MirrorUsesTheServerLayout) {
-    EXPECT_EQ(BundlePacker::mirrorDir("/srv").generic_string(), "/srv/h5_games_res/game407/android/StreamingAssets");
+    EXPECT_EQ(BundlePacker::mirrorDir("/srv").generic_string(),
+              "/srv/h5_games_res/game407/android/StreamingAssets");
 }
 
 TEST_F(Packer, ACorruptedBundleIsRefusedByItsHash) {
     const std::string cfg = full("assets_game_cfg");
     std::string bytes = readFileText(tmp / "bundles" / cfg);
-    bytes[bytes.size() / 2] ^= 0x01;  // a byte of the data: the index still parses
+    bytes[bytes.size() / 2] ^= 0x01; // a byte of the data: the index still parses
     writeFile(tmp / "bundles" / cfg, bytes);
 
     BundleAssetSource src(tmp / "bundles", result.manifest);
@@ -162,10 +163,12 @@ TEST(PackedBuild, BuildTreeHoldsTheBundlesAndTheBuiltInManifest) {
     ASSERT_TRUE(m) << "the build did not pack the assets";
     EXPECT_EQ(readFileText(build / "bundles/StreamingAssets"), resource);
     BundleAssetSource src(build / "bundles", *m);
-    for (const std::string& name : m->allBundles()) EXPECT_TRUE(src.openBundle(name)) << name;
+    for (const std::string& name : m->allBundles())
+        EXPECT_TRUE(src.openBundle(name)) << name;
     auto loose = BundlePacker::scan(NW_ASSETS_DIR, PackRules::defaults());
-    for (const auto& [key, path] : loose) EXPECT_TRUE(src.exists(key)) << key;
+    for (const auto& [key, path] : loose)
+        EXPECT_TRUE(src.exists(key)) << key;
 }
 
-}  // namespace
-}  // namespace plat::test
+} // namespace
+} // namespace plat::test

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "../assets/AssetTestUtil.h"
 #include "platform/net/FakeHttpTransport.h"
 #include "platform/net/HttpClient.h"
-#include "../assets/AssetTestUtil.h"
 
 namespace plat::test {
 namespace {
@@ -15,25 +15,30 @@ struct Png {
 std::shared_ptr<Png> decodePngHeader(const Bytes& b, const std::string&) {
     static const std::uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (b.size() < 24 || !std::equal(sig, sig + 8, b.begin())) return nullptr;
-    auto be32 = [&](std::size_t at) { return (b[at] << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3]; };
+    auto be32 = [&](std::size_t at) {
+        return (b[at] << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3];
+    };
     return std::make_shared<Png>(Png{be32(16), be32(20)});
 }
 
 std::string pngHeader(int w, int h) {
     std::string s("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
     for (int v : {w, h})
-        for (int shift : {24, 16, 8, 0}) s += static_cast<char>((v >> shift) & 0xff);
+        for (int shift : {24, 16, 8, 0})
+            s += static_cast<char>((v >> shift) & 0xff);
     return s;
 }
 
 class FakeHttp : public AssetTest {
-protected:
+  protected:
     void SetUp() override {
         AssetTest::SetUp();
-        fake->setUnmatchedHandler([](const HttpRequestSpec& r) { ADD_FAILURE() << "unrouted request " << r.url; });
+        fake->setUnmatchedHandler(
+            [](const HttpRequestSpec& r) { ADD_FAILURE() << "unrouted request " << r.url; });
     }
     void poll(int n = 1) {
-        for (int i = 0; i < n; ++i) client.poll();
+        for (int i = 0; i < n; ++i)
+            client.poll();
     }
     std::shared_ptr<FakeHttpTransport> fake = std::make_shared<FakeHttpTransport>();
     HttpClient client{fake};
@@ -42,10 +47,11 @@ protected:
 TEST_F(FakeHttp, NothingCompletesInTheFrameOfTheSend) {
     fake->routeGet("http://cfg.test/h5/getdata/", {200, "{\"ok\":1}"});
     std::vector<std::string> seen;
-    auto req = client.get("http://cfg.test/h5/getdata/", [&](const HttpRequest& r) { seen.push_back(r.text()); });
+    auto req =
+        client.get("http://cfg.test/h5/getdata/", [&](const HttpRequest& r) { seen.push_back(r.text()); });
     ASSERT_TRUE(req);
     EXPECT_FALSE(req->isDone());
-    poll();  // the async phase of the send's own frame
+    poll(); // the async phase of the send's own frame
     EXPECT_FALSE(req->isDone());
     EXPECT_TRUE(seen.empty());
     poll();
@@ -187,5 +193,5 @@ TEST_F(FakeHttp, AnUnroutedRequestReachesTheHandler) {
     EXPECT_EQ(fake->unmatchedCount(), 1u);
 }
 
-}  // namespace
-}  // namespace plat::test
+} // namespace
+} // namespace plat::test

@@ -4,16 +4,16 @@
 #include <chrono>
 #include <thread>
 
+#include "../assets/AssetTestUtil.h"
 #include "platform/net/CurlTransport.h"
 #include "platform/net/HttpClient.h"
 #include "support/HttpTestServer.h"
-#include "../assets/AssetTestUtil.h"
 
 namespace plat::test {
 namespace {
 
 class Loopback : public AssetTest {
-protected:
+  protected:
     void SetUp() override {
         AssetTest::SetUp();
         ASSERT_TRUE(server.running());
@@ -79,7 +79,8 @@ TEST_F(Loopback, RawPostBodyAndHeadersArriveIntact) {
 
 TEST_F(Loopback, AnEmptyRawPostSendsAnEmptyBodyWithItsHeaders) {
     server.ok("/batchdataupload", "ok");
-    auto req = client.postRaw(server.url("/batchdataupload"), "", "application/octet-stream", {{"isEncrypt", "1"}});
+    auto req =
+        client.postRaw(server.url("/batchdataupload"), "", "application/octet-stream", {{"isEncrypt", "1"}});
     runUntilDone(req);
     auto rec = server.requests();
     ASSERT_EQ(rec.size(), 1u);
@@ -119,7 +120,8 @@ TEST_F(Loopback, ABadBodyIsATransportError) {
 
 TEST_F(Loopback, DownloadToFile) {
     std::string content;
-    for (int i = 0; i < 20000; ++i) content += static_cast<char>(i * 7);
+    for (int i = 0; i < 20000; ++i)
+        content += static_cast<char>(i * 7);
     server.ok("/h5_games_res/game407/android/StreamingAssets/assets_game_cfg_01234567", content,
               "application/octet-stream");
     auto file = tmp / "dl/assets_game_cfg_01234567";
@@ -184,5 +186,5 @@ TEST_F(Loopback, AConnectionRefusedGivesTheCurlText) {
     EXPECT_EQ(req->status(), 0);
 }
 
-}  // namespace
-}  // namespace plat::test
+} // namespace
+} // namespace plat::test

@@ -8,9 +8,10 @@ namespace plat::test {
 namespace {
 
 class HttpServiceTest : public nwtest::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
-        fake->setUnmatchedHandler([](const HttpRequestSpec& r) { ADD_FAILURE() << "unrouted request " << r.url; });
+        fake->setUnmatchedHandler(
+            [](const HttpRequestSpec& r) { ADD_FAILURE() << "unrouted request " << r.url; });
         engine().service<HttpService>().useTransport(fake);
     }
     HttpClient& http() { return engine().service<HttpService>().client(); }
@@ -42,5 +43,5 @@ TEST_F(HttpServiceTest, ARoutineCanAwaitARequest) {
     EXPECT_EQ(out, "HTTP/1.1 404 Not Found");
 }
 
-}  // namespace
-}  // namespace plat::test
+} // namespace
+} // namespace plat::test

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "platform/net/JavaChannel.h"
 #include "../assets/AssetTestUtil.h"
+#include "platform/net/JavaChannel.h"
 
 namespace plat::test {
 namespace {
 
 // Answers every text with "re:" + text, optionally after a given delay; can push unasked.
 class EchoResponder : public JavaResponder {
-public:
+  public:
     void onAttached(JavaReplyPort& port) override { this->port = &port; }
     void onSetReceiver(const std::string& o, const std::string& m) override { receiver = o + "." + m; }
     void receive(const std::string& text, JavaReplyPort& p) override {
@@ -22,7 +22,7 @@ public:
 };
 
 class JavaChannelTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         channel.setResponder(responder);
         channel.setDeliverySink([this](const std::string& o, const std::string& m, const std::string& t) {
@@ -36,7 +36,8 @@ protected:
     }
     void send(const std::string& text) { ASSERT_TRUE(channel.callStatic(cls, "receiveFromOstrel", {text})); }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) channel.tick(1.0 / 60.0);
+        for (int i = 0; i < n; ++i)
+            channel.tick(1.0 / 60.0);
     }
     LogCheck log;
     std::shared_ptr<EchoResponder> responder = std::make_shared<EchoResponder>();
@@ -62,16 +63,17 @@ TEST_F(JavaChannelTest, AReplyArrivesLaterNeverInsideTheCall) {
     EXPECT_TRUE(delivered.empty());
     frames(1);
     EXPECT_TRUE(delivered.empty());
-    frames(2);  // 0.05 s at 60 fps
+    frames(2); // 0.05 s at 60 fps
     frames(1);
-    EXPECT_EQ(delivered, std::vector<std::string>{"KVAndroidBridge.android2ostrel:re:{\"cmd\":\"/c/getBaseChannelInfo\"}"});
+    EXPECT_EQ(delivered, std::vector<std::string>{
+                             "KVAndroidBridge.android2ostrel:re:{\"cmd\":\"/c/getBaseChannelInfo\"}"});
 }
 
 TEST_F(JavaChannelTest, EvenAnImmediateReplyWaitsForTheNextFrame) {
     setReceiver();
     responder->delay = 0;
     send("now");
-    frames(1);  // the frame of the call
+    frames(1); // the frame of the call
     EXPECT_TRUE(delivered.empty());
     frames(1);
     EXPECT_EQ(delivered.size(), 1u);
@@ -79,17 +81,21 @@ TEST_F(JavaChannelTest, EvenAnImmediateReplyWaitsForTheNextFrame) {
 
 TEST_F(JavaChannelTest, RepliesKeepTheirOrder) {
     setReceiver();
-    for (const char* t : {"a", "b", "c"}) send(t);
+    for (const char* t : {"a", "b", "c"})
+        send(t);
     responder->port->reply("pushed", 0.05);
     frames(10);
-    EXPECT_EQ(delivered, (std::vector<std::string>{"KVAndroidBridge.android2ostrel:re:a", "KVAndroidBridge.android2ostrel:re:b",
-                                                   "KVAndroidBridge.android2ostrel:re:c", "KVAndroidBridge.android2ostrel:pushed"}));
+    EXPECT_EQ(delivered, (std::vector<std::string>{"KVAndroidBridge.android2ostrel:re:a",
+                                                   "KVAndroidBridge.android2ostrel:re:b",
+                                                   "KVAndroidBridge.android2ostrel:re:c",
+                                                   "KVAndroidBridge.android2ostrel:pushed"}));
     // A shorter delay posted later still comes first: order is by due time, then by posting.
     delivered.clear();
     responder->port->reply("slow", 0.5);
     responder->port->reply("quick", 0.1);
     frames(60);
-    EXPECT_EQ(delivered, (std::vector<std::string>{"KVAndroidBridge.android2ostrel:quick", "KVAndroidBridge.android2ostrel:slow"}));
+    EXPECT_EQ(delivered, (std::vector<std::string>{"KVAndroidBridge.android2ostrel:quick",
+                                                   "KVAndroidBridge.android2ostrel:slow"}));
 }
 
 TEST_F(JavaChannelTest, NothingIsDeliveredBeforeSetReceiver) {
@@ -99,7 +105,7 @@ TEST_F(JavaChannelTest, NothingIsDeliveredBeforeSetReceiver) {
     EXPECT_TRUE(log.has(LogLevel::Warn, "before setReceiver"));
     setReceiver();
     frames(10);
-    EXPECT_TRUE(delivered.empty());  // the early answer is gone for good
+    EXPECT_TRUE(delivered.empty()); // the early answer is gone for good
     send("late");
     frames(10);
     EXPECT_EQ(delivered, std::vector<std::string>{"KVAndroidBridge.android2ostrel:re:late"});
@@ -113,5 +119,5 @@ TEST_F(JavaChannelTest, TheInstalledChannelIsTheOneTheGameReaches) {
     EXPECT_EQ(JavaChannel::current(), nullptr);
 }
 
-}  // namespace
-}  // namespace plat::test
+} // namespace
+} // namespace plat::test

@@ -61,11 +61,12 @@ TEST(Url, FormEscapingKeepsOnlyTheSafeSet) {
         {"line\nbreak", "line%0Abreak"},
         {"", ""},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(formEscape(in), out) << in;
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(formEscape(in), out) << in;
     HttpForm form;
     form.add("updata", "[\"a b\",\"c&d\"]").add("k", "");
     EXPECT_EQ(form.encode(), "updata=%5B%22a+b%22%2C%22c%26d%22%5D&k=");
 }
 
-}  // namespace
-}  // namespace plat
+} // namespace
+} // namespace plat
