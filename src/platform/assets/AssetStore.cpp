@@ -48,7 +48,8 @@ std::optional<Bytes> AssetDatabase::readBytes(const std::string& key) const {
 
 AssetRequestPtr AssetDatabase::loadAsync(const std::string& key, AssetKind kind) {
     // The file is read when the load completes; the source outlives its loads (engine-owned).
-    return AssetQueue::enqueue(key, kind, [this, key, kind]() -> AssetHandle {
+    return AssetQueue::enqueue(key, kind, [this, alive = lifeToken(), key, kind]() -> AssetHandle {
+        if (alive.expired()) return {};
         auto slot = std::make_pair(key, kind);
         if (auto it = objects_.find(slot); it != objects_.end()) return AssetHandle(it->second);
         auto bytes = readBytes(key);
@@ -150,7 +151,8 @@ std::optional<Bytes> BundleAssetSource::readBytes(const std::string& key) const 
 AssetRequestPtr BundleAssetSource::loadAsync(const std::string& key, AssetKind kind) {
     // The bundle is opened when the load completes, so a missing one fails in the same frame
     // a present one would deliver.
-    return AssetQueue::enqueue(key, kind, [this, key, kind]() -> AssetHandle {
+    return AssetQueue::enqueue(key, kind, [this, alive = lifeToken(), key, kind]() -> AssetHandle {
+        if (alive.expired()) return {};
         auto full = bundleOf(key);
         if (!full) {
             Log::warn("BundleAssetSource: no bundle holds " + key);

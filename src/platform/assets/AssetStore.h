@@ -27,6 +27,13 @@ class AssetSource {
     virtual std::optional<Bytes> readBytes(const std::string& key) const = 0;
     // Releases every loaded object; handles read null afterwards.
     virtual void unloadAll() = 0;
+
+  protected:
+    // Pending loads hold this weakly: a load whose source is gone completes with null.
+    std::weak_ptr<bool> lifeToken() const { return alive_; }
+
+  private:
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // Loose files: key "Assets/Game/x/y.png" is the file <root>/Game/x/y.png. With several roots

@@ -24,7 +24,10 @@ std::optional<BundleManifest> BundleManifest::parseJson(std::string_view json) {
             Log::warn("BundleManifest: bundle " + name + " is not an object");
             return std::nullopt;
         }
+        // Without a "hash" the content suffix of the name is the hash.
         std::uint32_t hash = 0;
+        if (auto base = stripContentSuffix(name))
+            hash = parseHex8(std::string_view(name).substr(base->size() + 1)).value_or(0);
         if (auto h = info.find("hash"); h != info.end()) {
             auto parsed = h->is_string() ? parseHex8(h->get<std::string>()) : std::nullopt;
             if (!parsed) {

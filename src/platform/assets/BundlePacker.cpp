@@ -137,6 +137,11 @@ std::map<std::string, fs::path> BundlePacker::scan(const fs::path& root, const P
             if (it->is_directory()) it.disable_recursion_pending();
             continue;
         }
+        // The built-in resources beside Game/ are not assets.
+        if (it.depth() == 0 && name == "resources" && it->is_directory()) {
+            it.disable_recursion_pending();
+            continue;
+        }
         if (!it->is_regular_file() || rules.isExcluded(name)) continue;
         out["Assets/" + fs::relative(it->path(), root).generic_string()] = it->path();
     }

@@ -64,7 +64,8 @@ class BundlePacker {
     // Writes the manifest bundle as the built-in resource file.
     static bool writeResource(const PackResult& result, const std::filesystem::path& file);
 
-    // Asset keys of the files under a root ("Assets/" + path relative to the root).
+    // Asset keys of the files under a root ("Assets/" + path relative to the root), leaving out
+    // hidden files, excluded names and the built-in resources folder "resources/".
     static std::map<std::string, std::filesystem::path> scan(const std::filesystem::path& root,
                                                              const PackRules& rules);
     // Keys named by a JSON asset (strings starting with "Assets/", and an atlas's "texture"

@@ -233,3 +233,35 @@ TEST_F(AssetTest, BundleSourceOpensFromTheBuiltInManifestBytes) {
 
 } // namespace
 } // namespace plat::test
+
+namespace plat::test {
+namespace {
+
+TEST_F(AssetTest, ALoadWhoseSourceIsGoneCompletesWithNull) {
+    writeFile(tmp / "Game/cfg/x.json", "x");
+    auto db = std::make_unique<AssetDatabase>(tmp.path());
+    auto req = db->loadAsync("Assets/Game/cfg/x.json", AssetKind::Text);
+    db.reset();
+    frames(2);
+    EXPECT_TRUE(req->isDone());
+    EXPECT_FALSE(req->asset());
+}
+
+TEST_F(AssetTest, AManifestWithoutHashesTakesThemFromTheSuffix) {
+    auto m = BundleManifest::parseJson(R"({"bundles":{"assets_game_cfg_0000abcd":{"deps":[]},"plain":{}}})");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->hashOf("assets_game_cfg_0000abcd"), 0xabcdu);
+    EXPECT_EQ(m->hashOf("plain"), 0u);
+    EXPECT_FALSE(m->hasBaseName("plain"));
+}
+
+TEST_F(AssetTest, TheResourcesFolderIsNotPacked) {
+    writeFile(tmp / "resources/cConfig.json", "{}");
+    writeFile(tmp / "Game/resources/kept.json", "{}");
+    auto keys = BundlePacker::scan(tmp.path(), PackRules::defaults());
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys.begin()->first, "Assets/Game/resources/kept.json");
+}
+
+}  // namespace
+}  // namespace plat::test
