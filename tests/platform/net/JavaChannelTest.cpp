@@ -121,3 +121,34 @@ TEST_F(JavaChannelTest, TheInstalledChannelIsTheOneTheGameReaches) {
 
 } // namespace
 } // namespace plat::test
+
+#include "platform/net/JavaChannelService.h"
+#include "support/EngineFixture.h"
+
+namespace plat::test {
+namespace {
+
+class JavaChannelServiceTest : public nwtest::EngineFixture {};
+
+TEST_F(JavaChannelServiceTest, TheEngineTicksTheInstalledChannel) {
+    auto& svc = engine().service<JavaChannelService>();
+    ASSERT_EQ(JavaChannel::current(), &svc.channel());
+    auto responder = std::make_shared<EchoResponder>();
+    svc.channel().setResponder(responder);
+    std::vector<std::string> got;
+    svc.channel().setDeliverySink(
+        [&](const std::string& o, const std::string& m, const std::string& t) { got.push_back(o + "." + m + ":" + t); });
+    JavaChannel* ch = JavaChannel::current();
+    auto cls = ch->attach("com.kestrovan.common.KVOstrelBridge");
+    ch->callStatic(cls, "setReceiver", {"KVAndroidBridge", "android2ostrel"});
+    ch->callStatic(cls, "receiveFromOstrel", {"{\"cmd\":\"/c/setVersion\"}"});
+    step(2);
+    EXPECT_TRUE(got.empty());
+    step(3);
+    EXPECT_EQ(got, std::vector<std::string>{"KVAndroidBridge.android2ostrel:re:{\"cmd\":\"/c/setVersion\"}"});
+    resetEngine();
+    EXPECT_EQ(JavaChannel::current(), nullptr);
+}
+
+} // namespace
+} // namespace plat::test
