@@ -1,13 +1,14 @@
 #include "platform/tween/Sequence.h"
 
 #include <algorithm>
-#include <cstdio>
+
+#include "platform/sys/Log.h"
 
 namespace plat::tw {
 
 namespace {
 
-void warn(const char* op, const char* why) { std::fprintf(stderr, "[tween] Sequence.%s: %s\n", op, why); }
+void warn(const char* op, const char* why) { Log::warn("Sequence.{}: {}", op, why); }
 
 } // namespace
 

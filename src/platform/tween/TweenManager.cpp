@@ -17,9 +17,22 @@ TweenManager& builtIn() {
 
 TweenManager::TweenManager() = default;
 
-TweenManager::~TweenManager() { clear(); }
+TweenManager::TweenManager(Engine& engine) : engine_(&engine) {
+    engine.addPhaseHook(
+        Phase::Tweens, [this] { update(engine_->time().deltaTime(), engine_->time().unscaledDeltaTime()); }, 0, this);
+    random_ = [this](float lo, float hi) { return engine_->random().range(lo, hi); };
+}
 
-TweenManager& TweenManager::main() { return g_main ? *g_main : builtIn(); }
+TweenManager::~TweenManager() {
+    if (engine_) engine_->removePhaseHooks(this);
+    clear();
+}
+
+TweenManager& TweenManager::main() {
+    if (g_main) return *g_main;
+    if (Engine* e = Engine::current()) return e->service<TweenManager>();
+    return builtIn();
+}
 
 void TweenManager::setMain(TweenManager* manager) { g_main = manager; }
 

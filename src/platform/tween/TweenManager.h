@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/core/Engine.h"
 #include "platform/tween/Sequence.h"
 #include "platform/tween/Tweener.h"
 
@@ -16,16 +17,21 @@ namespace plat::tw {
 // random(min, max): a float in [min, max].
 using RandomRange = std::function<float(float, float)>;
 
-class TweenManager {
+class TweenManager : public Service {
 public:
+    // A stand-alone manager: whoever owns it calls update().
     TweenManager();
+    // The engine's: updated at the tween phase with the frame's scaled and unscaled deltas, shake
+    // angles from the engine's random source.
+    explicit TweenManager(Engine& engine);
     ~TweenManager();
     TweenManager(const TweenManager&) = delete;
     TweenManager& operator=(const TweenManager&) = delete;
 
-    // The engine's instance, used by the free functions and shortcuts.
+    // The manager the free functions and shortcuts use: the one set by setMain, else the running
+    // engine's service, else a built-in one.
     static TweenManager& main();
-    // Points main() at another manager (null restores the built-in one).
+    // Points main() at another manager (null: back to the default).
     static void setMain(TweenManager* manager);
 
     // Advances the root tweens in creation order, each on its own clock. A tween created during
@@ -72,6 +78,7 @@ public:
 private:
     void sweep();
 
+    Engine* engine_ = nullptr;
     std::vector<TweenPtr> tweens_;
     RandomRange random_;
     uint32_t seed_ = 0x2545F491u;
