@@ -35,7 +35,6 @@ protected:
         Callback callback;
     };
 
-    double loopDuration() const override { return duration_; }
     void advanceTo(Place from, Place to, bool inclusive, bool callbacks) override;
     void retreatTo(int64_t loop, double fromPos, double toPos, bool callbacks) override;
     void rewindState() override;
@@ -51,7 +50,6 @@ protected:
 
     std::vector<Element> elements_;  // sorted by start, insertion order among equals
     std::vector<double> points_;  // scratch
-    double duration_ = 0;
     double lastTweenStart_ = 0;
 };
 

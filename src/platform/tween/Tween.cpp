@@ -141,11 +141,8 @@ float Tween::duration(bool includeLoops) const {
 }
 
 int Tween::completedLoops() const {
-    if (!started_ || elapsed_ < delay_) return 0;
-    Place p = place(elapsed_ - delay_);
-    double d = loopDuration();
-    int64_t done = p.loop + (p.pos >= d ? 1 : 0);
-    return static_cast<int>(done);
+    if (!started_ || atStart_) return 0;
+    return static_cast<int>(at_.loop + (at_.pos >= duration_ ? 1 : 0));
 }
 
 int Tween::effectiveLoops() const {
@@ -180,6 +177,7 @@ void Tween::fireStepComplete() const { fire(onStepComplete_); }
 void Tween::resetToStart() {
     if (started_) rewindState();
     elapsed_ = 0;
+    at_ = {0, 0};
     atStart_ = true;
     complete_ = false;
 }
@@ -196,6 +194,7 @@ void Tween::goTo(double t, bool callbacks) {
         // Back into the delay (a nested tween under a yoyo or a rewind).
         if (started_ && !atStart_) rewindState();
         atStart_ = true;
+        at_ = {0, 0};
         complete_ = false;
         return;
     }
@@ -214,9 +213,14 @@ void Tween::goTo(double t, bool callbacks) {
             if (!active_) return;
         }
     } else {
-        from = place(prev - delay_);
+        from = at_;
     }
-    const Place to = place(t - delay_);
+    // Inside the same loop the playhead just moves on; a division only when it crosses an end.
+    Place to{0, 0};
+    const double moved = from.pos + (t - prev);
+    if (!inclusive && t > prev && moved < duration_) to = {from.loop, moved};
+    else to = place(t - delay_);
+    at_ = to;
 
     if (t >= prev || inclusive) {
         advanceTo(from, to, inclusive, callbacks);

@@ -92,7 +92,7 @@ protected:
     };
 
     // Length of one loop.
-    virtual double loopDuration() const = 0;
+    double loopDuration() const { return duration_; }
     // The playhead enters the tween (first start, or again after a rewind): capture start values.
     virtual void enter() {}
     // Moves the playhead forward; `inclusive` when the move starts at the very beginning of a loop,
@@ -130,6 +130,7 @@ protected:
     std::function<bool()> alive_;
     Callback onStart_, onUpdate_, onStepComplete_, onComplete_, onKill_;
 
+    double duration_ = 0;  // one loop
     double delay_ = 0;
     int loops_ = 1;
     LoopType loopType_ = LoopType::Restart;
@@ -140,6 +141,7 @@ protected:
     bool relative_ = false;
 
     double elapsed_ = 0;
+    Place at_{0, 0};  // the playhead, while past the delay
     bool active_ = true;
     bool playing_ = true;
     bool started_ = false;

@@ -39,21 +39,28 @@ void TweenManager::setMain(TweenManager* manager) { g_main = manager; }
 void TweenManager::update(float scaledDt, float unscaledDt) {
     ++busy_;
     const size_t n = tweens_.size();
+    bool dead = false;
     for (size_t i = 0; i < n; ++i) {
-        // A copy: callbacks may add tweens and so move the vector.
-        TweenPtr t = tweens_[i];
-        if (!t->active_ || t->nested_) continue;
+        // The vector may grow under callbacks, but keeps every tween alive until sweep().
+        Tween* t = tweens_[i].get();
+        if (!t->active_ || t->nested_) {
+            dead = true;
+            continue;
+        }
         if (!t->targetAlive()) {
             t->killSilently();
+            dead = true;
             continue;
         }
         if (!t->playing_) continue;
         double dt = static_cast<double>(t->updateType_ == UpdateType::Unscaled ? unscaledDt : scaledDt) * t->timeScale_;
         if (!(dt > 0)) continue;
         t->advance(dt);
+        dead = dead || !t->active_;
     }
     --busy_;
-    if (busy_ == 0) sweep();
+    // Tweens killed during the update (or added and nested by it) are swept now or next time.
+    if (busy_ == 0 && dead) sweep();
 }
 
 void TweenManager::sweep() {

@@ -34,8 +34,9 @@ public:
     using Setter = std::function<void(const T&)>;
 
     Tweener(Getter getter, Setter setter, T end, float duration)
-        : getter_(std::move(getter)), setter_(std::move(setter)), endParam_(end),
-          duration_(duration > 0 ? duration : 0) {}
+        : getter_(std::move(getter)), setter_(std::move(setter)), endParam_(end) {
+        duration_ = duration > 0 ? duration : 0;
+    }
 
     // Starts from this value instead of the current one.
     Tweener& setFrom(T start) {
@@ -55,8 +56,6 @@ public:
     const T& endValue() const { return end_; }
 
 protected:
-    double loopDuration() const override { return duration_; }
-
     void enter() override {
         if (!captured_ || recapture_) capture();
     }
@@ -108,7 +107,6 @@ protected:
     T from_{};
     T start_{};
     T end_{};
-    double duration_ = 0;
     bool hasFrom_ = false;
     bool captured_ = false;
 };
