@@ -1,6 +1,7 @@
 #include "platform/nav/PathAgent.h"
 
 #include "platform/core/Engine.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneObject.h"
 
 namespace plat::nav {
@@ -100,6 +101,18 @@ void PathAgent::finalizeMovement(Vec2 next) {
     recordVelocity(simulated_, next);
     simulated_ = next;
     placeObject(next);
+}
+
+void registerComponents() {
+    ComponentRegistry::add<Seeker>("Seeker");
+    ComponentRegistry::add<PathAgent>("PathAgent", PropertyTable<PathAgent>()
+                                                       .field("maxSpeed", &PathAgent::maxSpeed)
+                                                       .field("repathRate", &PathAgent::repathRate)
+                                                       .field("canSearch", &PathAgent::canSearch)
+                                                       .field("canMove", &PathAgent::canMove)
+                                                       .field("pickNextWaypointDist", &PathAgent::pickNextWaypointDist)
+                                                       .field("endReachedDistance", &PathAgent::endReachedDistance)
+                                                       .field("constrainInsideGraph", &PathAgent::constrainInsideGraph));
 }
 
 } // namespace plat::nav

@@ -85,4 +85,7 @@ private:
     float sinceRepath_ = std::numeric_limits<float>::infinity();
 };
 
+// Registers "Seeker" and "PathAgent" (with their settings) for object templates.
+void registerComponents();
+
 } // namespace plat::nav

@@ -9,6 +9,7 @@
 
 #include "support/EngineFixture.h"
 #include "platform/nav/PathAgent.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "platform/nav/Seeker.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
@@ -300,4 +301,22 @@ TEST_F(PathAgentTest, OverriddenHooksAreCalled) {
     EXPECT_TRUE(approxEqual(agent->nexts[0], g->cellCenter({0, 0}) + Vec2{0.1f, 0}, 1e-5f));
     EXPECT_EQ(agent->nexts[2], agent->nexts[0]);
     EXPECT_TRUE(approxEqual(agent->position(), g->cellCenter({0, 0})));
+}
+
+TEST_F(PathAgentTest, RegisteredForTemplates) {
+    registerComponents();
+    const ComponentRegistry::Entry* e = ComponentRegistry::find("PathAgent");
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(ComponentRegistry::find("Seeker"));
+    SceneObject* o = world().createObject("m");
+    auto* agent = static_cast<PathAgent*>(o->addComponentByName("PathAgent"));
+    ASSERT_TRUE(agent);
+    struct NoContext : PropertyContext {
+        SceneObject* objectById(int64_t) const override { return nullptr; }
+        int64_t idOf(const SceneObject*) const override { return -1; }
+        std::shared_ptr<void> asset(const std::string&, const std::string&) const override { return nullptr; }
+    } ctx;
+    ASSERT_TRUE(e->prop("maxSpeed")->set(*agent, TplJson(2.5), ctx));
+    EXPECT_EQ(agent->maxSpeed, 2.5f);
+    EXPECT_EQ(e->prop("pickNextWaypointDist")->get(*agent, ctx), TplJson(1.0));
 }

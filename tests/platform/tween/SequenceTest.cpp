@@ -241,3 +241,20 @@ TEST_F(SequenceTest, RefusesTweensThatCannotBeNested) {
     EXPECT_EQ(s->size(), 1u);
     EXPECT_FLOAT_EQ(s->duration(), 1.0f);
 }
+
+TEST_F(SequenceTest, NestedSequencesKeepTimeOrder) {
+    auto inner = mgr.sequence();
+    inner->append(tweenOf("B", 1, 0.5f));
+    inner->appendCallback(mark("inner end"));
+    auto outer = mgr.sequence();
+    outer->append(tweenOf("A", 1, 0.5f));
+    outer->append(inner);
+    outer->insertCallback(0.75f, mark("outer 0.75"));
+    outer->appendCallback(mark("outer end"));
+    EXPECT_FLOAT_EQ(outer->duration(), 1.0f);
+    step(0.25f, 3);
+    EXPECT_FLOAT_EQ(values["B"], 0.5f);
+    step(5);
+    EXPECT_EQ(names(), (std::vector<std::string>{"start A", "done A", "start B", "outer 0.75", "done B",
+                                                 "inner end", "outer end"}));
+}
