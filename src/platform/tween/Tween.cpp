@@ -11,7 +11,7 @@ Tween& Tween::setDelay(float seconds) {
 }
 
 Tween& Tween::setLoops(int loops, LoopType type) {
-    loops_ = loops < 0 ? -1 : loops;
+    loops_ = loops < 0 ? -1 : (loops == 0 ? 1 : loops);
     loopType_ = type;
     return *this;
 }

@@ -29,7 +29,7 @@ public:
 
     // Settings. Settle them before the tween is added to a sequence.
     Tween& setDelay(float seconds);
-    // loops: n plays, or -1 for ever.
+    // loops: n plays (0 counts as 1), or -1 for ever.
     Tween& setLoops(int loops, LoopType type = LoopType::Restart);
     Tween& setEase(Ease e);
     Tween& setAutoKill(bool autoKill);
