@@ -17,6 +17,10 @@ public:
     Sequence& join(TweenPtr tween);
     // At an absolute time.
     Sequence& insert(float atTime, TweenPtr tween);
+    // The same for a tween just configured in a chain: seq.append(tw::move(...)->setEase(e)).
+    Sequence& append(Tween& tween) { return append(tween.weak_from_this().lock()); }
+    Sequence& join(Tween& tween) { return join(tween.weak_from_this().lock()); }
+    Sequence& insert(float atTime, Tween& tween) { return insert(atTime, tween.weak_from_this().lock()); }
     // Moves the end of the timeline on.
     Sequence& appendInterval(float seconds);
     Sequence& appendCallback(Callback cb);

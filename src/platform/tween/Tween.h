@@ -21,7 +21,7 @@ class TweenManager;
 using TweenPtr = std::shared_ptr<Tween>;
 using Callback = std::function<void()>;
 
-class Tween {
+class Tween : public std::enable_shared_from_this<Tween> {
 public:
     Tween(const Tween&) = delete;
     Tween& operator=(const Tween&) = delete;

@@ -156,8 +156,8 @@ TEST_F(SequenceTest, LoopsRestartAndYoyo) {
 TEST_F(SequenceTest, KeptSequenceRestartsFromCapturedValues) {
     // A toast: rise and fade in, hold, fade out, done; built once and replayed.
     auto s = mgr.sequence();
-    s->append(tweenOf("y", -88, 0.2f));
-    s->join(tweenOf("alpha", 1, 0.15f));
+    s->append(tweenOf("y", -88, 0.2f)->setEase(Ease::Linear));
+    s->join(tweenOf("alpha", 1, 0.15f)->setEase(Ease::Linear));
     s->appendInterval(2);
     s->append(tweenOf("alpha", 0, 0.2f));
     s->appendCallback(mark("finished"));
