@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/core/Engine.h"
+#include "platform/world/Tilemap.h"
 
 namespace plat::nav {
 
@@ -30,6 +31,13 @@ GridGraph::GridGraph(Vec2i minCell, Vec2i size, Vec2 origin, Vec2 cellSize, cons
     walkable_.assign(static_cast<size_t>(size_.x) * static_cast<size_t>(size_.y), true);
     if (walkable)
         for (int i = 0; i < cellCount(); ++i) walkable_[static_cast<size_t>(i)] = walkable(cellAt(i));
+}
+
+std::shared_ptr<GridGraph> GridGraph::fromTilemap(const Tilemap& map) {
+    const CellBounds b = map.cellBounds();
+    const Vec2 origin = map.cellToWorld({0, 0}).xy();
+    const Vec2 cell = map.cellToWorld({1, 1}).xy() - origin;
+    return std::make_shared<GridGraph>(b.min, b.size, origin, cell, [&map](Vec2i c) { return !map.hasTile(c); });
 }
 
 void GridGraph::setWalkable(Vec2i c, bool on) {

@@ -8,6 +8,10 @@
 
 #include "platform/core/Math.h"
 
+namespace plat {
+class Tilemap;
+}
+
 namespace plat::nav {
 
 class GridGraph {
@@ -17,6 +21,10 @@ public:
     // Cells minCell .. minCell + size - 1. Cell c covers origin + c * cellSize .. origin + (c + 1) * cellSize.
     // Every cell is walkable unless the predicate says otherwise (it is asked once per cell, now).
     GridGraph(Vec2i minCell, Vec2i size, Vec2 origin = {}, Vec2 cellSize = {1, 1}, const Walkable& walkable = {});
+
+    // The cells of the map's bounds as they are now; a cell is walkable when it has no tile. The map
+    // may be moved and scaled but not rotated.
+    static std::shared_ptr<GridGraph> fromTilemap(const Tilemap& map);
 
     Vec2i minCell() const { return min_; }
     Vec2i size() const { return size_; }

@@ -13,6 +13,7 @@
 #include "platform/nav/Seeker.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
+#include "platform/world/Tilemap.h"
 
 using namespace plat;
 using namespace plat::nav;
@@ -319,4 +320,26 @@ TEST_F(PathAgentTest, RegisteredForTemplates) {
     ASSERT_TRUE(e->prop("maxSpeed")->set(*agent, TplJson(2.5), ctx));
     EXPECT_EQ(agent->maxSpeed, 2.5f);
     EXPECT_EQ(e->prop("pickNextWaypointDist")->get(*agent, ctx), TplJson(1.0));
+}
+
+TEST_F(PathAgentTest, GraphFromATilemap) {
+    SceneObject* root = world().createObject("map");
+    root->addComponent<Grid>()->setCellSize({0.5f, 0.5f, 0});
+    SceneObject* layer = world().createObject("Layer_Phy", root);
+    layer->transform().setLocalPosition({-3, 1, 0});
+    layer->transform().setLocalScale({2, 2, 1});
+    Tilemap* map = layer->addComponent<Tilemap>();
+    map->setCellBounds({{-2, -1}, {5, 3}});
+    for (Vec2i c : {Vec2i{-2, -1}, Vec2i{0, 0}, Vec2i{1, 1}}) map->setTile(c, 0);
+
+    auto g = GridGraph::fromTilemap(*map);
+    EXPECT_EQ(g->minCell(), (Vec2i{-2, -1}));
+    EXPECT_EQ(g->size(), (Vec2i{5, 3}));
+    for (int i = 0; i < g->cellCount(); ++i) {
+        Vec2i c = g->cellAt(i);
+        EXPECT_EQ(g->walkable(c), !map->hasTile(c));
+        EXPECT_TRUE(approxEqual(g->cellCenter(c), map->getCellCenterWorld(c).xy()));
+        EXPECT_EQ(g->worldToCell(map->getCellCenterWorld(c).xy()), map->worldToCell(map->getCellCenterWorld(c)));
+    }
+    EXPECT_EQ(g->worldToCell({-3.5f, 0.5f}), map->worldToCell({-3.5f, 0.5f, 0}));
 }
