@@ -21,6 +21,8 @@ class TweenManager;
 using TweenPtr = std::shared_ptr<Tween>;
 using Callback = std::function<void()>;
 
+// Made by a TweenManager, which holds it until it is killed (or completes with autoKill); its
+// callbacks and accessors are dropped then, so a callback may capture its own tween.
 class Tween : public std::enable_shared_from_this<Tween> {
 public:
     Tween(const Tween&) = delete;
