@@ -1,0 +1,352 @@
+#include "core/Tools.h"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "core/CoreLog.h"
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> Tools::unitStr3 = {"",   "K",  "M",  "B",  "T",  "AA", "AB",
+                                                  "AC", "AD", "AE", "AF", "AG", "AH"};
+const std::vector<std::string> Tools::unitStr4 = {"",   "万", "亿", "兆", "京", "垓",
+                                                  "杼", "穰", "沟", "涧", "正", "载"};
+
+namespace {
+
+constexpr int64_t kSecondsPerDay = 86400;
+constexpr int64_t kTicksPerSecond = 10'000'000;
+constexpr int64_t kUnixEpochTicks = 621'355'968'000'000'000;
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+template <typename I>
+std::optional<I> parseInteger(std::string_view text) {
+    text = trim(text);
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-') return std::nullopt;
+    }
+    if (text.empty()) return std::nullopt;
+    I v{};
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || p != text.data() + text.size()) return std::nullopt;
+    return v;
+}
+
+std::optional<float> parseFloat(std::string_view text) {
+    text = trim(text);
+    bool neg = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        neg = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    // [digits][.digits] with at least one digit, then an optional exponent.
+    size_t i = 0, n = text.size(), digits = 0;
+    while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+        size_t ed = 0;
+        while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++ed;
+        if (ed == 0) return std::nullopt;
+    }
+    if (i != n) return std::nullopt;
+    float v = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + n, v, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) {
+        // Underflow reads as zero; overflow is out of range.
+        double d = std::strtod(std::string(text).c_str(), nullptr);
+        if (std::isinf(d) || std::fabs(d) > std::numeric_limits<float>::max()) return std::nullopt;
+        v = static_cast<float>(d);
+    } else if (ec != std::errc() || p != text.data() + n) {
+        return std::nullopt;
+    }
+    return neg ? -v : v;
+}
+
+int64_t nowTicks() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const int64_t unixNs = duration_cast<nanoseconds>(now.time_since_epoch()).count();
+    std::time_t t = system_clock::to_time_t(now);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return unixNs / 100 + kUnixEpochTicks + static_cast<int64_t>(tm.tm_gmtoff) * kTicksPerSecond;
+}
+
+int64_t floorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+struct Civil {
+    int year, month, day;
+};
+// Days since 0001-01-01 to a proleptic Gregorian date.
+Civil civilFromDays(int64_t days) {
+    int64_t z = days - 719162 + 719468; // to days since 1970-01-01, then shifted to 0000-03-01
+    const int64_t era = floorDiv(z, 146097);
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t y = yoe + era * 400;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    const int64_t d = doy - (153 * mp + 2) / 5 + 1;
+    const int64_t m = mp < 10 ? mp + 3 : mp - 9;
+    return {static_cast<int>(y + (m <= 2 ? 1 : 0)), static_cast<int>(m), static_cast<int>(d)};
+}
+
+} // namespace
+
+int Tools::safeParseInt(std::string_view text, int def) { return parseInteger<int>(text).value_or(def); }
+
+int64_t Tools::safeParseLong(std::string_view text, int64_t def) {
+    return parseInteger<int64_t>(text).value_or(def);
+}
+
+float Tools::safeParseFloat(std::string_view text, float def) { return parseFloat(text).value_or(def); }
+
+bool Tools::safeParseBool(std::string_view text) {
+    if (text.empty() || text == "0") return false;
+    if (text.size() == 5) {
+        static constexpr char f[] = "false";
+        bool same = true;
+        for (size_t i = 0; i < 5; ++i) {
+            char c = text[i];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (c != f[i]) same = false;
+        }
+        if (same) return false;
+    }
+    return true;
+}
+
+std::vector<std::string> Tools::safeParseST(std::string_view text) {
+    std::vector<std::string> out;
+    if (text.empty()) return out;
+    size_t start = 0;
+    while (true) {
+        const size_t pos = text.find(';', start);
+        if (pos == std::string_view::npos) {
+            out.emplace_back(text.substr(start));
+            break;
+        }
+        out.emplace_back(text.substr(start, pos - start));
+        start = pos + 1;
+    }
+    return out;
+}
+
+std::vector<int> Tools::safeParseIT(std::string_view text) {
+    std::vector<int> out;
+    for (const auto& s : safeParseST(text)) out.push_back(safeParseInt(s, 0));
+    return out;
+}
+
+std::vector<float> Tools::safeParseFT(std::string_view text) {
+    std::vector<float> out;
+    for (const auto& s : safeParseST(text)) out.push_back(safeParseFloat(s, 0));
+    return out;
+}
+
+bool Tools::randomEnable(int rate) {
+    if (rate <= 0) return false;
+    return rate >= KVMath::random(100);
+}
+
+bool Tools::randomEnable(float rate) {
+    if (!(rate > 0)) return false;
+    return rate >= KVMath::random();
+}
+
+int Tools::circleRandom(std::span<const int> weights) {
+    int sum = 0;
+    for (int w : weights) sum += w;
+    if (sum <= 0) return -1;
+    int r = KVMath::random(sum);
+    for (size_t i = 0; i < weights.size(); ++i) {
+        if (weights[i] >= r) return static_cast<int>(i);
+        r -= weights[i];
+    }
+    return -1;
+}
+
+std::vector<int> Tools::makeArray(int n) {
+    std::vector<int> out;
+    for (int i = 0; i < n; ++i) out.push_back(i);
+    return out;
+}
+
+int64_t Tools::nowMillisecond() { return nowTicks() / 10'000; }
+
+int64_t Tools::nowSecond() { return nowTicks() / kTicksPerSecond; }
+
+bool Tools::isOneDay(int64_t sec1, int64_t sec2) {
+    return floorDiv(sec1, kSecondsPerDay) == floorDiv(sec2, kSecondsPerDay);
+}
+
+int Tools::dayOfWeek(int64_t sec) {
+    // 0001-01-01 was a Monday.
+    const int64_t d = floorDiv(sec, kSecondsPerDay);
+    return static_cast<int>(((d + 1) % 7 + 7) % 7);
+}
+
+bool Tools::isSameWeek(int64_t sec1, int64_t sec2) {
+    const int64_t earlier = sec1 < sec2 ? sec1 : sec2;
+    const int64_t later = sec1 < sec2 ? sec2 : sec1;
+    if (later - earlier >= 7 * kSecondsPerDay) return false;
+    return dayOfWeek(later) >= dayOfWeek(earlier);
+}
+
+std::string Tools::formatFullTime() {
+    const int64_t sec = nowSecond();
+    const int64_t days = floorDiv(sec, kSecondsPerDay);
+    const int64_t rest = sec - days * kSecondsPerDay;
+    const Civil c = civilFromDays(days);
+    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", c.year, c.month, c.day, rest / 3600, rest / 60 % 60,
+                       rest % 60);
+}
+
+std::string Tools::formatTime(int seconds) {
+    if (seconds <= 0) return "00:00";
+    std::string h = seconds >= 3600 ? std::to_string(seconds / 3600) + ":" : std::string();
+    return h + fmt::format("{:02}:{:02}", seconds / 60 % 60, seconds % 60);
+}
+
+std::string Tools::getBigNumberStr(double count, bool step3) {
+    const double step = step3 ? 1000.0 : 10000.0;
+    const auto& units = step3 ? unitStr3 : unitStr4;
+    size_t u = 0;
+    // Beyond the table the largest unit stays and the number grows.
+    while (count > step && u + 1 < units.size()) {
+        count /= step;
+        ++u;
+    }
+    return fmt::format("{:.1f}", count) + units[u];
+}
+
+std::string Tools::generateUUID() {
+    static constexpr char tpl[] = "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx";
+    static constexpr char hex[] = "0123456789abcdef";
+    int64_t a = nowTicks();
+    std::string out;
+    out.reserve(36);
+    for (const char* c = tpl; *c; ++c) {
+        const int64_t r = static_cast<int64_t>(std::floor(KVMath::random() * 16.0f));
+        const int64_t s = a + r;
+        const int d = static_cast<int>(((s % 16) + 16) % 16);
+        if (*c == 'x') {
+            out += hex[d];
+        } else if (*c == 'y') {
+            out += hex[(d & 3) | 8];
+        } else {
+            out += *c;
+        }
+        a = s / 16;
+    }
+    return out;
+}
+
+std::string Tools::compressUuid(std::string_view uuid) {
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string hexs;
+    for (char c : uuid)
+        if (c != '-') hexs += c;
+    auto val = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return 0;
+    };
+    std::string out = hexs.substr(0, 2);
+    for (size_t i = 2; i + 3 <= hexs.size(); i += 3) {
+        const int a = val(hexs[i]), b = val(hexs[i + 1]), c = val(hexs[i + 2]);
+        out += alphabet[(a << 2) | (b >> 2)];
+        out += alphabet[((b & 3) << 4) | c];
+    }
+    return out;
+}
+
+Tools::Bytes Tools::zipBytes(const Bytes&) { return {}; }
+Tools::Bytes Tools::unzipBytes(const Bytes&) { return {}; }
+Tools::Bytes Tools::zipString(std::string_view text) { return zipBytes(Bytes(text.begin(), text.end())); }
+std::string Tools::unzipString(const Bytes& bytes) {
+    Bytes b = unzipBytes(bytes);
+    return std::string(b.begin(), b.end());
+}
+std::string Tools::zipBytesToBase64(const Bytes& bytes) { return toBase64(zipBytes(bytes)); }
+Tools::Bytes Tools::unzipBase64ToBytes(std::string_view text) { return unzipBytes(fromBase64(text)); }
+std::string Tools::toBase64(const Bytes&) { return {}; }
+Tools::Bytes Tools::fromBase64(std::string_view) { return {}; }
+
+bool Tools::ExistsDirectory(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+bool Tools::DeleteDirectory(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_directory(path, ec)) return false;
+    fs::remove_all(path, ec);
+    return !ec;
+}
+
+bool Tools::CreateDirectory(const std::string& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    return fs::is_directory(path, ec);
+}
+
+bool Tools::ExistsFile(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+bool Tools::DeleteFile(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return false;
+    return fs::remove(path, ec);
+}
+
+std::string Tools::ReadAllText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "";
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool Tools::WriteAllText(const std::string& path, std::string_view text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    return static_cast<bool>(out);
+}
+
+std::string Tools::floatToString(float v) { return fmt::format("{}", v); }
+
+std::string Tools::formatNumber(float v, std::string_view format) {
+    (void)format;
+    return fmt::format("{}", v);
+}
