@@ -1,16 +1,13 @@
 #include "platform/core/Diag.h"
 
-#include <cstdio>
+#include "platform/sys/Log.h"
 
 namespace plat::diag {
 
-void write(Level level, std::string_view text) {
-    static const char* names[] = {"trace", "debug", "info", "warn", "error"};
-    std::fprintf(stderr, "[%s] %.*s\n", names[static_cast<int>(level)], static_cast<int>(text.size()), text.data());
-}
+void write(Level level, std::string_view text) { Log::write(static_cast<LogLevel>(level), text); }
 
-void exception(std::string_view where, const std::exception& e) { error("exception in {}: {}", where, e.what()); }
+void exception(std::string_view where, const std::exception& e) { logException(where, e); }
 
-void unknownException(std::string_view where) { error("unknown exception in {}", where); }
+void unknownException(std::string_view where) { logException(where, std::current_exception()); }
 
 } // namespace plat::diag

@@ -1,4 +1,4 @@
-// Kernel diagnostics: one place through which the scene kernel logs.
+// Kernel diagnostics: the scene kernel's short way into the engine log (levels match LogLevel).
 #pragma once
 
 #include <exception>

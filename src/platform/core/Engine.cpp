@@ -24,8 +24,37 @@ Engine& Engine::get() {
     return *gCurrent;
 }
 
-Engine::Engine() : world_(std::make_unique<World>()), previous_(gCurrent) {
+namespace {
+std::filesystem::path defaultAssetsRoot() {
+#ifdef NW_SOURCE_DIR
+    return std::filesystem::path(NW_SOURCE_DIR) / "assets";
+#else
+    return "assets";
+#endif
+}
+} // namespace
+
+Engine::Engine(const EngineConfig& config)
+    : config_(config),
+      assetsRoot_(config.assetsDir.empty() ? defaultAssetsRoot() : std::filesystem::path(config.assetsDir)),
+      files_(config.dataDir.empty() ? FileSys::defaultDataDir() : FileSys::Path(config.dataDir)),
+      builtins_(assetsRoot_),
+      random_(std::make_unique<Random>(config.seed ? *config.seed : Random::clockSeed())),
+      world_(std::make_unique<World>()), previous_(gCurrent) {
     gCurrent = this;
+    time_.setTimeScale(config.timeScale);
+    if (config.clock) clock_ = std::make_unique<FakeClock>(*config.clock);
+    else clock_ = std::make_unique<LocalClock>();
+    addPhaseHook(Phase::Time, [this] {
+        time_.advance(frameDelta_);
+        scaledDelta_ = time_.deltaTime();
+    });
+    addPhaseHook(Phase::Focus, [this] { mainThread_.drain(); }, -100);
+    addPhaseHook(Phase::Routines, [this] { routines_.step(); });
+    addPhaseHook(Phase::Timers, [this] { timers_.tick(time_.unscaledDeltaTime()); });
+    addPhaseHook(Phase::EndOfFrame, [this] { routines_.endOfFrame(); }, -100);
+    // A component's routines end when it is deactivated or destroyed.
+    world_->addLapseListener(this, [this](Component& c, World::Lapse) { routines_.stopAll(&c); });
     addPhaseHook(Phase::Focus, [this] { world_->deliverMessages(); }, 100);
     addPhaseHook(Phase::Start, [this] { world_->runStart(); });
     addPhaseHook(Phase::Update, [this] { world_->runUpdate(); });
@@ -37,6 +66,7 @@ Engine::Engine() : world_(std::make_unique<World>()), previous_(gCurrent) {
 Engine::~Engine() {
     // Objects first (their hooks may still use services), then services, last created first.
     world_.reset();
+    routines_.stopEverything();
     while (!services_.empty()) services_.pop_back();
     for (auto& fn : resetHooks()) diag::guarded("reset hook", fn);
     gCurrent = previous_;

@@ -10,6 +10,15 @@
 #include <vector>
 
 #include "platform/scene/World.h"
+#include "platform/sys/BuiltinResources.h"
+#include "platform/sys/EngineConfig.h"
+#include "platform/sys/FileSys.h"
+#include "platform/sys/MainThreadQueue.h"
+#include "platform/time/Clock.h"
+#include "platform/time/Random.h"
+#include "platform/time/Routine.h"
+#include "platform/time/Time.h"
+#include "platform/time/TimerService.h"
 
 namespace plat {
 
@@ -44,7 +53,7 @@ class Service {
 
 class Engine {
   public:
-    Engine();
+    explicit Engine(const EngineConfig& config = {});
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -54,6 +63,20 @@ class Engine {
     static Engine& get();
 
     World& world() { return *world_; }
+    const EngineConfig& config() const { return config_; }
+    Time& time() { return time_; }
+    TimerService& timers() { return timers_; }
+    RoutineScheduler& routines() { return routines_; }
+    MainThreadQueue& mainThread() { return mainThread_; }
+    FileSys& files() { return files_; }
+    BuiltinResources& builtins() { return builtins_; }
+    // The engine's one random source and wall clock; tests may put scripted or fake ones in.
+    IRandom& random() { return *random_; }
+    void setRandom(std::unique_ptr<IRandom> r) { random_ = std::move(r); }
+    IClock& clock() { return *clock_; }
+    void setClock(std::unique_ptr<IClock> c) { clock_ = std::move(c); }
+    // The folder holding "Game/..." (asset keys "Assets/Game/...") and "resources/".
+    const std::filesystem::path& assetsRoot() const { return assetsRoot_; }
 
     template <class T> T& service() {
         if (T* s = findService<T>()) return *s;
@@ -102,6 +125,16 @@ class Engine {
     };
     void runPhase(Phase p);
 
+    EngineConfig config_;
+    std::filesystem::path assetsRoot_;
+    Time time_;
+    TimerService timers_;
+    RoutineScheduler routines_{time_};
+    MainThreadQueue mainThread_;
+    FileSys files_;
+    BuiltinResources builtins_;
+    std::unique_ptr<IRandom> random_;
+    std::unique_ptr<IClock> clock_;
     std::unique_ptr<World> world_;
     std::vector<std::pair<std::type_index, std::unique_ptr<Service>>> services_;
     std::vector<Hook> hooks_[static_cast<size_t>(Phase::Count)];

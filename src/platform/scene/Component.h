@@ -26,6 +26,7 @@ class SceneObject;
 class Transform;
 class World;
 class Collider2D;
+class Routine;
 struct Collision;
 
 class Component {
@@ -52,6 +53,10 @@ class Component {
 
     // The registered type name (templates), or "" for unregistered types.
     const std::string& typeName() const;
+
+    // Routines owned by this component: they end when it is deactivated or destroyed.
+    uint64_t startRoutine(Routine routine);
+    void stopAllRoutines();
 
     // Named engine message handlers ("android2ostrel" and the like).
     void registerMessage(std::string method, std::function<void(const std::string&)> handler);

@@ -1,6 +1,7 @@
 #include "platform/scene/SceneObject.h"
 
 #include "platform/core/Diag.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/World.h"
 
 namespace plat {
@@ -22,6 +23,7 @@ void SceneObject::setLayerRecursively(int32_t l) {
 
 void SceneObject::attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
+    raw->typeName_ = ComponentRegistry::nameOf(std::type_index(typeid(*raw)));
     world_->registerComponent(*this, raw);
     raw->markedDestroy_ = markedDestroy_;
     components_.push_back(std::move(c));

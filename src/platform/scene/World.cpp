@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Diag.h"
+#include "platform/core/Engine.h"
 
 namespace plat {
 
@@ -51,7 +52,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
-    if (released_ || markedDestroy_) return;
+    if (released_ || markedDestroy_ || object_->world().building()) return;
     if (on) {
         if (object_->activeInHierarchy()) object_->world().activate(*this);
     } else if (live_) {
@@ -59,6 +60,12 @@ void Component::setEnabled(bool on) {
         diag::guarded("onDisabled", [&] { onDisabled(); });
     }
 }
+
+uint64_t Component::startRoutine(Routine routine) {
+    return Engine::get().routines().startRoutine(this, std::move(routine));
+}
+
+void Component::stopAllRoutines() { Engine::get().routines().stopAll(this); }
 
 const std::string& Component::typeName() const { return typeName_ ? *typeName_ : kNoTypeName; }
 

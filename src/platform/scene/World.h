@@ -78,6 +78,7 @@ class World {
     // Template building defers onCreated/onEnabled until the whole tree is built.
     void beginBuild();
     void endBuild(SceneObject* root);
+    bool building() const { return buildDepth_ > 0; }
 
     // Listeners told just before an object (and its subtree) is torn down, while every handle
     // still resolves: physics sends its contact exits here.
