@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/CoreLog.h"
+#include "platform/sys/Log.h"
 #include "core/KVMath.h"
 
 // Items of a ForeachContainer expose autoRemove; battle entities implement it.
@@ -49,7 +49,7 @@ public:
 
     void Remove(const T& item) {
         if (foreaching) {
-            corelog::error("正在遍历，无法移除对象");
+            plat::Log::error("正在遍历，无法移除对象");
             return;
         }
         for (size_t i = 0; i < nodes.size(); ++i) {
@@ -103,7 +103,7 @@ public:
 
     void RemoveAll() {
         if (foreaching) {
-            corelog::error("正在遍历，无法清理容器");
+            plat::Log::error("正在遍历，无法清理容器");
             return;
         }
         std::vector<T> old;

@@ -6,7 +6,8 @@
 
 #include <cxxabi.h>
 
-#include "core/CoreLog.h"
+#include "platform/core/Engine.h"
+#include "platform/sys/Log.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ std::string demangle(const char* name) {
 }
 
 void logHandlerError(std::string_view eventId, std::string_view text) {
-    corelog::error("KVEventDispatcher.HandleEvent [" + std::string(eventId) + "] " + std::string(text));
+    plat::Log::error("KVEventDispatcher.HandleEvent [" + std::string(eventId) + "] " + std::string(text));
 }
 
 // Logs what escaped a handler; must be called from inside a catch block.
@@ -43,7 +44,15 @@ void logCurrentException(std::string_view eventId) {
 
 KVEventDispatcher::Dispatcher& KVEventDispatcher::dispatcher() {
     auto& d = slot();
-    if (!d) d = std::make_unique<Dispatcher>(true);
+    if (!d) {
+        // Each engine starts with a fresh bus (tests make many engines in one process).
+        static const bool hooked = [] {
+            plat::Engine::addResetHook([] { KVEventDispatcher::reset(); });
+            return true;
+        }();
+        (void)hooked;
+        d = std::make_unique<Dispatcher>(true);
+    }
     return *d;
 }
 
@@ -58,7 +67,7 @@ std::unique_lock<std::recursive_mutex> KVEventDispatcher::Dispatcher::lockListen
 void KVEventDispatcher::Dispatcher::RegisterEvent(std::string_view eventId, IEventListener* listener,
                                                   EventHandler handler) {
     if (!listener || !handler) {
-        corelog::warn("KVEventDispatcher.RegisterEvent without owner or handler: " + std::string(eventId));
+        plat::Log::warn("KVEventDispatcher.RegisterEvent without owner or handler: " + std::string(eventId));
         return;
     }
     auto lock = lockListeners();

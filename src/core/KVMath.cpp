@@ -1,13 +1,24 @@
 #include "core/KVMath.h"
 
 #include <cmath>
+#include <limits>
 
-#include "core/RandomSource.h"
+#include "platform/core/Engine.h"
+#include "platform/time/Random.h"
 
 const std::array<float, 16> KVMath::roundPower10Double = {
     1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f, 1e11f, 1e12f, 1e13f, 1e14f, 1e15f};
 
-float KVMath::random() { return randomsrc::value(); }
+namespace {
+// The engine's generator; a process-wide one when no engine runs (tools, benchmarks).
+plat::IRandom& source() {
+    if (plat::Engine* e = plat::Engine::current()) return e->random();
+    static plat::Random fallback(plat::Random::clockSeed());
+    return fallback;
+}
+} // namespace
+
+float KVMath::random() { return source().value(); }
 
 int KVMath::random(int n) { return random(1, n); }
 
@@ -17,10 +28,17 @@ int KVMath::random(int min, int max) {
         min = max;
         max = t;
     }
-    return randomsrc::rangeInclusive(min, max);
+    plat::IRandom& rng = source();
+    // The engine's integer range excludes its top: ask for max + 1 unless that overflows.
+    if (max < std::numeric_limits<int>::max()) return rng.range(min, max + 1);
+    if (min > std::numeric_limits<int>::min()) return rng.range(min - 1, max) + 1;
+    const double span = 4294967296.0;
+    double v = std::floor(static_cast<double>(rng.value()) * span) + min;
+    if (v > max) v = max;
+    return static_cast<int>(v);
 }
 
-float KVMath::random(float min, float max) { return randomsrc::range(min, max); }
+float KVMath::random(float min, float max) { return source().range(min, max); }
 
 int KVMath::randomPlusOrMinus() { return random(0, 1) == 0 ? -1 : 1; }
 

@@ -1,5 +1,7 @@
 #include "core/Pool.h"
 
+#include "platform/core/Engine.h"
+
 namespace {
 Pool*& instSlot() {
     static Pool* inst = nullptr;
@@ -9,7 +11,14 @@ Pool*& instSlot() {
 
 Pool& Pool::Inst() {
     Pool*& p = instSlot();
-    if (!p) p = new Pool();
+    if (!p) {
+        static const bool hooked = [] {
+            plat::Engine::addResetHook([] { Pool::resetInst(); });
+            return true;
+        }();
+        (void)hooked;
+        p = new Pool();
+    }
     return *p;
 }
 

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/CoreLog.h"
+#include "platform/sys/Log.h"
 
 class Pool {
 public:
@@ -73,7 +73,7 @@ private:
                 stack.pop_back();
                 return std::unique_ptr<T>(p);
             }
-            corelog::error(std::string("Pool.get type mismatch: ") + typeid(T).name());
+            plat::Log::error(std::string("Pool.get type mismatch: ") + typeid(T).name());
         }
         return autoCreate ? std::make_unique<T>() : nullptr;
     }

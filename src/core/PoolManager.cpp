@@ -2,18 +2,34 @@
 
 #include <fmt/format.h>
 
+#include "platform/core/Engine.h"
+
 namespace {
 PoolManager*& instSlot() {
     static PoolManager* inst = nullptr;
     return inst;
 }
-float engineTime() { return 0.0f; }
+float engineTime() {
+    plat::Engine* e = plat::Engine::current();
+    return e ? e->time().time() : 0.0f;
+}
 } // namespace
 
 PoolManager& PoolManager::Inst() {
     // Never destroyed: idle entities may reference engine objects that are gone at exit.
     PoolManager*& p = instSlot();
-    if (!p) p = new PoolManager();
+    if (!p) {
+        // Idle objects go with the engine; their views went with its world, so no dispose().
+        static const bool hooked = [] {
+            plat::Engine::addResetHook([] {
+                delete instSlot();
+                instSlot() = nullptr;
+            });
+            return true;
+        }();
+        (void)hooked;
+        p = new PoolManager();
+    }
     return *p;
 }
 
@@ -44,7 +60,7 @@ void PoolManager::PoolStack::release() {
 const PoolManager::PoolConfig* PoolManager::findConfig(std::string_view poolId) {
     auto it = poolConfigs.find(poolId);
     if (it != poolConfigs.end()) return &it->second;
-    corelog::info("PoolManager.get class is not register. poolId:" + std::string(poolId));
+    plat::Log::info("PoolManager.get class is not register. poolId:" + std::string(poolId));
     registerPool(poolId, 1000, true);
     return &poolConfigs.find(poolId)->second;
 }
@@ -80,24 +96,24 @@ PoolManager::PoolStack* PoolManager::stackFor(std::string_view poolId, std::stri
 
 bool PoolManager::put(ReuseImp* node) {
     if (!node) {
-        corelog::warn("PoolManager.put node is nil!");
+        plat::Log::warn("PoolManager.put node is nil!");
         return false;
     }
     if (node->poolId.empty()) {
-        corelog::warn("PoolManager.put poolId not found!");
+        plat::Log::warn("PoolManager.put poolId not found!");
         return false;
     }
     if (node->poolKey.empty()) {
-        corelog::warn("PoolManager.put poolKey not found!");
+        plat::Log::warn("PoolManager.put poolKey not found!");
         return false;
     }
     auto cfg = poolConfigs.find(node->poolId);
     if (cfg == poolConfigs.end()) {
-        corelog::warn("PoolManager.put config not found! poolId:[" + node->poolId + "] key:[" + node->poolKey + "]");
+        plat::Log::warn("PoolManager.put config not found! poolId:[" + node->poolId + "] key:[" + node->poolKey + "]");
         return false;
     }
     if (node->flagInPool) {
-        corelog::warn("PoolManager.put obj is already in pool![" + node->poolId + "] key:[" + node->poolKey + "]");
+        plat::Log::warn("PoolManager.put obj is already in pool![" + node->poolId + "] key:[" + node->poolKey + "]");
         return false;
     }
     const int maxCount = cfg->second.maxCount;
@@ -107,7 +123,7 @@ bool PoolManager::put(ReuseImp* node) {
         node->flagInPool = true;
         stack->push(node);
     } else {
-        corelog::warn("PoolManager.put pool:[" + node->poolId + "] key:[" + node->poolKey + "] is full!");
+        plat::Log::warn("PoolManager.put pool:[" + node->poolId + "] key:[" + node->poolKey + "] is full!");
         node->dispose();
         delete node;
     }
@@ -117,7 +133,7 @@ bool PoolManager::put(ReuseImp* node) {
 
 void PoolManager::registerPool(std::string_view poolId, int maxCount, bool overload) {
     if (poolConfigs.find(poolId) != poolConfigs.end()) {
-        corelog::error("poolId已存在:" + std::string(poolId));
+        plat::Log::error("poolId已存在:" + std::string(poolId));
         return;
     }
     poolConfigs.emplace(std::string(poolId), PoolConfig{maxCount, overload});
@@ -137,10 +153,10 @@ void PoolManager::clean(std::string_view poolId, std::string_view poolKey) {
 }
 
 void PoolManager::debugInfo() const {
-    corelog::info("\n------ debug PoolManager ------");
+    plat::Log::info("\n------ debug PoolManager ------");
     for (const auto& e : pools)
         for (const auto& s : e->stacks)
-            corelog::info(fmt::format("pool:{0}    key:{1}    cached:{2}    used:{3}", e->id, s->poolKey(),
+            plat::Log::info(fmt::format("pool:{0}    key:{1}    cached:{2}    used:{3}", e->id, s->poolKey(),
                                       s->length(), s->referenceCount()));
-    corelog::info("\n------ debug pool class info ------");
+    plat::Log::info("\n------ debug pool class info ------");
 }

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/CoreLog.h"
+#include "platform/sys/Log.h"
 #include "core/GQueue.h"
 #include "core/ReuseImp.h"
 
@@ -77,7 +77,7 @@ public:
         if (ReuseImp* idle = stack->pop()) {
             obj = dynamic_cast<T*>(idle);
             if (!obj) {
-                corelog::error("PoolManager.get type mismatch. poolId:" + std::string(poolId));
+                plat::Log::error("PoolManager.get type mismatch. poolId:" + std::string(poolId));
                 stack->push(idle);
                 return nullptr;
             }

@@ -1,6 +1,6 @@
 #include "core/SimpleFSM.h"
 
-#include "core/CoreLog.h"
+#include "platform/sys/Log.h"
 
 const StateFun::EnterFn StateFun::EmptyFunc = [](const std::any&) {};
 const StateFun::ExecuteFn StateFun::EmptyFunc2 = [](float) {};
@@ -29,7 +29,7 @@ void SimpleFSM::registerState(const std::string& stateName, StateFun::EnterFn en
     auto fun = std::make_shared<const StateFun>(std::move(enter), std::move(execute), std::move(leave));
     auto it = _states.find(stateName);
     if (it != _states.end()) {
-        corelog::warn("警告] FSMObject.registerState state override!" + stateName);
+        plat::Log::warn("警告] FSMObject.registerState state override!" + stateName);
         it->second = std::move(fun);
         return;
     }
@@ -46,11 +46,11 @@ std::shared_ptr<const StateFun> SimpleFSM::find(const std::string& name) const {
 void SimpleFSM::setNextState(const std::string& stateName, std::any stateData) {
     if (destroyed) return;
     if (_isSwitchingState) {
-        corelog::warn("FSM.setNextState[" + _nextStateName + " is busy.");
+        plat::Log::warn("FSM.setNextState[" + _nextStateName + " is busy.");
         return;
     }
     if (_states.find(stateName) == _states.end()) {
-        corelog::warn("FSM.setNextState[" + stateName + " is not exist.");
+        plat::Log::warn("FSM.setNextState[" + stateName + " is not exist.");
         return;
     }
     _nextStateName = stateName;

@@ -1,9 +1,7 @@
 #include "core/Tools.h"
 
 #include <charconv>
-#include <chrono>
 #include <cmath>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -11,7 +9,10 @@
 
 #include <fmt/format.h>
 
-#include "core/CoreLog.h"
+#include "platform/core/Engine.h"
+#include "platform/sys/Log.h"
+#include "platform/time/Clock.h"
+
 
 namespace fs = std::filesystem;
 
@@ -23,8 +24,7 @@ const std::vector<std::string> Tools::unitStr4 = {"",   "万", "亿", "兆", "�
 namespace {
 
 constexpr int64_t kSecondsPerDay = 86400;
-constexpr int64_t kTicksPerSecond = 10'000'000;
-constexpr int64_t kUnixEpochTicks = 621'355'968'000'000'000;
+constexpr int64_t kTicksPerSecond = plat::kTicksPerSecond;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -84,37 +84,17 @@ std::optional<float> parseFloat(std::string_view text) {
     return neg ? -v : v;
 }
 
+// The engine's wall clock; the device clock when no engine runs.
 int64_t nowTicks() {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const int64_t unixNs = duration_cast<nanoseconds>(now.time_since_epoch()).count();
-    std::time_t t = system_clock::to_time_t(now);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return unixNs / 100 + kUnixEpochTicks + static_cast<int64_t>(tm.tm_gmtoff) * kTicksPerSecond;
+    if (plat::Engine* e = plat::Engine::current()) return e->clock().nowTicks();
+    static plat::LocalClock local;
+    return local.nowTicks();
 }
 
 int64_t floorDiv(int64_t a, int64_t b) {
     int64_t q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
     return q;
-}
-
-struct Civil {
-    int year, month, day;
-};
-// Days since 0001-01-01 to a proleptic Gregorian date.
-Civil civilFromDays(int64_t days) {
-    int64_t z = days - 719162 + 719468; // to days since 1970-01-01, then shifted to 0000-03-01
-    const int64_t era = floorDiv(z, 146097);
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t y = yoe + era * 400;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int64_t d = doy - (153 * mp + 2) / 5 + 1;
-    const int64_t m = mp < 10 ? mp + 3 : mp - 9;
-    return {static_cast<int>(y + (m <= 2 ? 1 : 0)), static_cast<int>(m), static_cast<int>(d)};
 }
 
 } // namespace
@@ -220,12 +200,7 @@ bool Tools::isSameWeek(int64_t sec1, int64_t sec2) {
 }
 
 std::string Tools::formatFullTime() {
-    const int64_t sec = nowSecond();
-    const int64_t days = floorDiv(sec, kSecondsPerDay);
-    const int64_t rest = sec - days * kSecondsPerDay;
-    const Civil c = civilFromDays(days);
-    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", c.year, c.month, c.day, rest / 3600, rest / 60 % 60,
-                       rest % 60);
+    return plat::formatDateTime(plat::dateTimeFromTicks(nowTicks()), "yyyy-MM-dd HH:mm:ss");
 }
 
 std::string Tools::formatTime(int seconds) {

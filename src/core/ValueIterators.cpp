@@ -1,6 +1,6 @@
 #include "core/ValueIterators.h"
 
-#include "core/CoreLog.h"
+#include "platform/sys/Log.h"
 #include "core/Tools.h"
 
 int ValueIterators::addFun(SkillStruct::ParamFun fun, float v) {
@@ -11,7 +11,7 @@ int ValueIterators::addFun(SkillStruct::ParamFun fun, float v) {
 
 void ValueIterators::set(int index, float v) {
     if (!contains(index)) {
-        corelog::error("找不到id:" + std::to_string(index));
+        plat::Log::error("找不到id:" + std::to_string(index));
         return;
     }
     Opt& opt = optList[static_cast<size_t>(index)];
@@ -35,7 +35,7 @@ void ValueIterators::refresh() const {
         case SkillStruct::ParamFun::乘: result = result * opt.value; break;
         case SkillStruct::ParamFun::除:
             if (opt.value == 0) {
-                corelog::error("被除数不能为0");
+                plat::Log::error("被除数不能为0");
             } else {
                 result = result / opt.value;
             }

@@ -7,7 +7,8 @@
 #include "LogLines.h"
 #include "core/ForeachContainer.h"
 #include "core/ForeachList.h"
-#include "core/RandomSource.h"
+#include "support/EngineFixture.h"
+#include "platform/time/Random.h"
 
 namespace {
 
@@ -101,8 +102,10 @@ TEST(ForeachContainer, ForeachWithPredicateStopsAtTheFirstMatch) {
     EXPECT_EQ(seen, (std::vector<int>{3, 2, 1}));
 }
 
-TEST(ForeachContainer, RandomForeachVisitsEachItemOnceFromAUniformStart) {
-    randomsrc::seed(7);
+class ForeachRandom : public nwtest::EngineFixture {};
+
+TEST_F(ForeachRandom, RandomForeachVisitsEachItemOnceFromAUniformStart) {
+    engine().setRandom(std::make_unique<plat::Random>(7));
     std::vector<Item> items;
     for (int i = 0; i < 4; ++i) items.emplace_back(i);
     ForeachContainer<Item*> box;

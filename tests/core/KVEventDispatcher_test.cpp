@@ -171,10 +171,10 @@ TEST_F(EventBus, AThrowingHandlerEndsThatDeliveryAndIsLogged) {
     KVEventDispatcher::RegisterEvent("E", &a, note("after"));
     EXPECT_NO_THROW(KVEventDispatcher::DispatchEventImm("E"));
     EXPECT_EQ(calls, (Calls{"before", "thrower"}));
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].level, corelog::Level::Error);
-    EXPECT_NE(log.lines[0].text.find("std::runtime_error: bad payload"), std::string::npos);
-    EXPECT_NE(log.lines[0].text.find("[E]"), std::string::npos);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, plat::LogLevel::Error);
+    EXPECT_NE(log.lines()[0].text.find("std::runtime_error: bad payload"), std::string::npos);
+    EXPECT_NE(log.lines()[0].text.find("[E]"), std::string::npos);
     calls.clear();
     KVEventDispatcher::DispatchEventImm("E"); // the failing node stays registered
     EXPECT_EQ(calls, (Calls{"before", "thrower", "after"}));
@@ -200,7 +200,7 @@ TEST_F(EventBus, AThrowInAQueuedHandlerDoesNotStopTheOtherQueuedEvents) {
     KVEventDispatcher::DispatchEvent("good");
     KVEventDispatcher::Update();
     EXPECT_EQ(calls, (Calls{"good"}));
-    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST_F(EventBus, CommonEventsNeverLapseUntilRemoved) {

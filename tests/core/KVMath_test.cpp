@@ -3,10 +3,19 @@
 #include <map>
 
 #include "core/KVMath.h"
-#include "core/RandomSource.h"
+#include "support/EngineFixture.h"
+#include "platform/time/Random.h"
 
-TEST(KVMath, IntegerRangesAreInclusiveAtBothEnds) {
-    randomsrc::seed(12345);
+namespace {
+// Draws from the engine's generator with a fixed seed.
+class KVMathRandom : public nwtest::EngineFixture {
+protected:
+    void seed(uint64_t s) { engine().setRandom(std::make_unique<plat::Random>(s)); }
+};
+} // namespace
+
+TEST_F(KVMathRandom, IntegerRangesAreInclusiveAtBothEnds) {
+    seed(12345);
     struct Case {
         int min, max;
     };
@@ -30,8 +39,8 @@ TEST(KVMath, IntegerRangesAreInclusiveAtBothEnds) {
     for (int i = 0; i < 100; ++i) EXPECT_EQ(KVMath::random(1), 1);
 }
 
-TEST(KVMath, RangeExtremesDoNotOverflow) {
-    randomsrc::seed(1);
+TEST_F(KVMathRandom, RangeExtremesDoNotOverflow) {
+    seed(1);
     for (int i = 0; i < 100; ++i) {
         const int r = KVMath::random(2147483640, 2147483647);
         EXPECT_GE(r, 2147483640);
@@ -44,8 +53,8 @@ TEST(KVMath, RangeExtremesDoNotOverflow) {
     EXPECT_LE(swapped, 5);
 }
 
-TEST(KVMath, FloatDrawsStayInTheirRange) {
-    randomsrc::seed(99);
+TEST_F(KVMathRandom, FloatDrawsStayInTheirRange) {
+    seed(99);
     bool low = false, high = false;
     for (int i = 0; i < 20000; ++i) {
         const float u = KVMath::random();

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LogLines.h"
-#include "core/RandomSource.h"
+#include "support/EngineFixture.h"
 #include "core/ValueFloat.h"
 #include "core/ValueIterators.h"
 
@@ -104,8 +104,9 @@ TEST(ValueFloat, IntValueRoundsHalvesToEven) {
     for (auto [v, expected] : cases) EXPECT_EQ(ValueFloat(v).intValue(), expected) << v;
 }
 
-TEST(ValueFloat, RateEnableOfZeroNeverAndOfOneAlways) {
-    randomsrc::seed(3);
+class ValueFloatRandom : public nwtest::EngineFixture {};
+
+TEST_F(ValueFloatRandom, RateEnableOfZeroNeverAndOfOneAlways) {
     for (int i = 0; i < 2000; ++i) {
         EXPECT_FALSE(ValueFloat(0).rateEnable());
         EXPECT_FALSE(ValueFloat(-1).rateEnable());
