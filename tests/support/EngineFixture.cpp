@@ -36,6 +36,8 @@ EngineFixture::EngineFixture() {
 
 EngineFixture::~EngineFixture() { engine_.reset(); }
 
+void EngineFixture::TearDown() { engine_.reset(); }
+
 void EngineFixture::resetEngine() {
     engine_.reset();
     engine_ = std::make_unique<plat::Engine>(config);

@@ -33,6 +33,8 @@ class EngineFixture : public ::testing::Test {
 
     EngineFixture();
     ~EngineFixture() override;
+    // The engine goes before the derived fixture's members, which its objects may point at.
+    void TearDown() override;
 
     plat::Engine& engine() { return *engine_; }
     plat::World& world() { return engine_->world(); }

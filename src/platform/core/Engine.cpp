@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Diag.h"
+#include "platform/core/Registration.h"
 
 namespace plat {
 
@@ -42,6 +43,7 @@ Engine::Engine(const EngineConfig& config)
       random_(std::make_unique<Random>(config.seed ? *config.seed : Random::clockSeed())),
       world_(std::make_unique<World>()), previous_(gCurrent) {
     gCurrent = this;
+    registerEngineComponents();
     time_.setTimeScale(config.timeScale);
     if (config.clock) clock_ = std::make_unique<FakeClock>(*config.clock);
     else clock_ = std::make_unique<LocalClock>();

@@ -63,6 +63,8 @@ class Engine {
     static Engine& get();
 
     World& world() { return *world_; }
+    // Null while the engine is shutting down (after the world is gone).
+    World* worldIfAlive() { return world_.get(); }
     const EngineConfig& config() const { return config_; }
     Time& time() { return time_; }
     TimerService& timers() { return timers_; }
