@@ -10,6 +10,8 @@
 #include <fmt/format.h>
 
 #include "platform/core/Engine.h"
+#include "platform/data/Codec.h"
+#include "platform/data/Fmt.h"
 #include "platform/sys/Log.h"
 #include "platform/time/Clock.h"
 
@@ -26,64 +28,6 @@ namespace {
 constexpr int64_t kSecondsPerDay = 86400;
 constexpr int64_t kTicksPerSecond = plat::kTicksPerSecond;
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-template <typename I>
-std::optional<I> parseInteger(std::string_view text) {
-    text = trim(text);
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-        if (!text.empty() && text.front() == '-') return std::nullopt;
-    }
-    if (text.empty()) return std::nullopt;
-    I v{};
-    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || p != text.data() + text.size()) return std::nullopt;
-    return v;
-}
-
-std::optional<float> parseFloat(std::string_view text) {
-    text = trim(text);
-    bool neg = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        neg = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    // [digits][.digits] with at least one digit, then an optional exponent.
-    size_t i = 0, n = text.size(), digits = 0;
-    while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-    if (i < n && text[i] == '.') {
-        ++i;
-        while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-    }
-    if (digits == 0) return std::nullopt;
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-        size_t ed = 0;
-        while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++ed;
-        if (ed == 0) return std::nullopt;
-    }
-    if (i != n) return std::nullopt;
-    float v = 0;
-    auto [p, ec] = std::from_chars(text.data(), text.data() + n, v, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range) {
-        // Underflow reads as zero; overflow is out of range.
-        double d = std::strtod(std::string(text).c_str(), nullptr);
-        if (std::isinf(d) || std::fabs(d) > std::numeric_limits<float>::max()) return std::nullopt;
-        v = static_cast<float>(d);
-    } else if (ec != std::errc() || p != text.data() + n) {
-        return std::nullopt;
-    }
-    return neg ? -v : v;
-}
-
 // The engine's wall clock; the device clock when no engine runs.
 int64_t nowTicks() {
     if (plat::Engine* e = plat::Engine::current()) return e->clock().nowTicks();
@@ -99,27 +43,17 @@ int64_t floorDiv(int64_t a, int64_t b) {
 
 } // namespace
 
-int Tools::safeParseInt(std::string_view text, int def) { return parseInteger<int>(text).value_or(def); }
+int Tools::safeParseInt(std::string_view text, int def) { return plat::Fmt::parseInt(text).value_or(def); }
 
 int64_t Tools::safeParseLong(std::string_view text, int64_t def) {
-    return parseInteger<int64_t>(text).value_or(def);
+    return plat::Fmt::parseInt64(text).value_or(def);
 }
 
-float Tools::safeParseFloat(std::string_view text, float def) { return parseFloat(text).value_or(def); }
+float Tools::safeParseFloat(std::string_view text, float def) { return plat::Fmt::parseFloat(text).value_or(def); }
 
 bool Tools::safeParseBool(std::string_view text) {
     if (text.empty() || text == "0") return false;
-    if (text.size() == 5) {
-        static constexpr char f[] = "false";
-        bool same = true;
-        for (size_t i = 0; i < 5; ++i) {
-            char c = text[i];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            if (c != f[i]) same = false;
-        }
-        if (same) return false;
-    }
-    return true;
+    return !plat::asciiEqualsIgnoreCase(text, "false");
 }
 
 std::vector<std::string> Tools::safeParseST(std::string_view text) {
@@ -218,7 +152,7 @@ std::string Tools::getBigNumberStr(double count, bool step3) {
         count /= step;
         ++u;
     }
-    return fmt::format("{:.1f}", count) + units[u];
+    return plat::Fmt::fixed(count, 1) + units[u];
 }
 
 std::string Tools::generateUUID() {
@@ -263,17 +197,43 @@ std::string Tools::compressUuid(std::string_view uuid) {
     return out;
 }
 
-Tools::Bytes Tools::zipBytes(const Bytes&) { return {}; }
-Tools::Bytes Tools::unzipBytes(const Bytes&) { return {}; }
-Tools::Bytes Tools::zipString(std::string_view text) { return zipBytes(Bytes(text.begin(), text.end())); }
-std::string Tools::unzipString(const Bytes& bytes) {
-    Bytes b = unzipBytes(bytes);
-    return std::string(b.begin(), b.end());
+Tools::Bytes Tools::zipBytes(const Bytes& bytes) { return plat::gzipCompress(bytes); }
+
+Tools::Bytes Tools::unzipBytes(const Bytes& bytes) {
+    std::optional<Bytes> out = plat::gzipDecompress(bytes);
+    if (!out) {
+        plat::Log::error("unzipBytes error: corrupt or truncated gzip stream (" + std::to_string(bytes.size()) +
+                         " bytes)");
+        return {};
+    }
+    return std::move(*out);
 }
+
+Tools::Bytes Tools::zipString(std::string_view text) { return plat::gzipCompress(text); }
+
+std::string Tools::unzipString(const Bytes& bytes) { return std::string(plat::asText(unzipBytes(bytes))); }
+
 std::string Tools::zipBytesToBase64(const Bytes& bytes) { return toBase64(zipBytes(bytes)); }
-Tools::Bytes Tools::unzipBase64ToBytes(std::string_view text) { return unzipBytes(fromBase64(text)); }
-std::string Tools::toBase64(const Bytes&) { return {}; }
-Tools::Bytes Tools::fromBase64(std::string_view) { return {}; }
+
+Tools::Bytes Tools::unzipBase64ToBytes(std::string_view text) {
+    std::optional<Bytes> raw = plat::base64Decode(text);
+    if (!raw) {
+        plat::Log::error("unzipBase64ToBytes error: not a Base64 text");
+        return {};
+    }
+    return unzipBytes(*raw);
+}
+
+std::string Tools::toBase64(const Bytes& bytes) { return plat::base64Encode(bytes); }
+
+Tools::Bytes Tools::fromBase64(std::string_view text) {
+    std::optional<Bytes> raw = plat::base64Decode(text);
+    if (!raw) {
+        plat::Log::error("fromBase64 error: not a Base64 text");
+        return {};
+    }
+    return std::move(*raw);
+}
 
 bool Tools::ExistsDirectory(const std::string& path) {
     std::error_code ec;
@@ -319,9 +279,3 @@ bool Tools::WriteAllText(const std::string& path, std::string_view text) {
     return static_cast<bool>(out);
 }
 
-std::string Tools::floatToString(float v) { return fmt::format("{}", v); }
-
-std::string Tools::formatNumber(float v, std::string_view format) {
-    (void)format;
-    return fmt::format("{}", v);
-}

@@ -120,10 +120,6 @@ public:
 
     template <typename T>
     static void debug_log_arr(const std::vector<T>&, std::string_view) {}
-
-    // Number texts shared by the core classes.
-    static std::string floatToString(float v);
-    static std::string formatNumber(float v, std::string_view format);
 };
 
 template <typename T>

@@ -1,7 +1,7 @@
 #include "core/ValueIterators.h"
 
 #include "platform/sys/Log.h"
-#include "core/Tools.h"
+#include "platform/data/Fmt.h"
 
 int ValueIterators::addFun(SkillStruct::ParamFun fun, float v) {
     optList.push_back({fun, v});
@@ -48,8 +48,8 @@ void ValueIterators::refresh() const {
     bDirty = false;
 }
 
-std::string ValueIterators::ToString() const { return Tools::floatToString(value()); }
+std::string ValueIterators::ToString() const { return plat::Fmt::toString(value()); }
 
 std::string ValueIterators::ToString(std::string_view format) const {
-    return Tools::formatNumber(value(), format);
+    return plat::Fmt::toString(value(), format);
 }
