@@ -279,3 +279,7 @@ bool Tools::WriteAllText(const std::string& path, std::string_view text) {
     return static_cast<bool>(out);
 }
 
+
+void Tools::logFieldError(std::string_view name) {
+    plat::Log::error(plat::Fmt::format("getFieldValue error:{0}", "field " + std::string(name) + " has another type"));
+}

@@ -12,7 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "platform/data/FieldTable.h"
+#include "platform/data/Json.h"
 
 #include "core/KVMath.h"
 
@@ -32,28 +33,58 @@ public:
     static std::vector<int> safeParseIT(std::string_view text);
     static std::vector<float> safeParseFT(std::string_view text);
 
-    // The JSON text mapped onto T; def when empty or when the mapping fails (no log).
+    // The JSON text mapped onto T (records, lists, maps, numbers, texts); def when the text is empty
+    // or any value does not fit (no log).
     template <typename T>
     static T safeParseJson(std::string_view text, T def) {
         if (text.empty()) return def;
-        nlohmann::ordered_json j = nlohmann::ordered_json::parse(text, nullptr, false);
-        if (j.is_discarded()) return def;
-        try {
-            return j.template get<T>();
-        } catch (...) {
-            return def;
-        }
+        std::optional<T> v = plat::parseRecord<T>(text, plat::MapMode::Strict);
+        return v ? std::move(*v) : std::move(def);
     }
     // The object written as JSON and read back as a dynamic value.
     template <typename T>
-    static nlohmann::ordered_json convertToJsonData(const T& obj) {
-        try {
-            nlohmann::ordered_json j = obj;
-            return nlohmann::ordered_json::parse(j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace),
-                                                 nullptr, false);
-        } catch (...) {
-            return nullptr;
-        }
+    static plat::Json convertToJsonData(const T& obj) {
+        return plat::tryParseJson(plat::toJsonText(obj)).value_or(plat::Json());
+    }
+
+    // Fields by name of records declared with PLAT_FIELDS (and holders with PLAT_STATIC_FIELDS).
+    template <typename T>
+    static bool containField(std::string_view name) {
+        return plat::hasField<T>(name);
+    }
+    // The named field as V; the default when the name is empty or unknown or the value is null, and
+    // the error "getFieldValue error:..." when the field cannot be read as V.
+    template <typename T, typename V>
+    static V getFieldValue(const T& obj, std::string_view name) {
+        const auto* f = plat::fieldsOf<T>().find(name);
+        if (!f) return V{};
+        if (std::optional<V> v = plat::fieldsOf<T>().template getAt<V>(obj, *f)) return std::move(*v);
+        if (!plat::fieldsOf<T>().template getAt<plat::Json>(obj, *f).value_or(plat::Json()).is_null())
+            logFieldError(name);
+        return V{};
+    }
+    // The static form: a static field of the holder T.
+    template <typename T, typename V>
+    static V getFieldValue(std::string_view name) {
+        const auto& table = plat::staticFieldsOf<T>();
+        const auto* f = table.find(name);
+        if (!f) return V{};
+        if (std::optional<V> v = table.template get<V>(name)) return std::move(*v);
+        if (!f->toJson().is_null()) logFieldError(name);
+        return V{};
+    }
+    template <typename T>
+    static int getIntField(const T& obj, std::string_view name) {
+        return getFieldValue<T, int>(obj, name);
+    }
+    template <typename T>
+    static std::string getStringField(const T& obj, std::string_view name) {
+        return getFieldValue<T, std::string>(obj, name);
+    }
+    // A new T whose fields take the values of the source's fields of equal name.
+    template <typename T, typename From>
+    static T convertType(const From& source) {
+        return plat::convertType<T>(source);
     }
 
     // Chances: a percent for an int rate, a probability for a float rate.
@@ -117,6 +148,8 @@ public:
     static bool DeleteFile(const std::string& path);
     static std::string ReadAllText(const std::string& path);
     static bool WriteAllText(const std::string& path, std::string_view text);
+
+    static void logFieldError(std::string_view name);
 
     template <typename T>
     static void debug_log_arr(const std::vector<T>&, std::string_view) {}

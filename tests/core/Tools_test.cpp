@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "LogLines.h"
 #include "core/Tools.h"
 #include "platform/time/Clock.h"
 #include "platform/time/Random.h"
@@ -62,15 +63,76 @@ TEST(ToolsParse, Lists) {
     EXPECT_EQ(Tools::safeParseIT(";"), (std::vector<int>{0, 0}));
 }
 
+struct SaveRow {
+    std::string id;
+    int32_t count = 0;
+    float rate = 1;
+    std::vector<int32_t> list;
+    plat::OptString note;
+};
+PLAT_FIELDS(SaveRow, id, count, rate, list, note)
+
+struct OtherRow {
+    std::string id;
+    float count = 0; // same name, other type: not copied
+    std::vector<int32_t> list;
+    bool extra = true;
+};
+PLAT_FIELDS(OtherRow, id, count, list, extra)
+
+struct Holder {
+    static inline int32_t open_cdkey = 1;
+    static inline std::string s_kefu_text;
+};
+PLAT_STATIC_FIELDS(Holder, open_cdkey, s_kefu_text)
+
 TEST(ToolsParse, Json) {
     EXPECT_EQ(Tools::safeParseJson<std::vector<int>>("[1,2,3]", {}), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(Tools::safeParseJson<std::vector<int>>("[1,", {9}), (std::vector<int>{9}));
     EXPECT_EQ(Tools::safeParseJson<std::vector<int>>("{\"a\":1}", {9}), (std::vector<int>{9}));
     EXPECT_EQ(Tools::safeParseJson<std::vector<int>>("", {7}), (std::vector<int>{7}));
-    using M = std::map<std::string, std::string>;
-    EXPECT_EQ(Tools::safeParseJson<M>("{\"k\":\"v\"}", {}), (M{{"k", "v"}}));
-    auto j = Tools::convertToJsonData(M{{"a", "1"}});
-    EXPECT_EQ(j["a"], "1");
+    const SaveRow row = Tools::safeParseJson<SaveRow>(R"({"id":"a","count":3,"list":[4]})", {});
+    EXPECT_EQ(row.id, "a");
+    EXPECT_EQ(row.count, 3);
+    EXPECT_FLOAT_EQ(row.rate, 1); // missing: keeps its default
+    EXPECT_EQ(row.list, (std::vector<int32_t>{4}));
+    SaveRow def;
+    def.id = "default";
+    EXPECT_EQ(Tools::safeParseJson<SaveRow>(R"({"id":5})", def).id, "default");
+    using M = plat::OrderedMap<std::string, std::string>;
+    M m = Tools::safeParseJson<M>(R"({"k":"v","a":"b"})", {});
+    EXPECT_EQ(m.size(), 2u);
+    plat::Json j = Tools::convertToJsonData(row);
+    EXPECT_EQ(j["id"], "a");
+    EXPECT_EQ(j["count"], 3);
+    EXPECT_EQ(j.begin().key(), "id");
+}
+
+TEST(ToolsFields, ByName) {
+    LogLines log;
+    SaveRow row;
+    row.id = "r1";
+    row.count = 12;
+    EXPECT_TRUE(Tools::containField<SaveRow>("count"));
+    EXPECT_FALSE(Tools::containField<SaveRow>(""));
+    EXPECT_FALSE(Tools::containField<SaveRow>("missing"));
+    EXPECT_EQ(Tools::getIntField(row, "count"), 12);
+    EXPECT_EQ(Tools::getStringField(row, "id"), "r1");
+    EXPECT_EQ(Tools::getIntField(row, "missing"), 0);
+    EXPECT_EQ(Tools::getStringField(row, ""), "");
+    EXPECT_EQ((Tools::getFieldValue<SaveRow, std::string>(row, "note")), ""); // null: default, no log
+    EXPECT_EQ(log.count("getFieldValue error:"), 0);
+    EXPECT_EQ(Tools::getStringField(row, "count"), "");
+    EXPECT_TRUE(log.contains("getFieldValue error:field count has another type"));
+    EXPECT_EQ((Tools::getFieldValue<Holder, int>("open_cdkey")), 1);
+    EXPECT_EQ((Tools::getFieldValue<Holder, std::string>("nothing")), "");
+
+    row.list = {1, 2};
+    const OtherRow other = Tools::convertType<OtherRow>(row);
+    EXPECT_EQ(other.id, "r1");
+    EXPECT_EQ(other.list, (std::vector<int32_t>{1, 2}));
+    EXPECT_FLOAT_EQ(other.count, 0);
+    EXPECT_TRUE(other.extra);
 }
 
 TEST_F(ToolsTest, ChancesAtTheirLimits) {
