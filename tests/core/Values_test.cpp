@@ -114,3 +114,12 @@ TEST_F(ValueFloatRandom, RateEnableOfZeroNeverAndOfOneAlways) {
         EXPECT_TRUE(ValueFloat(1.5f).rateEnable());
     }
 }
+
+TEST(ValueIterators, ToStringUsesTheNumberTexts) {
+    ValueIterators v(1.25f);
+    EXPECT_EQ(v.ToString(), "1.25");
+    EXPECT_EQ(v.ToString("f1"), "1.3");
+    EXPECT_EQ(v.ToString("p0"), "125 %");
+    v.mul(0.1f);
+    EXPECT_EQ(v.ToString(), "0.125");
+}
