@@ -365,6 +365,55 @@ const db_d::weapon_up_db* db::get_weapon_up_db(std::string_view id, int cost) {
 }
 db_d::weapon_up_db_map& db::get_weapon_up_db_map() { return _allDbs.weapon_up_db; }
 
+const void* db::lookup(std::string_view table, std::string_view key, int pos) {
+    if (table == "adv_banner_int_db") return get_adv_banner_int_db(key);
+    if (table == "adv_db") return get_adv_db(key);
+    if (table == "ad_banner_int_ui_db") return get_ad_banner_int_ui_db(key);
+    if (table == "auto_increase_db") return get_auto_increase_db(key);
+    if (table == "building_up_db") return get_building_up_db(key, pos);
+    if (table == "bullet_db") return get_bullet_db(key);
+    if (table == "cinema_anchor_db") return get_cinema_anchor_db(key);
+    if (table == "daily_quest_db") return get_daily_quest_db(key);
+    if (table == "day_night_db") return get_day_night_db(key, pos);
+    if (table == "drop_db") return get_drop_db(key);
+    if (table == "exp_db") return get_exp_db(key);
+    if (table == "goal_db") return get_goal_db(key);
+    if (table == "goal_router_db") return get_goal_router_db(key);
+    if (table == "guide_db") return get_guide_db(key);
+    if (table == "item_add_sub_statis_db") return get_item_add_sub_statis_db(pos);
+    if (table == "item_db") return get_item_db(key);
+    if (table == "jump_point_event_db") return get_jump_point_event_db(key);
+    if (table == "language_db") return get_language_db(key);
+    if (table == "level_db") return get_level_db(key, pos);
+    if (table == "level_tower_db") return get_level_tower_db(key, pos);
+    if (table == "map_db") return get_map_db(key);
+    if (table == "map_drop_item_db") return get_map_drop_item_db(key, pos);
+    if (table == "monster_group_db") return get_monster_group_db(key, pos);
+    if (table == "monster_wave2_db") return get_monster_wave2_db(key, pos);
+    if (table == "monster_wave_db") return get_monster_wave_db(key, pos);
+    if (table == "online_rewards_db") return get_online_rewards_db(key);
+    if (table == "pay_db") return get_pay_db(key);
+    if (table == "quest_db") return get_quest_db(key);
+    if (table == "role_db") return get_role_db(key);
+    if (table == "signin_db") return get_signin_db(key);
+    if (table == "skill_db") return get_skill_db(key);
+    if (table == "sound_db") return get_sound_db(key);
+    if (table == "story3_db") return get_story3_db(key);
+    if (table == "sub_tessel") return get_sub_tessel(key);
+    if (table == "super_group_db") return get_super_group_db(key);
+    if (table == "switch_db") return get_switch_db(key);
+    if (table == "ui_statis_button_db") return get_ui_statis_button_db(key);
+    if (table == "ui_statis_duration_db") return get_ui_statis_duration_db(key);
+    if (table == "up_db") return get_up_db(key, pos);
+    if (table == "view_method_call_point_event_db") return get_view_method_call_point_event_db(key, pos);
+    if (table == "water_db") return get_water_db(key);
+    if (table == "weapon_db") return get_weapon_db(key);
+    if (table == "weapon_up_db") return get_weapon_up_db(key, pos);
+    (void)key;
+    (void)pos;
+    return nullptr;
+}
+
 static const db::StaticField k_tessel_fields[] = {
     {"ad_interstitial_switchs", db_d::FieldKind::IntArr, &db::tessel_db::ad_interstitial_switchs},
     {"ad_interstitial_ratios", db_d::FieldKind::IntArr, &db::tessel_db::ad_interstitial_ratios},

@@ -166,6 +166,8 @@ def gen_db_gen_inc():
             o.append(f"    static const db_d::{name}* get_{name}(int {key});\n")
             o.append(f"    static db_d::{name}_arr& get_{name}_arr();\n")
 
+    o.append("    // The row of any table by name, through its own lookup (and its log); null for an unknown table.\n"
+             "    static const void* lookup(std::string_view table, std::string_view key, int pos);\n")
     o.append("\n    // Settings that the publisher's remote configuration may change at run time.\n    struct tessel_db {\n")
     for f, t, d in schema.TESSEL:
         o.append(f"        static inline {CTYPE[t]} {f}{cvalue(t, d) if t.endswith('[]') else '{' + cvalue(t, d) + '}'};\n")
@@ -217,6 +219,11 @@ def gen_db_gen_cpp():
                      f'    missing("{name}", "{key}", std::to_string({key}));\n    return nullptr;\n}}\n')
             o.append(f"db_d::{name}_arr& db::get_{name}_arr() {{ return _allDbs.{name}; }}\n\n")
 
+    o.append("const void* db::lookup(std::string_view table, std::string_view key, int pos) {\n")
+    for name, shape, key, word, pos, fields in schema.TABLES:
+        call = {"keyed": "key", "grouped": "key, pos", "list": "pos"}[shape]
+        o.append(f'    if (table == "{name}") return get_{name}({call});\n')
+    o.append("    (void)key;\n    (void)pos;\n    return nullptr;\n}\n\n")
     o.append("static const db::StaticField k_tessel_fields[] = {\n")
     for f, t, d in schema.TESSEL:
         o.append(f'    {{"{f}", db_d::FieldKind::{KIND[t]}, &db::tessel_db::{f}}},\n')
