@@ -1,7 +1,7 @@
 #include "core/CfgLoader.h"
 
 #include "core/CfgLoadImpl.h"
-#include "core/CfgLog.h"
+#include "platform/sys/Log.h"
 
 #include <chrono>
 #include <fstream>
@@ -99,15 +99,15 @@ bool CfgLoader::complete(const std::string* text) {
         ok = parse(*text, root, ctx);
         double t1 = nowMs();
         db::setAllDbs(std::move(root));
-        CfgLog::info("decode cfg cost time:" + secondsText(t1 - t0));
-        CfgLog::info("init cfg cost time:" + secondsText(nowMs() - t1));
+        plat::Log::info("decode cfg cost time:" + secondsText(t1 - t0));
+        plat::Log::info("init cfg cost time:" + secondsText(nowMs() - t1));
         for (const CfgProblem& p : ctx.problems) {
-            if (p.fatal) CfgLog::error(ctx.describe(p));
-            else CfgLog::warn(ctx.describe(p));
+            if (p.fatal) plat::Log::error(ctx.describe(p));
+            else plat::Log::warn(ctx.describe(p));
         }
         problems_ = std::move(ctx.problems);
     } else {
-        CfgLog::error(std::string("can't load ") + CFG_PATH);
+        plat::Log::error(std::string("can't load ") + CFG_PATH);
     }
     success_ = ok;
     loaded = true;

@@ -1,5 +1,5 @@
 // Assignment of remote configuration to db::tessel_db by field name.
-#include "core/CfgLog.h"
+#include "platform/sys/Log.h"
 #include "core/db.h"
 
 #include <nlohmann/json.hpp>
@@ -112,7 +112,7 @@ bool db::tessel_db::assign(const Json& obj) {
     for (auto it = obj.begin(); it != obj.end(); ++it) {
         const StaticField* f = field(it.key());
         if (!f) continue;
-        if (!assignOne(*f, it.value())) CfgLog::warn("解析tessel字段[" + std::string(f->name) + "]失败");
+        if (!assignOne(*f, it.value())) plat::Log::warn("解析tessel字段[" + std::string(f->name) + "]失败");
     }
     return true;
 }
@@ -121,7 +121,7 @@ bool db::tessel_db::assignText(std::string_view text) {
     Json obj = Json::parse(text.begin(), text.end(), nullptr, false);
     if (obj.is_discarded() || !obj.is_object()) {
         std::string reason = obj.is_discarded() ? "not JSON" : "not a JSON object";
-        CfgLog::error("hot fix tessel [" + std::string(text) + "] error:" + reason);
+        plat::Log::error("hot fix tessel [" + std::string(text) + "] error:" + reason);
         return false;
     }
     return assign(obj);

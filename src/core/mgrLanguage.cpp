@@ -1,12 +1,12 @@
 #include "core/mgrLanguage.h"
 
-#include "core/CfgLog.h"
+#include "platform/sys/Log.h"
 #include "core/db.h"
 
 void mgrLanguage::setLanguage(const char* code) {
     std::string_view c = code ? std::string_view(code) : std::string_view();
     language = code && (c == "zh-cn" || c == "zh-tw" || c == "zhtw") ? Language::Chinese : Language::English;
-    CfgLog::info("语言:" + std::string(code ? code : "null"));
+    plat::Log::info("语言:" + std::string(code ? code : "null"));
 }
 
 std::string mgrLanguage::get(std::string_view id) {

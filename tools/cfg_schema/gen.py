@@ -198,9 +198,9 @@ def gen_db_gen_inc():
 
 
 def gen_db_gen_cpp():
-    o = [HEADER, '#include "core/db.h"\n\n#include "core/CfgLog.h"\n\n#include <algorithm>\n\n']
+    o = [HEADER, '#include "core/db.h"\n\n#include "platform/sys/Log.h"\n\n#include <algorithm>\n\n']
     o.append("namespace {\nvoid missing(std::string_view table, std::string_view word, std::string_view key) {\n"
-             '    CfgLog::error("can\'t find data in " + std::string(table) + " by " + std::string(word) + " [" + std::string(key) + "]");\n}\n}  // namespace\n\n')
+             '    plat::Log::error("can\'t find data in " + std::string(table) + " by " + std::string(word) + " [" + std::string(key) + "]");\n}\n}  // namespace\n\n')
     for name, shape, key, word, pos, fields in schema.TABLES:
         if shape == "keyed":
             o.append(f"const db_d::{name}* db::get_{name}(std::string_view {key}) {{\n"

@@ -54,14 +54,14 @@ TEST_F(CfgLoaderTest, KeyedGroupedAndListShapes) {
     EXPECT_EQ(db::get_up_db("1", 2)->value, 12.5f);
     EXPECT_EQ(db::get_up_db_map().get("1")->count(), 3);
     EXPECT_EQ(db::get_up_db("1", 3), nullptr);
-    EXPECT_TRUE(logged(CfgLogLevel::Error, "can't find data in up_db by idx [3]"));
+    EXPECT_TRUE(logged(plat::LogLevel::Error, "can't find data in up_db by idx [3]"));
     EXPECT_EQ(db::get_up_db("1", -1), nullptr);
 
     EXPECT_TRUE(db::get_item_add_sub_statis_db(1));
     EXPECT_FALSE(db::get_item_add_sub_statis_db(1)->bAddItem);
     EXPECT_EQ(db::get_item_add_sub_statis_db_arr().count(), 2);
     EXPECT_EQ(db::get_item_add_sub_statis_db(2), nullptr);
-    EXPECT_TRUE(logged(CfgLogLevel::Error, "can't find data in item_add_sub_statis_db by index [2]"));
+    EXPECT_TRUE(logged(plat::LogLevel::Error, "can't find data in item_add_sub_statis_db by index [2]"));
 
     // A float field takes an int literal; the fractions of the guide stay fractions.
     EXPECT_EQ(db::get_guide_db("1")->tipWidgetX, 0.25f);
@@ -98,24 +98,24 @@ TEST_F(CfgLoaderTest, EveryLookupLogsItsTableKeyWordAndKey) {
     ASSERT_TRUE(CfgLoader::initFromText(&text));
     for (const db_d::TableInfo& t : db_d::allTables()) {
         SCOPED_TRACE(std::string(t.name));
-        lines.clear();
+        cap->clear();
         EXPECT_EQ(db::lookup(t.name, "nope", 4), nullptr);
         std::string word(t.shape == db_d::TableShape::Keyed ? t.keyWord : t.posWord);
         std::string asked = t.shape == db_d::TableShape::Keyed ? "nope" : "4";
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0].text, "can't find data in " + std::string(t.name) + " by " + word + " [" + asked + "]");
-        EXPECT_EQ(lines[0].level, CfgLogLevel::Error);
+        ASSERT_EQ(cap->lines().size(), 1u);
+        EXPECT_EQ(cap->lines()[0].text, "can't find data in " + std::string(t.name) + " by " + word + " [" + asked + "]");
+        EXPECT_EQ(cap->lines()[0].level, plat::LogLevel::Error);
     }
     // Spot checks of the words.
-    lines.clear();
+    cap->clear();
     db::get_weapon_up_db("1001", 7);
     db::get_view_method_call_point_event_db("Panel_x", 2);
     db::get_sub_tessel("k");
     db::get_daily_quest_db("");
-    EXPECT_EQ(lines.at(0).text, "can't find data in weapon_up_db by cost [7]");
-    EXPECT_EQ(lines.at(1).text, "can't find data in view_method_call_point_event_db by index [2]");
-    EXPECT_EQ(lines.at(2).text, "can't find data in sub_tessel by subTesselKey [k]");
-    EXPECT_EQ(lines.at(3).text, "can't find data in daily_quest_db by idx []");
+    EXPECT_EQ(cap->lines().at(0).text, "can't find data in weapon_up_db by cost [7]");
+    EXPECT_EQ(cap->lines().at(1).text, "can't find data in view_method_call_point_event_db by index [2]");
+    EXPECT_EQ(cap->lines().at(2).text, "can't find data in sub_tessel by subTesselKey [k]");
+    EXPECT_EQ(cap->lines().at(3).text, "can't find data in daily_quest_db by idx []");
 }
 
 TEST_F(CfgLoaderTest, InitLoadsOnceAnnouncesOnceAndAnswersAtOnceLater) {
@@ -135,8 +135,8 @@ TEST_F(CfgLoaderTest, InitLoadsOnceAnnouncesOnceAndAnswersAtOnceLater) {
     EXPECT_TRUE(CfgLoader::loaded);
     EXPECT_EQ(results, (std::vector<bool>{true}));
     EXPECT_EQ(announced, 1);
-    EXPECT_TRUE(loggedContaining(CfgLogLevel::Info, "decode cfg cost time:"));
-    EXPECT_TRUE(loggedContaining(CfgLogLevel::Info, "init cfg cost time:"));
+    EXPECT_TRUE(loggedContaining(plat::LogLevel::Info, "decode cfg cost time:"));
+    EXPECT_TRUE(loggedContaining(plat::LogLevel::Info, "init cfg cost time:"));
 
     CfgLoader::init([&](bool ok) { results.push_back(ok); });
     EXPECT_EQ(results, (std::vector<bool>{true, true}));
@@ -180,10 +180,10 @@ TEST_F(CfgLoaderTest, DamagedFilesFailWithAClearError) {
     for (const DamagedCase& c : cases) {
         SCOPED_TRACE(c.name);
         CfgLoader::reset();
-        lines.clear();
+        cap->clear();
         std::string text = c.text;
         EXPECT_FALSE(CfgLoader::initFromText(&text));
-        EXPECT_TRUE(loggedContaining(CfgLogLevel::Error, c.logPart)) << allLines();
+        EXPECT_TRUE(loggedContaining(plat::LogLevel::Error, c.logPart)) << allLines();
         EXPECT_TRUE(CfgLoader::loaded);
         EXPECT_FALSE(CfgLoader::initFromText(&text));  // a second init does not report success
     }
@@ -206,10 +206,10 @@ TEST_F(CfgLoaderTest, WrongFieldTypeKeepsTheDefaultAndIsReported) {
     EXPECT_EQ(r->price, 0);
     EXPECT_EQ(r->speed, 1.5f);
     EXPECT_EQ(r->name, "ok");
-    EXPECT_TRUE(loggedContaining(CfgLogLevel::Warn, "table role_db, row 1, field hp: expected int, found text"));
-    EXPECT_TRUE(loggedContaining(CfgLogLevel::Warn, "field hpList: expected int[], found array"));
-    EXPECT_TRUE(loggedContaining(CfgLogLevel::Warn, "field bKill: expected bool, found int"));
-    EXPECT_TRUE(loggedContaining(CfgLogLevel::Warn, "field price: expected int, found float"));
+    EXPECT_TRUE(loggedContaining(plat::LogLevel::Warn, "table role_db, row 1, field hp: expected int, found text"));
+    EXPECT_TRUE(loggedContaining(plat::LogLevel::Warn, "field hpList: expected int[], found array"));
+    EXPECT_TRUE(loggedContaining(plat::LogLevel::Warn, "field bKill: expected bool, found int"));
+    EXPECT_TRUE(loggedContaining(plat::LogLevel::Warn, "field price: expected int, found float"));
 }
 
 TEST_F(CfgLoaderTest, DuplicateKeysKeepTheFirstRow) {
@@ -223,8 +223,8 @@ TEST_F(CfgLoaderTest, DuplicateKeysKeepTheFirstRow) {
     EXPECT_EQ(db::get_level_db_map().get("1")->count(), 1);
     EXPECT_EQ(db::get_level_db("1", 0)->idx, 1);
     EXPECT_EQ(db::get_skill_db("a")->price0, 1);
-    EXPECT_TRUE(loggedContaining(CfgLogLevel::Warn, "table role_db, row 1: duplicate key; the first row is kept"));
-    EXPECT_TRUE(loggedContaining(CfgLogLevel::Warn, "table skill_db: table stands twice"));
+    EXPECT_TRUE(loggedContaining(plat::LogLevel::Warn, "table role_db, row 1: duplicate key; the first row is kept"));
+    EXPECT_TRUE(loggedContaining(plat::LogLevel::Warn, "table skill_db: table stands twice"));
 }
 
 TEST_F(CfgLoaderTest, AbsentTableIsEmptyAndUnknownKeysAreSkipped) {

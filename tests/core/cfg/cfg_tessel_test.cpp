@@ -60,22 +60,22 @@ TEST_F(CfgTesselTest, AssignmentConvertsByTheFieldsType) {
     for (const AssignCase& c : cases) {
         SCOPED_TRACE(c.push);
         T::reset();
-        lines.clear();
+        cap->clear();
         EXPECT_TRUE(T::assignText(c.push));
         EXPECT_TRUE(c.check());
-        EXPECT_EQ(!lines.empty(), c.warns) << allLines();
+        EXPECT_EQ(!cap->lines().empty(), c.warns) << allLines();
     }
-    lines.clear();
+    cap->clear();
     T::assignText(R"({"isPayEnabled": "no"})");
-    EXPECT_TRUE(logged(CfgLogLevel::Warn, "解析tessel字段[isPayEnabled]失败"));
+    EXPECT_TRUE(logged(plat::LogLevel::Warn, "解析tessel字段[isPayEnabled]失败"));
 }
 
 TEST_F(CfgTesselTest, TextThatIsNotAnObjectChangesNothing) {
     using T = db::tessel_db;
     EXPECT_FALSE(T::assignText("[1]"));
-    EXPECT_TRUE(logged(CfgLogLevel::Error, "hot fix tessel [[1]] error:not a JSON object"));
+    EXPECT_TRUE(logged(plat::LogLevel::Error, "hot fix tessel [[1]] error:not a JSON object"));
     EXPECT_FALSE(T::assignText("{oops"));
-    EXPECT_TRUE(loggedContaining(CfgLogLevel::Error, "hot fix tessel [{oops] error:"));
+    EXPECT_TRUE(loggedContaining(plat::LogLevel::Error, "hot fix tessel [{oops] error:"));
     EXPECT_EQ(T::open_cdkey, 1);
 }
 
@@ -128,8 +128,8 @@ TEST_F(CfgLanguageTest, CodeSelectsTheLanguage) {
         EXPECT_EQ(mgrLanguage::language, lang);
         EXPECT_EQ(mgrLanguage::controllerIndex(), static_cast<int>(lang));
     }
-    EXPECT_TRUE(logged(CfgLogLevel::Info, "语言:zh-cn"));
-    EXPECT_TRUE(logged(CfgLogLevel::Info, "语言:null"));
+    EXPECT_TRUE(logged(plat::LogLevel::Info, "语言:zh-cn"));
+    EXPECT_TRUE(logged(plat::LogLevel::Info, "语言:null"));
 }
 
 TEST_F(CfgLanguageTest, LookupByIdInTheCurrentLanguage) {
@@ -142,7 +142,7 @@ TEST_F(CfgLanguageTest, LookupByIdInTheCurrentLanguage) {
     EXPECT_EQ(mgrLanguage::get("a"), "Night");
     EXPECT_EQ(mgrLanguage::get("b"), "");
     EXPECT_STREQ(mgrLanguage::packagePath(), "Assets/Game/fgui/i18n_en/i18n_en");
-    lines.clear();
+    cap->clear();
     EXPECT_EQ(mgrLanguage::get("missing"), "");
-    EXPECT_TRUE(lines.empty());  // no log, unlike the table lookups
+    EXPECT_TRUE(cap->lines().empty());  // no log, unlike the table lookups
 }
