@@ -1,11 +1,14 @@
 #pragma once
 // The game's language, chosen once at start-up, and the text lookup in language_db.
+#include "platform/scene/Component.h"
+
 #include <string>
 #include <string_view>
 
 enum class Language : int { Chinese = 0, English = 1 };
 
-class mgrLanguage {
+// A manager on the persistent Main object; its state and operations are static.
+class mgrLanguage : public plat::Component {
 public:
     static inline Language language = Language::Chinese;
 
