@@ -212,3 +212,32 @@ TEST(CfgSchema, ConvertTypeCopiesFieldsOfEqualNameAndKind) {
     EXPECT_EQ(lv.deltaTime, 10);
     EXPECT_EQ(lv.exp, 30);
 }
+
+TEST(CfgContainers, MapKeepsInsertionOrderAndTheFirstValue) {
+    db_d::MapBase<int> m;
+    EXPECT_TRUE(m.add("b", 1));
+    EXPECT_TRUE(m.add("a", 2));
+    const int* first = m.get("b");
+    EXPECT_EQ(m.add("b", 3), nullptr);  // a duplicate keeps the first value
+    EXPECT_EQ(*m.get("b"), 1);
+    for (int i = 0; i < 1000; ++i) m.add("k" + std::to_string(i), i);
+    EXPECT_EQ(m.get("b"), first);  // values never move
+    m.set("a", 5);
+    EXPECT_EQ(m.keys().at(1), "a");
+    EXPECT_EQ(*m.get("a"), 5);
+    EXPECT_EQ(m.get("zz"), nullptr);
+    EXPECT_EQ(m.at(0)->key, "b");
+    EXPECT_EQ(m.at(-1), nullptr);
+    db_d::MapBase<int> copy = m;
+    EXPECT_EQ(copy.keys(), m.keys());
+    EXPECT_EQ(*copy.get("k999"), 999);
+    db_d::MapBase<int> moved = std::move(copy);
+    EXPECT_EQ(*moved.get("k5"), 5);
+
+    db_d::ArrBase<int> a;
+    a.add(7);
+    EXPECT_EQ(*a.get(0), 7);
+    EXPECT_EQ(a.get(1), nullptr);
+    EXPECT_EQ(a.get(-1), nullptr);
+    EXPECT_EQ(a.count(), 1);
+}
