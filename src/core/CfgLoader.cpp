@@ -120,15 +120,17 @@ void CfgLoader::init(SuccessCallback callback) {
         if (callback) callback(success_);
         return;
     }
-    if (!textSource) {
-        bool ok = complete(nullptr);
-        if (callback) callback(ok);
-        return;
-    }
-    textSource(CFG_PATH, [callback](const std::string* text) {
+    waiting_.push_back(std::move(callback));
+    if (waiting_.size() > 1) return;  // a load is under way
+    auto finish = [](const std::string* text) {
         bool ok = loaded ? success_ : complete(text);
-        if (callback) callback(ok);
-    });
+        std::vector<SuccessCallback> waiting = std::move(waiting_);
+        waiting_.clear();
+        for (SuccessCallback& cb : waiting)
+            if (cb) cb(ok);
+    };
+    if (!textSource) finish(nullptr);
+    else textSource(CFG_PATH, finish);
 }
 
 bool CfgLoader::initFromText(const std::string* text) {
@@ -148,6 +150,7 @@ bool CfgLoader::initFromFile(const std::string& path) {
 
 void CfgLoader::reset() {
     loaded = false;
+    waiting_.clear();
     success_ = false;
     problems_.clear();
     db::setAllDbs(db::AllDbType{});

@@ -23,7 +23,7 @@ public:
     // Announces "CFG_LOAD_FINISH" on the event bus.
     static inline std::function<void()> onLoadFinish;
 
-    // Loads once; later calls answer with the first load's result at once.
+    // Loads once; calls during the load wait for it, later calls answer with its result at once.
     static void init(SuccessCallback callback);
     // The same with the text already at hand (null: the asset did not arrive).
     static bool initFromText(const std::string* text);
@@ -46,4 +46,5 @@ private:
     static bool complete(const std::string* text);
     static inline bool success_ = false;
     static inline std::vector<CfgProblem> problems_;
+    static inline std::vector<SuccessCallback> waiting_;
 };

@@ -128,19 +128,28 @@ TEST_F(CfgLoaderTest, InitLoadsOnceAnnouncesOnceAndAnswersAtOnceLater) {
         pending = std::move(done);
     };
     std::vector<bool> results;
+    int asked = 0;
+    auto source = CfgLoader::textSource;
+    CfgLoader::textSource = [&](const std::string& key, std::function<void(const std::string*)> done) {
+        ++asked;
+        source(key, std::move(done));
+    };
     CfgLoader::init([&](bool ok) { results.push_back(ok); });
+    CfgLoader::init([&](bool ok) { results.push_back(ok); });  // while the asset is on its way
     EXPECT_FALSE(CfgLoader::loaded);
     EXPECT_TRUE(results.empty());
+    EXPECT_EQ(asked, 1);
     pending(&text);
     EXPECT_TRUE(CfgLoader::loaded);
-    EXPECT_EQ(results, (std::vector<bool>{true}));
+    EXPECT_EQ(results, (std::vector<bool>{true, true}));
     EXPECT_EQ(announced, 1);
     EXPECT_TRUE(loggedContaining(plat::LogLevel::Info, "decode cfg cost time:"));
     EXPECT_TRUE(loggedContaining(plat::LogLevel::Info, "init cfg cost time:"));
 
     CfgLoader::init([&](bool ok) { results.push_back(ok); });
-    EXPECT_EQ(results, (std::vector<bool>{true, true}));
+    EXPECT_EQ(results, (std::vector<bool>{true, true, true}));
     EXPECT_EQ(announced, 1);
+    EXPECT_EQ(asked, 1);
 }
 
 TEST_F(CfgLoaderTest, MissingAssetReportsFailureAndStaysFailed) {
