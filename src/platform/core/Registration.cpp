@@ -2,6 +2,7 @@
 
 #include "platform/physics/Physics2D.h"
 #include "platform/world/Tilemap.h"
+#include "platform/render/Components.h"
 
 namespace plat {
 
@@ -11,6 +12,7 @@ void registerEngineComponents() {
     done = true;
     registerPhysicsComponents();
     registerTilemapComponents();
+    registerMediaComponents();
 }
 
 } // namespace plat
