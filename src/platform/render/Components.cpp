@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/render/Camera.h"
+#include "platform/render/MediaDecoders.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextMesh.h"
 
@@ -12,6 +13,7 @@ void registerMediaComponents() {
     registerCameraComponent();
     registerTextMeshComponents();
     registerAudioComponents();
+    registerMediaDecoders();
 }
 
 } // namespace plat

@@ -44,3 +44,34 @@ FontPtr decodeFont(const std::vector<uint8_t>& bytes, const std::string& key) {
 }
 
 } // namespace plat::media
+
+#include "platform/assets/AssetDecoders.h"
+#include "platform/assets/AssetStore.h"
+
+namespace plat {
+
+void registerMediaDecoders() {
+    AssetDecoders::set<Texture>(AssetKind::Texture, std::function<TexturePtr(const Bytes&, const std::string&)>(
+                                                        [](const Bytes& b, const std::string& k) {
+                                                            return media::decodeTexture(b, k);
+                                                        }));
+    AssetDecoders::set<SpriteAtlas>(
+        AssetKind::SpriteAtlas,
+        std::function<SpriteAtlasPtr(const Bytes&, const std::string&)>([](const Bytes& b, const std::string& k) {
+            return media::decodeSpriteAtlas(b, k, [](const std::string& texKey) -> TexturePtr {
+                AssetSource* src = AssetStore::source();
+                auto bytes = src ? src->readBytes(texKey) : std::nullopt;
+                return bytes ? media::decodeTexture(*bytes, texKey) : nullptr;
+            });
+        }));
+    AssetDecoders::set<AudioClip>(AssetKind::Audio, std::function<AudioClipPtr(const Bytes&, const std::string&)>(
+                                                        [](const Bytes& b, const std::string& k) {
+                                                            return media::decodeAudio(b, k);
+                                                        }));
+    AssetDecoders::set<Font>(AssetKind::Font, std::function<FontPtr(const Bytes&, const std::string&)>(
+                                                  [](const Bytes& b, const std::string& k) {
+                                                      return media::decodeFont(b, k);
+                                                  }));
+}
+
+} // namespace plat

@@ -31,3 +31,9 @@ std::string siblingKey(const std::string& key, const std::string& name);
 std::string fileStem(const std::string& key);
 
 } // namespace plat::media
+
+namespace plat {
+// Installs the decoders above for the Texture, SpriteAtlas, Audio and Font kinds (an atlas reads
+// its texture's bytes from the store's source). Idempotent.
+void registerMediaDecoders();
+} // namespace plat
