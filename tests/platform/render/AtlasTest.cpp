@@ -108,3 +108,23 @@ TEST(MediaDecoders, AtlasFindsItsTextureNextToIt) {
 
 } // namespace
 } // namespace plat
+
+#include "platform/assets/AssetDecoders.h"
+
+namespace plat {
+namespace {
+
+TEST(MediaDecoders, AreInstalledForTheStoreKinds) {
+    registerMediaDecoders();
+    auto png = Texture::solid(2, 2, {9, 8, 7, 255})->encodePng();
+    auto tex = AssetDecoders::decode(AssetKind::Texture, png, "Assets/Game/t.png").get<Texture>();
+    ASSERT_TRUE(tex);
+    EXPECT_EQ(tex->pixel(1, 1), (Color32{9, 8, 7, 255}));
+    auto clip = AssetDecoders::decode(AssetKind::Audio, {'O', 'g', 'g', 'S'}, "Assets/Game/sound/a.ogg").get<AudioClip>();
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->name(), "Assets/Game/sound/a.ogg");
+    EXPECT_FALSE(AssetDecoders::decode(AssetKind::Audio, {'<', 'x'}, "Assets/Game/sound/b.ogg"));
+}
+
+} // namespace
+} // namespace plat
