@@ -22,12 +22,8 @@ float KVMath::random() { return source().value(); }
 
 int KVMath::random(int n) { return random(1, n); }
 
+// With max < min the engine's convention holds: (max + 1, min], so random(0) is 1.
 int KVMath::random(int min, int max) {
-    if (max < min) {
-        int t = min;
-        min = max;
-        max = t;
-    }
     plat::IRandom& rng = source();
     // The engine's integer range excludes its top: ask for max + 1 unless that overflows.
     if (max < std::numeric_limits<int>::max()) return rng.range(min, max + 1);

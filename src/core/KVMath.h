@@ -13,7 +13,7 @@ public:
 
     static float random();                   // uniform in [0, 1], both ends included
     static int random(int n);                // 1 .. n
-    static int random(int min, int max);     // min .. max
+    static int random(int min, int max);     // min .. max (min <= max)
     static float random(float min, float max);
     static int randomPlusOrMinus();
     static bool randomBool();
