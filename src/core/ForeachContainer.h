@@ -62,6 +62,11 @@ public:
 
     // Walks from the last item down; flagged items are removed, the others passed to onForeach.
     void DoForeach() {
+        // Cleared also when a callback throws, so the container never stays locked.
+        struct Guard {
+            bool& flag;
+            ~Guard() { flag = false; }
+        } guard{foreaching};
         foreaching = true;
         size_t i = nodes.size();
         while (i > 0) {
@@ -73,7 +78,6 @@ public:
                 onForeach(nodes[i]);
             }
         }
-        foreaching = false;
     }
 
     // From the last item to the first. An action returning bool is a predicate: the walk stops

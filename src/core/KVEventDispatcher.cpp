@@ -113,6 +113,10 @@ void KVEventDispatcher::Dispatcher::DispatchEvent(std::string_view eventId, std:
 void KVEventDispatcher::Dispatcher::Update() {
     // A handler that pumps the bus again gets nothing: the outer pump owns this frame's events.
     if (m_updating) return;
+    struct Pumping {
+        bool& flag;
+        ~Pumping() { flag = false; }
+    } pumping{m_updating};
     m_updating = true;
     {
         std::unique_lock<std::mutex> lock;
@@ -124,7 +128,6 @@ void KVEventDispatcher::Dispatcher::Update() {
         auto lock = lockListeners();
         HandleEvent(e.first, e.second);
     }
-    m_updating = false;
 }
 
 int KVEventDispatcher::Dispatcher::handlerCount(std::string_view eventId) const {

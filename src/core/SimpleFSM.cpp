@@ -60,11 +60,16 @@ void SimpleFSM::setNextState(const std::string& stateName, std::any stateData) {
 
 void SimpleFSM::checkNextState() {
     if (_nextStateName == _currentStateName) return;
-    _isSwitchingState = true;
     // Hold the hooks: a hook may replace its own state.
     auto cur = find(_currentStateName);
-    cur->leave();
-    _isSwitchingState = false;
+    {
+        struct Busy {
+            bool& flag;
+            ~Busy() { flag = false; }
+        } busy{_isSwitchingState};
+        _isSwitchingState = true;
+        cur->leave();
+    }
     if (destroyed) return;
     std::any data = std::move(_stateData);
     _stateData.reset();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
 #include <vector>
 
 #include "LogLines.h"
@@ -179,4 +180,15 @@ TEST(ForeachList, RemovingEveryItemEmptiesTheList) {
     list.DoForeach();
     EXPECT_EQ(calls, 6);
     EXPECT_TRUE(list.empty());
+}
+
+TEST(ForeachContainer, AThrowingCallbackDoesNotLeaveTheContainerLocked) {
+    Item a(1), b(2);
+    ForeachContainer<Item*> box([](Item*) { throw std::runtime_error("entity update failed"); });
+    box.Add(&a);
+    box.Add(&b);
+    EXPECT_THROW(box.DoForeach(), std::runtime_error);
+    EXPECT_FALSE(box.isForeaching());
+    box.Remove(&a);
+    EXPECT_EQ(box.Count(), 1);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -199,4 +200,18 @@ TEST(SimpleFSM, NamedAndStoryTracksAreIndependent) {
     fsm.setNextStoryState(4);
     fsm.updateStoryState(0);
     EXPECT_EQ(fsm.getStoryState(), 4);
+}
+
+TEST(SimpleFSM, AThrowingLeaveHookDoesNotLeaveTheMachineBusy) {
+    SimpleFSM fsm(true);
+    bool fail = true;
+    fsm.registerState("A", nullptr, nullptr, [&] {
+        if (fail) throw std::runtime_error("leave failed");
+    });
+    fsm.registerState("B");
+    fsm.setNextState("A");
+    EXPECT_THROW(fsm.setNextState("B"), std::runtime_error);
+    fail = false;
+    fsm.setNextState("B");
+    EXPECT_EQ(fsm.getState(), "B");
 }
