@@ -4,6 +4,10 @@
 
 #include "core/Tools.h"
 
-int ValueFloat::intValue() const { return static_cast<int>(std::nearbyint(value())); }
+int ValueFloat::intValue() const {
+    return static_cast<int>(std::nearbyint(value()));
+}
 
-bool ValueFloat::rateEnable() const { return Tools::randomEnable(value()); }
+bool ValueFloat::rateEnable() const {
+    return Tools::randomEnable(value());
+}

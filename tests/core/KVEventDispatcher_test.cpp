@@ -18,7 +18,7 @@ struct Owner : IEventListener {
 using Calls = std::vector<std::string>;
 
 class EventBus : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { KVEventDispatcher::reset(); }
     void TearDown() override { KVEventDispatcher::reset(); }
 
@@ -57,7 +57,8 @@ TEST_F(EventBus, QueuedEventsWaitForUpdateAndEventsQueuedMeanwhileForTheNextOne)
         calls.push_back("Q@" + std::to_string(frame));
         KVEventDispatcher::DispatchEvent("R");
     });
-    KVEventDispatcher::RegisterEvent("R", &a, [&](const std::any&) { calls.push_back("R@" + std::to_string(frame)); });
+    KVEventDispatcher::RegisterEvent("R", &a,
+                                     [&](const std::any&) { calls.push_back("R@" + std::to_string(frame)); });
     KVEventDispatcher::DispatchEvent("Q");
     KVEventDispatcher::DispatchEvent("Q");
     EXPECT_TRUE(calls.empty());
