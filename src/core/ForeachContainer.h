@@ -113,11 +113,10 @@ template <typename T> class ForeachContainer {
             plat::Log::error("正在遍历，无法清理容器");
             return;
         }
-        std::vector<T> old;
-        old.swap(nodes);
         if (onRemove)
-            for (size_t i = old.size(); i > 0; --i)
-                onRemove(old[i - 1]);
+            for (size_t i = nodes.size(); i > 0; --i)
+                if (i - 1 < nodes.size()) onRemove(T(nodes[i - 1]));
+        nodes.clear();
     }
 
     Callback onForeach;

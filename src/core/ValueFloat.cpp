@@ -1,11 +1,11 @@
 #include "core/ValueFloat.h"
 
-#include <cmath>
+#include "platform/core/Numeric.h"
 
 #include "core/Tools.h"
 
 int ValueFloat::intValue() const {
-    return static_cast<int>(std::nearbyint(value()));
+    return plat::roundToInt(value());
 }
 
 bool ValueFloat::rateEnable() const {
