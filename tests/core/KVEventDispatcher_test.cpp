@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LogLines.h"
@@ -250,4 +251,18 @@ TEST(EventIds, ValuesEqualTheirNamesExceptRightMouseUp) {
     EXPECT_STREQ(MSG::ITEM_CHANGE, "ITEM_CHANGE");
     EXPECT_STREQ(MSG::GAME_START, "GAME_START");
     EXPECT_STREQ(MSG::ROLE_REVIEVE, "ROLE_REVIEVE");
+}
+
+TEST_F(EventBus, LockedModeAcceptsEventsQueuedFromAnotherThread) {
+    KVEventDispatcher::Dispatcher bus(false);
+    Owner a;
+    int delivered = 0;
+    bus.RegisterEvent("E", &a, [&](const std::any&) { ++delivered; });
+    std::thread producer([&] {
+        for (int i = 0; i < 2000; ++i) bus.DispatchEvent("E", i);
+    });
+    while (delivered < 2000) bus.Update();
+    producer.join();
+    bus.Update();
+    EXPECT_EQ(delivered, 2000);
 }
