@@ -2,7 +2,8 @@
 #include "platform/sys/Log.h"
 #include "core/db.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/data/Fmt.h"
+#include "platform/data/Json.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,7 +11,7 @@
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = plat::Json;
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n')) s.remove_prefix(1);
@@ -93,12 +94,6 @@ bool assignOne(const db::StaticField& f, const Json& v) {
     return false;
 }
 
-std::string floatText(float v) {
-    char buf[32];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::string(buf, p) : std::string("0");
-}
-
 }  // namespace
 
 const db::StaticField* db::tessel_db::field(std::string_view name) {
@@ -118,13 +113,13 @@ bool db::tessel_db::assign(const Json& obj) {
 }
 
 bool db::tessel_db::assignText(std::string_view text) {
-    Json obj = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (obj.is_discarded() || !obj.is_object()) {
-        std::string reason = obj.is_discarded() ? "not JSON" : "not a JSON object";
+    std::optional<Json> obj = plat::tryParseJson(text);
+    if (!obj || !obj->is_object()) {
+        std::string reason = !obj ? "not JSON" : "not a JSON object";
         plat::Log::error("hot fix tessel [" + std::string(text) + "] error:" + reason);
         return false;
     }
-    return assign(obj);
+    return assign(*obj);
 }
 
 std::vector<std::pair<std::string, std::string>> db::tessel_db::listScalars() {
@@ -134,8 +129,8 @@ std::vector<std::pair<std::string, std::string>> db::tessel_db::listScalars() {
         std::string v;
         switch (f.kind) {
             case K::Int: v = std::to_string(*static_cast<int32_t*>(f.ptr)); break;
-            case K::Float: v = floatText(*static_cast<float*>(f.ptr)); break;
-            case K::Bool: v = *static_cast<bool*>(f.ptr) ? "true" : "false"; break;
+            case K::Float: v = plat::Fmt::toString(*static_cast<float*>(f.ptr)); break;
+            case K::Bool: v = plat::Fmt::toString(*static_cast<bool*>(f.ptr)); break;
             case K::Text: v = *static_cast<std::string*>(f.ptr); break;
             default: continue;
         }
