@@ -1,6 +1,7 @@
 #include "core/CfgLoader.h"
 
 #include "core/CfgLoadImpl.h"
+#include "core/KVEventDispatcher.h"
 #include "platform/data/Fmt.h"
 #include "platform/sys/Log.h"
 
@@ -109,7 +110,7 @@ bool CfgLoader::complete(const std::string* text) {
     }
     success_ = ok;
     loaded = true;
-    if (onLoadFinish) onLoadFinish();
+    KVEventDispatcher::DispatchEventImm(BASE_MSG::CFG_LOAD_FINISH);
     return ok;
 }
 
