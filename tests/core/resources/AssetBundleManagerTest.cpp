@@ -28,7 +28,7 @@ TEST_F(AssetBundleManagerTest, InitializeMapsNamesWithoutTheirSuffix) {
     EXPECT_FALSE(AssetBundleManager::IsAssetsBundleNameExists(full("assets_game_cfg")));
     EXPECT_EQ(AssetBundleManager::appendMd5ToBundle("Assets_Game_CFG"), full("assets_game_cfg"));
     EXPECT_EQ(AssetBundleManager::appendMd5ToBundle("unknown"), "unknown");
-    EXPECT_TRUE(log.contains("[AssetBundleManager] init AssetBundleManifestObject"));
+    EXPECT_TRUE(logHas("[AssetBundleManager] init AssetBundleManifestObject"));
     EXPECT_EQ(AssetBundleManager::baseDownloadingURL(), ""); // no resource server in this build
 }
 
@@ -39,9 +39,9 @@ TEST_F(AssetBundleManagerTest, WithoutTheBuiltInManifestTheBootStops) {
     bool loaded = false;
     m->Initialize("StreamingAssets", [&] { loaded = true; });
     EXPECT_FALSE(loaded);
-    EXPECT_TRUE(log.contains("[AssetBundleManager] 找不到StreamingAssets文件，请先编译资源."));
+    EXPECT_TRUE(logHas("[AssetBundleManager] 找不到StreamingAssets文件，请先编译资源."));
     AssetBundleManager::LoadAssetAsync("assets_game_cfg", "skill_data", plat::AssetKind::Text);
-    EXPECT_TRUE(log.contains("Please initialize AssetBundleManifest by calling AssetBundleManager.Initialize()"));
+    EXPECT_TRUE(logHas("Please initialize AssetBundleManifest by calling AssetBundleManager.Initialize()"));
 }
 
 TEST_F(AssetBundleManagerTest, BundleNamesAreCheckedBeforeUse) {
@@ -49,10 +49,17 @@ TEST_F(AssetBundleManagerTest, BundleNamesAreCheckedBeforeUse) {
         const char* name;
         bool ok;
     };
-    const Case cases[] = {{"assets_game_cfg_0a1b2c3d", true}, {"a.b-c_9", true},   {"", false},
-                          {"../evil", false},                 {"a/b", false},      {"a\\b", false},
-                          {".hidden", false},                 {"Upper", false},    {"a b", false},
-                          {"x:y", false},                     {"a?b=c", false}};
+    const Case cases[] = {{"assets_game_cfg_0a1b2c3d", true},
+                          {"a.b-c_9", true},
+                          {"", false},
+                          {"../evil", false},
+                          {"a/b", false},
+                          {"a\\b", false},
+                          {".hidden", false},
+                          {"Upper", false},
+                          {"a b", false},
+                          {"x:y", false},
+                          {"a?b=c", false}};
     for (const Case& c : cases)
         EXPECT_EQ(AssetBundleManager::isSafeBundleName(c.name), c.ok) << c.name;
 
@@ -142,7 +149,7 @@ TEST_F(AssetBundleManagerTest, ACorruptLocalCopyIsDeletedAndDownloadedAgain) {
     load("Assets/Game/cfg/skill_data.json");
     ASSERT_TRUE(stepUntilReal([&] { return done == 1; }));
     ASSERT_TRUE(got["Assets/Game/cfg/skill_data.json"]);
-    EXPECT_TRUE(log.contains("local copy of " + cfg + " is unreadable; downloading it again"));
+    EXPECT_TRUE(logHas("local copy of " + cfg + " is unreadable; downloading it again"));
     EXPECT_EQ(server.requestCount(), 1u);
     EXPECT_TRUE(plat::AssetBundle::openFromFile(local(cfg), bundle("assets_game_cfg").hash));
 }
@@ -157,10 +164,10 @@ TEST_F(AssetBundleManagerTest, AnInvalidDownloadIsNotKept) {
     load("Assets/Game/cfg/skill_data.json");
     ASSERT_TRUE(stepUntilReal([&] { return done == 1; }));
     EXPECT_FALSE(got["Assets/Game/cfg/skill_data.json"]);
-    const std::string err = "Failed downloading bundle " + cfg + " from " + serverBase(server) + kServerPath + cfg +
-                            ": " + cfg + " is not a valid asset bundle.";
+    const std::string err = "Failed downloading bundle " + cfg + " from " + serverBase(server) + kServerPath +
+                            cfg + ": " + cfg + " is not a valid asset bundle.";
     EXPECT_EQ(AssetBundleManager::downloadingErrors().at(cfg), err);
-    EXPECT_TRUE(log.contains(err));
+    EXPECT_TRUE(logHas(err));
     EXPECT_FALSE(plat::FileSys::exists(local(cfg)));
     EXPECT_FALSE(plat::FileSys::exists(local(cfg + ".download")));
     EXPECT_EQ(AssetBundleManager::inProgressCount(), 0u);
@@ -176,7 +183,7 @@ TEST_F(AssetBundleManagerTest, AnAssetOfABundleWhoseDependencyFailedIsNull) {
     load("Assets/Game/res/prefab/Tile.prefab");
     ASSERT_TRUE(stepUntilReal([&] { return done == 1; }));
     EXPECT_FALSE(got["Assets/Game/res/prefab/Tile.prefab"]);
-    EXPECT_TRUE(log.contains("[AssetBundleManager] Failed downloading bundle " + tex));
+    EXPECT_TRUE(logHas("[AssetBundleManager] Failed downloading bundle " + tex));
     EXPECT_EQ(AssetBundleManager::inProgressCount(), 0u);
 }
 
@@ -188,10 +195,13 @@ class DownloadGateTest : public AssetBundleManagerTest {
         engine().service<plat::HttpService>().useTransport(fake);
         AssetBundleManager::setResServer("http://res.test");
     }
-    std::string url(const std::string& fullName) const { return std::string("http://res.test") + kServerPath + fullName; }
+    std::string url(const std::string& fullName) const {
+        return std::string("http://res.test") + kServerPath + fullName;
+    }
     void route(const std::string& baseName, int delayFrames) {
         const auto& b = bundle(baseName);
-        fake->routeGet(url(b.fullName), plat::FakeHttpAnswer(200, std::string(b.bytes.begin(), b.bytes.end()), delayFrames));
+        fake->routeGet(url(b.fullName),
+                       plat::FakeHttpAnswer(200, std::string(b.bytes.begin(), b.bytes.end()), delayFrames));
     }
     std::shared_ptr<plat::FakeHttpTransport> fake;
 };
@@ -228,7 +238,7 @@ TEST_F(DownloadGateTest, AStalledDownloadTimesOutAndFreesItsSlot) {
     ASSERT_TRUE(stepUntil([&] { return done == 1; }, 120));
     EXPECT_FALSE(got["Assets/Game/cfg/skill_data.json"]);
     EXPECT_EQ(AssetBundleDownloadFromWebOperation::startCount, 0);
-    EXPECT_TRUE(log.contains("download timed out after 2 s"));
+    EXPECT_TRUE(logHas("download timed out after 2 s"));
 }
 
 TEST_F(DownloadGateTest, ReleasingABundleToZeroReleasesItsDependencies) {
