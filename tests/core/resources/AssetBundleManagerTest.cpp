@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ResFixture.h"
 #include "platform/net/FakeHttpTransport.h"
 #include "platform/net/HttpService.h"
@@ -203,27 +205,52 @@ class DownloadGateTest : public AssetBundleManagerTest {
         fake->routeGet(url(b.fullName),
                        plat::FakeHttpAnswer(200, std::string(b.bytes.begin(), b.bytes.end()), delayFrames));
     }
+    // Six requests in one frame: one start per frame up to five; the sixth starts in the frame
+    // after the first download has finished.
+    void runGate() {
+        for (int i = 1; i <= 6; ++i)
+            load("Assets/Game/sound/s" + std::to_string(i) + ".ogg");
+        std::vector<int> running;
+        std::vector<std::size_t> queued;
+        for (int f = 0; f < 20; ++f) {
+            step();
+            running.push_back(AssetBundleDownloadFromWebOperation::startCount);
+            queued.push_back(mgr->queuedCount());
+        }
+        ASSERT_EQ(std::vector<int>(running.begin(), running.begin() + 7),
+                  (std::vector<int>{1, 2, 3, 4, 5, 5, 5}));
+        auto freed = std::find(running.begin() + 7, running.end(), 4);
+        ASSERT_NE(freed, running.end());
+        const auto f = static_cast<std::size_t>(freed - running.begin());
+        EXPECT_EQ(queued[f], 1u); // still waiting in the frame the slot was freed
+        EXPECT_EQ(running[f + 1], 5);
+        EXPECT_EQ(queued[f + 1], 0u);
+        EXPECT_EQ(fake->requests().size(), 6u);
+        EXPECT_TRUE(stepUntil([&] { return done >= 1; }, 30));
+    }
     std::shared_ptr<plat::FakeHttpTransport> fake;
 };
 
+// Six remote bundles requested in one frame; the first download answers after a few polls,
+// with success or failure.
 TEST_F(DownloadGateTest, SixRequestsStartOnePerFrameAndTheSixthWaitsForAFreeSlot) {
     useFake();
     start();
     for (int i = 1; i <= 6; ++i)
         route("assets_game_sound_s" + std::to_string(i) + "_ogg", i == 1 ? 8 : 1000);
-    for (int i = 1; i <= 6; ++i)
-        load("Assets/Game/sound/s" + std::to_string(i) + ".ogg");
-    std::vector<int> running;
-    for (int f = 0; f < 7; ++f) {
-        step();
-        running.push_back(AssetBundleDownloadFromWebOperation::startCount);
-    }
-    EXPECT_EQ(running, (std::vector<int>{1, 2, 3, 4, 5, 5, 5}));
-    EXPECT_EQ(mgr->queuedCount(), 1u);
-    ASSERT_TRUE(stepUntil([&] { return done == 1; }, 30)); // the first one finished
+    runGate();
     EXPECT_TRUE(got["Assets/Game/sound/s1.ogg"]);
-    EXPECT_EQ(mgr->queuedCount(), 0u); // the sixth started in a later frame
-    EXPECT_EQ(fake->requests().size(), 6u);
+}
+
+TEST_F(DownloadGateTest, AFailedDownloadFreesItsSlotToo) {
+    useFake();
+    start();
+    for (int i = 2; i <= 6; ++i)
+        route("assets_game_sound_s" + std::to_string(i) + "_ogg", 1000);
+    fake->routeGet(url(full("assets_game_sound_s1_ogg")), plat::FakeHttpAnswer(500, "", 8));
+    runGate();
+    EXPECT_FALSE(got["Assets/Game/sound/s1.ogg"]);
+    EXPECT_TRUE(logHas("Failed downloading bundle " + full("assets_game_sound_s1_ogg")));
 }
 
 TEST_F(DownloadGateTest, AStalledDownloadTimesOutAndFreesItsSlot) {
