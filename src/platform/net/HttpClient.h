@@ -22,7 +22,8 @@ struct HttpClientCore;
 struct HttpPending;
 
 // One request; routines can co_await it (it is an AsyncOp). Destroying it releases it, and
-// aborts it when it is still in flight.
+// aborts it when it is still in flight. The send's callback runs first; it may release the
+// request only when no other completion callback was added.
 class HttpRequest : public AsyncOp {
   public:
     ~HttpRequest() override;
