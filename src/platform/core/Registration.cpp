@@ -1,6 +1,7 @@
 #include "platform/core/Registration.h"
 
 #include "platform/physics/Physics2D.h"
+#include "platform/world/Tilemap.h"
 
 namespace plat {
 
@@ -9,6 +10,7 @@ void registerEngineComponents() {
     if (done) return;
     done = true;
     registerPhysicsComponents();
+    registerTilemapComponents();
 }
 
 } // namespace plat

@@ -216,8 +216,18 @@ void Physics2D::syncCollider(Collider2D& c) {
     if (!c.dirty_ && c.fixture_ && version == c.seenVersion_ && c.builtLayer_ == c.object().layer()) {
         return;
     }
-    Body2D* body = c.object().getComponentInParent<Body2D>();
+    if (!c.dirty_ && c.fixture_ && c.implicit_ && c.builtLayer_ == c.object().layer()) {
+        // A moved trigger or solid without a body: its shape stays, its implicit body follows.
+        Vec3 s = t.lossyScale();
+        if (s == c.builtScale_) {
+            c.implicit_->SetTransform(tob2(t.position().xy()), t.eulerZ() * Deg2Rad);
+            c.seenVersion_ = version;
+            return;
+        }
+    }
+    Body2D* body = c.dirty_ ? c.object().getComponentInParent<Body2D>() : c.body_.get();
     if (body && !body->isActiveAndEnabled()) body = nullptr;
+    c.body_ = body ? body->refAs<Body2D>() : CompRef<Body2D>();
     if (body && !body->body_) {
         b2BodyDef def;
         def.type = tob2(body->type_);

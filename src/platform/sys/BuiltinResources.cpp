@@ -53,18 +53,25 @@ std::optional<std::vector<uint8_t>> BuiltinResources::bytes(std::string_view nam
     return std::vector<uint8_t>(t->begin(), t->end());
 }
 
-bool BuiltinResources::exists(std::string_view name) const { return raw(name).has_value(); }
+bool BuiltinResources::exists(std::string_view name) const {
+    if (auto it = overrides_.find(name); it != overrides_.end()) return it->second.has_value();
+    return locate(name).has_value();
+}
 
 void BuiltinResources::setOverride(std::string name, std::string content) {
     overrides_[std::move(name)] = std::move(content);
 }
 
-void BuiltinResources::setMissing(std::string name) { overrides_[std::move(name)] = std::nullopt; }
+void BuiltinResources::setMissing(std::string name) {
+    overrides_[std::move(name)] = std::nullopt;
+}
 
 void BuiltinResources::clearOverride(std::string_view name) {
     if (auto it = overrides_.find(name); it != overrides_.end()) overrides_.erase(it);
 }
 
-void BuiltinResources::clearOverrides() { overrides_.clear(); }
+void BuiltinResources::clearOverrides() {
+    overrides_.clear();
+}
 
 } // namespace plat

@@ -13,7 +13,7 @@
 namespace plat {
 
 class BuiltinResources {
-public:
+  public:
     BuiltinResources() = default;
     // `assetsRoot` is the folder holding "resources/".
     explicit BuiltinResources(std::filesystem::path assetsRoot) : root_(std::move(assetsRoot)) {}
@@ -35,7 +35,7 @@ public:
     void clearOverride(std::string_view name);
     void clearOverrides();
 
-private:
+  private:
     std::optional<std::string> raw(std::string_view name) const;
 
     std::filesystem::path root_;

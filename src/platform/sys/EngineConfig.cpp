@@ -107,9 +107,12 @@ const std::vector<FlagDef>& engineFlags() {
          [](EngineConfig& c, std::string_view v) { return nonEmpty(v, c.assetsDir); }},
         {"--asset-mode", "MODE", "loose or bundle (default loose)",
          [](EngineConfig& c, std::string_view v) -> std::optional<std::string> {
-             if (v == "loose") c.assetMode = AssetMode::Loose;
-             else if (v == "bundle") c.assetMode = AssetMode::Bundle;
-             else return "loose or bundle";
+             if (v == "loose")
+                 c.assetMode = AssetMode::Loose;
+             else if (v == "bundle")
+                 c.assetMode = AssetMode::Bundle;
+             else
+                 return "loose or bundle";
              return std::nullopt;
          }},
         {"--input", "FILE", "replay scripted input from FILE",
@@ -180,8 +183,12 @@ void addExtraFlag(ExtraFlag flag) {
     registry().push_back(std::move(flag));
 }
 
-const std::vector<ExtraFlag>& extraFlags() { return registry(); }
-void clearExtraFlags() { registry().clear(); }
+const std::vector<ExtraFlag>& extraFlags() {
+    return registry();
+}
+void clearExtraFlags() {
+    registry().clear();
+}
 
 CommandLineResult parseCommandLine(int argc, const char* const* argv) {
     return parseCommandLine(argc, argv, registry());
@@ -189,12 +196,12 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv) {
 
 CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
     std::vector<const char*> argv{"nightwave"};
-    for (auto& a : args) argv.push_back(a.c_str());
+    for (auto& a : args)
+        argv.push_back(a.c_str());
     return parseCommandLine(static_cast<int>(argv.size()), argv.data(), registry());
 }
 
-CommandLineResult parseCommandLine(int argc, const char* const* argv,
-                                   const std::vector<ExtraFlag>& extras) {
+CommandLineResult parseCommandLine(int argc, const char* const* argv, const std::vector<ExtraFlag>& extras) {
     EngineConfig config;
     bool screenshotAtGiven = false;
     for (int i = 1; i < argc; ++i) {
@@ -220,8 +227,7 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv,
             std::string_view value;
             if (def->valueName) {
                 auto v = nextValue();
-                if (!v)
-                    return fail(std::string(name) + " needs a value (" + def->valueName + ")");
+                if (!v) return fail(std::string(name) + " needs a value (" + def->valueName + ")");
                 value = *v;
             } else if (inlineValue) {
                 return fail(std::string(name) + " takes no value");
@@ -251,7 +257,8 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv,
             break;
         }
         case ExtraFlag::Value::Optional:
-            if (inlineValue) opt.value = std::string(*inlineValue);
+            if (inlineValue)
+                opt.value = std::string(*inlineValue);
             else if (i + 1 < argc && std::string_view(argv[i + 1]).substr(0, 2) != "--")
                 opt.value = std::string(argv[++i]);
             break;
@@ -267,8 +274,10 @@ std::string helpText(std::string_view program) {
     std::string out = "usage: " + std::string(program) + " [flags]\n\nflags:\n";
     auto line = [&](const std::string& left, const std::string& help) {
         std::string l = "  " + left;
-        if (l.size() < 28) l.append(28 - l.size(), ' ');
-        else l += "  ";
+        if (l.size() < 28)
+            l.append(28 - l.size(), ' ');
+        else
+            l += "  ";
         out += l + help + "\n";
     };
     for (auto& f : engineFlags())
@@ -276,8 +285,10 @@ std::string helpText(std::string_view program) {
     for (auto& f : registry()) {
         std::string left = f.name;
         std::string v = f.valueName.empty() ? "VALUE" : f.valueName;
-        if (f.value == ExtraFlag::Value::Required) left += " " + v;
-        else if (f.value == ExtraFlag::Value::Optional) left += " [" + v + "]";
+        if (f.value == ExtraFlag::Value::Required)
+            left += " " + v;
+        else if (f.value == ExtraFlag::Value::Optional)
+            left += " [" + v + "]";
         line(left, f.help);
     }
     return out;

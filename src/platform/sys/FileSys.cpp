@@ -47,8 +47,10 @@ bool atomicWrite(const fs::path& file, const uint8_t* data, std::size_t size) {
         Log::debug("write {}: cannot create the folder", FileSys::toUtf8(file));
         return false;
     }
-    fs::path temp = file;
-    temp += ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(tempCounter++);
+    // A hidden sibling, so that a crash mid-write leaves nothing that looks like a save.
+    const fs::path temp =
+        file.parent_path() / ("." + FileSys::toUtf8(file.filename()) + ".tmp" + std::to_string(::getpid()) +
+                              "_" + std::to_string(tempCounter++));
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         Log::debug("write {}: {}", FileSys::toUtf8(file), std::strerror(errno));

@@ -13,7 +13,7 @@
 namespace plat {
 
 class FileSys {
-public:
+  public:
     using Path = std::filesystem::path;
 
     // $XDG_DATA_HOME/nightwave, else ~/.local/share/nightwave (./nightwave-data without a home).
@@ -57,7 +57,7 @@ public:
         return std::string(reinterpret_cast<const char*>(s.data()), s.size());
     }
 
-private:
+  private:
     Path dataDir_;
 };
 

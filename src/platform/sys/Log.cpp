@@ -26,12 +26,18 @@ LogState& state() {
 
 const char* tag(LogLevel l) {
     switch (l) {
-    case LogLevel::Trace: return "[trace] ";
-    case LogLevel::Debug: return "[debug] ";
-    case LogLevel::Info: return "[info] ";
-    case LogLevel::Warn: return "[warn] ";
-    case LogLevel::Error: return "[error] ";
-    case LogLevel::Off: break;
+    case LogLevel::Trace:
+        return "[trace] ";
+    case LogLevel::Debug:
+        return "[debug] ";
+    case LogLevel::Info:
+        return "[info] ";
+    case LogLevel::Warn:
+        return "[warn] ";
+    case LogLevel::Error:
+        return "[error] ";
+    case LogLevel::Off:
+        break;
     }
     return "";
 }
@@ -53,12 +59,18 @@ std::optional<LogLevel> parseLogLevel(std::string_view text) {
 
 const char* logLevelName(LogLevel level) {
     switch (level) {
-    case LogLevel::Trace: return "trace";
-    case LogLevel::Debug: return "debug";
-    case LogLevel::Info: return "info";
-    case LogLevel::Warn: return "warn";
-    case LogLevel::Error: return "error";
-    case LogLevel::Off: return "off";
+    case LogLevel::Trace:
+        return "trace";
+    case LogLevel::Debug:
+        return "debug";
+    case LogLevel::Info:
+        return "info";
+    case LogLevel::Warn:
+        return "warn";
+    case LogLevel::Error:
+        return "error";
+    case LogLevel::Off:
+        return "off";
     }
     return "?";
 }
@@ -67,10 +79,12 @@ void Log::write(LogLevel level, std::string_view text) {
     if (level == LogLevel::Off) return;
     LogState& s = state();
     std::lock_guard lock(s.mutex);
-    for (LogCapture* c : s.captures) c->add(level, text);
+    for (LogCapture* c : s.captures)
+        c->add(level, text);
     if (level < s.level) return;
     bool echo = s.captures.empty();
-    for (LogCapture* c : s.captures) echo = echo || c->echo_;
+    for (LogCapture* c : s.captures)
+        echo = echo || c->echo_;
     if (s.toStderr && echo) {
         std::string line = tag(level);
         line.append(text);

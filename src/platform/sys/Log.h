@@ -28,7 +28,7 @@ struct LogLine {
 };
 
 class Log {
-public:
+  public:
     static void write(LogLevel level, std::string_view text);
 
     static void trace(std::string_view t) { write(LogLevel::Trace, t); }
@@ -39,20 +39,25 @@ public:
 
     // fmt-style forms: Log::info("loaded {} in {} ms", name, ms).
     template <class... A>
-        requires(sizeof...(A) > 0)
-    static void trace(::fmt::format_string<A...> f, A&&... a) { writef(LogLevel::Trace, f, std::forward<A>(a)...); }
+    requires(sizeof...(A) > 0) static void trace(::fmt::format_string<A...> f, A&&... a) {
+        writef(LogLevel::Trace, f, std::forward<A>(a)...);
+    }
     template <class... A>
-        requires(sizeof...(A) > 0)
-    static void debug(::fmt::format_string<A...> f, A&&... a) { writef(LogLevel::Debug, f, std::forward<A>(a)...); }
+    requires(sizeof...(A) > 0) static void debug(::fmt::format_string<A...> f, A&&... a) {
+        writef(LogLevel::Debug, f, std::forward<A>(a)...);
+    }
     template <class... A>
-        requires(sizeof...(A) > 0)
-    static void info(::fmt::format_string<A...> f, A&&... a) { writef(LogLevel::Info, f, std::forward<A>(a)...); }
+    requires(sizeof...(A) > 0) static void info(::fmt::format_string<A...> f, A&&... a) {
+        writef(LogLevel::Info, f, std::forward<A>(a)...);
+    }
     template <class... A>
-        requires(sizeof...(A) > 0)
-    static void warn(::fmt::format_string<A...> f, A&&... a) { writef(LogLevel::Warn, f, std::forward<A>(a)...); }
+    requires(sizeof...(A) > 0) static void warn(::fmt::format_string<A...> f, A&&... a) {
+        writef(LogLevel::Warn, f, std::forward<A>(a)...);
+    }
     template <class... A>
-        requires(sizeof...(A) > 0)
-    static void error(::fmt::format_string<A...> f, A&&... a) { writef(LogLevel::Error, f, std::forward<A>(a)...); }
+    requires(sizeof...(A) > 0) static void error(::fmt::format_string<A...> f, A&&... a) {
+        writef(LogLevel::Error, f, std::forward<A>(a)...);
+    }
 
     // Lines below this level go nowhere but to captures (default Info).
     static void setLevel(LogLevel level);
@@ -65,9 +70,8 @@ public:
     // Stderr output on or off (on by default; captures turn it off while they live).
     static void setStderr(bool on);
 
-private:
-    template <class... A>
-    static void writef(LogLevel level, ::fmt::format_string<A...> f, A&&... a) {
+  private:
+    template <class... A> static void writef(LogLevel level, ::fmt::format_string<A...> f, A&&... a) {
         if (enabled(level)) write(level, ::fmt::format(f, std::forward<A>(a)...));
     }
     friend class LogCapture;
@@ -76,7 +80,7 @@ private:
 // Collects every line written while it lives, whatever the level threshold. Captures nest; each
 // live capture sees every line. Stderr stays quiet while one lives unless `echo` is set.
 class LogCapture {
-public:
+  public:
     explicit LogCapture(bool echo = false);
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
@@ -89,7 +93,7 @@ public:
     std::size_t count(LogLevel level) const;
     void clear();
 
-private:
+  private:
     friend class Log;
     void add(LogLevel level, std::string_view text);
     bool echo_;

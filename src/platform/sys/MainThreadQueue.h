@@ -9,7 +9,7 @@
 namespace plat {
 
 class MainThreadQueue {
-public:
+  public:
     using Task = std::function<void()>;
 
     // Thread-safe.
@@ -19,7 +19,7 @@ public:
     std::size_t drain();
     std::size_t pending() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<Task> tasks_;
 };

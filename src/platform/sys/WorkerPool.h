@@ -15,7 +15,7 @@ namespace plat {
 class MainThreadQueue;
 
 class WorkerPool {
-public:
+  public:
     using Task = std::function<void()>;
 
     explicit WorkerPool(std::size_t threads = 2, MainThreadQueue* mainQueue = nullptr);
@@ -31,7 +31,7 @@ public:
     void waitIdle();
     std::size_t threadCount() const { return threads_.size(); }
 
-private:
+  private:
     struct Item {
         Task work, onDone;
     };

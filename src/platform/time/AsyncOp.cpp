@@ -23,8 +23,10 @@ void runCallback(const AsyncOp::Callback& cb, AsyncOp& op) {
 
 void AsyncOp::onCompleted(Callback cb) {
     if (!cb) return;
-    if (done_) runCallback(cb, *this);
-    else callbacks_.push_back(std::move(cb));
+    if (done_)
+        runCallback(cb, *this);
+    else
+        callbacks_.push_back(std::move(cb));
 }
 
 void AsyncOp::complete() {
@@ -33,7 +35,8 @@ void AsyncOp::complete() {
     progress_ = 1.0f;
     auto callbacks = std::move(callbacks_);
     callbacks_.clear();
-    for (auto& cb : callbacks) runCallback(cb, *this);
+    for (auto& cb : callbacks)
+        runCallback(cb, *this);
 }
 
 } // namespace plat

@@ -10,7 +10,7 @@
 namespace plat {
 
 class AsyncOp {
-public:
+  public:
     using Callback = std::function<void(AsyncOp&)>;
 
     AsyncOp() = default;
@@ -24,13 +24,13 @@ public:
     // Called once on completion, in the order added. Added after completion: called at once.
     void onCompleted(Callback cb);
 
-protected:
+  protected:
     void setProgress(float p) { progress_ = p; }
     // Marks the operation done (progress 1) and runs the callbacks; a throwing callback is
     // logged and the others still run. A second call does nothing.
     void complete();
 
-private:
+  private:
     bool done_ = false;
     float progress_ = 0.0f;
     std::vector<Callback> callbacks_;
@@ -38,7 +38,7 @@ private:
 
 // A plain operation completed by whoever holds it (tests, simple waits).
 class AsyncOpSource : public AsyncOp {
-public:
+  public:
     using AsyncOp::complete;
     using AsyncOp::setProgress;
 };

@@ -37,22 +37,24 @@ void civilFromDays(int64_t z, int& year, int& month, int& day) {
     year = static_cast<int>(yoe + era * 400 + (month <= 2));
 }
 
-const char* const kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday",
+const char* const kDayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                  "Thursday", "Friday", "Saturday"};
-const char* const kMonthNames[] = {"January", "February", "March",     "April",
-                                   "May",     "June",     "July",      "August",
-                                   "September", "October", "November", "December"};
+const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
 
 void appendNumber(std::string& out, int64_t v, int minDigits) {
     std::string digits = std::to_string(v < 0 ? -v : v);
     if (v < 0) out += '-';
-    for (int i = static_cast<int>(digits.size()); i < minDigits; ++i) out += '0';
+    for (int i = static_cast<int>(digits.size()); i < minDigits; ++i)
+        out += '0';
     out += digits;
 }
 
 } // namespace
 
-bool isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool isLeapYear(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int daysInMonth(int year, int month) {
     static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -76,11 +78,11 @@ DateTime dateTimeFromTicks(int64_t ticks) {
     return dt;
 }
 
-std::optional<int64_t> ticksFromDateTime(int year, int month, int day, int hour, int minute,
-                                         int second, int millisecond) {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
-        day > daysInMonth(year, month) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
-        second < 0 || second > 59 || millisecond < 0 || millisecond > 999)
+std::optional<int64_t> ticksFromDateTime(int year, int month, int day, int hour, int minute, int second,
+                                         int millisecond) {
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) ||
+        hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || millisecond < 0 ||
+        millisecond > 999)
         return std::nullopt;
     const int64_t days = daysFromCivil(year, month, day) + kUnixEpochDays;
     return days * kTicksPerDay + (int64_t{hour} * 3600 + minute * 60 + second) * kTicksPerSecond +
@@ -95,32 +97,47 @@ std::string formatDateTime(const DateTime& dt, std::string_view pattern) {
     while (i < n) {
         const char c = pattern[i];
         std::size_t run = 1;
-        while (i + run < n && pattern[i + run] == c) ++run;
+        while (i + run < n && pattern[i + run] == c)
+            ++run;
         const int r = static_cast<int>(run);
         switch (c) {
         case 'y': {
-            if (r <= 2) appendNumber(out, dt.year % 100, r);
-            else appendNumber(out, dt.year, r);
+            if (r <= 2)
+                appendNumber(out, dt.year % 100, r);
+            else
+                appendNumber(out, dt.year, r);
             break;
         }
         case 'M':
-            if (r <= 2) appendNumber(out, dt.month, r);
-            else if (r == 3) out.append(kMonthNames[dt.month - 1], 3);
-            else out += kMonthNames[dt.month - 1];
+            if (r <= 2)
+                appendNumber(out, dt.month, r);
+            else if (r == 3)
+                out.append(kMonthNames[dt.month - 1], 3);
+            else
+                out += kMonthNames[dt.month - 1];
             break;
         case 'd':
-            if (r <= 2) appendNumber(out, dt.day, r);
-            else if (r == 3) out.append(kDayNames[dt.weekday], 3);
-            else out += kDayNames[dt.weekday];
+            if (r <= 2)
+                appendNumber(out, dt.day, r);
+            else if (r == 3)
+                out.append(kDayNames[dt.weekday], 3);
+            else
+                out += kDayNames[dt.weekday];
             break;
-        case 'H': appendNumber(out, dt.hour, r > 2 ? 2 : r); break;
+        case 'H':
+            appendNumber(out, dt.hour, r > 2 ? 2 : r);
+            break;
         case 'h': {
             int h12 = dt.hour % 12;
             appendNumber(out, h12 == 0 ? 12 : h12, r > 2 ? 2 : r);
             break;
         }
-        case 'm': appendNumber(out, dt.minute, r > 2 ? 2 : r); break;
-        case 's': appendNumber(out, dt.second, r > 2 ? 2 : r); break;
+        case 'm':
+            appendNumber(out, dt.minute, r > 2 ? 2 : r);
+            break;
+        case 's':
+            appendNumber(out, dt.second, r > 2 ? 2 : r);
+            break;
         case 'f':
         case 'F': {
             const int digits = r > 7 ? 7 : r;
@@ -128,7 +145,8 @@ std::string formatDateTime(const DateTime& dt, std::string_view pattern) {
             appendNumber(frac, dt.subTicks, 7);
             frac.resize(static_cast<std::size_t>(digits));
             if (c == 'F') {
-                while (!frac.empty() && frac.back() == '0') frac.pop_back();
+                while (!frac.empty() && frac.back() == '0')
+                    frac.pop_back();
                 if (frac.empty() && !out.empty() && out.back() == '.') out.pop_back();
             }
             out += frac;
@@ -157,7 +175,9 @@ std::string formatDateTime(const DateTime& dt, std::string_view pattern) {
         case '%':
             i += 1;
             continue;
-        default: out.append(run, c); break;
+        default:
+            out.append(run, c);
+            break;
         }
         i += run;
     }
@@ -201,7 +221,8 @@ std::optional<IsoTime> parseIsoTime(std::string_view s) {
                     ++pos;
                 }
                 if (digits == 0) return std::nullopt;
-                for (int k = digits; k < 7; ++k) frac *= 10;
+                for (int k = digits; k < 7; ++k)
+                    frac *= 10;
             }
         }
     }

@@ -44,7 +44,7 @@ struct IsoTime {
 std::optional<IsoTime> parseIsoTime(std::string_view text);
 
 class IClock {
-public:
+  public:
     virtual ~IClock() = default;
     // Local ticks since 0001-01-01.
     virtual int64_t nowTicks() const = 0;
@@ -58,7 +58,7 @@ public:
 
 // The device clock: unixNs/100 + kUnixEpochTicks + tm_gmtoff * 1e7.
 class LocalClock final : public IClock {
-public:
+  public:
     int64_t nowTicks() const override;
     int32_t utcOffsetSeconds() const override;
 };
@@ -66,7 +66,7 @@ public:
 // A settable clock for tests and --clock: starts at a local time in a given zone and moves only
 // when told (the engine may advance it by the frame time).
 class FakeClock final : public IClock {
-public:
+  public:
     explicit FakeClock(int64_t localTicks = kUnixEpochTicks, int32_t utcOffsetSeconds = 0)
         : ticks_(localTicks), offset_(utcOffsetSeconds) {}
     explicit FakeClock(const IsoTime& t) : FakeClock(t.localTicks, t.utcOffsetSeconds) {}
@@ -80,7 +80,7 @@ public:
     // Rounded to whole ticks.
     void advanceSeconds(double seconds);
 
-private:
+  private:
     int64_t ticks_;
     int32_t offset_;
 };

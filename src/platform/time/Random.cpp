@@ -8,7 +8,9 @@ namespace plat {
 
 namespace {
 
-uint32_t rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+uint32_t rotl(uint32_t x, int k) {
+    return (x << k) | (x >> (32 - k));
+}
 
 uint64_t splitmix64(uint64_t& x) {
     uint64_t z = (x += 0x9E3779B97F4A7C15ull);
@@ -47,9 +49,13 @@ uint32_t Random::next() {
     return result;
 }
 
-float Random::value() { return static_cast<float>(next() >> 8) / 16777215.0f; }
+float Random::value() {
+    return static_cast<float>(next() >> 8) / 16777215.0f;
+}
 
-float Random::range(float a, float b) { return a + (b - a) * value(); }
+float Random::range(float a, float b) {
+    return a + (b - a) * value();
+}
 
 int Random::range(int a, int b) {
     if (a == b) return a;
@@ -72,7 +78,9 @@ float ScriptedRandom::value() {
     return std::clamp(v, 0.0f, 1.0f);
 }
 
-float ScriptedRandom::range(float a, float b) { return a + (b - a) * value(); }
+float ScriptedRandom::range(float a, float b) {
+    return a + (b - a) * value();
+}
 
 int ScriptedRandom::range(int a, int b) {
     if (!ints_.empty()) {

@@ -9,7 +9,7 @@
 namespace plat {
 
 class IRandom {
-public:
+  public:
     virtual ~IRandom() = default;
     // Uniform in [0, 1], both ends possible.
     virtual float value() = 0;
@@ -20,7 +20,7 @@ public:
 };
 
 class Random final : public IRandom {
-public:
+  public:
     explicit Random(uint64_t seed = 0) { setSeed(seed); }
 
     void setSeed(uint64_t seed);
@@ -36,7 +36,7 @@ public:
     // A seed taken from the wall clock, for runs without --seed.
     static uint64_t clockSeed();
 
-private:
+  private:
     std::array<uint32_t, 4> s_{};
 };
 
@@ -44,13 +44,19 @@ private:
 // [0, 1]); range(float) maps them linearly; range(int) takes the next scripted int when ints were
 // given, otherwise maps the next value onto [a, b).
 class ScriptedRandom final : public IRandom {
-public:
+  public:
     ScriptedRandom() = default;
     explicit ScriptedRandom(std::vector<float> values, std::vector<int> ints = {})
         : values_(std::move(values)), ints_(std::move(ints)) {}
 
-    void setValues(std::vector<float> values) { values_ = std::move(values); nextValue_ = 0; }
-    void setInts(std::vector<int> ints) { ints_ = std::move(ints); nextInt_ = 0; }
+    void setValues(std::vector<float> values) {
+        values_ = std::move(values);
+        nextValue_ = 0;
+    }
+    void setInts(std::vector<int> ints) {
+        ints_ = std::move(ints);
+        nextInt_ = 0;
+    }
     // How many values and ints were drawn so far.
     std::size_t valuesDrawn() const { return drawnValues_; }
     std::size_t intsDrawn() const { return drawnInts_; }
@@ -59,7 +65,7 @@ public:
     float range(float a, float b) override;
     int range(int a, int b) override;
 
-private:
+  private:
     std::vector<float> values_;
     std::vector<int> ints_;
     std::size_t nextValue_ = 0, nextInt_ = 0;

@@ -34,8 +34,11 @@ bool suspendOn(RoutineTask* task, std::coroutine_handle<> h, WaitSpec&& spec) {
     task->leaf = h;
     task->waitFrame = s.time_.frameCount();
     task->waitEof = s.eofSerial_;
-    if (spec.kind == WaitKind::Seconds) task->waitStart = s.time_.timeD();
-    else if (spec.kind == WaitKind::RealSeconds) task->waitStart = s.time_.realtimeSinceStartupD();
+    if (spec.kind == WaitKind::Seconds)
+        task->waitStart = s.time_.timeD();
+    else if (spec.kind == WaitKind::RealSeconds)
+        task->waitStart = s.time_.realtimeSinceStartupD();
+    if (!(spec.duration >= 0.0)) spec.duration = 0.0; // negative or NaN: the next frame
     task->wait = std::move(spec);
     return true;
 }
@@ -116,8 +119,10 @@ void RoutineScheduler::resume(detail::RoutineTask& t) {
     t.wait = {};
     t.leaf.resume();
     --t.running;
-    if (t.root.done()) finish(t);
-    else if (t.stopRequested && t.running == 0) stopTask(t);
+    if (t.root.done())
+        finish(t);
+    else if (t.stopRequested && t.running == 0)
+        stopTask(t);
     --busy_;
 }
 
@@ -166,14 +171,14 @@ void RoutineScheduler::stopAll(RoutineOwner owner) {
 }
 
 void RoutineScheduler::stopEverything() {
-    for (std::size_t i = 0; i < tasks_.size(); ++i) stopTask(*tasks_[i]);
+    for (std::size_t i = 0; i < tasks_.size(); ++i)
+        stopTask(*tasks_[i]);
     if (busy_ == 0) compact();
 }
 
 std::size_t RoutineScheduler::count() const {
-    return static_cast<std::size_t>(std::count_if(tasks_.begin(), tasks_.end(), [](auto& t) {
-        return !t->finished && !t->stopRequested;
-    }));
+    return static_cast<std::size_t>(std::count_if(tasks_.begin(), tasks_.end(),
+                                                  [](auto& t) { return !t->finished && !t->stopRequested; }));
 }
 
 std::size_t RoutineScheduler::count(RoutineOwner owner) const {
@@ -186,8 +191,10 @@ bool RoutineScheduler::ready(detail::RoutineTask& t) {
     using detail::WaitKind;
     switch (t.wait.kind) {
     case WaitKind::None:
-    case WaitKind::NextFrame: return true;
-    case WaitKind::Seconds: return time_.timeD() - t.waitStart >= t.wait.duration;
+    case WaitKind::NextFrame:
+        return true;
+    case WaitKind::Seconds:
+        return time_.timeD() - t.waitStart >= t.wait.duration;
     case WaitKind::RealSeconds:
         return time_.realtimeSinceStartupD() - t.waitStart >= t.wait.duration;
     case WaitKind::Until: {
@@ -201,8 +208,10 @@ bool RoutineScheduler::ready(detail::RoutineTask& t) {
             return false;
         }
     }
-    case WaitKind::EndOfFrame: return false;
-    case WaitKind::Async: return !t.wait.rawOp || t.wait.rawOp->isDone();
+    case WaitKind::EndOfFrame:
+        return false;
+    case WaitKind::Async:
+        return !t.wait.rawOp || t.wait.rawOp->isDone();
     }
     return true;
 }

@@ -11,6 +11,9 @@
 // locals are unwound (a routine stopping itself is destroyed at its next suspension). An
 // exception ends only the routine it escapes from, and is logged. A routine may capture its
 // owner's `this`, never a caller's stack.
+//
+// The captures of a lambda written as a coroutine live in the lambda object, not in the routine's
+// frame: wrap such a lambda in routineOf(...), which keeps it inside the frame.
 #pragma once
 
 #include <coroutine>
@@ -51,7 +54,7 @@ bool suspendOn(RoutineTask* task, std::coroutine_handle<> h, WaitSpec&& spec);
 } // namespace detail
 
 class [[nodiscard]] Routine {
-public:
+  public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -92,7 +95,7 @@ public:
 
     NestedAwaiter operator co_await() && noexcept;
 
-private:
+  private:
     explicit Routine(Handle h) : h_(h) {}
     Handle h_;
 };
@@ -113,9 +116,7 @@ namespace wait {
 struct Awaiter {
     detail::WaitSpec spec;
     bool await_ready() const noexcept { return false; }
-    bool await_suspend(Routine::Handle h) {
-        return detail::suspendOn(h.promise().task, h, std::move(spec));
-    }
+    bool await_suspend(Routine::Handle h) { return detail::suspendOn(h.promise().task, h, std::move(spec)); }
     void await_resume() const noexcept {}
 };
 
@@ -131,37 +132,54 @@ inline Awaiter make(detail::WaitKind kind, double duration = 0.0, std::function<
 }
 
 // The next frame's F9.
-inline Awaiter nextFrame() { return make(detail::WaitKind::NextFrame); }
+inline Awaiter nextFrame() {
+    return make(detail::WaitKind::NextFrame);
+}
 // Scaled time: resumes once timeD() - start >= s (in double).
-inline Awaiter seconds(double s) { return make(detail::WaitKind::Seconds, s); }
+inline Awaiter seconds(double s) {
+    return make(detail::WaitKind::Seconds, s);
+}
 // Unscaled time, the same way on realtimeSinceStartupD().
-inline Awaiter realSeconds(double s) { return make(detail::WaitKind::RealSeconds, s); }
+inline Awaiter realSeconds(double s) {
+    return make(detail::WaitKind::RealSeconds, s);
+}
 // Checked at F9 from the next frame on; resumes when it returns true.
 inline Awaiter until(std::function<bool()> pred) {
     return make(detail::WaitKind::Until, 0.0, std::move(pred));
 }
 // F17 of this frame (of the next one when made at F17).
-inline Awaiter endOfFrame() { return make(detail::WaitKind::EndOfFrame); }
+inline Awaiter endOfFrame() {
+    return make(detail::WaitKind::EndOfFrame);
+}
 // Resumes once the operation is done (from the next frame's F9 on).
 inline Awaiter done(std::shared_ptr<AsyncOp> op) {
     const AsyncOp* raw = op.get();
     return make(detail::WaitKind::Async, 0.0, {}, std::move(op), raw);
 }
 // The caller keeps the operation alive while waiting.
-inline Awaiter done(const AsyncOp& op) { return make(detail::WaitKind::Async, 0.0, {}, {}, &op); }
+inline Awaiter done(const AsyncOp& op) {
+    return make(detail::WaitKind::Async, 0.0, {}, {}, &op);
+}
 
 } // namespace wait
 
 // co_await op; for a shared operation or an operation the routine holds.
 template <class T>
-    requires std::is_base_of_v<AsyncOp, T>
-wait::Awaiter operator co_await(std::shared_ptr<T> op) {
+requires std::is_base_of_v<AsyncOp, T> wait::Awaiter operator co_await(std::shared_ptr<T> op) {
     return wait::done(std::shared_ptr<AsyncOp>(std::move(op)));
 }
-inline wait::Awaiter operator co_await(const AsyncOp& op) { return wait::done(op); }
+inline wait::Awaiter operator co_await(const AsyncOp& op) {
+    return wait::done(op);
+}
+
+// Runs a lambda (or any callable returning Routine) kept alive inside the routine's own frame:
+//   scheduler.startRoutine(this, routineOf([this, n]() -> Routine { co_await wait::seconds(n); }));
+template <class F> Routine routineOf(F f) {
+    co_await f();
+}
 
 class RoutineScheduler {
-public:
+  public:
     explicit RoutineScheduler(const Time& time);
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
@@ -184,7 +202,7 @@ public:
     // F17: resumes the routines waiting for the end of the frame.
     void endOfFrame();
 
-private:
+  private:
     friend bool detail::suspendOn(detail::RoutineTask*, std::coroutine_handle<>, detail::WaitSpec&&);
 
     void resume(detail::RoutineTask& t);

@@ -7,7 +7,7 @@
 namespace plat {
 
 class Time {
-public:
+  public:
     // Called once per frame (F2) with the measured or fixed frame time in seconds.
     void advance(double unscaledDt);
     // Back to the state before the first frame (keeps timeScale, targetFrameRate, maximumDeltaTime).
@@ -41,7 +41,7 @@ public:
     float maximumDeltaTime() const { return maximumDeltaTime_; }
     void setMaximumDeltaTime(float s) { maximumDeltaTime_ = s; }
 
-private:
+  private:
     double time_ = 0.0;
     double unscaledTime_ = 0.0;
     float deltaTime_ = 0.0f;

@@ -24,7 +24,7 @@ using TimerCallback = std::function<void(const std::any& param)>;
 using TimerOwnerAlive = std::function<bool()>;
 
 class TimerService {
-public:
+  public:
     static constexpr float kCatchUpLimit = 0.03f;
     // Interval used for every-frame callbacks and call-later.
     static constexpr float kFrameInterval = 0.001f;
@@ -52,15 +52,19 @@ public:
     // The per-frame step (F10) with the unscaled frame time.
     void tick(float unscaledDt);
 
-private:
-    struct Entry {
-        TimerKey key = nullptr;
+  private:
+    // What every tick reads, kept apart from the callbacks so that the walk stays in cache.
+    struct Hot {
         float interval = 0.0f;
         float elapsed = 0.0f;
-        int repeat = 0;
+        int32_t repeat = 0;
         bool alive = false;
-        uint64_t addedInTick = 0; // tick serial during which it was added; 0 = outside a tick
-        uint64_t generation = 0;  // bumped whenever the entry is (re)set
+        bool hasOwner = false;
+        uint32_t addedInTick = 0; // tick serial (mod 2^32) during which it was added; 0 = outside
+    };
+    struct Cold {
+        TimerKey key = nullptr;
+        uint64_t generation = 0; // bumped whenever the entry is (re)set
         TimerCallback callback;
         std::any param;
         TimerOwnerAlive ownerAlive;
@@ -69,10 +73,11 @@ private:
     void kill(std::size_t i);
     void compact();
 
-    std::vector<Entry> entries_;
+    std::vector<Hot> hot_;
+    std::vector<Cold> cold_;
     std::unordered_map<TimerKey, std::size_t> index_;
     std::size_t dead_ = 0;
-    uint64_t tickSerial_ = 0;
+    uint32_t tickSerial_ = 0;
     uint64_t nextGeneration_ = 1;
     bool ticking_ = false;
 };
