@@ -50,7 +50,7 @@ void EngineFixture::resetEngine() {
     clock_ = fake.get();
     engine_->setClock(std::move(fake));
     http->setUnmatchedHandler(
-        [](const plat::HttpRequestSpec& r) { ADD_FAILURE() << "HTTP request without a route: " << r.url; });
+        [](const plat::HttpRequestInfo& r) { ADD_FAILURE() << "HTTP request without a route: " << r.url; });
     engine_->service<plat::HttpService>().useTransport(http);
 }
 

@@ -28,7 +28,7 @@ class HttpRequest : public AsyncOp {
   public:
     ~HttpRequest() override;
 
-    const HttpRequestSpec& spec() const;
+    const HttpRequestInfo& info() const;
     const HttpResponse& response() const;
     long status() const { return response().status; }
     const std::string& error() const { return response().error; } // empty on success
@@ -63,7 +63,7 @@ class HttpClient {
 
     // Every request: a URL that is not an absolute http(s) URL is refused with a warning and
     // null is returned (the callback is never called).
-    HttpRequestPtr send(HttpRequestSpec spec, Callback cb = {});
+    HttpRequestPtr send(HttpRequestInfo info, Callback cb = {});
 
     HttpRequestPtr get(const std::string& url, Callback cb = {}, double timeoutSeconds = 0);
     // baseUrl + "?" + key=value pairs joined by "&", in order, inserted as they are.
