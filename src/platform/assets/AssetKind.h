@@ -41,7 +41,6 @@ inline std::uint32_t crc32Of(const Bytes& b) {
 std::string hex8(std::uint32_t value);
 std::optional<std::uint32_t> parseHex8(std::string_view text);
 
-
 // "Assets/Game/cfg/skill_data.json" -> "skill_data"; the name of an entry inside its bundle is
 // this stem in lower case.
 std::string assetStem(std::string_view key);

@@ -13,7 +13,9 @@ HttpService::HttpService(Engine& engine) : engine_(engine) {
         0, this);
 }
 
-HttpService::~HttpService() { engine_.removePhaseHooks(this); }
+HttpService::~HttpService() {
+    engine_.removePhaseHooks(this);
+}
 
 HttpClient& HttpService::client() {
     if (!client_) client_ = std::make_unique<HttpClient>(std::make_shared<CurlTransport>());

@@ -53,7 +53,8 @@ class LogCheck {
 class AssetTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (int k = 0; k < kAssetKindCount; ++k) saved_[k] = AssetDecoders::get(static_cast<AssetKind>(k));
+        for (int k = 0; k < kAssetKindCount; ++k)
+            saved_[k] = AssetDecoders::get(static_cast<AssetKind>(k));
         AssetDecoders::reset();
         AssetQueue::reset();
         AssetStore::reset();
@@ -61,10 +62,12 @@ class AssetTest : public ::testing::Test {
     void TearDown() override {
         AssetQueue::reset();
         AssetStore::reset();
-        for (int k = 0; k < kAssetKindCount; ++k) AssetDecoders::set(static_cast<AssetKind>(k), saved_[k]);
+        for (int k = 0; k < kAssetKindCount; ++k)
+            AssetDecoders::set(static_cast<AssetKind>(k), saved_[k]);
     }
     static void frames(int n) {
-        for (int i = 0; i < n; ++i) AssetQueue::poll();
+        for (int i = 0; i < n; ++i)
+            AssetQueue::poll();
     }
     AssetDecoders::Decoder saved_[kAssetKindCount];
     TempDir tmp;

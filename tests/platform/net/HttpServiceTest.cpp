@@ -17,7 +17,7 @@ TEST_F(HttpServiceTest, RequestsCompleteAtTheAsyncPhaseOfTheNextFrame) {
     http->routeGet("https://res.test/notice/policy/pelvarinpolicy.json", {200, "{\"policyText\":\"p\"}"});
     std::vector<std::string> got;
     auto req = client().get("https://res.test/notice/policy/pelvarinpolicy.json",
-                          [&](const HttpRequest& r) { got.push_back(r.text()); });
+                            [&](const HttpRequest& r) { got.push_back(r.text()); });
     step();
     EXPECT_TRUE(got.empty());
     step();
