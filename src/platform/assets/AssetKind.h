@@ -1,6 +1,8 @@
 // Asset kinds, bytes and the small name rules shared by the store, the bundles and the packer.
 #pragma once
 
+#include "platform/data/Codec.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,5 +1,6 @@
 #include "platform/core/Registration.h"
 
+#include "platform/nav/PathAgent.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/world/Tilemap.h"
 
@@ -11,6 +12,7 @@ void registerEngineComponents() {
     done = true;
     registerPhysicsComponents();
     registerTilemapComponents();
+    nav::registerComponents();
 }
 
 } // namespace plat
