@@ -80,7 +80,8 @@ BENCHMARK(BM_RenderPrebuiltList10k)->Unit(benchmark::kMillisecond);
 // A whole engine frame with the 10,000 sprites (all phases, render included).
 void BM_EngineFrame10k(benchmark::State& st) {
     Scene10k s(10000);
-    for (auto _ : st) s.engine.frame(1.0 / 60.0);
+    for (auto _ : st)
+        s.engine.frame(1.0 / 60.0);
     st.SetItemsProcessed(st.iterations() * 10000);
 }
 BENCHMARK(BM_EngineFrame10k)->Unit(benchmark::kMillisecond);

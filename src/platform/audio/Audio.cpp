@@ -67,7 +67,7 @@ Voice RecordingAudioBackend::play(const AudioClipPtr& clip, int32_t volume, bool
         calls_.push_back({"play", clip->name(), volume, loop, static_cast<int32_t>(i)});
         return {static_cast<int32_t>(i), c.token};
     }
-    calls_.push_back({"play", clip->name(), volume, loop, -2});  // no free channel
+    calls_.push_back({"play", clip->name(), volume, loop, -2}); // no free channel
     return {};
 }
 
@@ -85,7 +85,9 @@ void RecordingAudioBackend::setVolume(Voice v, int32_t volume) {
     }
 }
 
-bool RecordingAudioBackend::isPlaying(Voice v) const { return live(v) != nullptr; }
+bool RecordingAudioBackend::isPlaying(Voice v) const {
+    return live(v) != nullptr;
+}
 
 bool RecordingAudioBackend::playMusic(const AudioClipPtr& clip, int32_t volume, bool loop) {
     if (!clip) return false;

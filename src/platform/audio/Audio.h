@@ -12,7 +12,7 @@ namespace plat {
 
 // A sound as encoded bytes (ogg or wav); the backend decodes it on first play.
 class AudioClip {
-public:
+  public:
     AudioClip(std::string name, std::vector<uint8_t> bytes);
     // Null (with a warning) when the bytes are not an ogg or wav file.
     static std::shared_ptr<AudioClip> fromBytes(std::string name, std::vector<uint8_t> bytes);
@@ -22,7 +22,7 @@ public:
     const std::vector<uint8_t>& bytes() const { return bytes_; }
     uint64_t serial() const { return serial_; }
 
-private:
+  private:
     std::string name_;
     std::vector<uint8_t> bytes_;
     uint64_t serial_;
@@ -41,7 +41,7 @@ struct Voice {
 int32_t mixerVolume(float v);
 
 class IAudioBackend {
-public:
+  public:
     virtual ~IAudioBackend() = default;
     virtual const char* name() const = 0;
 
@@ -60,7 +60,7 @@ public:
 
 // Headless or --no-audio: accepts everything, plays nothing.
 class NullAudioBackend : public IAudioBackend {
-public:
+  public:
     const char* name() const override { return "null"; }
     Voice play(const AudioClipPtr&, int32_t, bool) override { return {}; }
     void stop(Voice) override {}
@@ -74,13 +74,13 @@ public:
 
 // Tests: records every call; sounds play until stopped or finished by the test.
 class RecordingAudioBackend : public IAudioBackend {
-public:
+  public:
     struct Call {
-        std::string op;    // "play", "stop", "volume", "playMusic", "stopMusic", "musicVolume"
-        std::string clip;  // clip name, when the call has one
+        std::string op;   // "play", "stop", "volume", "playMusic", "stopMusic", "musicVolume"
+        std::string clip; // clip name, when the call has one
         int32_t volume = -1;
         bool loop = false;
-        int32_t channel = -1;  // -1 for music
+        int32_t channel = -1; // -1 for music
         bool operator==(const Call&) const = default;
     };
 
@@ -113,7 +113,7 @@ public:
     // Clip names on channels now playing, by channel.
     std::vector<std::string> playingClips() const;
 
-private:
+  private:
     Channel* live(Voice v);
     const Channel* live(Voice v) const;
     std::vector<Call> calls_;
@@ -124,7 +124,7 @@ private:
 
 // SDL2_mixer: 44.1 kHz stereo, 32 channels, one Mix_Music.
 class MixerAudioBackend : public IAudioBackend {
-public:
+  public:
     // Null (logged) when the audio device cannot be opened.
     static std::unique_ptr<MixerAudioBackend> create();
     ~MixerAudioBackend() override;
@@ -145,14 +145,14 @@ public:
 
     struct Decoded;
 
-private:
+  private:
     MixerAudioBackend() = default;
     Decoded* decode(const AudioClipPtr& clip, bool asMusic);
     bool liveVoice(Voice v) const;
     std::map<uint64_t, std::unique_ptr<Decoded>> decoded_;
     std::vector<uint64_t> tokens_;
     uint64_t nextToken_ = 1;
-    void* music_ = nullptr;  // Mix_Music* now loaded
+    void* music_ = nullptr; // Mix_Music* now loaded
     AudioClipPtr musicClip_;
     bool subsystemStarted_ = false;
 };

@@ -10,13 +10,16 @@ AudioService::AudioService(Engine& e)
     : backend_(createAudioBackend(e.config().headless, e.config().noAudio)) {}
 
 AudioService::~AudioService() {
-    for (SourcePlayer* p : players_) p->dropBackend();
+    for (SourcePlayer* p : players_)
+        p->dropBackend();
 }
 
 void AudioService::setBackend(std::unique_ptr<IAudioBackend> b) {
-    for (SourcePlayer* p : players_) p->dropBackend();
+    for (SourcePlayer* p : players_)
+        p->dropBackend();
     backend_ = b ? std::move(b) : std::make_unique<NullAudioBackend>();
-    for (SourcePlayer* p : players_) p->setBackend(backend_.get());
+    for (SourcePlayer* p : players_)
+        p->setBackend(backend_.get());
 }
 
 RecordingAudioBackend& AudioService::useRecording() {
@@ -65,7 +68,9 @@ void AudioSource::onEnabled() {
 }
 
 // A disabled source falls silent.
-void AudioSource::onDisabled() { player_.stop(); }
+void AudioSource::onDisabled() {
+    player_.stop();
+}
 
 void AudioSource::onDestroyed() {
     if (service_) service_->detach(&player_);
@@ -74,28 +79,29 @@ void AudioSource::onDestroyed() {
 
 void registerAudioComponents() {
     ComponentRegistry::add<AudioSource>(
-        "AudioSource", PropertyTable<AudioSource>()
-                           .accessor<bool>("loop", &AudioSource::loop, &AudioSource::setLoop)
-                           .accessor<float>("volume", &AudioSource::volume, &AudioSource::setVolume)
-                           .accessor<bool>("music", &AudioSource::music, &AudioSource::setMusic)
-                           .accessor<bool>("bypassEffects", &AudioSource::bypassEffects, &AudioSource::setBypassEffects)
-                           .field("playOnAwake", &AudioSource::playOnAwake)
-                           .custom(
-                               "clip",
-                               [](AudioSource& s, const TplJson& j, PropertyContext& ctx) {
-                                   if (j.is_null()) {
-                                       s.setClip(nullptr);
-                                       return true;
-                                   }
-                                   if (!j.is_object() || !j.contains("asset") || !j["asset"].is_string()) return false;
-                                   s.setClip(std::static_pointer_cast<AudioClip>(
-                                       ctx.asset(j["asset"].get<std::string>(), "Audio")));
-                                   return true;
-                               },
-                               [](const AudioSource& s, PropertyContext&) -> TplJson {
-                                   if (!s.clip()) return nullptr;
-                                   return TplJson{{"asset", s.clip()->name()}, {"kind", "Audio"}};
-                               }));
+        "AudioSource",
+        PropertyTable<AudioSource>()
+            .accessor<bool>("loop", &AudioSource::loop, &AudioSource::setLoop)
+            .accessor<float>("volume", &AudioSource::volume, &AudioSource::setVolume)
+            .accessor<bool>("music", &AudioSource::music, &AudioSource::setMusic)
+            .accessor<bool>("bypassEffects", &AudioSource::bypassEffects, &AudioSource::setBypassEffects)
+            .field("playOnAwake", &AudioSource::playOnAwake)
+            .custom(
+                "clip",
+                [](AudioSource& s, const TplJson& j, PropertyContext& ctx) {
+                    if (j.is_null()) {
+                        s.setClip(nullptr);
+                        return true;
+                    }
+                    if (!j.is_object() || !j.contains("asset") || !j["asset"].is_string()) return false;
+                    s.setClip(std::static_pointer_cast<AudioClip>(
+                        ctx.asset(j["asset"].get<std::string>(), "Audio")));
+                    return true;
+                },
+                [](const AudioSource& s, PropertyContext&) -> TplJson {
+                    if (!s.clip()) return nullptr;
+                    return TplJson{{"asset", s.clip()->name()}, {"kind", "Audio"}};
+                }));
 }
 
 } // namespace plat

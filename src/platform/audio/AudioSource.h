@@ -11,7 +11,7 @@
 namespace plat {
 
 class AudioService : public Service {
-public:
+  public:
     // Null backend for headless runs and --no-audio, else SDL2_mixer (null when no device).
     explicit AudioService(Engine& e);
     ~AudioService() override;
@@ -25,13 +25,13 @@ public:
     void attach(SourcePlayer* p);
     void detach(SourcePlayer* p);
 
-private:
+  private:
     std::unique_ptr<IAudioBackend> backend_;
     std::vector<SourcePlayer*> players_;
 };
 
 class AudioSource : public Component {
-public:
+  public:
     AudioSource() = default;
     ~AudioSource() override;
 
@@ -58,7 +58,7 @@ public:
     void onDisabled() override;
     void onDestroyed() override;
 
-private:
+  private:
     void bind();
     SourcePlayer player_;
     AudioService* service_ = nullptr;

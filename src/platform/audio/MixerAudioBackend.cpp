@@ -113,7 +113,9 @@ void MixerAudioBackend::setVolume(Voice v, int32_t volume) {
     if (liveVoice(v)) Mix_Volume(v.channel, volume);
 }
 
-bool MixerAudioBackend::isPlaying(Voice v) const { return liveVoice(v); }
+bool MixerAudioBackend::isPlaying(Voice v) const {
+    return liveVoice(v);
+}
 
 bool MixerAudioBackend::playMusic(const AudioClipPtr& clip, int32_t volume, bool loop) {
     if (!clip) return false;
@@ -130,14 +132,24 @@ bool MixerAudioBackend::playMusic(const AudioClipPtr& clip, int32_t volume, bool
     return true;
 }
 
-void MixerAudioBackend::stopMusic() { Mix_HaltMusic(); }
+void MixerAudioBackend::stopMusic() {
+    Mix_HaltMusic();
+}
 
-void MixerAudioBackend::setMusicVolume(int32_t volume) { Mix_VolumeMusic(volume); }
+void MixerAudioBackend::setMusicVolume(int32_t volume) {
+    Mix_VolumeMusic(volume);
+}
 
-bool MixerAudioBackend::isMusicPlaying() const { return Mix_PlayingMusic() != 0; }
+bool MixerAudioBackend::isMusicPlaying() const {
+    return Mix_PlayingMusic() != 0;
+}
 
-int32_t MixerAudioBackend::channelVolume(int32_t channel) const { return Mix_Volume(channel, -1); }
+int32_t MixerAudioBackend::channelVolume(int32_t channel) const {
+    return Mix_Volume(channel, -1);
+}
 
-int32_t MixerAudioBackend::musicVolume() const { return Mix_VolumeMusic(-1); }
+int32_t MixerAudioBackend::musicVolume() const {
+    return Mix_VolumeMusic(-1);
+}
 
 } // namespace plat

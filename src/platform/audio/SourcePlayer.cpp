@@ -4,7 +4,9 @@
 
 namespace plat {
 
-SourcePlayer::~SourcePlayer() { stop(); }
+SourcePlayer::~SourcePlayer() {
+    stop();
+}
 
 void SourcePlayer::setBackend(IAudioBackend* b) {
     stop();
@@ -32,7 +34,8 @@ void SourcePlayer::setVolume(float v) {
         backend_->setVolume(main_, mixerVolume(volume_));
     }
     prune();
-    for (const Shot& s : shots_) backend_->setVolume(s.voice, mixerVolume(volume_ * s.scale));
+    for (const Shot& s : shots_)
+        backend_->setVolume(s.voice, mixerVolume(volume_ * s.scale));
 }
 
 void SourcePlayer::play() {
@@ -55,7 +58,8 @@ void SourcePlayer::stop() {
     }
     if (backend_->isPlaying(main_)) backend_->stop(main_);
     main_ = {};
-    for (const Shot& s : shots_) backend_->stop(s.voice);
+    for (const Shot& s : shots_)
+        backend_->stop(s.voice);
     shots_.clear();
 }
 
@@ -70,7 +74,8 @@ bool SourcePlayer::isPlaying() const {
     if (!backend_) return false;
     if (music) return musicPlaying_ && backend_->isMusicPlaying();
     if (backend_->isPlaying(main_)) return true;
-    return std::any_of(shots_.begin(), shots_.end(), [&](const Shot& s) { return backend_->isPlaying(s.voice); });
+    return std::any_of(shots_.begin(), shots_.end(),
+                       [&](const Shot& s) { return backend_->isPlaying(s.voice); });
 }
 
 } // namespace plat

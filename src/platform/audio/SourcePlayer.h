@@ -9,7 +9,7 @@
 namespace plat {
 
 class SourcePlayer {
-public:
+  public:
     explicit SourcePlayer(IAudioBackend* backend = nullptr) : backend_(backend) {}
     ~SourcePlayer();
     SourcePlayer(const SourcePlayer&) = delete;
@@ -23,7 +23,7 @@ public:
     // A music source plays through the single music stream.
     bool music = false;
     bool loop = false;
-    bool bypassEffects = false;  // kept for the game; no effect
+    bool bypassEffects = false; // kept for the game; no effect
     AudioClipPtr clip;
 
     float volume() const { return volume_; }
@@ -40,7 +40,7 @@ public:
     void playOneShot(const AudioClipPtr& c, float volumeScale = 1.0f);
     bool isPlaying() const;
 
-private:
+  private:
     struct Shot {
         Voice voice;
         float scale = 1;

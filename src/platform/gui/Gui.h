@@ -14,7 +14,7 @@ struct SDL_Window;
 namespace plat {
 
 class IGuiBackend {
-public:
+  public:
     virtual ~IGuiBackend() = default;
     // F16, before the onGui hooks.
     virtual void beginFrame(Vec2i screen, float dt) = 0;
@@ -26,24 +26,24 @@ public:
 
 // The facade the components use; it forwards to the backend of the running engine.
 class Gui {
-public:
+  public:
     static void space(float px);
     static void label(std::string_view text);
     static void setBackend(IGuiBackend* b) { backend_ = b; }
     static IGuiBackend* backend() { return backend_; }
 
-private:
+  private:
     static inline IGuiBackend* backend_ = nullptr;
 };
 
 // Headless: keeps what each frame asked for, with the layout position of every item.
 class RecordingGui : public IGuiBackend {
-public:
+  public:
     struct Item {
         enum class Kind : uint8_t { Space, Label } kind = Kind::Label;
         std::string text;
-        float y = 0;   // top of the item, GUI pixels from the top
-        float px = 0;  // the space's height
+        float y = 0;  // top of the item, GUI pixels from the top
+        float px = 0; // the space's height
     };
     explicit RecordingGui(float lineHeight = 20.0f) : lineHeight_(lineHeight) {}
     void beginFrame(Vec2i screen, float dt) override;
@@ -56,7 +56,7 @@ public:
     std::vector<std::string> labels() const;
     int64_t frames() const { return frames_; }
 
-private:
+  private:
     float lineHeight_;
     float y_ = 0;
     bool done_ = true;
@@ -67,7 +67,7 @@ private:
 // Windowed: Dear ImGui with its SDL2 platform backend; its draw data goes into our draw list
 // as one UI pass. The GUI window is borderless and takes no input.
 class ImGuiBackend : public IGuiBackend {
-public:
+  public:
     static std::unique_ptr<ImGuiBackend> create(SDL_Window* window);
     ~ImGuiBackend() override;
     void beginFrame(Vec2i screen, float dt) override;
@@ -78,9 +78,9 @@ public:
     // Passes an SDL event (as const SDL_Event*) to ImGui's platform backend.
     void processEvent(const void* sdlEvent);
 
-private:
+  private:
     ImGuiBackend() = default;
-    void* context_ = nullptr;  // ImGuiContext*
+    void* context_ = nullptr; // ImGuiContext*
     TexturePtr fontTexture_;
     bool inFrame_ = false;
 };

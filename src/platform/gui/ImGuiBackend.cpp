@@ -1,8 +1,8 @@
 // Dear ImGui on our draw list: the SDL2 platform backend feeds ImGui, and its draw data becomes
 // one UI pass of SDL_RenderGeometry meshes.
 #include <SDL.h>
-#include <imgui.h>
 #include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
 
 #include "platform/gui/Gui.h"
 
@@ -97,15 +97,19 @@ void ImGuiBackend::endFrame(DrawList& out) {
             for (unsigned i = minI; i <= maxI; ++i) {
                 const ImDrawVert& v = cl->VtxBuffer[static_cast<int>(i)];
                 Color32 c{static_cast<uint8_t>(v.col & 0xFF), static_cast<uint8_t>((v.col >> 8) & 0xFF),
-                          static_cast<uint8_t>((v.col >> 16) & 0xFF), static_cast<uint8_t>((v.col >> 24) & 0xFF)};
+                          static_cast<uint8_t>((v.col >> 16) & 0xFF),
+                          static_cast<uint8_t>((v.col >> 24) & 0xFF)};
                 verts.push_back({v.pos.x - off.x, v.pos.y - off.y, c, v.uv.x, v.uv.y});
             }
             for (unsigned e = 0; e < cmd.ElemCount; ++e)
-                idx.push_back(static_cast<int32_t>(cmd.VtxOffset + cl->IdxBuffer[static_cast<int>(cmd.IdxOffset + e)] - minI));
+                idx.push_back(static_cast<int32_t>(
+                    cmd.VtxOffset + cl->IdxBuffer[static_cast<int>(cmd.IdxOffset + e)] - minI));
             auto* tex = static_cast<Texture*>(cmd.TextureId);
             TexturePtr tp = tex == fontTexture_.get() ? fontTexture_ : nullptr;
-            int32_t x0 = static_cast<int32_t>(cmd.ClipRect.x - off.x), y0 = static_cast<int32_t>(cmd.ClipRect.y - off.y);
-            int32_t x1 = static_cast<int32_t>(cmd.ClipRect.z - off.x), y1 = static_cast<int32_t>(cmd.ClipRect.w - off.y);
+            int32_t x0 = static_cast<int32_t>(cmd.ClipRect.x - off.x),
+                    y0 = static_cast<int32_t>(cmd.ClipRect.y - off.y);
+            int32_t x1 = static_cast<int32_t>(cmd.ClipRect.z - off.x),
+                    y1 = static_cast<int32_t>(cmd.ClipRect.w - off.y);
             out.pushClip({x0, y0, x1 - x0, y1 - y0});
             out.addMesh(tp, verts, idx, BlendMode::Alpha);
             out.popClip();

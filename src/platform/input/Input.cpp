@@ -17,9 +17,12 @@ bool Input::flag(Key k, uint8_t f) const {
 }
 
 void Input::beginFrame() {
-    for (uint8_t& k : keys_) k &= kHeld;
+    for (uint8_t& k : keys_)
+        k &= kHeld;
     anyDown_ = false;
-    std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(touches_, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
     for (Touch& t : touches_) {
         t.phase = TouchPhase::Stationary;
         t.delta = {};
@@ -34,7 +37,7 @@ void Input::keyEvent(Key k, bool down) {
     if (c <= 0 || c >= kKeyCount) return;
     uint8_t& s = keys_[c];
     if (down) {
-        if (s & kHeld) return;  // auto-repeat
+        if (s & kHeld) return; // auto-repeat
         s |= kDown | kHeld;
         anyDown_ = true;
     } else if (s & kHeld) {
@@ -59,7 +62,7 @@ void Input::applyTouch(int32_t id, TouchPhase phase, Vec2 pos) {
     Touch* t = findTouch(id);
     switch (phase) {
     case TouchPhase::Began: {
-        if (t) return;  // already down
+        if (t) return; // already down
         std::erase_if(touches_, [id](const Touch& o) { return o.id == id; });
         bool otherFinger = std::any_of(touches_.begin(), touches_.end(), [](const Touch& o) {
             return o.id >= 1 && o.phase != TouchPhase::Ended && o.phase != TouchPhase::Canceled;
@@ -113,21 +116,24 @@ void Input::mouseMove(Vec2 windowPx) {
     if (mousePressed_) {
         applyTouch(0, TouchPhase::Moved, mousePos_);
     } else if (primaryId_ < 0) {
-        pointerPos_ = mousePos_;  // hovering
+        pointerPos_ = mousePos_; // hovering
     }
 }
 
 void Input::fingerEvent(int64_t fingerId, TouchPhase phase, Vec2 windowPx) {
-    auto it = std::find_if(fingers_.begin(), fingers_.end(), [&](const auto& f) { return f.first == fingerId; });
+    auto it =
+        std::find_if(fingers_.begin(), fingers_.end(), [&](const auto& f) { return f.first == fingerId; });
     if (phase == TouchPhase::Began) {
         if (it != fingers_.end()) return;
         // Lowest id >= 1 that no finger holds and no touch of this frame still shows.
         int32_t id = 1;
         auto taken = [&](int32_t c) {
-            return std::any_of(fingers_.begin(), fingers_.end(), [c](const auto& f) { return f.second == c; }) ||
+            return std::any_of(fingers_.begin(), fingers_.end(),
+                               [c](const auto& f) { return f.second == c; }) ||
                    std::any_of(touches_.begin(), touches_.end(), [c](const Touch& t) { return t.id == c; });
         };
-        while (taken(id)) ++id;
+        while (taken(id))
+            ++id;
         fingers_.emplace_back(fingerId, id);
         applyTouch(id, phase, toScreen(windowPx));
         return;
@@ -140,9 +146,12 @@ void Input::fingerEvent(int64_t fingerId, TouchPhase phase, Vec2 windowPx) {
 
 void Input::touchEvent(int32_t touchId, TouchPhase phase, Vec2 windowPx) {
     if (touchId == 0) {
-        if (phase == TouchPhase::Began) mouseButton(true, windowPx);
-        else if (phase == TouchPhase::Moved || phase == TouchPhase::Stationary) mouseMove(windowPx);
-        else mouseButton(false, windowPx);
+        if (phase == TouchPhase::Began)
+            mouseButton(true, windowPx);
+        else if (phase == TouchPhase::Moved || phase == TouchPhase::Stationary)
+            mouseMove(windowPx);
+        else
+            mouseButton(false, windowPx);
         return;
     }
     applyTouch(touchId, phase, toScreen(windowPx));
@@ -154,7 +163,8 @@ void Input::releaseAll() {
     std::vector<int32_t> ids;
     for (const Touch& t : touches_)
         if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) ids.push_back(t.id);
-    for (int32_t id : ids) applyTouch(id, TouchPhase::Ended, findTouch(id)->position);
+    for (int32_t id : ids)
+        applyTouch(id, TouchPhase::Ended, findTouch(id)->position);
     fingers_.clear();
     mousePressed_ = false;
 }
@@ -171,10 +181,10 @@ std::string Input::stateText() const {
         if (keys_[c]) s += ::fmt::format(" {}:{}", c, keys_[c]);
     s += " touches";
     for (const Touch& t : touches_)
-        s += ::fmt::format(" {}:{}:{},{}:{},{}", t.id, static_cast<int>(t.phase), t.position.x, t.position.y, t.delta.x,
-                           t.delta.y);
-    s += ::fmt::format(" pointer {} {}{}{} {},{} focus {}", primaryId_, pointerDown_, pointerHeld_, pointerUp_,
-                       pointerPos_.x, pointerPos_.y, focused_);
+        s += ::fmt::format(" {}:{}:{},{}:{},{}", t.id, static_cast<int>(t.phase), t.position.x, t.position.y,
+                           t.delta.x, t.delta.y);
+    s += ::fmt::format(" pointer {} {}{}{} {},{} focus {}", primaryId_, pointerDown_, pointerHeld_,
+                       pointerUp_, pointerPos_.x, pointerPos_.y, focused_);
     return s;
 }
 
@@ -197,7 +207,8 @@ std::optional<InputScript> InputScript::parse(std::string_view text, std::string
         if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
         Step st;
         if (j.contains("frame")) {
-            if (!j["frame"].is_number_integer() || j["frame"].get<int64_t>() < 0) return fail("bad \"frame\"");
+            if (!j["frame"].is_number_integer() || j["frame"].get<int64_t>() < 0)
+                return fail("bad \"frame\"");
             st.frame = j["frame"].get<int64_t>();
             if (st.frame < lastFrame) return fail("frames out of order");
             lastFrame = st.frame;
@@ -208,22 +219,29 @@ std::optional<InputScript> InputScript::parse(std::string_view text, std::string
             return fail("\"frame\" or \"time\" missing");
         }
         if (j.contains("key")) {
-            if (!j["key"].is_number_integer() || j["key"].get<int64_t>() <= 0 || j["key"].get<int64_t>() >= kKeyCount)
+            if (!j["key"].is_number_integer() || j["key"].get<int64_t>() <= 0 ||
+                j["key"].get<int64_t>() >= kKeyCount)
                 return fail("bad \"key\"");
             if (!j.contains("down") || !j["down"].is_boolean()) return fail("\"down\" missing");
             st.kind = Step::Kind::Key;
             st.code = j["key"].get<int32_t>();
             st.flag = j["down"].get<bool>();
         } else if (j.contains("touch")) {
-            if (!j["touch"].is_number_integer() || j["touch"].get<int64_t>() < 0) return fail("bad \"touch\"");
+            if (!j["touch"].is_number_integer() || j["touch"].get<int64_t>() < 0)
+                return fail("bad \"touch\"");
             st.kind = Step::Kind::Touch;
             st.code = j["touch"].get<int32_t>();
             std::string ph = j.value("phase", "");
-            if (ph == "began") st.phase = TouchPhase::Began;
-            else if (ph == "moved") st.phase = TouchPhase::Moved;
-            else if (ph == "ended") st.phase = TouchPhase::Ended;
-            else if (ph == "canceled") st.phase = TouchPhase::Canceled;
-            else return fail("bad \"phase\"");
+            if (ph == "began")
+                st.phase = TouchPhase::Began;
+            else if (ph == "moved")
+                st.phase = TouchPhase::Moved;
+            else if (ph == "ended")
+                st.phase = TouchPhase::Ended;
+            else if (ph == "canceled")
+                st.phase = TouchPhase::Canceled;
+            else
+                return fail("bad \"phase\"");
             if (!j.contains("x") || !j["x"].is_number() || !j.contains("y") || !j["y"].is_number())
                 return fail("\"x\" and \"y\" required");
             st.pos = {j["x"].get<float>(), j["y"].get<float>()};
@@ -259,9 +277,15 @@ void InputScript::apply(Input& in, int64_t frame, double time) {
         bool due = st.frame >= 0 ? st.frame <= frame : st.time <= time;
         if (!due) break;
         switch (st.kind) {
-        case Step::Kind::Key: in.keyEvent(static_cast<Key>(st.code), st.flag); break;
-        case Step::Kind::Touch: in.touchEvent(st.code, st.phase, st.pos); break;
-        case Step::Kind::Focus: in.focusEvent(st.flag); break;
+        case Step::Kind::Key:
+            in.keyEvent(static_cast<Key>(st.code), st.flag);
+            break;
+        case Step::Kind::Touch:
+            in.touchEvent(st.code, st.phase, st.pos);
+            break;
+        case Step::Kind::Focus:
+            in.focusEvent(st.flag);
+            break;
         }
         ++next_;
     }

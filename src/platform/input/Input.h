@@ -19,14 +19,59 @@ enum class Key : int32_t {
     Return = 13,
     Escape = 27,
     Space = 32,
-    Alpha0 = 48, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
-    A = 97, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Alpha0 = 48,
+    Alpha1,
+    Alpha2,
+    Alpha3,
+    Alpha4,
+    Alpha5,
+    Alpha6,
+    Alpha7,
+    Alpha8,
+    Alpha9,
+    A = 97,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
     Delete = 127,
     UpArrow = 273,
     DownArrow = 274,
     RightArrow = 275,
     LeftArrow = 276,
-    F1 = 282, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    F1 = 282,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
     RightShift = 303,
     LeftShift = 304,
     RightControl = 305,
@@ -39,9 +84,9 @@ inline constexpr int32_t kKeyCount = 512;
 enum class TouchPhase : uint8_t { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
-    int32_t id = 0;     // mouse 0, fingers 1, 2, ...
-    Vec2 position;      // screen pixels, origin bottom-left
-    Vec2 delta;         // since the last frame
+    int32_t id = 0; // mouse 0, fingers 1, 2, ...
+    Vec2 position;  // screen pixels, origin bottom-left
+    Vec2 delta;     // since the last frame
     TouchPhase phase = TouchPhase::Began;
 };
 
@@ -49,11 +94,11 @@ struct Touch {
 struct TouchEvent {
     int32_t id = 0;
     TouchPhase phase = TouchPhase::Began;
-    Vec2 position;  // screen pixels, origin bottom-left
+    Vec2 position; // screen pixels, origin bottom-left
 };
 
 class Input {
-public:
+  public:
     // F1: clears this frame's edges and ended touches. Then events (real or scripted) follow.
     void beginFrame();
 
@@ -88,7 +133,7 @@ public:
     bool pointerDown() const { return pointerDown_; }
     bool pointerHeld() const { return pointerHeld_; }
     bool pointerUp() const { return pointerUp_; }
-    Vec2 pointerPosition() const { return pointerPos_; }  // screen pixels, origin bottom-left
+    Vec2 pointerPosition() const { return pointerPos_; } // screen pixels, origin bottom-left
     int32_t primaryTouchId() const { return primaryId_; }
 
     bool focused() const { return focused_; }
@@ -98,7 +143,7 @@ public:
     // Snapshot for comparing runs.
     std::string stateText() const;
 
-private:
+  private:
     static constexpr uint8_t kDown = 1, kHeld = 2, kUp = 4;
     bool flag(Key k, uint8_t f) const;
     Vec2 toScreen(Vec2 windowPx) const { return {windowPx.x, static_cast<float>(screen_.y) - windowPx.y}; }
@@ -110,7 +155,7 @@ private:
     bool anyDown_ = false;
     std::vector<Touch> touches_;
     std::vector<TouchEvent> events_;
-    std::vector<std::pair<int64_t, int32_t>> fingers_;  // device finger -> touch id
+    std::vector<std::pair<int64_t, int32_t>> fingers_; // device finger -> touch id
     bool mousePressed_ = false;
     Vec2 mousePos_;
     int32_t primaryId_ = -1;
@@ -127,7 +172,7 @@ private:
 //   {"frame": 9, "focus": false}
 // "time": seconds may stand in for "frame". Blank lines and lines starting with '#' are skipped.
 class InputScript {
-public:
+  public:
     struct Step {
         int64_t frame = -1;
         double time = -1;
@@ -147,7 +192,7 @@ public:
     bool finished() const { return next_ >= steps_.size(); }
     const std::vector<Step>& steps() const { return steps_; }
 
-private:
+  private:
     std::vector<Step> steps_;
     size_t next_ = 0;
 };
@@ -160,15 +205,15 @@ class InputService;
 // Application events from the window system, surfaced to the engine at F1.
 struct AppEvents {
     bool quit = false;
-    std::optional<bool> focus;   // focus gained / lost
-    std::optional<bool> pause;   // minimised / restored
+    std::optional<bool> focus; // focus gained / lost
+    std::optional<bool> pause; // minimised / restored
     bool resized = false;
 };
 
 // Reads SDL's queue: app events always, device input unless a script drives the input.
 class SdlEventPump {
-public:
-    SdlEventPump();  // turns SDL's mouse <-> touch synthesis off
+  public:
+    SdlEventPump(); // turns SDL's mouse <-> touch synthesis off
     // Forwards each SDL event (for example to the immediate GUI) before it is translated.
     void setRawHook(void (*hook)(const void* sdlEvent, void* user), void* user) {
         hook_ = hook;
@@ -176,7 +221,7 @@ public:
     }
     AppEvents poll(Input& in, bool ignoreDevices);
 
-private:
+  private:
     void (*hook_)(const void*, void*) = nullptr;
     void* hookUser_ = nullptr;
 };

@@ -12,14 +12,20 @@ InputService::InputService(Engine& e) : engine_(e) {
         script_ = InputScript::load(file, &err);
         if (!script_) Log::error("input script: {}", err);
     }
-    e.addPhaseHook(Phase::Input, [this] { poll(); }, 0, this);
+    e.addPhaseHook(
+        Phase::Input, [this] { poll(); }, 0, this);
     // Focus and pause hooks run at F3, before the main-thread queue.
-    e.addPhaseHook(Phase::Focus, [this] { deliver(); }, -200, this);
+    e.addPhaseHook(
+        Phase::Focus, [this] { deliver(); }, -200, this);
 }
 
-InputService::~InputService() { engine_.removePhaseHooks(this); }
+InputService::~InputService() {
+    engine_.removePhaseHooks(this);
+}
 
-Input& InputService::get() { return Engine::get().service<InputService>().state(); }
+Input& InputService::get() {
+    return Engine::get().service<InputService>().state();
+}
 
 void InputService::poll() {
     input_.setScreenSize(Screen::size());

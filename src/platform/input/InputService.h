@@ -10,7 +10,7 @@
 namespace plat {
 
 class InputService : public Service {
-public:
+  public:
     explicit InputService(Engine& e);
     ~InputService() override;
 
@@ -25,7 +25,7 @@ public:
     // Events of the last F1.
     const AppEvents& lastEvents() const { return events_; }
 
-private:
+  private:
     void poll();
     void deliver();
 

@@ -6,18 +6,30 @@ namespace plat {
 
 Key keyFromSdl(int32_t k) {
     switch (k) {
-    case SDLK_UP: return Key::UpArrow;
-    case SDLK_DOWN: return Key::DownArrow;
-    case SDLK_RIGHT: return Key::RightArrow;
-    case SDLK_LEFT: return Key::LeftArrow;
-    case SDLK_LCTRL: return Key::LeftControl;
-    case SDLK_RCTRL: return Key::RightControl;
-    case SDLK_LSHIFT: return Key::LeftShift;
-    case SDLK_RSHIFT: return Key::RightShift;
-    case SDLK_LALT: return Key::LeftAlt;
-    case SDLK_RALT: return Key::RightAlt;
-    case SDLK_AC_BACK: return Key::Escape;
-    default: break;
+    case SDLK_UP:
+        return Key::UpArrow;
+    case SDLK_DOWN:
+        return Key::DownArrow;
+    case SDLK_RIGHT:
+        return Key::RightArrow;
+    case SDLK_LEFT:
+        return Key::LeftArrow;
+    case SDLK_LCTRL:
+        return Key::LeftControl;
+    case SDLK_RCTRL:
+        return Key::RightControl;
+    case SDLK_LSHIFT:
+        return Key::LeftShift;
+    case SDLK_RSHIFT:
+        return Key::RightShift;
+    case SDLK_LALT:
+        return Key::LeftAlt;
+    case SDLK_RALT:
+        return Key::RightAlt;
+    case SDLK_AC_BACK:
+        return Key::Escape;
+    default:
+        break;
     }
     if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<Key>(static_cast<int32_t>(Key::F1) + (k - SDLK_F1));
     // Printable keys, Backspace, Tab, Return, Escape and Delete keep their ASCII codes.
@@ -37,9 +49,15 @@ AppEvents SdlEventPump::poll(Input& in, bool ignoreDevices) {
     while (SDL_PollEvent(&e)) {
         if (hook_) hook_(&e, hookUser_);
         switch (e.type) {
-        case SDL_QUIT: out.quit = true; break;
-        case SDL_APP_WILLENTERBACKGROUND: out.pause = true; break;
-        case SDL_APP_DIDENTERFOREGROUND: out.pause = false; break;
+        case SDL_QUIT:
+            out.quit = true;
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            out.pause = true;
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            out.pause = false;
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
             case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -54,14 +72,24 @@ AppEvents SdlEventPump::poll(Input& in, bool ignoreDevices) {
                     in.focusEvent(false);
                 }
                 break;
-            case SDL_WINDOWEVENT_MINIMIZED: out.pause = true; break;
-            case SDL_WINDOWEVENT_RESTORED: out.pause = false; break;
-            case SDL_WINDOWEVENT_SIZE_CHANGED: out.resized = true; break;
-            case SDL_WINDOWEVENT_CLOSE: out.quit = true; break;
-            default: break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                out.pause = true;
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+                out.pause = false;
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                out.resized = true;
+                break;
+            case SDL_WINDOWEVENT_CLOSE:
+                out.quit = true;
+                break;
+            default:
+                break;
             }
             break;
-        default: break;
+        default:
+            break;
         }
         if (ignoreDevices) continue;
         switch (e.type) {
@@ -82,14 +110,16 @@ AppEvents SdlEventPump::poll(Input& in, bool ignoreDevices) {
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            TouchPhase ph = e.type == SDL_FINGERDOWN   ? TouchPhase::Began
+            TouchPhase ph = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                             : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                      : TouchPhase::Moved;
-            in.fingerEvent(static_cast<int64_t>(e.tfinger.fingerId), ph,
-                           {e.tfinger.x * static_cast<float>(scr.x), e.tfinger.y * static_cast<float>(scr.y)});
+            in.fingerEvent(
+                static_cast<int64_t>(e.tfinger.fingerId), ph,
+                {e.tfinger.x * static_cast<float>(scr.x), e.tfinger.y * static_cast<float>(scr.y)});
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     return out;

@@ -23,11 +23,17 @@ CameraView Camera::view() const {
     return {transform().position(), orthographicSize, static_cast<float>(s.x), static_cast<float>(s.y)};
 }
 
-Vec3 Camera::screenToWorldPoint(Vec3 p) const { return view().screenToWorld(p.xy(), p.z); }
+Vec3 Camera::screenToWorldPoint(Vec3 p) const {
+    return view().screenToWorld(p.xy(), p.z);
+}
 
-Vec3 Camera::worldToScreenPoint(Vec3 w) const { return view().worldToScreen(w); }
+Vec3 Camera::worldToScreenPoint(Vec3 w) const {
+    return view().worldToScreen(w);
+}
 
-Ray Camera::screenPointToRay(Vec2 p) const { return pointerRay(view(), p); }
+Ray Camera::screenPointToRay(Vec2 p) const {
+    return pointerRay(view(), p);
+}
 
 void registerCameraComponent() {
     ComponentRegistry::add<Camera>("Camera", PropertyTable<Camera>()
@@ -39,7 +45,8 @@ void registerCameraComponent() {
                                                      "cullingMask",
                                                      [](Camera& c, const TplJson& j, PropertyContext&) {
                                                          if (!j.is_number_integer()) return false;
-                                                         c.cullingMask = static_cast<uint32_t>(j.get<int64_t>());
+                                                         c.cullingMask =
+                                                             static_cast<uint32_t>(j.get<int64_t>());
                                                          return true;
                                                      },
                                                      [](const Camera& c, PropertyContext&) {

@@ -9,9 +9,9 @@
 namespace plat {
 
 class Camera : public Component {
-public:
+  public:
     float orthographicSize = 5.0f;
-    float depth = 0;  // cameras draw in depth order
+    float depth = 0; // cameras draw in depth order
     bool clear = true;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
     // Layers drawn; world cameras leave out "UI".

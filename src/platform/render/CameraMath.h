@@ -7,7 +7,7 @@ namespace plat {
 
 struct CameraView {
     Vec3 position;
-    float orthographicSize = 5.0f;  // half the view height in world units
+    float orthographicSize = 5.0f; // half the view height in world units
     float screenWidth = 1024.0f;
     float screenHeight = 576.0f;
 

@@ -12,8 +12,9 @@ DrawPass& DrawList::beginPass(PassKind kind, std::string name, std::optional<Col
     return p;
 }
 
-DrawItem& DrawList::addMesh(const TexturePtr& tex, std::span<const Vertex> verts, std::span<const int32_t> indices,
-                            BlendMode blend, int32_t layer, int32_t order, float z) {
+DrawItem& DrawList::addMesh(const TexturePtr& tex, std::span<const Vertex> verts,
+                            std::span<const int32_t> indices, BlendMode blend, int32_t layer, int32_t order,
+                            float z) {
     if (passes_.empty()) beginPass(PassKind::World, "default");
     DrawPass& p = passes_.back();
     p.sorted = false;
@@ -31,8 +32,8 @@ DrawItem& DrawList::addMesh(const TexturePtr& tex, std::span<const Vertex> verts
     return it;
 }
 
-DrawItem& DrawList::addQuad(const TexturePtr& tex, Rect dst, Rect uv, Color32 c, BlendMode blend, int32_t layer,
-                            int32_t order, float z) {
+DrawItem& DrawList::addQuad(const TexturePtr& tex, Rect dst, Rect uv, Color32 c, BlendMode blend,
+                            int32_t layer, int32_t order, float z) {
     // uv is (u0, v0, u1, v1).
     Vertex v[4] = {
         {dst.x, dst.y, c, uv.x, uv.y},
@@ -67,7 +68,8 @@ std::optional<IntRect> DrawList::currentClip() const {
 void DrawList::sort() {
     for (DrawPass& p : passes_) {
         if (p.sorted) continue;
-        std::sort(p.items.begin(), p.items.end(), [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
+        std::sort(p.items.begin(), p.items.end(),
+                  [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
         p.sorted = true;
     }
 }
@@ -82,7 +84,8 @@ void DrawList::clear() {
 
 size_t DrawList::itemCount() const {
     size_t n = 0;
-    for (const DrawPass& p : passes_) n += p.items.size();
+    for (const DrawPass& p : passes_)
+        n += p.items.size();
     return n;
 }
 

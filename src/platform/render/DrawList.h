@@ -26,14 +26,14 @@ struct SortKey {
 };
 
 struct DrawItem {
-    TexturePtr texture;  // null: untextured geometry
+    TexturePtr texture; // null: untextured geometry
     uint32_t firstVertex = 0, vertexCount = 0;
-    uint32_t firstIndex = 0, indexCount = 0;  // indexCount 0: vertices are a triangle list
+    uint32_t firstIndex = 0, indexCount = 0; // indexCount 0: vertices are a triangle list
     BlendMode blend = BlendMode::Alpha;
     bool grayed = false;
-    std::optional<IntRect> clip;  // target pixels, origin top-left
+    std::optional<IntRect> clip; // target pixels, origin top-left
     SortKey key;
-    std::string text;  // the string a text item shows (for tests and debugging)
+    std::string text; // the string a text item shows (for tests and debugging)
 };
 
 enum class PassKind : uint8_t { World, Ui };
@@ -41,13 +41,13 @@ enum class PassKind : uint8_t { World, Ui };
 struct DrawPass {
     PassKind kind = PassKind::World;
     std::string name;
-    std::optional<Color> clearColor;  // cleared before the pass when set
+    std::optional<Color> clearColor; // cleared before the pass when set
     std::vector<DrawItem> items;
     bool sorted = false;
 };
 
 class DrawList {
-public:
+  public:
     // Starts a pass; items added go to it until the next beginPass.
     DrawPass& beginPass(PassKind kind, std::string name, std::optional<Color> clear = std::nullopt);
 
@@ -83,7 +83,7 @@ public:
     }
     size_t itemCount() const;
 
-private:
+  private:
     std::vector<DrawPass> passes_;
     std::vector<Vertex> vertices_;
     std::vector<int32_t> indices_;

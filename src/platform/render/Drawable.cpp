@@ -14,7 +14,9 @@ std::map<std::string, int32_t, std::less<>>& layers() {
 
 namespace SortingLayers {
 
-void add(std::string name, int32_t value) { layers()[std::move(name)] = value; }
+void add(std::string name, int32_t value) {
+    layers()[std::move(name)] = value;
+}
 
 std::optional<int32_t> valueOf(std::string_view name) {
     auto it = layers().find(name);
@@ -28,7 +30,9 @@ std::string nameOf(int32_t value) {
     return {};
 }
 
-void reset() { layers() = {{"Default", 0}}; }
+void reset() {
+    layers() = {{"Default", 0}};
+}
 
 } // namespace SortingLayers
 

@@ -25,8 +25,8 @@ void reset();
 } // namespace SortingLayers
 
 class Drawable : public Component {
-public:
-    int32_t sortingLayer = 0;  // the layer's order value
+  public:
+    int32_t sortingLayer = 0; // the layer's order value
     int32_t sortingOrder = 0;
 
     // The shared material (an asset, or the default sprite material).
@@ -45,7 +45,7 @@ public:
     // Adds this drawable's geometry; `worldToTarget` maps world units to target pixels.
     virtual void submit(DrawList& list, const Affine2& worldToTarget) = 0;
 
-protected:
+  protected:
     MaterialPtr shared_ = Material::defaultSprite();
     MaterialPtr own_;
 };

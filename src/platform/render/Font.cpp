@@ -52,15 +52,18 @@ uint32_t nextCodepoint(std::string_view s, size_t& i) {
 std::vector<uint32_t> decodeUtf8(std::string_view s) {
     std::vector<uint32_t> out;
     out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) out.push_back(nextCodepoint(s, i));
+    for (size_t i = 0; i < s.size();)
+        out.push_back(nextCodepoint(s, i));
     return out;
 }
 
 bool isWideCodepoint(uint32_t cp) {
-    return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0x303E) || (cp >= 0x3041 && cp <= 0x33FF) ||
-           (cp >= 0x3400 && cp <= 0x4DBF) || (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xA000 && cp <= 0xA4CF) ||
-           (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFE30 && cp <= 0xFE4F) ||
-           (cp >= 0xFF00 && cp <= 0xFF60) || (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x20000 && cp <= 0x3FFFD);
+    return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0x303E) ||
+           (cp >= 0x3041 && cp <= 0x33FF) || (cp >= 0x3400 && cp <= 0x4DBF) ||
+           (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xA000 && cp <= 0xA4CF) ||
+           (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+           (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
+           (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x20000 && cp <= 0x3FFFD);
 }
 
 namespace {
@@ -82,20 +85,22 @@ std::vector<std::u32string> splitLines(std::string_view utf8) {
 
 float Font::lineWidth(std::u32string_view line, float size) {
     float w = 0;
-    for (char32_t c : line) w += advance(static_cast<uint32_t>(c), size);
+    for (char32_t c : line)
+        w += advance(static_cast<uint32_t>(c), size);
     return w;
 }
 
 Vec2 Font::measure(std::string_view utf8, const TextStyle& st) {
     auto lines = splitLines(utf8);
     float w = 0;
-    for (const auto& l : lines) w = std::max(w, lineWidth(l, st.size));
+    for (const auto& l : lines)
+        w = std::max(w, lineWidth(l, st.size));
     float n = static_cast<float>(lines.size());
     return {w, n * lineHeight(st.size) + (n - 1) * st.lineSpacing};
 }
 
-Vec2 Font::draw(DrawList& list, std::string_view utf8, Vec2, const TextStyle& st, int32_t layer, int32_t order,
-                float z) {
+Vec2 Font::draw(DrawList& list, std::string_view utf8, Vec2, const TextStyle& st, int32_t layer,
+                int32_t order, float z) {
     DrawItem& it = list.addMesh(nullptr, {}, {}, BlendMode::Alpha, layer, order, z);
     it.text = std::string(utf8);
     return measure(utf8, st);
@@ -123,7 +128,9 @@ struct TtfFont::Impl {
 namespace {
 constexpr int32_t kAtlasSize = 1024;
 
-int32_t pixelSize(float size) { return std::max(1, static_cast<int32_t>(std::lround(size))); }
+int32_t pixelSize(float size) {
+    return std::max(1, static_cast<int32_t>(std::lround(size)));
+}
 } // namespace
 
 TtfFont::TtfFont(std::string name) : Font(std::move(name)), impl_(std::make_unique<Impl>()) {}
@@ -134,7 +141,8 @@ TtfFont::~TtfFont() {
     if (impl_->ttfStarted) TTF_Quit();
 }
 
-std::shared_ptr<TtfFont> TtfFont::openMemory(std::string name, std::vector<uint8_t> bytes, int32_t faceIndex) {
+std::shared_ptr<TtfFont> TtfFont::openMemory(std::string name, std::vector<uint8_t> bytes,
+                                             int32_t faceIndex) {
     if (TTF_Init() != 0) {
         detail::mediaWarnf("fonts: {}", TTF_GetError());
         return nullptr;
@@ -178,9 +186,10 @@ const TtfFont::Glyph& TtfFont::glyph(uint32_t cp, int32_t px) {
         if (s) SDL_FreeSurface(s);
         if (c && c->w > 0 && c->h > 0 && c->w < kAtlasSize && c->h < kAtlasSize) {
             if (!atlas_)
-                atlas_ = Texture::create(kAtlasSize, kAtlasSize,
-                                         std::vector<uint8_t>(static_cast<size_t>(kAtlasSize) * kAtlasSize * 4, 0),
-                                         name_ + "#glyphs");
+                atlas_ =
+                    Texture::create(kAtlasSize, kAtlasSize,
+                                    std::vector<uint8_t>(static_cast<size_t>(kAtlasSize) * kAtlasSize * 4, 0),
+                                    name_ + "#glyphs");
             if (penX_ + c->w + 1 > kAtlasSize) {
                 penX_ = 0;
                 penY_ += rowH_ + 1;
@@ -189,21 +198,24 @@ const TtfFont::Glyph& TtfFont::glyph(uint32_t cp, int32_t px) {
             if (penY_ + c->h + 1 > kAtlasSize) {
                 // Full: start the atlas over; glyphs already drawn this frame keep their old texture.
                 glyphs_.clear();
-                atlas_ = Texture::create(kAtlasSize, kAtlasSize,
-                                         std::vector<uint8_t>(static_cast<size_t>(kAtlasSize) * kAtlasSize * 4, 0),
-                                         name_ + "#glyphs");
+                atlas_ =
+                    Texture::create(kAtlasSize, kAtlasSize,
+                                    std::vector<uint8_t>(static_cast<size_t>(kAtlasSize) * kAtlasSize * 4, 0),
+                                    name_ + "#glyphs");
                 penX_ = penY_ = rowH_ = 0;
             }
             std::vector<uint8_t>& dst = atlas_->editPixels();
             SDL_LockSurface(c);
             for (int y = 0; y < c->h; ++y)
                 std::memcpy(dst.data() +
-                                (static_cast<size_t>(penY_ + y) * kAtlasSize + static_cast<size_t>(penX_)) * 4,
+                                (static_cast<size_t>(penY_ + y) * kAtlasSize + static_cast<size_t>(penX_)) *
+                                    4,
                             static_cast<const uint8_t*>(c->pixels) + static_cast<ptrdiff_t>(y) * c->pitch,
                             static_cast<size_t>(c->w) * 4);
             SDL_UnlockSurface(c);
             g.uv = {static_cast<float>(penX_) / kAtlasSize, static_cast<float>(penY_) / kAtlasSize,
-                    static_cast<float>(penX_ + c->w) / kAtlasSize, static_cast<float>(penY_ + c->h) / kAtlasSize};
+                    static_cast<float>(penX_ + c->w) / kAtlasSize,
+                    static_cast<float>(penY_ + c->h) / kAtlasSize};
             g.w = static_cast<float>(c->w);
             g.h = static_cast<float>(c->h);
             g.present = true;
@@ -283,7 +295,8 @@ Vec2 TtfFont::draw(DrawList& list, std::string_view utf8, Vec2 topLeft, const Te
                 b.v.push_back({gx + gw, gy, col, g.uv.w, g.uv.y});
                 b.v.push_back({gx + gw, gy + gh, col, g.uv.w, g.uv.h});
                 b.v.push_back({gx, gy + gh, col, g.uv.x, g.uv.h});
-                for (int32_t n : {0, 1, 2, 0, 2, 3}) b.i.push_back(base + n);
+                for (int32_t n : {0, 1, 2, 0, 2, 3})
+                    b.i.push_back(base + n);
             }
             x += adv;
         }
@@ -291,7 +304,8 @@ Vec2 TtfFont::draw(DrawList& list, std::string_view utf8, Vec2 topLeft, const Te
     }
     if (batches.empty()) return Font::draw(list, utf8, topLeft, st, layer, order, z);
     for (size_t n = 0; n < batches.size(); ++n) {
-        DrawItem& it = list.addMesh(batches[n].tex, batches[n].v, batches[n].i, BlendMode::Alpha, layer, order, z);
+        DrawItem& it =
+            list.addMesh(batches[n].tex, batches[n].v, batches[n].i, BlendMode::Alpha, layer, order, z);
         if (n == 0) it.text = std::string(utf8);
     }
     return total;
@@ -317,7 +331,9 @@ FontPtr FontRegistry::get(std::string_view name) const {
     return it == fonts_.end() ? default_ : it->second;
 }
 
-bool FontRegistry::has(std::string_view name) const { return fonts_.find(name) != fonts_.end(); }
+bool FontRegistry::has(std::string_view name) const {
+    return fonts_.find(name) != fonts_.end();
+}
 
 void FontRegistry::addSystemFonts() {
     auto latin = TtfFont::open("default", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");

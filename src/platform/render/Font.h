@@ -21,14 +21,14 @@ bool isWideCodepoint(uint32_t cp);
 enum class TextAlign : uint8_t { Left, Center, Right };
 
 struct TextStyle {
-    float size = 24.0f;  // pixels
+    float size = 24.0f; // pixels
     Color color = Color::white();
     TextAlign align = TextAlign::Left;
-    float lineSpacing = 0;  // extra pixels between lines
+    float lineSpacing = 0; // extra pixels between lines
 };
 
 class Font {
-public:
+  public:
     virtual ~Font() = default;
     const std::string& name() const { return name_; }
 
@@ -44,10 +44,10 @@ public:
 
     // Adds the text with its top-left at `topLeft` (target pixels) to the list as one item.
     // Returns the measured size. FixedMetricsFont adds an item without geometry.
-    virtual Vec2 draw(DrawList& list, std::string_view utf8, Vec2 topLeft, const TextStyle& st, int32_t layer = 0,
-                      int32_t order = 0, float z = 0);
+    virtual Vec2 draw(DrawList& list, std::string_view utf8, Vec2 topLeft, const TextStyle& st,
+                      int32_t layer = 0, int32_t order = 0, float z = 0);
 
-protected:
+  protected:
     explicit Font(std::string name) : name_(std::move(name)) {}
     std::string name_;
 };
@@ -55,7 +55,7 @@ using FontPtr = std::shared_ptr<Font>;
 
 // Headless metrics: advance 0.5*size (1.0*size for wide glyphs), line height 1.25*size.
 class FixedMetricsFont : public Font {
-public:
+  public:
     explicit FixedMetricsFont(std::string name = "fixed") : Font(std::move(name)) {}
     float advance(uint32_t cp, float size) override { return (isWideCodepoint(cp) ? 1.0f : 0.5f) * size; }
     float lineHeight(float size) override { return 1.25f * size; }
@@ -65,9 +65,10 @@ public:
 // A TrueType font. Glyphs are rendered white once per (code point, pixel size) into an atlas
 // texture and tinted when drawn; a glyph the face lacks comes from the fallback font.
 class TtfFont : public Font {
-public:
+  public:
     static std::shared_ptr<TtfFont> open(std::string name, const std::string& path, int32_t faceIndex = 0);
-    static std::shared_ptr<TtfFont> openMemory(std::string name, std::vector<uint8_t> bytes, int32_t faceIndex = 0);
+    static std::shared_ptr<TtfFont> openMemory(std::string name, std::vector<uint8_t> bytes,
+                                               int32_t faceIndex = 0);
     ~TtfFont() override;
 
     void setFallback(std::shared_ptr<TtfFont> f) { fallback_ = std::move(f); }
@@ -83,12 +84,12 @@ public:
 
     struct Impl;
 
-private:
+  private:
     explicit TtfFont(std::string name);
     struct Glyph {
-        Rect uv;       // in the atlas, normalised
+        Rect uv; // in the atlas, normalised
         float w = 0, h = 0;
-        float minX = 0, maxY = 0;  // bearing
+        float minX = 0, maxY = 0; // bearing
         float advance = 0;
         bool present = false;
     };
@@ -102,7 +103,7 @@ private:
 
 // Fonts registered by name. The first registered font is the default; unknown names give it.
 class FontRegistry {
-public:
+  public:
     void add(const std::string& name, FontPtr f);
     // Opens and registers a TTF file; false (with a warning) when it cannot be read.
     bool addFile(const std::string& name, const std::string& path, int32_t faceIndex = 0);
@@ -113,7 +114,7 @@ public:
     void addSystemFonts();
     void clear();
 
-private:
+  private:
     std::map<std::string, FontPtr, std::less<>> fonts_;
     FontPtr default_;
 };

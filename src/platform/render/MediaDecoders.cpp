@@ -30,7 +30,8 @@ SpriteAtlasPtr decodeSpriteAtlas(const std::vector<uint8_t>& bytes, const std::s
     std::string err;
     auto atlas = SpriteAtlas::parse(
         fileStem(key), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-        [&](const std::string& name) { return loadTexture ? loadTexture(siblingKey(key, name)) : nullptr; }, &err);
+        [&](const std::string& name) { return loadTexture ? loadTexture(siblingKey(key, name)) : nullptr; },
+        &err);
     if (!atlas) detail::mediaWarnf("{}: {}", key, err);
     return atlas;
 }
@@ -51,27 +52,26 @@ FontPtr decodeFont(const std::vector<uint8_t>& bytes, const std::string& key) {
 namespace plat {
 
 void registerMediaDecoders() {
-    AssetDecoders::set<Texture>(AssetKind::Texture, std::function<TexturePtr(const Bytes&, const std::string&)>(
-                                                        [](const Bytes& b, const std::string& k) {
-                                                            return media::decodeTexture(b, k);
-                                                        }));
+    AssetDecoders::set<Texture>(
+        AssetKind::Texture,
+        std::function<TexturePtr(const Bytes&, const std::string&)>(
+            [](const Bytes& b, const std::string& k) { return media::decodeTexture(b, k); }));
     AssetDecoders::set<SpriteAtlas>(
         AssetKind::SpriteAtlas,
-        std::function<SpriteAtlasPtr(const Bytes&, const std::string&)>([](const Bytes& b, const std::string& k) {
-            return media::decodeSpriteAtlas(b, k, [](const std::string& texKey) -> TexturePtr {
-                AssetSource* src = AssetStore::source();
-                auto bytes = src ? src->readBytes(texKey) : std::nullopt;
-                return bytes ? media::decodeTexture(*bytes, texKey) : nullptr;
-            });
-        }));
-    AssetDecoders::set<AudioClip>(AssetKind::Audio, std::function<AudioClipPtr(const Bytes&, const std::string&)>(
-                                                        [](const Bytes& b, const std::string& k) {
-                                                            return media::decodeAudio(b, k);
-                                                        }));
-    AssetDecoders::set<Font>(AssetKind::Font, std::function<FontPtr(const Bytes&, const std::string&)>(
-                                                  [](const Bytes& b, const std::string& k) {
-                                                      return media::decodeFont(b, k);
-                                                  }));
+        std::function<SpriteAtlasPtr(const Bytes&, const std::string&)>(
+            [](const Bytes& b, const std::string& k) {
+                return media::decodeSpriteAtlas(b, k, [](const std::string& texKey) -> TexturePtr {
+                    AssetSource* src = AssetStore::source();
+                    auto bytes = src ? src->readBytes(texKey) : std::nullopt;
+                    return bytes ? media::decodeTexture(*bytes, texKey) : nullptr;
+                });
+            }));
+    AssetDecoders::set<AudioClip>(
+        AssetKind::Audio, std::function<AudioClipPtr(const Bytes&, const std::string&)>(
+                              [](const Bytes& b, const std::string& k) { return media::decodeAudio(b, k); }));
+    AssetDecoders::set<Font>(
+        AssetKind::Font, std::function<FontPtr(const Bytes&, const std::string&)>(
+                             [](const Bytes& b, const std::string& k) { return media::decodeFont(b, k); }));
 }
 
 } // namespace plat

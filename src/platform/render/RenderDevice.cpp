@@ -25,10 +25,14 @@ uint64_t g_nextSerial = 1;
 
 SDL_BlendMode sdlBlend(BlendMode b) {
     switch (b) {
-    case BlendMode::Alpha: return SDL_BLENDMODE_BLEND;
-    case BlendMode::Add: return SDL_BLENDMODE_ADD;
-    case BlendMode::Multiply: return SDL_BLENDMODE_MUL;
-    case BlendMode::Opaque: return SDL_BLENDMODE_NONE;
+    case BlendMode::Alpha:
+        return SDL_BLENDMODE_BLEND;
+    case BlendMode::Add:
+        return SDL_BLENDMODE_ADD;
+    case BlendMode::Multiply:
+        return SDL_BLENDMODE_MUL;
+    case BlendMode::Opaque:
+        return SDL_BLENDMODE_NONE;
     }
     return SDL_BLENDMODE_BLEND;
 }
@@ -48,7 +52,9 @@ RenderDevice::~RenderDevice() {
     liveDevices().erase(serial_);
 }
 
-bool RenderDevice::alive(uint64_t serial) { return liveDevices().count(serial) != 0; }
+bool RenderDevice::alive(uint64_t serial) {
+    return liveDevices().count(serial) != 0;
+}
 
 Vec2i RenderDevice::outputSize() const {
     int w = 0, h = 0;
@@ -73,14 +79,15 @@ void RenderDevice::drawItem(const DrawList& list, const DrawItem& it) {
     drawRaw(it.texture, it.grayed, it.blend, it.clip, list.vertices(it), list.indices(it));
 }
 
-void RenderDevice::drawRaw(const TexturePtr& texture, bool grayed, BlendMode blend, const std::optional<IntRect>& clip,
-                           std::span<const Vertex> vs, std::span<const int32_t> is) {
+void RenderDevice::drawRaw(const TexturePtr& texture, bool grayed, BlendMode blend,
+                           const std::optional<IntRect>& clip, std::span<const Vertex> vs,
+                           std::span<const int32_t> is) {
     if (vs.empty()) return;
     SDL_Texture* tex = nullptr;
     if (texture) {
         TexturePtr t = grayed ? texture->grayed() : texture;
         tex = t->deviceTexture(*this);
-        if (!tex) return;  // destroyed textures draw nothing
+        if (!tex) return; // destroyed textures draw nothing
         SDL_SetTextureBlendMode(tex, sdlBlend(blend));
     } else {
         SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(blend));
@@ -91,8 +98,9 @@ void RenderDevice::drawRaw(const TexturePtr& texture, bool grayed, BlendMode ble
     } else {
         SDL_RenderSetClipRect(renderer_, nullptr);
     }
-    SDL_RenderGeometry(renderer_, tex, reinterpret_cast<const SDL_Vertex*>(vs.data()), static_cast<int>(vs.size()),
-                       is.empty() ? nullptr : is.data(), static_cast<int>(is.size()));
+    SDL_RenderGeometry(renderer_, tex, reinterpret_cast<const SDL_Vertex*>(vs.data()),
+                       static_cast<int>(vs.size()), is.empty() ? nullptr : is.data(),
+                       static_cast<int>(is.size()));
     ++drawCalls_;
 }
 
@@ -123,9 +131,11 @@ void RenderDevice::execute(DrawList& list) {
                     batchV.insert(batchV.end(), vs.begin(), vs.end());
                     auto is = list.indices(it);
                     if (is.empty()) {
-                        for (uint32_t n = 0; n < it.vertexCount; ++n) batchI.push_back(base + static_cast<int32_t>(n));
+                        for (uint32_t n = 0; n < it.vertexCount; ++n)
+                            batchI.push_back(base + static_cast<int32_t>(n));
                     } else {
-                        for (int32_t idx : is) batchI.push_back(base + idx);
+                        for (int32_t idx : is)
+                            batchI.push_back(base + idx);
                     }
                 }
                 drawRaw(first.texture, first.grayed, first.blend, first.clip, batchV, batchI);

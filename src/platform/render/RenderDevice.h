@@ -14,7 +14,7 @@ struct SDL_Renderer;
 namespace plat {
 
 class RenderDevice {
-public:
+  public:
     explicit RenderDevice(SDL_Renderer* r);
     ~RenderDevice();
     RenderDevice(const RenderDevice&) = delete;
@@ -47,7 +47,7 @@ public:
 
     uint64_t drawCalls() const { return drawCalls_; }
 
-private:
+  private:
     SDL_Renderer* renderer_;
     uint64_t serial_;
     RenderTexturePtr target_;

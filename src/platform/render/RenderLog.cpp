@@ -17,7 +17,11 @@ bool readFileBytes(const std::string& path, std::vector<uint8_t>& out) {
     return static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), n));
 }
 
-void mediaWarn(std::string_view msg) { Log::warn(msg); }
-void mediaError(std::string_view msg) { Log::error(msg); }
+void mediaWarn(std::string_view msg) {
+    Log::warn(msg);
+}
+void mediaError(std::string_view msg) {
+    Log::error(msg);
+}
 
 } // namespace plat::detail

@@ -16,12 +16,10 @@ bool readFileBytes(const std::string& path, std::vector<uint8_t>& out);
 void mediaWarn(std::string_view msg);
 void mediaError(std::string_view msg);
 
-template <typename... A>
-void mediaWarnf(::fmt::format_string<A...> f, A&&... a) {
+template <typename... A> void mediaWarnf(::fmt::format_string<A...> f, A&&... a) {
     mediaWarn(::fmt::format(f, std::forward<A>(a)...));
 }
-template <typename... A>
-void mediaErrorf(::fmt::format_string<A...> f, A&&... a) {
+template <typename... A> void mediaErrorf(::fmt::format_string<A...> f, A&&... a) {
     mediaError(::fmt::format(f, std::forward<A>(a)...));
 }
 

@@ -18,8 +18,12 @@ struct Color32 {
 inline uint8_t toByte(float c) {
     return static_cast<uint8_t>(std::nearbyint(clamp01(c) * 255.0f));
 }
-inline Color32 toColor32(Color c) { return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
-inline Color toColor(Color32 c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}; }
+inline Color32 toColor32(Color c) {
+    return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
+}
+inline Color toColor(Color32 c) {
+    return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
+}
 
 enum class BlendMode : uint8_t { Alpha, Add, Multiply, Opaque };
 

@@ -47,7 +47,8 @@ Renderer::Renderer(Engine& e) : engine_(e) {
             if (at && static_cast<int64_t>(engine_.frameCount()) == *at) video_->rotateSurface();
         },
         -100, this);
-    e.addPhaseHook(Phase::Render, [this] { buildDrawList(); }, 0, this);
+    e.addPhaseHook(
+        Phase::Render, [this] { buildDrawList(); }, 0, this);
     e.addPhaseHook(
         Phase::Render,
         [this] {
@@ -55,9 +56,12 @@ Renderer::Renderer(Engine& e) : engine_(e) {
             Gui::setBackend(gui_.get());
         },
         90, this);
-    e.addPhaseHook(Phase::Render, [this] { render(); }, 110, this);
-    e.addPhaseHook(Phase::EndOfFrame, [this] { endOfFrame(); }, 100, this);
-    e.addPhaseHook(Phase::Present, [this] { present(); }, 0, this);
+    e.addPhaseHook(
+        Phase::Render, [this] { render(); }, 110, this);
+    e.addPhaseHook(
+        Phase::EndOfFrame, [this] { endOfFrame(); }, 100, this);
+    e.addPhaseHook(
+        Phase::Present, [this] { present(); }, 0, this);
 }
 
 Renderer::~Renderer() {
@@ -78,7 +82,9 @@ void Renderer::removeUiDrawers(const void* owner) {
 
 namespace {
 
-bool inUiScene(const SceneObject& o, World& w) { return o.scene() == &w.uiScene(); }
+bool inUiScene(const SceneObject& o, World& w) {
+    return o.scene() == &w.uiScene();
+}
 
 } // namespace
 
@@ -92,7 +98,7 @@ void Renderer::drawCamera(Camera& cam) {
         const SceneObject& o = d->object();
         int32_t layer = o.layer();
         if (layer < 0 || layer > 31 || (cam.cullingMask & (1u << layer)) == 0) continue;
-        if (inUiScene(o, w)) continue;  // drawn by the UI pass only
+        if (inUiScene(o, w)) continue; // drawn by the UI pass only
         diag::guarded("render", [&] { d->submit(list_, m); });
     }
 }
@@ -101,12 +107,15 @@ void Renderer::buildDrawList() {
     list_.clear();
     World& w = engine_.world();
     auto cams = w.findAll<Camera>();
-    std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-    for (Camera* c : cams) drawCamera(*c);
+    std::stable_sort(cams.begin(), cams.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    for (Camera* c : cams)
+        drawCamera(*c);
     if (!uiDrawers_.empty()) {
         list_.beginPass(PassKind::Ui, "ui");
         auto drawers = uiDrawers_;
-        for (auto& d : drawers) diag::guarded("ui render", [&] { d.fn(list_); });
+        for (auto& d : drawers)
+            diag::guarded("ui render", [&] { d.fn(list_); });
     }
 }
 

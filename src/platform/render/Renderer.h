@@ -21,13 +21,13 @@ class SceneObject;
 
 // Atlases and fonts of the running engine (cheap services: no video needed).
 class SpriteAtlases : public Service {
-public:
+  public:
     explicit SpriteAtlases(Engine&) {}
     AtlasRegistry registry;
 };
 
 class Fonts : public Service {
-public:
+  public:
     // DejaVu Sans ("default") with WenQuanYi Micro Hei as its fallback ("cjk"); a headless engine
     // starts with fixed metrics only, so layouts do not depend on the machine's fonts.
     explicit Fonts(Engine& e);
@@ -35,12 +35,12 @@ public:
 };
 
 class Renderer : public Service {
-public:
+  public:
     // Headless engines get the software backend; otherwise a window (falling back to headless).
     explicit Renderer(Engine& e);
     ~Renderer() override;
 
-    static Renderer* current();  // of the running engine, null when it has none yet
+    static Renderer* current(); // of the running engine, null when it has none yet
 
     IVideoBackend& video() { return *video_; }
     RenderDevice& device() { return video_->device(); }
@@ -76,7 +76,7 @@ public:
 
     uint64_t framesRendered() const { return framesRendered_; }
 
-private:
+  private:
     void render();
     void endOfFrame();
     void present();

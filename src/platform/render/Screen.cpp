@@ -10,8 +10,12 @@ Vec2i Screen::size() {
     return {EngineConfig::kDefaultWidth, EngineConfig::kDefaultHeight};
 }
 
-int32_t Screen::width() { return size().x; }
-int32_t Screen::height() { return size().y; }
+int32_t Screen::width() {
+    return size().x;
+}
+int32_t Screen::height() {
+    return size().y;
+}
 
 Orientation Screen::orientation() {
     Vec2i s = size();

@@ -19,7 +19,8 @@ std::shared_ptr<Sprite> Sprite::fromTexture(const TexturePtr& tex, float ppu) {
 
 SpriteAtlas::SpriteAtlas(std::string tag, TexturePtr texture, std::vector<SpritePtr> sprites)
     : tag_(std::move(tag)), texture_(std::move(texture)), sprites_(std::move(sprites)) {
-    for (size_t i = 0; i < sprites_.size(); ++i) byName_.emplace(sprites_[i]->name, i);  // first wins
+    for (size_t i = 0; i < sprites_.size(); ++i)
+        byName_.emplace(sprites_[i]->name, i); // first wins
 }
 
 SpritePtr SpriteAtlas::sprite(std::string_view name) const {
@@ -27,9 +28,9 @@ SpritePtr SpriteAtlas::sprite(std::string_view name) const {
     return it == byName_.end() ? nullptr : sprites_[it->second];
 }
 
-std::shared_ptr<SpriteAtlas> SpriteAtlas::parse(std::string tag, std::string_view text,
-                                                const std::function<TexturePtr(const std::string&)>& loadTexture,
-                                                std::string* error) {
+std::shared_ptr<SpriteAtlas>
+SpriteAtlas::parse(std::string tag, std::string_view text,
+                   const std::function<TexturePtr(const std::string&)>& loadTexture, std::string* error) {
     auto fail = [&](std::string msg) -> std::shared_ptr<SpriteAtlas> {
         if (error) *error = "atlas '" + tag + "': " + msg;
         return nullptr;
@@ -54,7 +55,8 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::parse(std::string tag, std::string_vie
             }
             return true;
         };
-        if (!e.is_object() || !e.contains("name") || !e["name"].is_string()) return fail(where + ": \"name\" missing");
+        if (!e.is_object() || !e.contains("name") || !e["name"].is_string())
+            return fail(where + ": \"name\" missing");
         auto s = std::make_shared<Sprite>();
         s->name = e["name"].get<std::string>();
         s->texture = tex;
@@ -117,6 +119,8 @@ AtlasRegistry::State AtlasRegistry::state(const std::string& tag) const {
     return it == entries_.end() ? State::Unknown : it->second.state;
 }
 
-void AtlasRegistry::clear() { entries_.clear(); }
+void AtlasRegistry::clear() {
+    entries_.clear();
+}
 
 } // namespace plat

@@ -24,8 +24,8 @@ struct SpriteBorder {
 struct Sprite {
     std::string name;
     TexturePtr texture;
-    Rect rect;                  // pixels in the texture, origin top-left
-    Vec2 pivot{0.5f, 0.5f};     // normalised, origin bottom-left of the rect
+    Rect rect;              // pixels in the texture, origin top-left
+    Vec2 pivot{0.5f, 0.5f}; // normalised, origin bottom-left of the rect
     float pixelsPerUnit = 100.0f;
     SpriteBorder border;
 
@@ -39,20 +39,20 @@ using SpritePtr = std::shared_ptr<Sprite>;
 // Our ".spriteatlas": JSON {"texture": "file.png", "sprites": [{"name", "rect": [x, y, w, h],
 // "pivot": [px, py], "border": [l, b, r, t], "ppu"}]}; rect in pixels from the top-left.
 class SpriteAtlas {
-public:
+  public:
     SpriteAtlas(std::string tag, TexturePtr texture, std::vector<SpritePtr> sprites);
     // Parses the description; the texture is resolved by the caller from the "texture" field.
     // Returns null and sets `error` on bad input.
-    static std::shared_ptr<SpriteAtlas> parse(std::string tag, std::string_view json,
-                                              const std::function<TexturePtr(const std::string&)>& loadTexture,
-                                              std::string* error = nullptr);
+    static std::shared_ptr<SpriteAtlas>
+    parse(std::string tag, std::string_view json,
+          const std::function<TexturePtr(const std::string&)>& loadTexture, std::string* error = nullptr);
 
     const std::string& tag() const { return tag_; }
     const TexturePtr& texture() const { return texture_; }
     SpritePtr sprite(std::string_view name) const;
     const std::vector<SpritePtr>& sprites() const { return sprites_; }
 
-private:
+  private:
     std::string tag_;
     TexturePtr texture_;
     std::vector<SpritePtr> sprites_;
@@ -63,7 +63,7 @@ using SpriteAtlasPtr = std::shared_ptr<SpriteAtlas>;
 // Atlases by tag. An unknown tag asks the request handler once; the handler answers through
 // `resolve` (at once or in a later frame). A null answer warns once and stays missing.
 class AtlasRegistry {
-public:
+  public:
     using RequestHandler = std::function<void(const std::string& tag)>;
     enum class State : uint8_t { Unknown, Pending, Ready, Missing };
 
@@ -76,7 +76,7 @@ public:
     State state(const std::string& tag) const;
     void clear();
 
-private:
+  private:
     struct Entry {
         State state = State::Unknown;
         SpriteAtlasPtr atlas;

@@ -18,7 +18,8 @@ void addQuadCell(SpriteMesh& out, const Seg& sx, const Seg& sy) {
     out.verts.push_back({{sx.p1, sy.p0}, {sx.t1, sy.t0}});
     out.verts.push_back({{sx.p1, sy.p1}, {sx.t1, sy.t1}});
     out.verts.push_back({{sx.p0, sy.p1}, {sx.t0, sy.t1}});
-    for (int32_t k : {0, 1, 2, 0, 2, 3}) out.indices.push_back(base + k);
+    for (int32_t k : {0, 1, 2, 0, 2, 3})
+        out.indices.push_back(base + k);
 }
 
 // Border sizes in world units, shrunk together when they do not fit.
@@ -45,7 +46,8 @@ void tileSpan(std::vector<Seg>& segs, float p0, float p1, float t0, float t1, fl
 
 } // namespace
 
-void buildSpriteMesh(const Sprite& s, SpriteDrawMode mode, Vec2 size, bool flipX, bool flipY, SpriteMesh& out) {
+void buildSpriteMesh(const Sprite& s, SpriteDrawMode mode, Vec2 size, bool flipX, bool flipY,
+                     SpriteMesh& out) {
     out.clear();
     float tw = s.texture ? static_cast<float>(s.texture->width()) : 1.0f;
     float th = s.texture ? static_cast<float>(s.texture->height()) : 1.0f;
@@ -70,11 +72,13 @@ void buildSpriteMesh(const Sprite& s, SpriteDrawMode mode, Vec2 size, bool flipX
         const float ys[4] = {y0, y0 + b, y1 - t, y1};
         const float vs[4] = {vBottom, vBottom - s.border.bottom / th, vTop + s.border.top / th, vTop};
         for (int j = 0; j < 4; ++j)
-            for (int i = 0; i < 4; ++i) out.verts.push_back({{xs[i], ys[j]}, {us[i], vs[j]}});
+            for (int i = 0; i < 4; ++i)
+                out.verts.push_back({{xs[i], ys[j]}, {us[i], vs[j]}});
         for (int j = 0; j < 3; ++j)
             for (int i = 0; i < 3; ++i) {
                 int32_t a = j * 4 + i;
-                for (int32_t k : {a, a + 1, a + 5, a, a + 5, a + 4}) out.indices.push_back(k);
+                for (int32_t k : {a, a + 1, a + 5, a, a + 5, a + 4})
+                    out.indices.push_back(k);
             }
     } else {
         // Tiled: borders as in sliced, the centre repeated at its natural size.
@@ -93,7 +97,8 @@ void buildSpriteMesh(const Sprite& s, SpriteDrawMode mode, Vec2 size, bool flipX
         tileSpan(rows, y0 + b, y1 - t, cvb, cvt, tileH);
         if (t > 0) rows.push_back({y1 - t, y1, cvt, vTop});
         for (const Seg& ry : rows)
-            for (const Seg& cx : cols) addQuadCell(out, cx, ry);
+            for (const Seg& cx : cols)
+                addQuadCell(out, cx, ry);
     }
     if (flipX || flipY)
         for (LocalVertex& v : out.verts) {
@@ -108,8 +113,8 @@ Affine2 Affine2::trs(Vec2 t, float rotRad, Vec2 s) {
 }
 
 Affine2 Affine2::operator*(const Affine2& o) const {
-    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d, a * o.tx + c * o.ty + tx,
-            b * o.tx + d * o.ty + ty};
+    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+            b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
 }
 
 } // namespace plat

@@ -11,8 +11,8 @@ namespace plat {
 enum class SpriteDrawMode : uint8_t { Simple, Sliced, Tiled };
 
 struct LocalVertex {
-    Vec2 pos;  // local world units, y up
-    Vec2 uv;   // texture coordinates, origin top-left
+    Vec2 pos; // local world units, y up
+    Vec2 uv;  // texture coordinates, origin top-left
 };
 
 struct SpriteMesh {
@@ -26,7 +26,8 @@ struct SpriteMesh {
 
 // Builds the sprite's mesh. `size` (world units) is used by Sliced and Tiled; Simple uses the
 // sprite's own size. Flips mirror around the local origin.
-void buildSpriteMesh(const Sprite& s, SpriteDrawMode mode, Vec2 size, bool flipX, bool flipY, SpriteMesh& out);
+void buildSpriteMesh(const Sprite& s, SpriteDrawMode mode, Vec2 size, bool flipX, bool flipY,
+                     SpriteMesh& out);
 
 // 2D affine map: p' = (a*x + c*y + tx, b*x + d*y + ty).
 struct Affine2 {

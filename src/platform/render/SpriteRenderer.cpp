@@ -1,7 +1,7 @@
 #include "platform/render/SpriteRenderer.h"
 
-#include "platform/render/Renderer.h"
 #include "platform/render/DrawableProps.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/SpriteDraw.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneObject.h"
@@ -27,8 +27,8 @@ void SpriteRenderer::submit(DrawList& list, const Affine2& worldToTarget) {
     Vec3 s = t.lossyScale();
     Affine2 world = Affine2::trs(p.xy(), t.eulerZ() * Deg2Rad, s.xy());
     const Material& m = activeMaterial();
-    DrawItem& it = addWorldMesh(list, worldToTarget, mesh_, world, sp->texture, toColor32(color * m.tint), m.blend,
-                                sortingLayer, sortingOrder, p.z);
+    DrawItem& it = addWorldMesh(list, worldToTarget, mesh_, world, sp->texture, toColor32(color * m.tint),
+                                m.blend, sortingLayer, sortingOrder, p.z);
     it.grayed = grayed;
 }
 
@@ -62,8 +62,10 @@ bool readSprite(SpriteRenderer& r, const TplJson& j, PropertyContext& ctx) {
 }
 
 TplJson writeSprite(const SpriteRenderer& r) {
-    if (!r.atlasSprite().empty()) return TplJson{{"atlas", r.atlasSprite().atlas}, {"sprite", r.atlasSprite().sprite}};
-    if (r.sprite() && r.sprite()->texture) return TplJson{{"asset", r.sprite()->texture->name()}, {"kind", "Sprite"}};
+    if (!r.atlasSprite().empty())
+        return TplJson{{"atlas", r.atlasSprite().atlas}, {"sprite", r.atlasSprite().sprite}};
+    if (r.sprite() && r.sprite()->texture)
+        return TplJson{{"asset", r.sprite()->texture->name()}, {"kind", "Sprite"}};
     return nullptr;
 }
 
@@ -73,7 +75,8 @@ void registerSpriteRendererComponent() {
     ComponentRegistry::add<SpriteRenderer>(
         "SpriteRenderer",
         drawableProps<SpriteRenderer>()
-            .custom("sprite", readSprite, [](const SpriteRenderer& r, PropertyContext&) { return writeSprite(r); })
+            .custom("sprite", readSprite,
+                    [](const SpriteRenderer& r, PropertyContext&) { return writeSprite(r); })
             .field("color", &SpriteRenderer::color)
             .field("flipX", &SpriteRenderer::flipX)
             .field("flipY", &SpriteRenderer::flipY)
@@ -82,7 +85,8 @@ void registerSpriteRendererComponent() {
                 [](SpriteRenderer& r, const TplJson& j, PropertyContext&) {
                     static const char* names[] = {"Simple", "Sliced", "Tiled"};
                     for (int i = 0; i < 3; ++i)
-                        if ((j.is_string() && j.get<std::string>() == names[i]) || (j.is_number_integer() && j.get<int>() == i)) {
+                        if ((j.is_string() && j.get<std::string>() == names[i]) ||
+                            (j.is_number_integer() && j.get<int>() == i)) {
                             r.drawMode = static_cast<SpriteDrawMode>(i);
                             return true;
                         }

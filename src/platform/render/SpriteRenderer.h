@@ -7,7 +7,7 @@
 namespace plat {
 
 class SpriteRenderer : public Drawable {
-public:
+  public:
     // The sprite shown; an atlas reference is bound late (nothing is drawn until it resolves).
     const SpritePtr& sprite() const { return sprite_; }
     void setSprite(SpritePtr s) {
@@ -34,10 +34,10 @@ public:
 
     void submit(DrawList& list, const Affine2& worldToTarget) override;
 
-private:
+  private:
     SpritePtr sprite_;
     AtlasSpriteRef atlasRef_;
-    SpritePtr bound_;  // the atlas sprite once resolved
+    SpritePtr bound_; // the atlas sprite once resolved
     SpriteMesh mesh_;
 };
 

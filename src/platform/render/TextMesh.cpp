@@ -58,8 +58,8 @@ void TextMesh::submit(DrawList& list, const Affine2& worldToTarget) {
                 x.x = p.x;
                 x.y = p.y;
             }
-            DrawItem& out =
-                list.addMesh(it.texture, v, scratch_.indices(it), activeMaterial().blend, sortingLayer, sortingOrder, pos.z);
+            DrawItem& out = list.addMesh(it.texture, v, scratch_.indices(it), activeMaterial().blend,
+                                         sortingLayer, sortingOrder, pos.z);
             out.text = it.text;
         }
 }
@@ -68,8 +68,9 @@ void MeshRenderer::submit(DrawList& list, const Affine2& worldToTarget) {
     if (mesh.verts.empty()) return;
     if (texture && !texture->valid()) return;
     Vec3 pos = transform().position();
-    addWorldMesh(list, worldToTarget, mesh, objectMap(transform()), texture, toColor32(color * activeMaterial().tint),
-                 activeMaterial().blend, sortingLayer, sortingOrder, pos.z);
+    addWorldMesh(list, worldToTarget, mesh, objectMap(transform()), texture,
+                 toColor32(color * activeMaterial().tint), activeMaterial().blend, sortingLayer, sortingOrder,
+                 pos.z);
 }
 
 void registerTextMeshComponents() {
@@ -97,7 +98,8 @@ void registerTextMeshComponents() {
                     return true;
                 },
                 [](const TextMesh& t, PropertyContext&) { return TplJson(static_cast<int>(t.alignment)); }));
-    ComponentRegistry::add<MeshRenderer>("MeshRenderer", drawableProps<MeshRenderer>().field("color", &MeshRenderer::color));
+    ComponentRegistry::add<MeshRenderer>("MeshRenderer",
+                                         drawableProps<MeshRenderer>().field("color", &MeshRenderer::color));
 }
 
 } // namespace plat

@@ -9,13 +9,22 @@
 
 namespace plat {
 
-enum class TextAnchor : uint8_t { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
-                                  LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor : uint8_t {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 class TextMesh : public Drawable {
-public:
+  public:
     std::string text;
-    std::string font;  // registered name; "" is the default font
+    std::string font; // registered name; "" is the default font
     int32_t fontSize = 32;
     float characterSize = 1.0f;
     Color color = Color::white();
@@ -26,16 +35,16 @@ public:
     Vec2 localSize();
     void submit(DrawList& list, const Affine2& worldToTarget) override;
 
-private:
+  private:
     FontPtr resolveFont() const;
     DrawList scratch_;
 };
 
 class MeshRenderer : public Drawable {
-public:
+  public:
     // Geometry in local world units, texture coordinates with origin top-left.
     SpriteMesh mesh;
-    TexturePtr texture;  // null: untextured
+    TexturePtr texture; // null: untextured
     Color color = Color::white();
     void submit(DrawList& list, const Affine2& worldToTarget) override;
 };

@@ -30,7 +30,9 @@ Texture::Texture(int32_t w, int32_t h, std::vector<uint8_t> rgba, std::string na
 Texture::Texture(int32_t w, int32_t h, bool renderTarget, std::string name)
     : width_(w), height_(h), name_(std::move(name)), renderTarget_(renderTarget) {}
 
-Texture::~Texture() { releaseDevice(); }
+Texture::~Texture() {
+    releaseDevice();
+}
 
 TexturePtr Texture::create(int32_t w, int32_t h, std::vector<uint8_t> rgba, std::string name) {
     return std::make_shared<Texture>(w, h, std::move(rgba), std::move(name));
@@ -136,8 +138,9 @@ std::vector<uint8_t> Texture::encodePng() const {
     };
     rw->seek = [](SDL_RWops* c, Sint64 off, int whence) -> Sint64 {
         auto* b = static_cast<Buf*>(c->hidden.unknown.data1);
-        Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? static_cast<Sint64>(b->pos)
-                                                                         : static_cast<Sint64>(b->v->size());
+        Sint64 base = whence == RW_SEEK_SET   ? 0
+                      : whence == RW_SEEK_CUR ? static_cast<Sint64>(b->pos)
+                                              : static_cast<Sint64>(b->v->size());
         Sint64 p = base + off;
         if (p < 0) return -1;
         b->pos = static_cast<size_t>(p);
@@ -199,7 +202,8 @@ SDL_Texture* Texture::deviceTexture(RenderDevice& dev) {
             return nullptr;
         }
         deviceSerial_ = dev.serial();
-        SDL_SetTextureScaleMode(sdl_, filter == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        SDL_SetTextureScaleMode(sdl_,
+                                filter == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
         dirty_ = true;
         if (renderTarget_) {
             // A new target starts transparent.
@@ -210,7 +214,8 @@ SDL_Texture* Texture::deviceTexture(RenderDevice& dev) {
             SDL_SetRenderTarget(dev.sdl(), prev);
         }
     }
-    if (dirty_ && !renderTarget_ && !pixels_.empty()) SDL_UpdateTexture(sdl_, nullptr, pixels_.data(), width_ * 4);
+    if (dirty_ && !renderTarget_ && !pixels_.empty())
+        SDL_UpdateTexture(sdl_, nullptr, pixels_.data(), width_ * 4);
     dirty_ = false;
     return sdl_;
 }

@@ -20,7 +20,7 @@ using TexturePtr = std::shared_ptr<Texture>;
 enum class FilterMode : uint8_t { Point, Bilinear };
 
 class Texture : public std::enable_shared_from_this<Texture> {
-public:
+  public:
     // A CPU texture; `rgba` holds w*h*4 bytes, rows top to bottom.
     Texture(int32_t w, int32_t h, std::vector<uint8_t> rgba, std::string name = {});
     virtual ~Texture();
@@ -67,7 +67,7 @@ public:
     // The device texture, created or refreshed on demand; null for an invalid texture.
     SDL_Texture* deviceTexture(RenderDevice& dev);
 
-protected:
+  protected:
     Texture(int32_t w, int32_t h, bool renderTarget, std::string name);
     void releaseDevice();
 
@@ -84,7 +84,7 @@ protected:
 
 // A texture that can be drawn into. Its pixels live on the device; readPixels copies them back.
 class RenderTexture : public Texture {
-public:
+  public:
     RenderTexture(int32_t w, int32_t h, std::string name = {});
     static std::shared_ptr<RenderTexture> create(int32_t w, int32_t h, std::string name = {});
 };

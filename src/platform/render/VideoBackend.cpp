@@ -49,8 +49,8 @@ std::unique_ptr<WindowVideoBackend> WindowVideoBackend::create(const VideoConfig
     }
     std::unique_ptr<WindowVideoBackend> b(new WindowVideoBackend());
     Uint32 flags = SDL_WINDOW_SHOWN | (cfg.resizable ? SDL_WINDOW_RESIZABLE : 0);
-    b->window_ = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, cfg.width,
-                                  cfg.height, flags);
+    b->window_ = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  cfg.width, cfg.height, flags);
     if (!b->window_) {
         detail::mediaErrorf("window: {}", SDL_GetError());
         return nullptr;
@@ -88,7 +88,9 @@ WindowVideoBackend::~WindowVideoBackend() {
     if (window_) SDL_DestroyWindow(window_);
 }
 
-Vec2i WindowVideoBackend::size() const { return device_->outputSize(); }
+Vec2i WindowVideoBackend::size() const {
+    return device_->outputSize();
+}
 
 void WindowVideoBackend::rotateSurface() {
     int w = 0, h = 0;
@@ -110,7 +112,9 @@ DeviceTexts WindowVideoBackend::deviceTexts() const {
     return t;
 }
 
-void WindowVideoBackend::present() { SDL_RenderPresent(device_->sdl()); }
+void WindowVideoBackend::present() {
+    SDL_RenderPresent(device_->sdl());
+}
 
 void WindowVideoBackend::pace(int32_t targetFps) {
     if (targetFps <= 0) return;
@@ -129,7 +133,9 @@ void WindowVideoBackend::pace(int32_t targetFps) {
 
 // --- headless -----------------------------------------------------------------------------
 
-HeadlessVideoBackend::HeadlessVideoBackend(int32_t w, int32_t h) : width_(w), height_(h) { makeSurface(); }
+HeadlessVideoBackend::HeadlessVideoBackend(int32_t w, int32_t h) : width_(w), height_(h) {
+    makeSurface();
+}
 
 HeadlessVideoBackend::~HeadlessVideoBackend() {
     if (device_) {

@@ -20,15 +20,15 @@ struct VideoConfig {
 };
 
 struct DeviceTexts {
-    std::string model;             // "Linux desktop"
-    std::string name;              // host name
-    std::string operatingSystem;   // "Linux <release>"
-    std::string graphicsDevice;    // renderer name
-    std::string uniqueIdentifier;  // stable per machine
+    std::string model;            // "Linux desktop"
+    std::string name;             // host name
+    std::string operatingSystem;  // "Linux <release>"
+    std::string graphicsDevice;   // renderer name
+    std::string uniqueIdentifier; // stable per machine
 };
 
 class IVideoBackend {
-public:
+  public:
     virtual ~IVideoBackend() = default;
 
     virtual bool headless() const = 0;
@@ -58,7 +58,7 @@ public:
 };
 
 class WindowVideoBackend : public IVideoBackend {
-public:
+  public:
     // Null when no window can be made (the reason is logged).
     static std::unique_ptr<WindowVideoBackend> create(const VideoConfig& cfg);
     ~WindowVideoBackend() override;
@@ -76,7 +76,7 @@ public:
     // Sleeps out the rest of the frame so it lasts at least 1/fps since the last call.
     void pace(int32_t targetFps);
 
-private:
+  private:
     WindowVideoBackend() = default;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<RenderDevice> device_;
@@ -86,7 +86,7 @@ private:
 };
 
 class HeadlessVideoBackend : public IVideoBackend {
-public:
+  public:
     HeadlessVideoBackend(int32_t w = 1024, int32_t h = 576);
     ~HeadlessVideoBackend() override;
 
@@ -97,7 +97,7 @@ public:
     RenderDevice& device() override { return *device_; }
     void present() override {}
 
-private:
+  private:
     void makeSurface();
     int32_t width_, height_;
     SDL_Surface* surface_ = nullptr;

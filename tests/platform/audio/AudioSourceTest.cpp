@@ -8,10 +8,12 @@
 namespace plat {
 namespace {
 
-AudioClipPtr clip(const std::string& name) { return AudioClip::fromBytes(name, {'O', 'g', 'g', 'S'}); }
+AudioClipPtr clip(const std::string& name) {
+    return AudioClip::fromBytes(name, {'O', 'g', 'g', 'S'});
+}
 
 class AudioSourceTest : public nwtest::EngineFixture {
-protected:
+  protected:
     RecordingAudioBackend& rec() { return engine().service<AudioService>().useRecording(); }
 };
 

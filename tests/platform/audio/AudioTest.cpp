@@ -52,7 +52,8 @@ TEST(SourcePlayer, VolumeReachesPlayingChannels) {
     src.playOneShot(clip("shot"), 0.5f);
     be.clearCalls();
     src.setVolume(0.5f);
-    EXPECT_EQ(be.calls(), (std::vector<Call>{{"volume", "loop", 64, false, 0}, {"volume", "shot", 32, false, 1}}));
+    EXPECT_EQ(be.calls(),
+              (std::vector<Call>{{"volume", "loop", 64, false, 0}, {"volume", "shot", 32, false, 1}}));
     // A finished one-shot is no longer touched.
     be.finishAll();
     be.clearCalls();
@@ -84,7 +85,7 @@ TEST(SourcePlayer, StopThenPlayRestartsFromTheBeginning) {
     music.clip = clip("theme");
     music.play();
     EXPECT_TRUE(music.isPlaying());
-    music.pause();  // a pause is a stop
+    music.pause(); // a pause is a stop
     EXPECT_FALSE(music.isPlaying());
     music.play();
     EXPECT_EQ(be.calls(), (std::vector<Call>{{"playMusic", "theme", 128, true, -1},
@@ -92,7 +93,7 @@ TEST(SourcePlayer, StopThenPlayRestartsFromTheBeginning) {
                                              {"playMusic", "theme", 128, true, -1}}));
     music.setVolume(0);
     EXPECT_EQ(be.music().volume, 0);
-    EXPECT_TRUE(be.music().playing);  // silent, still running
+    EXPECT_TRUE(be.music().playing); // silent, still running
 }
 
 TEST(SourcePlayer, ReplayingTheSameClipWhilePlayingRestartsIt) {
@@ -122,7 +123,8 @@ TEST(SourcePlayer, WithoutAClipOrBackendNothingHappens) {
 TEST(RecordingAudioBackend, RunsOutOfChannels) {
     RecordingAudioBackend be(2);
     SourcePlayer src(&be);
-    for (int i = 0; i < 3; ++i) src.playOneShot(clip("c"));
+    for (int i = 0; i < 3; ++i)
+        src.playOneShot(clip("c"));
     EXPECT_EQ(be.playingClips().size(), 2u);
     EXPECT_EQ(be.calls().back().channel, -2);
 }

@@ -9,9 +9,10 @@ namespace plat {
 namespace {
 
 class MixerBackend : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        if (!std::getenv("NW_MIXER_TEST")) GTEST_SKIP() << "run with NW_MIXER_TEST=1 and SDL_AUDIODRIVER=dummy";
+        if (!std::getenv("NW_MIXER_TEST"))
+            GTEST_SKIP() << "run with NW_MIXER_TEST=1 and SDL_AUDIODRIVER=dummy";
         mixer = MixerAudioBackend::create();
         ASSERT_TRUE(mixer);
         beep = AudioClip::loadFile(std::string(NW_TEST_DATA) + "/render/beep.ogg");

@@ -25,7 +25,7 @@ TEST(RecordingGui, LaysItemsOutTopDownPerFrame) {
     gui.endFrame(l);
     EXPECT_TRUE(gui.items().empty());
     EXPECT_EQ(gui.frames(), 2);
-    Gui::label("nobody listens");  // no backend: ignored
+    Gui::label("nobody listens"); // no backend: ignored
 }
 
 } // namespace

@@ -11,13 +11,14 @@ namespace plat {
 namespace {
 
 class FocusProbe : public Component {
-public:
+  public:
     std::vector<std::string> seen;
     void onAppFocus(bool f) override { seen.push_back(f ? "focus" : "blur"); }
     void onUpdate() override {
         Input& in = InputService::get();
         if (in.getKeyDown(Key::Escape)) seen.push_back("esc");
-        if (in.pointerDown()) seen.push_back(::fmt::format("tap {} {}", in.pointerPosition().x, in.pointerPosition().y));
+        if (in.pointerDown())
+            seen.push_back(::fmt::format("tap {} {}", in.pointerPosition().x, in.pointerPosition().y));
     }
 };
 

@@ -9,11 +9,14 @@ TEST(Input, KeyCodesAreTheGamesNumbers) {
     struct Case {
         Key key;
         int32_t code;
-    } cases[] = {{Key::LeftControl, 306}, {Key::Q, 113}, {Key::W, 119}, {Key::A, 97},  {Key::E, 101},
-                 {Key::D, 100},           {Key::X, 120}, {Key::P, 112}, {Key::Escape, 27}, {Key::S, 115},
-                 {Key::Space, 32},        {Key::RightControl, 305}, {Key::LeftShift, 304}, {Key::UpArrow, 273},
-                 {Key::DownArrow, 274},   {Key::RightArrow, 275},   {Key::LeftArrow, 276}};
-    for (const Case& c : cases) EXPECT_EQ(static_cast<int32_t>(c.key), c.code);
+    } cases[] = {
+        {Key::LeftControl, 306}, {Key::Q, 113},       {Key::W, 119},         {Key::A, 97},
+        {Key::E, 101},           {Key::D, 100},       {Key::X, 120},         {Key::P, 112},
+        {Key::Escape, 27},       {Key::S, 115},       {Key::Space, 32},      {Key::RightControl, 305},
+        {Key::LeftShift, 304},   {Key::UpArrow, 273}, {Key::DownArrow, 274}, {Key::RightArrow, 275},
+        {Key::LeftArrow, 276}};
+    for (const Case& c : cases)
+        EXPECT_EQ(static_cast<int32_t>(c.key), c.code);
 }
 
 TEST(Input, SdlKeysMapOntoOurCodes) {
@@ -23,35 +26,36 @@ TEST(Input, SdlKeysMapOntoOurCodes) {
         Key key;
     } cases[] = {{'q', Key::Q},
                  {27, Key::Escape},
-                 {0x400000E0, Key::LeftControl},   // SDLK_LCTRL
-                 {0x400000E4, Key::RightControl},  // SDLK_RCTRL
-                 {0x400000E1, Key::LeftShift},     // SDLK_LSHIFT
-                 {0x40000052, Key::UpArrow},       // SDLK_UP
-                 {0x40000050, Key::LeftArrow},     // SDLK_LEFT
-                 {0x4000010E, Key::Escape},        // SDLK_AC_BACK
+                 {0x400000E0, Key::LeftControl},  // SDLK_LCTRL
+                 {0x400000E4, Key::RightControl}, // SDLK_RCTRL
+                 {0x400000E1, Key::LeftShift},    // SDLK_LSHIFT
+                 {0x40000052, Key::UpArrow},      // SDLK_UP
+                 {0x40000050, Key::LeftArrow},    // SDLK_LEFT
+                 {0x4000010E, Key::Escape},       // SDLK_AC_BACK
                  {0x4000003A, Key::F1},
-                 {0x40000075, Key::None}};  // SDLK_HELP
-    for (const Case& c : cases) EXPECT_EQ(keyFromSdl(c.sdl), c.key) << c.sdl;
+                 {0x40000075, Key::None}}; // SDLK_HELP
+    for (const Case& c : cases)
+        EXPECT_EQ(keyFromSdl(c.sdl), c.key) << c.sdl;
 }
 
 TEST(Input, EdgesAcrossFrames) {
     Input in;
     struct Step {
-        std::vector<bool> events;  // down/up events this frame
+        std::vector<bool> events; // down/up events this frame
         bool down, held, up;
     } steps[] = {
-        {{true}, true, true, false},          // pressed
-        {{}, false, true, false},             // held
-        {{false}, false, false, true},        // released
-        {{}, false, false, false},            // idle
-        {{true, false}, true, false, true},   // tapped within one frame: pressed and released, not held
-        {{}, false, false, false},
-        {{true, true}, true, true, false},    // repeats are ignored
+        {{true}, true, true, false},        // pressed
+        {{}, false, true, false},           // held
+        {{false}, false, false, true},      // released
+        {{}, false, false, false},          // idle
+        {{true, false}, true, false, true}, // tapped within one frame: pressed and released, not held
+        {{}, false, false, false},          {{true, true}, true, true, false}, // repeats are ignored
     };
     int frame = 0;
     for (const Step& s : steps) {
         in.beginFrame();
-        for (bool d : s.events) in.keyEvent(Key::A, d);
+        for (bool d : s.events)
+            in.keyEvent(Key::A, d);
         EXPECT_EQ(in.getKeyDown(Key::A), s.down) << "frame " << frame;
         EXPECT_EQ(in.getKey(Key::A), s.held) << "frame " << frame;
         EXPECT_EQ(in.getKeyUp(Key::A), s.up) << "frame " << frame;
@@ -68,7 +72,7 @@ TEST(Input, MouseIsTouchZeroAndThePrimaryPointer) {
     ASSERT_EQ(in.touchCount(), 1);
     EXPECT_EQ(in.touches()[0].id, 0);
     EXPECT_EQ(in.touches()[0].phase, TouchPhase::Began);
-    EXPECT_EQ(in.touches()[0].position, (Vec2{10, 500}));  // bottom-left origin
+    EXPECT_EQ(in.touches()[0].position, (Vec2{10, 500})); // bottom-left origin
     EXPECT_TRUE(in.pointerDown());
     in.beginFrame();
     in.mouseMove({20, 76});
@@ -84,7 +88,7 @@ TEST(Input, MouseIsTouchZeroAndThePrimaryPointer) {
     in.beginFrame();
     EXPECT_EQ(in.touchCount(), 0);
     in.mouseMove({30, 0});
-    EXPECT_EQ(in.pointerPosition(), (Vec2{30, 576}));  // hover follows the mouse
+    EXPECT_EQ(in.pointerPosition(), (Vec2{30, 576})); // hover follows the mouse
 }
 
 TEST(Input, FingersTakeTheLowestFreeIdAndReuseIt) {
@@ -95,15 +99,16 @@ TEST(Input, FingersTakeTheLowestFreeIdAndReuseIt) {
     in.fingerEvent(902, TouchPhase::Began, {3, 3});
     EXPECT_EQ(in.primaryTouchId(), 1);
     std::vector<int32_t> ids;
-    for (const Touch& t : in.touches()) ids.push_back(t.id);
+    for (const Touch& t : in.touches())
+        ids.push_back(t.id);
     EXPECT_EQ(ids, (std::vector<int32_t>{1, 2, 3}));
     in.beginFrame();
     in.fingerEvent(901, TouchPhase::Ended, {2, 2});
-    in.fingerEvent(903, TouchPhase::Began, {4, 4});  // id 2 still shows its end this frame
+    in.fingerEvent(903, TouchPhase::Began, {4, 4}); // id 2 still shows its end this frame
     EXPECT_NE(in.touch(4), nullptr);
     in.beginFrame();
     in.fingerEvent(904, TouchPhase::Began, {5, 5});
-    EXPECT_EQ(in.touch(2)->phase, TouchPhase::Began);  // free again
+    EXPECT_EQ(in.touch(2)->phase, TouchPhase::Began); // free again
     EXPECT_EQ(in.touch(2)->position.x, 5);
     // Ending the primary finger does not hand the pointer to another finger.
     in.beginFrame();
@@ -111,7 +116,7 @@ TEST(Input, FingersTakeTheLowestFreeIdAndReuseIt) {
     EXPECT_TRUE(in.pointerUp());
     in.beginFrame();
     in.fingerEvent(905, TouchPhase::Began, {6, 6});
-    EXPECT_FALSE(in.pointerDown());  // other fingers are still down
+    EXPECT_FALSE(in.pointerDown()); // other fingers are still down
     EXPECT_EQ(in.primaryTouchId(), -1);
 }
 
@@ -127,7 +132,8 @@ TEST(Input, FocusLossReleasesEverything) {
     EXPECT_FALSE(in.getKey(Key::LeftControl));
     EXPECT_TRUE(in.getKeyUp(Key::LeftControl));
     EXPECT_TRUE(in.getKeyUp(Key::W));
-    for (const Touch& t : in.touches()) EXPECT_EQ(t.phase, TouchPhase::Ended) << t.id;
+    for (const Touch& t : in.touches())
+        EXPECT_EQ(t.phase, TouchPhase::Ended) << t.id;
     EXPECT_TRUE(in.pointerUp());
     EXPECT_FALSE(in.focused());
     in.beginFrame();
@@ -192,7 +198,7 @@ TEST(InputScript, ReplaysAtItsFramesAndTwiceGivesEqualStates) {
         EXPECT_FALSE(in.getKeyDown(Key::Escape));
     }
     in.beginFrame();
-    sc->apply(in, 7, 7 / 60.0);  // 0.1166 s >= 0.11 s
+    sc->apply(in, 7, 7 / 60.0); // 0.1166 s >= 0.11 s
     EXPECT_TRUE(in.getKeyDown(Key::Escape));
     EXPECT_TRUE(sc->finished());
 }

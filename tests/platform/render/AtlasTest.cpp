@@ -9,7 +9,9 @@ const char* kAtlas = R"({"texture":"ui.png","sprites":[
   {"name":"btn","rect":[0,0,32,16],"pivot":[0.5,0],"border":[4,4,4,4]},
   {"name":"icon","rect":[32,0,16,16],"ppu":50}]})";
 
-TexturePtr loadTex(const std::string& n) { return n == "ui.png" ? Texture::solid(64, 16, {}, n) : nullptr; }
+TexturePtr loadTex(const std::string& n) {
+    return n == "ui.png" ? Texture::solid(64, 16, {}, n) : nullptr;
+}
 
 TEST(SpriteAtlas, ParsesSpritesByName) {
     auto a = SpriteAtlas::parse("ui", kAtlas, loadTex);
@@ -89,8 +91,8 @@ namespace {
 TEST(MediaDecoders, AtlasFindsItsTextureNextToIt) {
     std::string seen;
     std::string json = kAtlas;
-    auto a = media::decodeSpriteAtlas(std::vector<uint8_t>(json.begin(), json.end()), "Assets/Game/ui/main.spriteatlas",
-                                      [&](const std::string& k) {
+    auto a = media::decodeSpriteAtlas(std::vector<uint8_t>(json.begin(), json.end()),
+                                      "Assets/Game/ui/main.spriteatlas", [&](const std::string& k) {
                                           seen = k;
                                           return Texture::solid(64, 16, {}, k);
                                       });
@@ -120,7 +122,8 @@ TEST(MediaDecoders, AreInstalledForTheStoreKinds) {
     auto tex = AssetDecoders::decode(AssetKind::Texture, png, "Assets/Game/t.png").get<Texture>();
     ASSERT_TRUE(tex);
     EXPECT_EQ(tex->pixel(1, 1), (Color32{9, 8, 7, 255}));
-    auto clip = AssetDecoders::decode(AssetKind::Audio, {'O', 'g', 'g', 'S'}, "Assets/Game/sound/a.ogg").get<AudioClip>();
+    auto clip = AssetDecoders::decode(AssetKind::Audio, {'O', 'g', 'g', 'S'}, "Assets/Game/sound/a.ogg")
+                    .get<AudioClip>();
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->name(), "Assets/Game/sound/a.ogg");
     EXPECT_FALSE(AssetDecoders::decode(AssetKind::Audio, {'<', 'x'}, "Assets/Game/sound/b.ogg"));

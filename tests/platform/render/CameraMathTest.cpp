@@ -6,7 +6,9 @@
 namespace plat {
 namespace {
 
-CameraView cam1024(Vec3 pos) { return {pos, 5.0f, 1024.0f, 576.0f}; }
+CameraView cam1024(Vec3 pos) {
+    return {pos, 5.0f, 1024.0f, 576.0f};
+}
 
 TEST(CameraMath, ScreenOriginMapsToBottomLeftOfTheView) {
     for (Vec3 pos : {Vec3{0, 0, -10}, Vec3{3.5f, -2.0f, -10}}) {

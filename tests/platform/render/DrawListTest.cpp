@@ -15,20 +15,28 @@ TEST(DrawList, SortKeyOrdersByLayerOrderDepthThenInsertion) {
     };
     // Submitted in this order; expected draw order below.
     const Case in[] = {
-        {"front-layer", 1, INT_MIN, 0},  {"order-max", 0, INT_MAX, 0}, {"order-min", 0, INT_MIN, 0},
-        {"far", 0, 5, 10},               {"near", 0, 5, -10},          {"tie-first", 0, 5, 0},
-        {"tie-second", 0, 5, 0},         {"back-layer", -1, 100, 0},
+        {"front-layer", 1, INT_MIN, 0},
+        {"order-max", 0, INT_MAX, 0},
+        {"order-min", 0, INT_MIN, 0},
+        {"far", 0, 5, 10},
+        {"near", 0, 5, -10},
+        {"tie-first", 0, 5, 0},
+        {"tie-second", 0, 5, 0},
+        {"back-layer", -1, 100, 0},
     };
     DrawList l;
     l.beginPass(PassKind::World, "cam");
-    for (const Case& c : in) l.addRect({0, 0, 1, 1}, {}).text = c.name;
+    for (const Case& c : in)
+        l.addRect({0, 0, 1, 1}, {}).text = c.name;
     auto& items = l.passes()[0].items;
-    for (size_t i = 0; i < items.size(); ++i) items[i].key = {in[i].layer, in[i].order, -in[i].z, items[i].key.seq};
+    for (size_t i = 0; i < items.size(); ++i)
+        items[i].key = {in[i].layer, in[i].order, -in[i].z, items[i].key.seq};
     l.sort();
     std::vector<std::string> got;
-    for (const DrawItem& it : l.passes()[0].items) got.push_back(it.text);
-    EXPECT_EQ(got, (std::vector<std::string>{"back-layer", "order-min", "far", "tie-first", "tie-second", "near",
-                                             "order-max", "front-layer"}));
+    for (const DrawItem& it : l.passes()[0].items)
+        got.push_back(it.text);
+    EXPECT_EQ(got, (std::vector<std::string>{"back-layer", "order-min", "far", "tie-first", "tie-second",
+                                             "near", "order-max", "front-layer"}));
 }
 
 TEST(DrawList, PassesKeepTheirOrderAndSortApart) {

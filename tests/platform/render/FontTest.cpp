@@ -10,7 +10,8 @@ constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 constexpr const char* kWqy = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 
 TEST(Utf8, DecodesMultiByteAndReplacesBadBytes) {
-    EXPECT_EQ(decodeUtf8("a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80"), (std::vector<uint32_t>{'a', 0xE9, 0x4E2D, 0x1F600}));
+    EXPECT_EQ(decodeUtf8("a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80"),
+              (std::vector<uint32_t>{'a', 0xE9, 0x4E2D, 0x1F600}));
     EXPECT_EQ(decodeUtf8("\xFFx\xE4\xB8"), (std::vector<uint32_t>{0xFFFD, 'x', 0xFFFD, 0xFFFD}));
     EXPECT_TRUE(isWideCodepoint(0x4E2D));
     EXPECT_FALSE(isWideCodepoint('A'));
@@ -39,7 +40,7 @@ TEST(TtfFont, DrawsLatinAndChineseThroughTheFallback) {
     TextStyle st;
     st.size = 32;
     Vec2 sz = latin->measure("Go 中文", st);
-    EXPECT_GT(sz.x, 2 * 28.0f);  // two ideographs at nearly a full em each
+    EXPECT_GT(sz.x, 2 * 28.0f); // two ideographs at nearly a full em each
     EXPECT_GT(latin->advance(0x4E2D, 32), 28.0f);
 
     HeadlessVideoBackend video(256, 64);
@@ -47,13 +48,14 @@ TEST(TtfFont, DrawsLatinAndChineseThroughTheFallback) {
     l.beginPass(PassKind::Ui, "ui", Color::black());
     latin->draw(l, "Go 中文", {4, 4}, st);
     EXPECT_EQ(l.passes()[0].items[0].text, "Go 中文");
-    EXPECT_EQ(l.itemCount(), 2u);  // one mesh per glyph atlas
+    EXPECT_EQ(l.itemCount(), 2u); // one mesh per glyph atlas
     video.device().execute(l);
     TexturePtr shot = video.readScreen();
     auto litIn = [&](int x0, int x1) {
         int n = 0;
         for (int y = 0; y < 64; ++y)
-            for (int x = x0; x < x1; ++x) n += shot->pixel(x, y).r > 128;
+            for (int x = x0; x < x1; ++x)
+                n += shot->pixel(x, y).r > 128;
         return n;
     };
     float goW = latin->measure("Go ", st).x;

@@ -36,7 +36,8 @@ TEST(HeadlessRender, ScreenshotShowsTheSpriteAtItsPixels) {
     DrawList list;
     list.beginPass(PassKind::World, "main", Color{0.5f, 0, 0, 1});
     // Bottom-left corner at world (1, 0.5): screen (612, 338), target rows 206..237.
-    addWorldMesh(list, cam, mesh, Affine2::trs({1, 0.5f}, 0, {1, 1}), sp->texture, {}, BlendMode::Alpha, 0, 0, 0);
+    addWorldMesh(list, cam, mesh, Affine2::trs({1, 0.5f}, 0, {1, 1}), sp->texture, {}, BlendMode::Alpha, 0, 0,
+                 0);
     // A white half-transparent square drawn later but sorted below the sprite.
     list.addQuad(nullptr, {600, 200, 20, 20}, {0, 0, 1, 1}, {255, 255, 255, 128}, BlendMode::Alpha, 0, -1);
     video.device().execute(list);
@@ -48,14 +49,14 @@ TEST(HeadlessRender, ScreenshotShowsTheSpriteAtItsPixels) {
         int x, y;
         Color32 want;
     } probes[] = {
-        {613, 207, {0, 255, 0, 255}},    // top-left inside: green
-        {674, 219, {0, 255, 0, 255}},    // top half right
-        {613, 236, {0, 0, 255, 255}},    // bottom half: blue
+        {613, 207, {0, 255, 0, 255}}, // top-left inside: green
+        {674, 219, {0, 255, 0, 255}}, // top half right
+        {613, 236, {0, 0, 255, 255}}, // bottom half: blue
         {674, 224, {0, 0, 255, 255}},
-        {610, 210, {192, 128, 128, 255}},  // left of the sprite: white at half over red
-        {677, 220, {128, 0, 0, 255}},    // right of the sprite: background
-        {640, 204, {128, 0, 0, 255}},    // above
-        {640, 239, {128, 0, 0, 255}},    // below
+        {610, 210, {192, 128, 128, 255}}, // left of the sprite: white at half over red
+        {677, 220, {128, 0, 0, 255}},     // right of the sprite: background
+        {640, 204, {128, 0, 0, 255}},     // above
+        {640, 239, {128, 0, 0, 255}},     // below
     };
     for (const Probe& p : probes) {
         Color32 c = shot->pixel(p.x, p.y);
@@ -73,7 +74,7 @@ TEST(HeadlessRender, BlitRoundTripKeepsPixels) {
     TexturePtr back = video.device().readPixels(rt);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->pixels(), src->pixels());
-    EXPECT_EQ(video.device().target(), nullptr);  // previous target restored
+    EXPECT_EQ(video.device().target(), nullptr); // previous target restored
 }
 
 TEST(HeadlessRender, DrawingIntoARenderTexture) {
@@ -134,12 +135,12 @@ TEST(HeadlessRender, RotateSurfaceSwapsSidesAndOrientation) {
     TexturePtr t = Texture::solid(2, 2, {255, 255, 255, 255});
     DrawList l;
     l.addQuad(t, {0, 0, 2, 2}, {0, 0, 1, 1}, {});
-    video.device().execute(l);  // its device texture belongs to the old surface
+    video.device().execute(l); // its device texture belongs to the old surface
     video.rotateSurface();
     EXPECT_EQ(video.size(), (Vec2i{576, 1024}));
     EXPECT_EQ(video.orientation(), Orientation::Portrait);
     video.beginFrame(Color::black());
-    video.device().execute(l);  // recreated on the new device
+    video.device().execute(l); // recreated on the new device
     EXPECT_EQ(video.readScreen()->pixel(1, 1), (Color32{255, 255, 255, 255}));
 }
 

@@ -23,7 +23,7 @@ TexturePtr pointTexture(int w, int h, Color32 c, const char* name) {
 }
 
 class RendererTest : public nwtest::EngineFixture {
-protected:
+  protected:
     Renderer& renderer() { return engine().service<Renderer>(); }
 
     // A camera with 100 screen pixels per world unit at 1024x576.
@@ -83,7 +83,8 @@ TEST_F(RendererTest, WorldCamerasCullTheUiLayerAndTheUiScene) {
     makeSprite("ui-layer", {0, 0, 0}, {255, 0, 0, 255})->object().setLayer(Layers::UI);
     SceneObject* uiObj = world().createObjectIn(world().uiScene(), "node");
     uiObj->transform().setPosition({1, 0, 0});
-    uiObj->addComponent<SpriteRenderer>()->setSprite(Sprite::fromTexture(pointTexture(40, 40, {0, 0, 255, 255}, "u")));
+    uiObj->addComponent<SpriteRenderer>()->setSprite(
+        Sprite::fromTexture(pointTexture(40, 40, {0, 0, 255, 255}, "u")));
     SpriteRenderer* hidden = makeSprite("disabled", {2, 0, 0}, {0, 255, 0, 255});
     hidden->setEnabled(false);
     step();
@@ -200,7 +201,7 @@ TEST_F(RendererTest, RotateAtFrameSwapsTheScreen) {
 }
 
 class GuiProbe : public Component {
-public:
+  public:
     void onGui() override {
         Gui::space(100);
         Gui::label("FSP:60");
@@ -252,11 +253,12 @@ TEST_F(RendererTest, TextMeshAddsItsStringToTheWorldPass) {
     auto* t = o->addComponent<TextMesh>();
     t->text = "hello";
     t->fontSize = 20;
-    EXPECT_NEAR(t->localSize().x, 0.5f, 1e-5f);  // fixed metrics: 5 * 10 px at 100 px per unit
+    EXPECT_NEAR(t->localSize().x, 0.5f, 1e-5f); // fixed metrics: 5 * 10 px at 100 px per unit
     step();
     bool found = false;
     for (const DrawPass& p : renderer().drawList().passes())
-        for (const DrawItem& it : p.items) found |= it.text == "hello";
+        for (const DrawItem& it : p.items)
+            found |= it.text == "hello";
     EXPECT_TRUE(found);
 }
 

@@ -10,20 +10,22 @@ namespace {
 Sprite sprite100(SpriteBorder border) {
     Sprite s;
     s.texture = Texture::solid(200, 100, {});
-    s.rect = {100, 0, 100, 100};  // right half of the texture
+    s.rect = {100, 0, 100, 100}; // right half of the texture
     s.border = border;
     return s;
 }
 
 std::vector<float> distinct(const SpriteMesh& m, bool x, bool uv) {
     std::set<float> v;
-    for (const LocalVertex& p : m.verts) v.insert(uv ? (x ? p.uv.x : p.uv.y) : (x ? p.pos.x : p.pos.y));
+    for (const LocalVertex& p : m.verts)
+        v.insert(uv ? (x ? p.uv.x : p.uv.y) : (x ? p.pos.x : p.pos.y));
     return {v.begin(), v.end()};
 }
 
 void expectNear(const std::vector<float>& got, const std::vector<float>& want) {
     ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-5f) << i;
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_NEAR(got[i], want[i], 1e-5f) << i;
 }
 
 TEST(SpriteMesh, SimpleQuadUsesPixelsPerUnitAndPivot) {
@@ -36,7 +38,8 @@ TEST(SpriteMesh, SimpleQuadUsesPixelsPerUnitAndPivot) {
     expectNear(distinct(m, false, false), {-1, 0});
     expectNear(distinct(m, true, true), {0.5f, 1});
     // Local top (y = 0) samples the texture's top row (v = 0).
-    for (const LocalVertex& v : m.verts) EXPECT_FLOAT_EQ(v.uv.y, v.pos.y == 0 ? 0.0f : 1.0f);
+    for (const LocalVertex& v : m.verts)
+        EXPECT_FLOAT_EQ(v.uv.y, v.pos.y == 0 ? 0.0f : 1.0f);
 }
 
 TEST(SpriteMesh, SlicedKeepsBordersAndStretchesTheCentre) {
@@ -55,15 +58,17 @@ TEST(SpriteMesh, SlicedBordersShrinkWhenTheSizeIsSmaller) {
     buildSpriteMesh(sprite100({30, 0, 10, 0}), SpriteDrawMode::Sliced, {0.2f, 1}, false, false, m);
     // Borders of 0.15 and 0.05 meet; the first row holds the four column positions.
     const float want[4] = {-0.1f, 0.05f, 0.05f, 0.1f};
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(m.verts[static_cast<size_t>(i)].pos.x, want[i], 1e-5f);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(m.verts[static_cast<size_t>(i)].pos.x, want[i], 1e-5f);
 }
 
 TEST(SpriteMesh, TiledRepeatsTheCentreAndCropsTheLastTile) {
     SpriteMesh m;
     buildSpriteMesh(sprite100({}), SpriteDrawMode::Tiled, {2.5f, 1}, false, false, m);
-    EXPECT_EQ(m.verts.size(), 3u * 4u);  // 1 + 1 + half
+    EXPECT_EQ(m.verts.size(), 3u * 4u); // 1 + 1 + half
     float maxU = 0;
-    for (size_t i = 8; i < 12; ++i) maxU = std::max(maxU, m.verts[i].uv.x);
+    for (size_t i = 8; i < 12; ++i)
+        maxU = std::max(maxU, m.verts[i].uv.x);
     EXPECT_NEAR(maxU, 0.75f, 1e-5f);
 }
 

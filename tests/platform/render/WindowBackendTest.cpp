@@ -11,7 +11,7 @@ namespace plat {
 namespace {
 
 class WindowBackend : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!std::getenv("NW_WINDOW_TEST")) GTEST_SKIP() << "needs a display (run through xvfb-run)";
         video = WindowVideoBackend::create({});
@@ -43,7 +43,8 @@ TEST_F(WindowBackend, DrawsASpriteAndReadsItBack) {
         video->beginFrame(Color{0, 0, 0.5f, 1});
         DrawList list;
         list.beginPass(PassKind::World, "main");
-        addWorldMesh(list, cam, mesh, Affine2::trs({1, 0.5f}, 0, {1, 1}), sp->texture, {}, BlendMode::Alpha, 0, 0, 0);
+        addWorldMesh(list, cam, mesh, Affine2::trs({1, 0.5f}, 0, {1, 1}), sp->texture, {}, BlendMode::Alpha,
+                     0, 0, 0);
         video->device().execute(list);
         TexturePtr shot = video->readScreen();
         EXPECT_EQ(shot->pixel(640, 220), (Color32{255, 200, 0, 255}));
