@@ -52,26 +52,28 @@ FontPtr decodeFont(const std::vector<uint8_t>& bytes, const std::string& key) {
 namespace plat {
 
 void registerMediaDecoders() {
-    AssetDecoders::set<Texture>(
-        AssetKind::Texture,
-        std::function<TexturePtr(const Bytes&, const std::string&)>(
-            [](const Bytes& b, const std::string& k) { return media::decodeTexture(b, k); }));
-    AssetDecoders::set<SpriteAtlas>(
-        AssetKind::SpriteAtlas,
-        std::function<SpriteAtlasPtr(const Bytes&, const std::string&)>(
-            [](const Bytes& b, const std::string& k) {
-                return media::decodeSpriteAtlas(b, k, [](const std::string& texKey) -> TexturePtr {
-                    AssetSource* src = AssetStore::source();
-                    auto bytes = src ? src->readBytes(texKey) : std::nullopt;
-                    return bytes ? media::decodeTexture(*bytes, texKey) : nullptr;
-                });
-            }));
-    AssetDecoders::set<AudioClip>(
-        AssetKind::Audio, std::function<AudioClipPtr(const Bytes&, const std::string&)>(
-                              [](const Bytes& b, const std::string& k) { return media::decodeAudio(b, k); }));
-    AssetDecoders::set<Font>(
-        AssetKind::Font, std::function<FontPtr(const Bytes&, const std::string&)>(
-                             [](const Bytes& b, const std::string& k) { return media::decodeFont(b, k); }));
+    // Bytes that are not of the kind stay readable as text, so a caller asking for the raw
+    // asset still gets it; a caller asking for the decoded type sees it as missing.
+    auto orText = [](auto decoded, const Bytes& b, const std::string& k) {
+        return decoded ? AssetObject::of(std::move(decoded)) : AssetDecoders::decodeText(b, k);
+    };
+    AssetDecoders::set(AssetKind::Texture, [orText](const Bytes& b, const std::string& k) {
+        return orText(media::decodeTexture(b, k), b, k);
+    });
+    AssetDecoders::set(AssetKind::SpriteAtlas, [orText](const Bytes& b, const std::string& k) {
+        return orText(media::decodeSpriteAtlas(b, k,
+                                               [](const std::string& texKey) -> TexturePtr {
+                                                   AssetSource* src = AssetStore::source();
+                                                   auto bytes = src ? src->readBytes(texKey) : std::nullopt;
+                                                   return bytes ? media::decodeTexture(*bytes, texKey)
+                                                                : nullptr;
+                                               }),
+                      b, k);
+    });
+    AssetDecoders::set(AssetKind::Audio, [orText](const Bytes& b, const std::string& k) {
+        return orText(media::decodeAudio(b, k), b, k);
+    });
+    // Fonts stay raw bytes: whoever registers a font makes it with media::decodeFont.
 }
 
 } // namespace plat

@@ -33,7 +33,8 @@ std::string fileStem(const std::string& key);
 } // namespace plat::media
 
 namespace plat {
-// Installs the decoders above for the Texture, SpriteAtlas, Audio and Font kinds (an atlas reads
-// its texture's bytes from the store's source). Idempotent.
+// Installs the decoders above for the Texture, SpriteAtlas and Audio kinds (an atlas reads its
+// texture's bytes from the store's source); bytes that do not decode stay a TextAsset. Fonts are
+// left as raw bytes. Idempotent.
 void registerMediaDecoders();
 } // namespace plat

@@ -126,7 +126,11 @@ TEST(MediaDecoders, AreInstalledForTheStoreKinds) {
                     .get<AudioClip>();
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->name(), "Assets/Game/sound/a.ogg");
-    EXPECT_FALSE(AssetDecoders::decode(AssetKind::Audio, {'<', 'x'}, "Assets/Game/sound/b.ogg"));
+    // Not a sound: no clip, but the bytes stay readable as text.
+    auto bad = AssetDecoders::decode(AssetKind::Audio, {'<', 'x'}, "Assets/Game/sound/b.ogg");
+    EXPECT_FALSE(bad.get<AudioClip>());
+    ASSERT_TRUE(bad.get<TextAsset>());
+    EXPECT_EQ(bad.get<TextAsset>()->text(), "<x");
 }
 
 } // namespace
