@@ -2,6 +2,7 @@
 
 #include "core/CfgLoadImpl.h"
 #include "core/KVEventDispatcher.h"
+#include "core/ResLoader.h"
 #include "platform/data/Fmt.h"
 #include "platform/sys/Log.h"
 
@@ -137,10 +138,15 @@ void CfgLoader::init(SuccessCallback callback) {
         for (SuccessCallback& cb : waiting)
             if (cb) cb(ok);
     };
-    if (!textSource)
-        finish(nullptr);
-    else
+    if (textSource) {
         textSource(CFG_PATH, finish);
+        return;
+    }
+    ResLoader::loadRes<plat::TextAsset>(CFG_PATH, [finish](std::shared_ptr<plat::TextAsset> asset) {
+        if (!asset) return finish(nullptr);
+        std::string text = asset->text();
+        finish(&text);
+    });
 }
 
 bool CfgLoader::initFromText(const std::string* text) {

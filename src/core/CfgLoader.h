@@ -11,8 +11,8 @@
 class CfgLoader {
   public:
     using SuccessCallback = std::function<void(bool)>;
-    // Hands the text asset of a key to `done` (null when it did not arrive). The start-up
-    // code points it at the resource loader.
+    // Hands the text asset of a key to `done` (null when it did not arrive); when unset the
+    // resource loader fetches it.
     using TextSource =
         std::function<void(const std::string& key, std::function<void(const std::string* text)> done)>;
 
