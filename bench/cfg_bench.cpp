@@ -34,13 +34,15 @@ void bareOnce() {
 }
 
 void BM_CfgBareParse(benchmark::State& state) {
-    for (auto _ : state) bareOnce();
+    for (auto _ : state)
+        bareOnce();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * cfgText().size()));
 }
 BENCHMARK(BM_CfgBareParse);
 
 void BM_CfgLoadAndIndex(benchmark::State& state) {
-    for (auto _ : state) loadOnce();
+    for (auto _ : state)
+        loadOnce();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * cfgText().size()));
 }
 BENCHMARK(BM_CfgLoadAndIndex);
@@ -62,4 +64,4 @@ void BM_CfgLoadRatio(benchmark::State& state) {
 }
 BENCHMARK(BM_CfgLoadRatio);
 
-}  // namespace
+} // namespace

@@ -12,12 +12,13 @@ using Json = plat::Json;
 std::string_view jsonTypeName(const Json& v);
 
 // Fills `row` from a JSON object; a field of the wrong type keeps its default.
-void parseRow(Json& obj, const RowType& rt, void* row, const TableInfo& t, const std::string& rowName, CfgLoadCtx& ctx);
+void parseRow(Json& obj, const RowType& rt, void* row, const TableInfo& t, const std::string& rowName,
+              CfgLoadCtx& ctx);
 // Reports a row whose key field differs from the key it stands under.
 void checkKeyField(const RowType& rt, const void* row, const TableInfo& t, const std::string& key,
                    const std::string& rowName, CfgLoadCtx& ctx);
-void checkIndexField(const RowType& rt, const void* row, const TableInfo& t, int pos, const std::string& rowName,
-                     CfgLoadCtx& ctx);
+void checkIndexField(const RowType& rt, const void* row, const TableInfo& t, int pos,
+                     const std::string& rowName, CfgLoadCtx& ctx);
 bool expectShape(const Json& v, bool object, const TableInfo& t, const std::string& rowName, CfgLoadCtx& ctx);
 
 template <class T> void loadKeyed(MapBase<T>& m, Json& v, const TableInfo& t, CfgLoadCtx& ctx) {
@@ -28,7 +29,8 @@ template <class T> void loadKeyed(MapBase<T>& m, Json& v, const TableInfo& t, Cf
         T row{};
         parseRow(it.value(), rowType<T>(), &row, t, key, ctx);
         checkKeyField(rowType<T>(), &row, t, key, key, ctx);
-        if (!m.add(key, std::move(row))) ctx.report(std::string(t.name), key, "", "duplicate key; the first row is kept", false);
+        if (!m.add(key, std::move(row)))
+            ctx.report(std::string(t.name), key, "", "duplicate key; the first row is kept", false);
     }
 }
 
@@ -38,7 +40,8 @@ template <class T> void loadGrouped(MapBase<ArrBase<T>>& m, Json& v, const Table
         const std::string& key = it.key();
         Json& list = it.value();
         if (!list.is_array()) {
-            ctx.report(std::string(t.name), key, "", "expected an array of rows, found " + std::string(jsonTypeName(list)), true);
+            ctx.report(std::string(t.name), key, "",
+                       "expected an array of rows, found " + std::string(jsonTypeName(list)), true);
             continue;
         }
         ArrBase<T> arr;
@@ -53,7 +56,8 @@ template <class T> void loadGrouped(MapBase<ArrBase<T>>& m, Json& v, const Table
             checkKeyField(rowType<T>(), &row, t, key, rowName, ctx);
             arr.add(std::move(row));
         }
-        if (!m.add(key, std::move(arr))) ctx.report(std::string(t.name), key, "", "duplicate key; the first rows are kept", false);
+        if (!m.add(key, std::move(arr)))
+            ctx.report(std::string(t.name), key, "", "duplicate key; the first rows are kept", false);
     }
 }
 
@@ -74,26 +78,34 @@ template <class T> void loadList(ArrBase<T>& a, Json& v, const TableInfo& t, Cfg
 }
 
 template <class T> void visitKeyed(const MapBase<T>& m, const TableInfo& t, RowVisitor& v) {
-    for (const auto& e : m) v.row(t, e.key, 0, &e.value);
+    for (const auto& e : m)
+        v.row(t, e.key, 0, &e.value);
 }
 template <class T> void visitGrouped(const MapBase<ArrBase<T>>& m, const TableInfo& t, RowVisitor& v) {
     for (const auto& e : m) {
         int pos = 0;
-        for (const T& r : e.value) v.row(t, e.key, pos++, &r);
+        for (const T& r : e.value)
+            v.row(t, e.key, pos++, &r);
     }
 }
 template <class T> void visitList(const ArrBase<T>& a, const TableInfo& t, RowVisitor& v) {
     static const std::string empty;
     int pos = 0;
-    for (const T& r : a) v.row(t, empty, pos++, &r);
+    for (const T& r : a)
+        v.row(t, empty, pos++, &r);
 }
 
-template <class T> int rowCountOf(const MapBase<T>& m) { return m.count(); }
+template <class T> int rowCountOf(const MapBase<T>& m) {
+    return m.count();
+}
 template <class T> int rowCountOf(const MapBase<ArrBase<T>>& m) {
     int n = 0;
-    for (const auto& e : m) n += e.value.count();
+    for (const auto& e : m)
+        n += e.value.count();
     return n;
 }
-template <class T> int rowCountOf(const ArrBase<T>& a) { return a.count(); }
+template <class T> int rowCountOf(const ArrBase<T>& a) {
+    return a.count();
+}
 
-}  // namespace db_d
+} // namespace db_d

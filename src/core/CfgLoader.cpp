@@ -2,6 +2,7 @@
 
 #include "core/CfgLoadImpl.h"
 #include "core/KVEventDispatcher.h"
+#include "core/ResLoader.h"
 #include "platform/data/Fmt.h"
 #include "platform/sys/Log.h"
 
@@ -14,19 +15,22 @@ namespace {
 
 double nowMs() {
     using namespace std::chrono;
-    return static_cast<double>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count()) / 1000.0;
+    return static_cast<double>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count()) /
+           1000.0;
 }
 
-std::string secondsText(double ms) { return plat::Fmt::toString(static_cast<float>(ms / 1000.0)); }
+std::string secondsText(double ms) {
+    return plat::Fmt::toString(static_cast<float>(ms / 1000.0));
+}
 
-}  // namespace
+} // namespace
 
 bool CfgLoader::parse(std::string_view text, db::AllDbType& out, db_d::CfgLoadCtx& ctx) {
     using db_d::Json;
     // Duplicate keys of the root and of a table: the first one is kept.
     std::unordered_set<std::string> rootKeys, tableKeys;
     std::string currentTable;
-    bool skipping = false;  // inside a table that stood twice
+    bool skipping = false; // inside a table that stood twice
     // `depth` counts the containers open around the event: 1 for the root's keys, 2 for a table's.
     auto onEvent = [&](int depth, Json::parse_event_t ev, Json& parsed) -> bool {
         if (ev != Json::parse_event_t::key) return true;
@@ -34,7 +38,8 @@ bool CfgLoader::parse(std::string_view text, db::AllDbType& out, db_d::CfgLoadCt
             currentTable = parsed.get<std::string>();
             tableKeys.clear();
             skipping = !rootKeys.insert(currentTable).second;
-            if (skipping) ctx.report(currentTable, "", "", "table stands twice; the first one is kept", false);
+            if (skipping)
+                ctx.report(currentTable, "", "", "table stands twice; the first one is kept", false);
             return !skipping;
         }
         if (depth == 2 && !skipping) {
@@ -59,7 +64,8 @@ bool CfgLoader::parse(std::string_view text, db::AllDbType& out, db_d::CfgLoadCt
         return false;
     }
     if (!root.is_object()) {
-        ctx.report("", "", "", "expected an object of tables, found " + std::string(db_d::jsonTypeName(root)), true);
+        ctx.report("", "", "", "expected an object of tables, found " + std::string(db_d::jsonTypeName(root)),
+                   true);
         return false;
     }
     for (auto it = root.begin(); it != root.end(); ++it) {
@@ -75,7 +81,8 @@ bool CfgLoader::parse(std::string_view text, db::AllDbType& out, db_d::CfgLoadCt
         }
     }
     for (const db_d::TableInfo& t : db_d::allTables())
-        if (!root.contains(t.name)) ctx.report(std::string(t.name), "", "", "table missing; it stays empty", false);
+        if (!root.contains(t.name))
+            ctx.report(std::string(t.name), "", "", "table missing; it stays empty", false);
     mergeAdv(out, &ctx);
     return !ctx.failed;
 }
@@ -83,7 +90,8 @@ bool CfgLoader::parse(std::string_view text, db::AllDbType& out, db_d::CfgLoadCt
 void CfgLoader::mergeAdv(db::AllDbType& all, db_d::CfgLoadCtx* ctx) {
     for (const auto& e : all.adv_banner_int_db) {
         if (!all.adv_db.add(e.key, db_d::convertType<db_d::adv_db>(e.value)) && ctx)
-            ctx->report("adv_banner_int_db", e.key, "advName", "key also stands in adv_db; the adv_db row is kept", false);
+            ctx->report("adv_banner_int_db", e.key, "advName",
+                        "key also stands in adv_db; the adv_db row is kept", false);
     }
 }
 
@@ -101,8 +109,10 @@ bool CfgLoader::complete(const std::string* text) {
         plat::Log::info("decode cfg cost time:" + secondsText(t1 - t0));
         plat::Log::info("init cfg cost time:" + secondsText(nowMs() - t1));
         for (const CfgProblem& p : ctx.problems) {
-            if (p.fatal) plat::Log::error(ctx.describe(p));
-            else plat::Log::warn(ctx.describe(p));
+            if (p.fatal)
+                plat::Log::error(ctx.describe(p));
+            else
+                plat::Log::warn(ctx.describe(p));
         }
         problems_ = std::move(ctx.problems);
     } else {
@@ -120,7 +130,7 @@ void CfgLoader::init(SuccessCallback callback) {
         return;
     }
     waiting_.push_back(std::move(callback));
-    if (waiting_.size() > 1) return;  // a load is under way
+    if (waiting_.size() > 1) return; // a load is under way
     auto finish = [](const std::string* text) {
         bool ok = loaded ? success_ : complete(text);
         std::vector<SuccessCallback> waiting = std::move(waiting_);
@@ -128,8 +138,15 @@ void CfgLoader::init(SuccessCallback callback) {
         for (SuccessCallback& cb : waiting)
             if (cb) cb(ok);
     };
-    if (!textSource) finish(nullptr);
-    else textSource(CFG_PATH, finish);
+    if (textSource) {
+        textSource(CFG_PATH, finish);
+        return;
+    }
+    ResLoader::loadRes<plat::TextAsset>(CFG_PATH, [finish](std::shared_ptr<plat::TextAsset> asset) {
+        if (!asset) return finish(nullptr);
+        std::string text = asset->text();
+        finish(&text);
+    });
 }
 
 bool CfgLoader::initFromText(const std::string* text) {

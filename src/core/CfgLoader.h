@@ -9,11 +9,12 @@
 #include <vector>
 
 class CfgLoader {
-public:
+  public:
     using SuccessCallback = std::function<void(bool)>;
-    // Hands the text asset of a key to `done` (null when it did not arrive). The start-up
-    // code points it at the resource loader.
-    using TextSource = std::function<void(const std::string& key, std::function<void(const std::string* text)> done)>;
+    // Hands the text asset of a key to `done` (null when it did not arrive); when unset the
+    // resource loader fetches it.
+    using TextSource =
+        std::function<void(const std::string& key, std::function<void(const std::string* text)> done)>;
 
     static constexpr const char* CFG_PATH = "Assets/Game/cfg/allCfgDb.json";
 
@@ -40,7 +41,7 @@ public:
     // Forgets the loaded tables (tests).
     static void reset();
 
-private:
+  private:
     static bool complete(const std::string* text);
     static inline bool success_ = false;
     static inline std::vector<CfgProblem> problems_;

@@ -4,11 +4,11 @@
 #include <vector>
 
 struct CfgProblem {
-    std::string table;  // empty for the file itself
-    std::string row;    // row key ("id" for keyed, "id[2]" for grouped, "[2]" for the list)
+    std::string table; // empty for the file itself
+    std::string row;   // row key ("id" for keyed, "id[2]" for grouped, "[2]" for the list)
     std::string field;
     std::string message;
-    bool fatal = false;  // the load reports failure
+    bool fatal = false; // the load reports failure
 };
 
 namespace db_d {
@@ -23,4 +23,4 @@ struct CfgLoadCtx {
     // The problem as one log line: "<file>: table t, row r, field f: message".
     std::string describe(const CfgProblem& p) const;
 };
-}  // namespace db_d
+} // namespace db_d

@@ -23,7 +23,9 @@ template <> struct KindOf<std::string> { static constexpr FieldKind value = Fiel
 template <> struct KindOf<int32_t> { static constexpr FieldKind value = FieldKind::Int; };
 template <> struct KindOf<float> { static constexpr FieldKind value = FieldKind::Float; };
 template <> struct KindOf<bool> { static constexpr FieldKind value = FieldKind::Bool; };
-template <> struct KindOf<std::vector<std::string>> { static constexpr FieldKind value = FieldKind::TextArr; };
+template <> struct KindOf<std::vector<std::string>> {
+    static constexpr FieldKind value = FieldKind::TextArr;
+};
 template <> struct KindOf<std::vector<int32_t>> { static constexpr FieldKind value = FieldKind::IntArr; };
 template <> struct KindOf<std::vector<float>> { static constexpr FieldKind value = FieldKind::FloatArr; };
 
@@ -50,12 +52,14 @@ struct DbBase {};
 
 // A list of rows; get(index) yields null outside the list.
 template <class V> class ArrBase {
-public:
+  public:
     const V* get(int index) const {
-        return index >= 0 && static_cast<size_t>(index) < items_.size() ? &items_[static_cast<size_t>(index)] : nullptr;
+        return index >= 0 && static_cast<size_t>(index) < items_.size() ? &items_[static_cast<size_t>(index)]
+                                                                        : nullptr;
     }
     V* get(int index) {
-        return index >= 0 && static_cast<size_t>(index) < items_.size() ? &items_[static_cast<size_t>(index)] : nullptr;
+        return index >= 0 && static_cast<size_t>(index) < items_.size() ? &items_[static_cast<size_t>(index)]
+                                                                        : nullptr;
     }
     int count() const { return static_cast<int>(items_.size()); }
     size_t size() const { return items_.size(); }
@@ -67,14 +71,14 @@ public:
     auto begin() { return items_.begin(); }
     auto end() { return items_.end(); }
 
-private:
+  private:
     std::vector<V> items_;
 };
 
 // A map from text key to V that iterates in insertion (file) order. Values never move
 // once added, so row pointers stay valid while the map lives.
 template <class V> class MapBase {
-public:
+  public:
     struct Entry {
         std::string key;
         V value;
@@ -85,7 +89,8 @@ public:
     MapBase& operator=(const MapBase& o) {
         if (this != &o) {
             clear();
-            for (const Entry& e : o.entries_) add(e.key, e.value);
+            for (const Entry& e : o.entries_)
+                add(e.key, e.value);
         }
         return *this;
     }
@@ -124,12 +129,14 @@ public:
     bool empty() const { return entries_.empty(); }
     // The entry at a 0-based position of the file order.
     const Entry* at(int pos) const {
-        return pos >= 0 && static_cast<size_t>(pos) < entries_.size() ? &entries_[static_cast<size_t>(pos)] : nullptr;
+        return pos >= 0 && static_cast<size_t>(pos) < entries_.size() ? &entries_[static_cast<size_t>(pos)]
+                                                                      : nullptr;
     }
     std::vector<std::string> keys() const {
         std::vector<std::string> out;
         out.reserve(entries_.size());
-        for (const Entry& e : entries_) out.push_back(e.key);
+        for (const Entry& e : entries_)
+            out.push_back(e.key);
         return out;
     }
     auto begin() const { return entries_.begin(); }
@@ -137,14 +144,16 @@ public:
     auto begin() { return entries_.begin(); }
     auto end() { return entries_.end(); }
 
-private:
+  private:
     std::deque<Entry> entries_;
     std::unordered_map<std::string_view, size_t> index_;
 };
 
 // ---- field access by name (composed names such as "value2", "mapObj3", "skillList7") ----
 
-template <class Row> bool hasField(std::string_view name) { return rowType<Row>().find(name) != nullptr; }
+template <class Row> bool hasField(std::string_view name) {
+    return rowType<Row>().find(name) != nullptr;
+}
 
 // The field of that name and kind, or null when the row type has no such field.
 template <class V, class Row> const V* fieldPtr(const Row& row, std::string_view name) {
@@ -176,4 +185,4 @@ template <class Dst, class Src> Dst convertType(const Src& src) {
     return out;
 }
 
-}  // namespace db_d
+} // namespace db_d

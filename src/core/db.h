@@ -11,7 +11,7 @@
 #include <vector>
 
 class db {
-public:
+  public:
     using AllDbType = db_d::AllDbType;
 
     // A static field of a holder, reached by name.
@@ -27,7 +27,7 @@ public:
 
 #include "core/db_gen.inc"
 
-private:
+  private:
     static inline AllDbType _allDbs;
 };
 

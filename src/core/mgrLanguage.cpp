@@ -1,7 +1,7 @@
 #include "core/mgrLanguage.h"
 
-#include "platform/sys/Log.h"
 #include "core/db.h"
+#include "platform/sys/Log.h"
 
 void mgrLanguage::setLanguage(const char* code) {
     std::string_view c = code ? std::string_view(code) : std::string_view();
@@ -16,5 +16,6 @@ std::string mgrLanguage::get(std::string_view id) {
 }
 
 const char* mgrLanguage::packagePath() {
-    return language == Language::English ? "Assets/Game/fgui/i18n_en/i18n_en" : "Assets/Game/fgui/i18n_zhcn/i18n_zhcn";
+    return language == Language::English ? "Assets/Game/fgui/i18n_en/i18n_en"
+                                         : "Assets/Game/fgui/i18n_zhcn/i18n_zhcn";
 }

@@ -9,7 +9,7 @@ enum class Language : int { Chinese = 0, English = 1 };
 
 // A manager on the persistent Main object; its state and operations are static.
 class mgrLanguage : public plat::Component {
-public:
+  public:
     static inline Language language = Language::Chinese;
 
     // "zh-cn", "zh-tw" and "zhtw" select Chinese; every other code, null included, English.

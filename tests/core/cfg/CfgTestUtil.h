@@ -1,8 +1,8 @@
 #pragma once
 #include "core/CfgLoader.h"
 #include "core/KVEventDispatcher.h"
-#include "platform/sys/Log.h"
 #include "core/db.h"
+#include "platform/sys/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 // Catches the configuration's log lines and gives every test a clean loader and holders.
 class CfgTest : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<plat::LogCapture> cap;
 
     void SetUp() override {
@@ -41,7 +41,8 @@ protected:
     }
     std::string allLines() const {
         std::string s;
-        for (const plat::LogLine& l : cap->lines()) s += l.text + "\n";
+        for (const plat::LogLine& l : cap->lines())
+            s += l.text + "\n";
         return s;
     }
     static std::string shippedPath() { return std::string(NW_ASSETS_DIR) + "/Game/cfg/allCfgDb.json"; }

@@ -29,7 +29,7 @@ void writeFile(const fs::path& p, const std::string& text) {
 }
 
 class ContentCheckTest : public ::testing::Test {
-protected:
+  protected:
     fs::path root;
     Json cfg, skills;
 
@@ -50,13 +50,16 @@ protected:
 
     static std::string list(const ContentReport& r) {
         std::string s;
-        for (const CfgProblem& p : r.problems) s += p.table + " | " + p.row + " | " + p.field + " | " + p.message + "\n";
+        for (const CfgProblem& p : r.problems)
+            s += p.table + " | " + p.row + " | " + p.field + " | " + p.message + "\n";
         return s;
     }
-    static bool has(const ContentReport& r, const std::string& table, const std::string& row, const std::string& field,
-                    const std::string& part) {
+    static bool has(const ContentReport& r, const std::string& table, const std::string& row,
+                    const std::string& field, const std::string& part) {
         for (const CfgProblem& p : r.problems)
-            if (p.table == table && p.row == row && p.field == field && p.message.find(part) != std::string::npos) return true;
+            if (p.table == table && p.row == row && p.field == field &&
+                p.message.find(part) != std::string::npos)
+                return true;
         return false;
     }
 };
@@ -70,13 +73,14 @@ struct Fault {
     const char* message;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ContentCheckTest, ShippedContentIsCleanAndMeetsTheMinimums) {
     ContentReport r = check();
     EXPECT_TRUE(r.ok()) << list(r);
     std::string summary;
-    for (const std::string& s : r.summary) summary += s + "\n";
+    for (const std::string& s : r.summary)
+        summary += s + "\n";
     EXPECT_NE(summary.find("items of ITEM_ID: 6/6"), std::string::npos) << summary;
     EXPECT_NE(summary.find("advert points: 23/23"), std::string::npos) << summary;
     std::ostringstream out;
@@ -86,16 +90,22 @@ TEST_F(ContentCheckTest, ShippedContentIsCleanAndMeetsTheMinimums) {
 
 TEST_F(ContentCheckTest, EachPlantedFaultIsReportedWithTableRowAndField) {
     const Fault faults[] = {
-        {"key field differs", [](Json& c, Json&) { c["role_db"]["1001"]["id"] = "1009"; }, "role_db", "1001", "id", "key field"},
-        {"wrong table shape", [](Json& c, Json&) { c["map_db"] = Json::array(); }, "map_db", "", "", "expected an object of rows"},
-        {"wrong row shape", [](Json& c, Json&) { c["level_db"]["1"] = 3; }, "level_db", "1", "", "expected an array of rows"},
-        {"wrong value type", [](Json& c, Json&) { c["role_db"]["2001"]["hp"] = "lots"; }, "role_db", "2001", "hp", "expected int"},
-        {"exp levels not contiguous", [](Json& c, Json&) { c["exp_db"].erase("7"); }, "exp_db", "8", "level", "without gaps"},
+        {"key field differs", [](Json& c, Json&) { c["role_db"]["1001"]["id"] = "1009"; }, "role_db", "1001",
+         "id", "key field"},
+        {"wrong table shape", [](Json& c, Json&) { c["map_db"] = Json::array(); }, "map_db", "", "",
+         "expected an object of rows"},
+        {"wrong row shape", [](Json& c, Json&) { c["level_db"]["1"] = 3; }, "level_db", "1", "",
+         "expected an array of rows"},
+        {"wrong value type", [](Json& c, Json&) { c["role_db"]["2001"]["hp"] = "lots"; }, "role_db", "2001",
+         "hp", "expected int"},
+        {"exp levels not contiguous", [](Json& c, Json&) { c["exp_db"].erase("7"); }, "exp_db", "8", "level",
+         "without gaps"},
         {"floor id shared with a level",
-         [](Json& c, Json&) { c["level_tower_db"]["1"] = c["level_db"]["1"]; }, "level_db", "1", "id", "level_tower_db"},
+         [](Json& c, Json&) { c["level_tower_db"]["1"] = c["level_db"]["1"]; }, "level_db", "1", "id",
+         "level_tower_db"},
         {"wave id shared by both wave tables",
-         [](Json& c, Json&) { c["monster_wave2_db"]["1_1"] = c["monster_wave_db"]["1_1"]; }, "monster_wave_db", "1_1", "id",
-         "monster_wave2_db"},
+         [](Json& c, Json&) { c["monster_wave2_db"]["1_1"] = c["monster_wave_db"]["1_1"]; },
+         "monster_wave_db", "1_1", "id", "monster_wave2_db"},
         {"advert key in both tables",
          [](Json& c, Json&) {
              Json row = c["adv_banner_int_db"]["map_item"];
@@ -103,31 +113,38 @@ TEST_F(ContentCheckTest, EachPlantedFaultIsReportedWithTableRowAndField) {
              c["adv_banner_int_db"]["revieve"] = row;
          },
          "adv_banner_int_db", "revieve", "advName", "adv_db"},
-        {"missing bullet in a chain", [](Json& c, Json&) { c["bullet_db"]["1006"]["fenLieBulletId"] = "9999"; }, "bullet_db",
-         "1006", "fenLieBulletId", "not a row of bullet_db"},
-        {"bullet chain cycle", [](Json& c, Json&) { c["bullet_db"]["1007"]["nextBulletId"] = "1006"; }, "bullet_db", "1007",
-         "nextBulletId", "leads back"},
-        {"weapon without its bullet", [](Json& c, Json&) { c["weapon_db"]["1002"]["bulletId"] = "7777"; }, "weapon_db", "1002",
-         "bulletId", "not a row of bullet_db"},
-        {"map wave missing", [](Json& c, Json&) { c["level_db"]["1"][0]["waveId"] = "nowave"; }, "level_db", "1[0]", "waveId",
-         "not a wave"},
-        {"climb map without floors", [](Json& c, Json&) { c["level_tower_db"].erase("100"); }, "map_db", "100", "id",
-         "no level_tower_db floors"},
-        {"wave monster missing", [](Json& c, Json&) { c["monster_wave_db"]["1_1"][0]["monsterIdList"] = {"2999"}; },
+        {"missing bullet in a chain",
+         [](Json& c, Json&) { c["bullet_db"]["1006"]["fenLieBulletId"] = "9999"; }, "bullet_db", "1006",
+         "fenLieBulletId", "not a row of bullet_db"},
+        {"bullet chain cycle", [](Json& c, Json&) { c["bullet_db"]["1007"]["nextBulletId"] = "1006"; },
+         "bullet_db", "1007", "nextBulletId", "leads back"},
+        {"weapon without its bullet", [](Json& c, Json&) { c["weapon_db"]["1002"]["bulletId"] = "7777"; },
+         "weapon_db", "1002", "bulletId", "not a row of bullet_db"},
+        {"map wave missing", [](Json& c, Json&) { c["level_db"]["1"][0]["waveId"] = "nowave"; }, "level_db",
+         "1[0]", "waveId", "not a wave"},
+        {"climb map without floors", [](Json& c, Json&) { c["level_tower_db"].erase("100"); }, "map_db",
+         "100", "id", "no level_tower_db floors"},
+        {"wave monster missing",
+         [](Json& c, Json&) { c["monster_wave_db"]["1_1"][0]["monsterIdList"] = {"2999"}; },
          "monster_wave_db", "1_1[0]", "monsterIdList", "not a row of role_db"},
-        {"group monster missing", [](Json& c, Json&) { c["monster_group_db"]["ring_rats"][2]["monsterId"] = "2888"; },
+        {"group monster missing",
+         [](Json& c, Json&) { c["monster_group_db"]["ring_rats"][2]["monsterId"] = "2888"; },
          "monster_group_db", "ring_rats[2]", "monsterId", "not a row of role_db"},
-        {"role skill missing", [](Json& c, Json&) { c["role_db"]["1002"]["skillId"] = "s404"; }, "role_db", "1002", "skillId",
-         "not a skill"},
-        {"level skill missing", [](Json& c, Json&) { c["exp_db"]["5"]["skillList2"] = {"s405"}; }, "exp_db", "5", "skillList2",
-         "not a skill"},
-        {"item names a missing role", [](Json& c, Json&) { c["item_db"]["20"]["unlcokRoleId"] = "4040"; }, "item_db", "20",
-         "unlcokRoleId", "not a row of role_db"},
-        {"skill adds a missing weapon", [](Json&, Json& s) { s[0]["operateList"][0]["param"]["strValue"] = "6060"; },
-         "skill_data.json", "10001", "operateList", "weapon_db lacks"},
-        {"starter item missing", [](Json& c, Json&) { c["item_db"].erase("13"); }, "item_db", "", "", "item \"13\""},
-        {"advert point missing", [](Json& c, Json&) { c["adv_db"].erase("speed_x2"); }, "adv_db", "speed_x2", "", "missing"},
-        {"table missing", [](Json& c, Json&) { c.erase("sub_tessel"); }, "sub_tessel", "", "", "table missing"},
+        {"role skill missing", [](Json& c, Json&) { c["role_db"]["1002"]["skillId"] = "s404"; }, "role_db",
+         "1002", "skillId", "not a skill"},
+        {"level skill missing", [](Json& c, Json&) { c["exp_db"]["5"]["skillList2"] = {"s405"}; }, "exp_db",
+         "5", "skillList2", "not a skill"},
+        {"item names a missing role", [](Json& c, Json&) { c["item_db"]["20"]["unlcokRoleId"] = "4040"; },
+         "item_db", "20", "unlcokRoleId", "not a row of role_db"},
+        {"skill adds a missing weapon",
+         [](Json&, Json& s) { s[0]["operateList"][0]["param"]["strValue"] = "6060"; }, "skill_data.json",
+         "10001", "operateList", "weapon_db lacks"},
+        {"starter item missing", [](Json& c, Json&) { c["item_db"].erase("13"); }, "item_db", "", "",
+         "item \"13\""},
+        {"advert point missing", [](Json& c, Json&) { c["adv_db"].erase("speed_x2"); }, "adv_db", "speed_x2",
+         "", "missing"},
+        {"table missing", [](Json& c, Json&) { c.erase("sub_tessel"); }, "sub_tessel", "", "",
+         "table missing"},
     };
     const Json cleanCfg = cfg, cleanSkills = skills;
     for (const Fault& f : faults) {
@@ -163,7 +180,8 @@ TEST_F(ContentCheckTest, AssetKeysWithoutAFileOnceTheirFolderExists) {
     for (const char* id : {"1002", "1003", "300"})
         writeFile(root / "Game/res/prefab/role" / (std::string("Hero_") + id + ".prefab"), "{}");
     ContentReport r = check();
-    EXPECT_TRUE(has(r, "role_db", "1001", "prefab", "Assets/Game/res/prefab/role/Hero_1001.prefab")) << list(r);
+    EXPECT_TRUE(has(r, "role_db", "1001", "prefab", "Assets/Game/res/prefab/role/Hero_1001.prefab"))
+        << list(r);
     EXPECT_EQ(r.problems.size(), 1u) << list(r);
-    ASSERT_FALSE(r.notes.empty());  // the other folders are still to come
+    ASSERT_FALSE(r.notes.empty()); // the other folders are still to come
 }

@@ -35,7 +35,7 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
-}  // namespace
+} // namespace
 
 class CfgLoaderTest : public CfgTest {};
 
@@ -45,7 +45,7 @@ TEST_F(CfgLoaderTest, KeyedGroupedAndListShapes) {
     const db_d::role_db* r = db::get_role_db("9");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->hp, 100);
-    EXPECT_EQ(r->speed, 2.f);  // an int literal in a float field
+    EXPECT_EQ(r->speed, 2.f); // an int literal in a float field
     EXPECT_EQ(r->hpList, (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(r->atkList, (std::vector<float>{1.f, 2.5f}));
     EXPECT_EQ(r->type, -1);
@@ -74,7 +74,8 @@ TEST_F(CfgLoaderTest, MapsIterateInFileOrder) {
     std::string text = kSmall;
     ASSERT_TRUE(CfgLoader::initFromText(&text));
     std::vector<std::string> keys;
-    for (const auto& e : db::get_role_db_map()) keys.push_back(e.key);
+    for (const auto& e : db::get_role_db_map())
+        keys.push_back(e.key);
     EXPECT_EQ(keys, (std::vector<std::string>{"9", "2", "5"}));
     EXPECT_EQ(db::get_role_db_map().keys(), keys);
 }
@@ -105,7 +106,8 @@ TEST_F(CfgLoaderTest, EveryLookupLogsItsTableKeyWordAndKey) {
         std::string word(t.shape == db_d::TableShape::Keyed ? t.keyWord : t.posWord);
         std::string asked = t.shape == db_d::TableShape::Keyed ? "nope" : "4";
         ASSERT_EQ(cap->lines().size(), 1u);
-        EXPECT_EQ(cap->lines()[0].text, "can't find data in " + std::string(t.name) + " by " + word + " [" + asked + "]");
+        EXPECT_EQ(cap->lines()[0].text,
+                  "can't find data in " + std::string(t.name) + " by " + word + " [" + asked + "]");
         EXPECT_EQ(cap->lines()[0].level, plat::LogLevel::Error);
     }
     // Spot checks of the words.
@@ -137,7 +139,7 @@ TEST_F(CfgLoaderTest, InitLoadsOnceAnnouncesOnceAndAnswersAtOnceLater) {
         source(key, std::move(done));
     };
     CfgLoader::init([&](bool ok) { results.push_back(ok); });
-    CfgLoader::init([&](bool ok) { results.push_back(ok); });  // while the asset is on its way
+    CfgLoader::init([&](bool ok) { results.push_back(ok); }); // while the asset is on its way
     EXPECT_FALSE(CfgLoader::loaded);
     EXPECT_TRUE(results.empty());
     EXPECT_EQ(asked, 1);
@@ -157,7 +159,9 @@ TEST_F(CfgLoaderTest, InitLoadsOnceAnnouncesOnceAndAnswersAtOnceLater) {
 TEST_F(CfgLoaderTest, MissingAssetReportsFailureAndStaysFailed) {
     int announced = 0;
     KVEventDispatcher::RegisterCommonEvent(BASE_MSG::CFG_LOAD_FINISH, [&](const std::any&) { ++announced; });
-    CfgLoader::textSource = [](const std::string&, std::function<void(const std::string*)> done) { done(nullptr); };
+    CfgLoader::textSource = [](const std::string&, std::function<void(const std::string*)> done) {
+        done(nullptr);
+    };
     std::vector<bool> results;
     CfgLoader::init([&](bool ok) { results.push_back(ok); });
     CfgLoader::init([&](bool ok) { results.push_back(ok); });
@@ -170,13 +174,14 @@ TEST_F(CfgLoaderTest, MissingAssetReportsFailureAndStaysFailed) {
 struct DamagedCase {
     const char* name;
     const char* text;
-    const char* logPart;  // the error names the file, the table and the row
+    const char* logPart; // the error names the file, the table and the row
 };
 
 TEST_F(CfgLoaderTest, DamagedFilesFailWithAClearError) {
     const DamagedCase cases[] = {
         {"not json", "{\"role_db\": {", "Assets/Game/cfg/allCfgDb.json: not JSON"},
-        {"root not object", "[1, 2]", "Assets/Game/cfg/allCfgDb.json: expected an object of tables, found array"},
+        {"root not object", "[1, 2]",
+         "Assets/Game/cfg/allCfgDb.json: expected an object of tables, found array"},
         {"keyed table as array", R"({"role_db": []})",
          "Assets/Game/cfg/allCfgDb.json: table role_db: expected an object of rows, found array"},
         {"grouped id not array", R"({"level_db": {"1": {"id": "1"}}})",
@@ -196,7 +201,7 @@ TEST_F(CfgLoaderTest, DamagedFilesFailWithAClearError) {
         EXPECT_FALSE(CfgLoader::initFromText(&text));
         EXPECT_TRUE(loggedContaining(plat::LogLevel::Error, c.logPart)) << allLines();
         EXPECT_TRUE(CfgLoader::loaded);
-        EXPECT_FALSE(CfgLoader::initFromText(&text));  // a second init does not report success
+        EXPECT_FALSE(CfgLoader::initFromText(&text)); // a second init does not report success
     }
     // What did load stays usable.
     CfgLoader::reset();
@@ -206,7 +211,8 @@ TEST_F(CfgLoaderTest, DamagedFilesFailWithAClearError) {
 }
 
 TEST_F(CfgLoaderTest, WrongFieldTypeKeepsTheDefaultAndIsReported) {
-    std::string text = R"({"role_db": {"1": {"id": "1", "hp": "many", "speed": 1.5, "hpList": [1, "x"], "bKill": 1,
+    std::string text =
+        R"({"role_db": {"1": {"id": "1", "hp": "many", "speed": 1.5, "hpList": [1, "x"], "bKill": 1,
                                             "price": 2.5, "name": "ok"}}})";
     EXPECT_TRUE(CfgLoader::initFromText(&text)) << allLines();
     const db_d::role_db* r = db::get_role_db("1");
@@ -217,14 +223,16 @@ TEST_F(CfgLoaderTest, WrongFieldTypeKeepsTheDefaultAndIsReported) {
     EXPECT_EQ(r->price, 0);
     EXPECT_EQ(r->speed, 1.5f);
     EXPECT_EQ(r->name, "ok");
-    EXPECT_TRUE(loggedContaining(plat::LogLevel::Warn, "table role_db, row 1, field hp: expected int, found text"));
+    EXPECT_TRUE(
+        loggedContaining(plat::LogLevel::Warn, "table role_db, row 1, field hp: expected int, found text"));
     EXPECT_TRUE(loggedContaining(plat::LogLevel::Warn, "field hpList: expected int[], found array"));
     EXPECT_TRUE(loggedContaining(plat::LogLevel::Warn, "field bKill: expected bool, found int"));
     EXPECT_TRUE(loggedContaining(plat::LogLevel::Warn, "field price: expected int, found float"));
 }
 
 TEST_F(CfgLoaderTest, DuplicateKeysKeepTheFirstRow) {
-    std::string text = R"({"role_db": {"1": {"id": "1", "hp": 5}, "2": {"id": "2"}, "1": {"id": "1", "hp": 9}},
+    std::string text =
+        R"({"role_db": {"1": {"id": "1", "hp": 5}, "2": {"id": "2"}, "1": {"id": "1", "hp": 9}},
                           "level_db": {"1": [{"id": "1", "idx": 1}], "1": [{"id": "1", "idx": 7}, {"id": "1"}]},
                           "skill_db": {"a": {"id": "a", "price0": 1}},
                           "skill_db": {"a": {"id": "a", "price0": 2}}})";
@@ -234,7 +242,8 @@ TEST_F(CfgLoaderTest, DuplicateKeysKeepTheFirstRow) {
     EXPECT_EQ(db::get_level_db_map().get("1")->count(), 1);
     EXPECT_EQ(db::get_level_db("1", 0)->idx, 1);
     EXPECT_EQ(db::get_skill_db("a")->price0, 1);
-    EXPECT_TRUE(loggedContaining(plat::LogLevel::Warn, "table role_db, row 1: duplicate key; the first row is kept"));
+    EXPECT_TRUE(
+        loggedContaining(plat::LogLevel::Warn, "table role_db, row 1: duplicate key; the first row is kept"));
     EXPECT_TRUE(loggedContaining(plat::LogLevel::Warn, "table skill_db: table stands twice"));
 }
 
@@ -248,9 +257,11 @@ TEST_F(CfgLoaderTest, AbsentTableIsEmptyAndUnknownKeysAreSkipped) {
 
 TEST_F(CfgLoaderTest, ShippedFileLoadsWithoutProblems) {
     EXPECT_TRUE(CfgLoader::initFromFile(shippedPath())) << allLines();
-    for (const CfgProblem& p : CfgLoader::problems()) ADD_FAILURE() << p.table << " " << p.row << " " << p.field << ": " << p.message;
+    for (const CfgProblem& p : CfgLoader::problems())
+        ADD_FAILURE() << p.table << " " << p.row << " " << p.field << ": " << p.message;
     // Every advert point the code names is found in adv_db.
-    for (const char* n : db::ADV_DB_ADVNAME::all()) EXPECT_TRUE(db::get_adv_db(n)) << n;
+    for (const char* n : db::ADV_DB_ADVNAME::all())
+        EXPECT_TRUE(db::get_adv_db(n)) << n;
     EXPECT_EQ(db::ADV_DB_ADVNAME::all().size(), 23u);
     EXPECT_STREQ(db::ADV_DB_ADVNAME::revieve, "revieve");
     // Heroes and monsters come in file order.
@@ -266,6 +277,6 @@ TEST(CfgLoaderParse, ParseIsPureAndMatchesTheFile) {
     db_d::CfgLoadCtx ctx;
     EXPECT_TRUE(CfgLoader::parse(text, all, ctx));
     EXPECT_TRUE(ctx.problems.empty());
-    EXPECT_TRUE(db::get_role_db_map().empty());  // nothing global was touched
+    EXPECT_TRUE(db::get_role_db_map().empty()); // nothing global was touched
     EXPECT_GE(all.exp_db.count(), 20);
 }

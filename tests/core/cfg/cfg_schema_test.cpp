@@ -18,14 +18,16 @@ struct Expected {
 
 std::string seq(const char* prefix, int lo, int hi, const char* type) {
     std::string s;
-    for (int k = lo; k <= hi; ++k) s += std::string(" ") + prefix + std::to_string(k) + ":" + type;
+    for (int k = lo; k <= hi; ++k)
+        s += std::string(" ") + prefix + std::to_string(k) + ":" + type;
     return s;
 }
 
-const std::string kAdvTail =
-    " advId:s advType:s defaultRate:i tesselKey:s tesselIndex:i tesselCdKey:s tesselCdIndex:i tesselCountKey:s"
-    " tesselCountIndex:i pauseSound:b tag:s desc:s";
-const std::string kWave = "id:s idx:i startTime:f monsterIdList:s[] count:i deltaTime:f groupIdList:s[] type:i";
+const std::string kAdvTail = " advId:s advType:s defaultRate:i tesselKey:s tesselIndex:i tesselCdKey:s "
+                             "tesselCdIndex:i tesselCountKey:s"
+                             " tesselCountIndex:i pauseSound:b tag:s desc:s";
+const std::string kWave =
+    "id:s idx:i startTime:f monsterIdList:s[] count:i deltaTime:f groupIdList:s[] type:i";
 const std::string kLevel = "id:s idx:i finishCount:i waveId:s deltaTime:i exp:i";
 
 std::vector<std::tuple<std::string, std::string, std::string, std::string, std::string>> expectedTables() {
@@ -37,37 +39,49 @@ std::vector<std::tuple<std::string, std::string, std::string, std::string, std::
         {"auto_increase_db", "keyed", "itemId", "",
          "itemId:s maxCheckItemId:s maxAmount:i increaseCount:i increaseDelta:i dayUpdate:b"},
         {"building_up_db", "grouped", "id", "idx",
-         "id:s idx:i hp:i costExp:i costItem1:s[] costItem2:s[] skillId:s radius:f param:f shopPrice:f shopSkillCount:i "
+         "id:s idx:i hp:i costExp:i costItem1:s[] costItem2:s[] skillId:s radius:f param:f shopPrice:f "
+         "shopSkillCount:i "
          "shopExp:f fixCost:i normalAnim:s damagedAnim:s deadAnim:s"},
         {"bullet_db", "keyed", "id", "",
-         "id:s type:i classId:i speed:f startSound:s lifeTime:f lifeCount:i atk:f bTrack:b bThrough:b bStayOnRole:b "
-         "bKeepDir:b repelForce:f rndBornRadius:f param1:f linkBulletId:s boomBulletId:s fenLieBulletId:s nextBulletId:s "
+         "id:s type:i classId:i speed:f startSound:s lifeTime:f lifeCount:i atk:f bTrack:b bThrough:b "
+         "bStayOnRole:b "
+         "bKeepDir:b repelForce:f rndBornRadius:f param1:f linkBulletId:s boomBulletId:s fenLieBulletId:s "
+         "nextBulletId:s "
          "nextBulletTime:f atkDeltaTime:f bIgnoreTime:b sortingOrder:i prefab:s"},
         {"cinema_anchor_db", "keyed", "key", "", "key:s x:f y:f"},
         {"daily_quest_db", "keyed", "idx", "",
-         "idx:s order:i quest_type:i all_quest_reward1:s[] all_quest_reward2:s[]" + seq("questId", 1, 8, "s")},
+         "idx:s order:i quest_type:i all_quest_reward1:s[] all_quest_reward2:s[]" +
+             seq("questId", 1, 8, "s")},
         {"day_night_db", "grouped", "id", "idx", "id:s idx:i waveId:s dayTime:i nightTime:i"},
         {"drop_db", "keyed", "id", "", "id:s type:i prefab:s"},
-        {"exp_db", "keyed", "level", "", "level:s value0:f value1:f value2:f" + seq("skillList", 1, 28, "s[]")},
+        {"exp_db", "keyed", "level", "",
+         "level:s value0:f value1:f value2:f" + seq("skillList", 1, 28, "s[]")},
         {"goal_db", "keyed", "id", "", "id:s name:s actionId:s targetId:s type:s value:i bReset:b"},
         {"goal_router_db", "keyed", "type", "", "type:s router:i"},
         {"guide_db", "keyed", "id", "",
-         "id:s nextId:s bLastGuide:b statisPoint:i bSave:b bForceGuide:b bindNodeName:s dragNodeName:s[] preEventId:s[] "
-         "finishEventId:s[] nodeExtArena:i tipContent:s tipStyle:i tipDelayTime:i tipWidgetX:f tipWidgetY:f maskType:i "
+         "id:s nextId:s bLastGuide:b statisPoint:i bSave:b bForceGuide:b bindNodeName:s dragNodeName:s[] "
+         "preEventId:s[] "
+         "finishEventId:s[] nodeExtArena:i tipContent:s tipStyle:i tipDelayTime:i tipWidgetX:f tipWidgetY:f "
+         "maskType:i "
          "soundId:s startGuideEvent:s completeGuideEvent:s maskSoundId:i bScene:b"},
         {"item_add_sub_statis_db", "list", "index", "index", "index:i desc:s bAddItem:b"},
         {"item_db", "keyed", "id", "",
-         "id:s initCount:i name:s icon:s sprite:s[] type:i quality:i shopGid:i switchId:s autoSell:b sellItemId:s "
+         "id:s initCount:i name:s icon:s sprite:s[] type:i quality:i shopGid:i switchId:s autoSell:b "
+         "sellItemId:s "
          "sellPrice:i price:i partList:s[] payId:s unlcokRoleId:s skillId:s"},
         {"jump_point_event_db", "keyed", "viewName", "",
-         "viewName:s index:i desc:s bJumpSingle:b bJumpBanner:b bJumpLeft:b bJumpBannerOffsetY:i bJumpLeftOffsetY:i"},
+         "viewName:s index:i desc:s bJumpSingle:b bJumpBanner:b bJumpLeft:b bJumpBannerOffsetY:i "
+         "bJumpLeftOffsetY:i"},
         {"language_db", "keyed", "id", "", "id:s chinese:s english:s"},
         {"level_db", "grouped", "id", "idx", kLevel},
         {"level_tower_db", "grouped", "id", "idx", kLevel + " bgRes:s mapRes:s cameraSize:f"},
         {"map_db", "keyed", "id", "",
-         "id:s icon:s name:s desc:s order:i music:s mode:i wallId:s bgName:s mapRes:s fireId:s statistics:i[] "
-         "gameStatis:i unlockQuestId:s coinAdd:f[] moveSpeedAdd:f[] monHpAdd:f[] fireRate:f initExp:i expKey:s "
-         "priceKey:s supMin:i clearMonMin:i buildRes:f initBuildRes:i maxMonsCount:i finishAnim:s showItems:s[]" +
+         "id:s icon:s name:s desc:s order:i music:s mode:i wallId:s bgName:s mapRes:s fireId:s "
+         "statistics:i[] "
+         "gameStatis:i unlockQuestId:s coinAdd:f[] moveSpeedAdd:f[] monHpAdd:f[] fireRate:f initExp:i "
+         "expKey:s "
+         "priceKey:s supMin:i clearMonMin:i buildRes:f initBuildRes:i maxMonsCount:i finishAnim:s "
+         "showItems:s[]" +
              seq("mapObj", 1, 7, "s[]")},
         {"map_drop_item_db", "grouped", "id", "idx",
          "id:s idx:i itemId:s eachCount:i range1:f[] range2:f[] range3:f[] count1:i count2:i count3:i"},
@@ -78,13 +92,16 @@ std::vector<std::tuple<std::string, std::string, std::string, std::string, std::
         {"online_rewards_db", "keyed", "id", "", "id:s reward_id:s max:i once_increment:i"},
         {"pay_db", "keyed", "id", "",
          "id:s icon:s view:s prefab:s name:s title:s payCode:s order:i gid:i dialogStyle:i desc1:s desc2:s "
-         "firstCostItemId:s firstCostCount:i costItemId:s costCount:i switchId:s getItemId:s getCount:i dropId:s "
+         "firstCostItemId:s firstCostCount:i costItemId:s costCount:i switchId:s getItemId:s getCount:i "
+         "dropId:s "
          "statistics:i price:s maxBuyCount:i"},
         {"quest_db", "keyed", "id", "",
-         "id:s type:i gid:i order:i switchId:s icon:s name:s desc:s goals:s[] statistics:i roleId:s skillId:s mapId:s "
+         "id:s type:i gid:i order:i switchId:s icon:s name:s desc:s goals:s[] statistics:i roleId:s "
+         "skillId:s mapId:s "
          "coinCount:i quest_reward:s[] boss_info:s[]"},
         {"role_db", "keyed", "id", "",
-         "id:s listId:s order:i type:i gid:i classId:i name:s desc:s icon:s price:i bAdvTry:b costExp:i hide:b bSuper:b "
+         "id:s listId:s order:i type:i gid:i classId:i name:s desc:s icon:s price:i bAdvTry:b costExp:i "
+         "hide:b bSuper:b "
          "locked:b skillId:s hp:i hpRateWithHero:f speed:f prefab:s atk:f atkDelta:f pickRange:f deadTime:f "
          "deadEffect:s lifeTime:i exp:f expRate:f anti:f coin:i coinWeight:i hpWeight:i pickupWeight:i "
          "fireWeaponWeight:i dropSkillRate:i dropSkillId:s bDropBox:b bKill:b bInvisible:b bImmunity:b "
@@ -103,8 +120,10 @@ std::vector<std::tuple<std::string, std::string, std::string, std::string, std::
          "panelName:s index:i methodName:s pointEventId:i desc:s"},
         {"water_db", "keyed", "id", "", "id:s name:s desc:s icon:s price:i time:i param:f"},
         {"weapon_db", "keyed", "id", "",
-         "id:s name:s desc:s icon:s gid:i order:i bulletId:s damageType:i classId:i bulletCount:i bulletMaxCount:i "
-         "shotDelta:f shotDir:i shotDeltaDeg:f shotDeltaTime:f skillId:s active:b bChuanCi:b prefab:s skillGroup:i "
+         "id:s name:s desc:s icon:s gid:i order:i bulletId:s damageType:i classId:i bulletCount:i "
+         "bulletMaxCount:i "
+         "shotDelta:f shotDir:i shotDeltaDeg:f shotDeltaTime:f skillId:s active:b bChuanCi:b prefab:s "
+         "skillGroup:i "
          "shootRage:f"},
         {"weapon_up_db", "grouped", "id", "cost", "id:s cost:i level:i atk:f shotDelta:f size:f"},
     };
@@ -112,13 +131,20 @@ std::vector<std::tuple<std::string, std::string, std::string, std::string, std::
 
 std::string letter(db_d::FieldKind k) {
     switch (k) {
-        case db_d::FieldKind::Text: return "s";
-        case db_d::FieldKind::Int: return "i";
-        case db_d::FieldKind::Float: return "f";
-        case db_d::FieldKind::Bool: return "b";
-        case db_d::FieldKind::TextArr: return "s[]";
-        case db_d::FieldKind::IntArr: return "i[]";
-        case db_d::FieldKind::FloatArr: return "f[]";
+    case db_d::FieldKind::Text:
+        return "s";
+    case db_d::FieldKind::Int:
+        return "i";
+    case db_d::FieldKind::Float:
+        return "f";
+    case db_d::FieldKind::Bool:
+        return "b";
+    case db_d::FieldKind::TextArr:
+        return "s[]";
+    case db_d::FieldKind::IntArr:
+        return "i[]";
+    case db_d::FieldKind::FloatArr:
+        return "f[]";
     }
     return "?";
 }
@@ -127,7 +153,7 @@ std::string shapeName(db_d::TableShape s) {
     return s == db_d::TableShape::Keyed ? "keyed" : s == db_d::TableShape::Grouped ? "grouped" : "list";
 }
 
-}  // namespace
+} // namespace
 
 TEST(CfgSchema, EveryTableAndFieldWithItsTypeInDeclaredOrder) {
     auto expected = expectedTables();
@@ -154,7 +180,8 @@ TEST(CfgSchema, RowTypeNamesAndContainerTypes) {
     EXPECT_EQ(all.getByName<db_d::story3_db_map>("story3_db"), &all.story3_db);
     EXPECT_EQ(all.getByName<db_d::view_method_call_point_event_db_map>("view_method_call_point_event_db"),
               &all.view_method_call_point_event_db);
-    EXPECT_EQ(all.getByName<db_d::item_add_sub_statis_db_arr>("item_add_sub_statis_db"), &all.item_add_sub_statis_db);
+    EXPECT_EQ(all.getByName<db_d::item_add_sub_statis_db_arr>("item_add_sub_statis_db"),
+              &all.item_add_sub_statis_db);
     // A missing table, or the right name asked with the wrong type, gives null.
     EXPECT_EQ(all.getByName<db_d::story3_db_map>("story2_db"), nullptr);
     EXPECT_EQ(all.getByName<db_d::role_db_map>("story3_db"), nullptr);
@@ -173,7 +200,8 @@ TEST(CfgSchema, ComposedNameAccess) {
     EXPECT_TRUE(db_d::hasField<db_d::exp_db>("value2"));
     EXPECT_FALSE(db_d::hasField<db_d::exp_db>("value3"));
     EXPECT_EQ(db_d::getField<float>(e, "value3"), 0.f);
-    EXPECT_EQ(db_d::getField<std::vector<std::string>>(e, "skillList7"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(db_d::getField<std::vector<std::string>>(e, "skillList7"),
+              (std::vector<std::string>{"a", "b"}));
     EXPECT_TRUE(db_d::hasField<db_d::exp_db>("skillList28"));
     EXPECT_FALSE(db_d::hasField<db_d::exp_db>("skillList29"));
     EXPECT_TRUE(db_d::getField<std::vector<std::string>>(e, "skillList29").empty());
@@ -192,7 +220,8 @@ TEST(CfgSchema, ComposedNameAccess) {
     EXPECT_TRUE(db_d::setField(m, "mapObj3", std::vector<std::string>{"3001", "1", "2"}));
     EXPECT_EQ(m.mapObj3, (std::vector<std::string>{"3001", "1", "2"}));
     int n = 1;
-    while (db_d::hasField<db_d::map_db>("mapObj" + std::to_string(n))) ++n;
+    while (db_d::hasField<db_d::map_db>("mapObj" + std::to_string(n)))
+        ++n;
     EXPECT_EQ(n, 8);
     EXPECT_FALSE(db_d::setField(m, "mapObj8", std::vector<std::string>{}));
 }
@@ -220,10 +249,11 @@ TEST(CfgContainers, MapKeepsInsertionOrderAndTheFirstValue) {
     EXPECT_TRUE(m.add("b", 1));
     EXPECT_TRUE(m.add("a", 2));
     const int* first = m.get("b");
-    EXPECT_EQ(m.add("b", 3), nullptr);  // a duplicate keeps the first value
+    EXPECT_EQ(m.add("b", 3), nullptr); // a duplicate keeps the first value
     EXPECT_EQ(*m.get("b"), 1);
-    for (int i = 0; i < 1000; ++i) m.add("k" + std::to_string(i), i);
-    EXPECT_EQ(m.get("b"), first);  // values never move
+    for (int i = 0; i < 1000; ++i)
+        m.add("k" + std::to_string(i), i);
+    EXPECT_EQ(m.get("b"), first); // values never move
     m.set("a", 5);
     EXPECT_EQ(m.keys().at(1), "a");
     EXPECT_EQ(*m.get("a"), 5);

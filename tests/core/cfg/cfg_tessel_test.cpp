@@ -31,7 +31,7 @@ TEST_F(CfgTesselTest, DefaultsAndDeclaredOrder) {
 }
 
 struct AssignCase {
-    const char* push;  // JSON object text
+    const char* push; // JSON object text
     std::function<bool()> check;
     bool warns;
 };
@@ -39,7 +39,11 @@ struct AssignCase {
 TEST_F(CfgTesselTest, AssignmentConvertsByTheFieldsType) {
     using T = db::tessel_db;
     const AssignCase cases[] = {
-        {R"({"hide_role": "301;302"})", [] { return T::hide_role == std::vector<std::string>{"301", "302"}; }, false},
+        {R"({"hide_role": "301;302"})",
+         [] {
+             return T::hide_role == std::vector<std::string>{"301", "302"};
+         },
+         false},
         {R"({"hide_map": ""})", [] { return T::hide_map.empty(); }, false},
         {R"({"open_cdkey": "0"})", [] { return T::open_cdkey == 0; }, false},
         {R"({"open_cdkey": 3})", [] { return T::open_cdkey == 3; }, false},
@@ -48,8 +52,13 @@ TEST_F(CfgTesselTest, AssignmentConvertsByTheFieldsType) {
         {R"({"ad_inst_cd": "1.25"})", [] { return T::ad_inst_cd == 1.25f; }, false},
         {R"({"ad_inst_cd": 2})", [] { return T::ad_inst_cd == 2.f; }, false},
         {R"({"ad_inst_cd": "fast"})", [] { return T::ad_inst_cd == 0.f; }, false},
-        {R"({"ad_banner_switchs": "1;x;3"})", [] { return T::ad_banner_switchs == std::vector<int32_t>{1, 0, 3}; }, false},
-        {R"({"ad_banner_switchs": 4})", [] { return T::ad_banner_switchs == std::vector<int32_t>{4}; }, false},
+        {R"({"ad_banner_switchs": "1;x;3"})",
+         [] {
+             return T::ad_banner_switchs == std::vector<int32_t>{1, 0, 3};
+         },
+         false},
+        {R"({"ad_banner_switchs": 4})", [] { return T::ad_banner_switchs == std::vector<int32_t>{4}; },
+         false},
         {R"({"isShareEnabled": true})", [] { return T::isShareEnabled; }, false},
         {R"({"isPayEnabled": "false"})", [] { return T::isPayEnabled; }, true},
         {R"({"s_kefu_text": "qq 123"})", [] { return T::s_kefu_text == "qq 123"; }, false},
@@ -91,7 +100,7 @@ TEST_F(CfgTesselTest, ListingShowsScalarsSortedByName) {
     EXPECT_EQ(find("ad_inst_cd"), "0.5");
     EXPECT_EQ(find("isPayEnabled"), "True");
     EXPECT_EQ(find("open_cdkey"), "1");
-    EXPECT_EQ(find("hide_role"), "<none>");  // arrays are not listed
+    EXPECT_EQ(find("hide_role"), "<none>"); // arrays are not listed
 }
 
 TEST(CfgConstants, GameConstantsAndBuildSettings) {
@@ -108,7 +117,7 @@ TEST(CfgConstants, GameConstantsAndBuildSettings) {
 }
 
 class CfgLanguageTest : public CfgTest {
-protected:
+  protected:
     void TearDown() override {
         mgrLanguage::language = Language::Chinese;
         CfgTest::TearDown();
@@ -118,8 +127,8 @@ protected:
 TEST_F(CfgLanguageTest, CodeSelectsTheLanguage) {
     const std::pair<const char*, Language> cases[] = {
         {"zh-cn", Language::Chinese}, {"zh-tw", Language::Chinese}, {"zhtw", Language::Chinese},
-        {"zh-CN", Language::English}, {"zh", Language::English},      {"en-us", Language::English},
-        {"ja", Language::English},    {"", Language::English},        {nullptr, Language::English},
+        {"zh-CN", Language::English}, {"zh", Language::English},    {"en-us", Language::English},
+        {"ja", Language::English},    {"", Language::English},      {nullptr, Language::English},
     };
     for (const auto& [code, lang] : cases) {
         SCOPED_TRACE(code ? code : "null");
@@ -133,7 +142,8 @@ TEST_F(CfgLanguageTest, CodeSelectsTheLanguage) {
 }
 
 TEST_F(CfgLanguageTest, LookupByIdInTheCurrentLanguage) {
-    std::string text = R"({"language_db": {"a": {"id": "a", "chinese": "夜", "english": "Night"}, "b": {"id": "b", "chinese": "只有中文"}}})";
+    std::string text =
+        R"({"language_db": {"a": {"id": "a", "chinese": "夜", "english": "Night"}, "b": {"id": "b", "chinese": "只有中文"}}})";
     ASSERT_TRUE(CfgLoader::initFromText(&text));
     mgrLanguage::setLanguage("zh-cn");
     EXPECT_EQ(mgrLanguage::get("a"), "夜");
@@ -144,5 +154,5 @@ TEST_F(CfgLanguageTest, LookupByIdInTheCurrentLanguage) {
     EXPECT_STREQ(mgrLanguage::packagePath(), "Assets/Game/fgui/i18n_en/i18n_en");
     cap->clear();
     EXPECT_EQ(mgrLanguage::get("missing"), "");
-    EXPECT_TRUE(cap->lines().empty());  // no log, unlike the table lookups
+    EXPECT_TRUE(cap->lines().empty()); // no log, unlike the table lookups
 }
