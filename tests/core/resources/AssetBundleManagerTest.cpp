@@ -34,6 +34,29 @@ TEST_F(AssetBundleManagerTest, InitializeMapsNamesWithoutTheirSuffix) {
     EXPECT_EQ(AssetBundleManager::baseDownloadingURL(), ""); // no resource server in this build
 }
 
+TEST_F(AssetBundleManagerTest, TheServerBaseAddressEndsInTheBundlePath) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://res.example", "http://res.example/h5_games_res/game407/android/StreamingAssets/"},
+        {"https://res.example:8443/",
+         "https://res.example:8443/h5_games_res/game407/android/StreamingAssets/"},
+    };
+    for (const auto& [server, base] : cases) {
+        nextRun();
+        AssetBundleManager::setResServer(server);
+        start();
+        EXPECT_EQ(AssetBundleManager::baseDownloadingURL(), base);
+        EXPECT_TRUE(logHas("AssetBundleManifest is Exists.") == false);
+    }
+    // A second manifest replaces the first with a warning; Info lines only in log mode All.
+    log.clear();
+    AssetBundleManager::m_LogMode = AssetBundleManager::LogMode::JustErrors;
+    mgr->Initialize("StreamingAssets", {});
+    EXPECT_FALSE(logHas("init AssetBundleManifestObject"));
+    AssetBundleManager::m_LogMode = AssetBundleManager::LogMode::All;
+    mgr->Initialize("StreamingAssets", {});
+    EXPECT_TRUE(logHas("[AssetBundleManager] AssetBundleManifest is Exists."));
+}
+
 TEST_F(AssetBundleManagerTest, WithoutTheBuiltInManifestTheBootStops) {
     engine().builtins().setMissing(plat::kManifestResourceName);
     plat::SceneObject* main = world().createObject("Main");
