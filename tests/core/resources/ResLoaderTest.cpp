@@ -192,6 +192,25 @@ TEST_F(ResLoaderTest, UiPackages) {
     EXPECT_TRUE(logHas("loadFguiResAsync: 未知资源类型7"));
 }
 
+#ifdef NW_RESLOADER_UI_TOOLKIT
+TEST_F(ResLoaderTest, AUiPackageRegistersWithTheToolkitAndLoadsItsAtlases) {
+    start();
+    int result = -1;
+    ResLoader::loadFuiPackageAsync("Assets/Game/fgui/base/base", [&](bool ok) { result = ok; });
+    ASSERT_TRUE(stepUntil([&] { return result != -1; }, 60));
+    EXPECT_EQ(result, 1);
+    plat::ui::Package* pkg = plat::ui::Package::getByName("base");
+    ASSERT_NE(pkg, nullptr);
+    EXPECT_EQ(pkg->assetPrefix(), "Assets/Game/fgui/base/base");
+    auto atlas = pkg->atlasTexture("atlas0");
+    ASSERT_TRUE(atlas);
+    EXPECT_EQ(atlas->width(), 2);
+    // The atlas went through the loader's cache under its own key.
+    EXPECT_TRUE(ResLoader::isCached<plat::TextAsset>("Assets/Game/fgui/base/base_atlas0.png"));
+    plat::ui::Package::removeAllPackages();
+}
+#endif
+
 TEST_F(ResLoaderTest, PreDownloadIsNotSupported) {
     start();
     bool called = false;
