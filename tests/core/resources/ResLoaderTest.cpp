@@ -172,6 +172,15 @@ TEST_F(ResLoaderTest, ASceneAloneActivates) {
     EXPECT_NE(world().find("Camera"), nullptr);
 }
 
+TEST_F(ResLoaderTest, ASceneWhoseBundleFailedEndsWithItsErrorAndLeavesTheList) {
+    start();
+    bool done = false;
+    ResLoader::loadSceneAsync("Assets/Game/nowhere/Nope.scene", [&] { done = true; });
+    ASSERT_TRUE(stepUntil([&] { return done; }, 30));
+    EXPECT_TRUE(logHas("[AssetBundleManager] assets_game_nowhere_nope_scene is not a valid asset bundle."));
+    EXPECT_EQ(AssetBundleManager::inProgressCount(), 0u);
+}
+
 TEST_F(ResLoaderTest, UiPackages) {
     start();
     int result = -1;
