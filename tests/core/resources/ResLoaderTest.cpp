@@ -78,14 +78,14 @@ TEST_F(ResLoaderTest, AFileInASeparateFolderComesFromItsOwnBundle) {
     start();
     std::shared_ptr<TextAsset> font;
     bool done = false;
-    ResLoader::loadRes<TextAsset>("Assets/Game/fgui/font/arial_btg.ttf", [&](std::shared_ptr<TextAsset> t) {
+    ResLoader::loadRes<TextAsset>("Assets/Game/fgui/font/notice.txt", [&](std::shared_ptr<TextAsset> t) {
         font = t;
         done = true;
     });
     ASSERT_TRUE(stepUntil([&] { return done; }, 30));
     ASSERT_TRUE(font);
     EXPECT_EQ(font->text(), "not a real font");
-    EXPECT_TRUE(AssetBundleManager::loadedBundles().count(full("assets_game_fgui_font_arial_btg_ttf")));
+    EXPECT_TRUE(AssetBundleManager::loadedBundles().count(full("assets_game_fgui_font_notice_txt")));
 }
 
 TEST_F(ResLoaderTest, AMissingAssetIsCachedAsNullAndItsOperationLeavesTheList) {
