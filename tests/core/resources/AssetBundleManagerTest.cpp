@@ -34,6 +34,29 @@ TEST_F(AssetBundleManagerTest, InitializeMapsNamesWithoutTheirSuffix) {
     EXPECT_EQ(AssetBundleManager::baseDownloadingURL(), ""); // no resource server in this build
 }
 
+TEST_F(AssetBundleManagerTest, TheServerBaseAddressEndsInTheBundlePath) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://res.example", "http://res.example/h5_games_res/game407/android/StreamingAssets/"},
+        {"https://res.example:8443/",
+         "https://res.example:8443/h5_games_res/game407/android/StreamingAssets/"},
+    };
+    for (const auto& [server, base] : cases) {
+        nextRun();
+        AssetBundleManager::setResServer(server);
+        start();
+        EXPECT_EQ(AssetBundleManager::baseDownloadingURL(), base);
+        EXPECT_TRUE(logHas("AssetBundleManifest is Exists.") == false);
+    }
+    // A second manifest replaces the first with a warning; Info lines only in log mode All.
+    log.clear();
+    AssetBundleManager::m_LogMode = AssetBundleManager::LogMode::JustErrors;
+    mgr->Initialize("StreamingAssets", {});
+    EXPECT_FALSE(logHas("init AssetBundleManifestObject"));
+    AssetBundleManager::m_LogMode = AssetBundleManager::LogMode::All;
+    mgr->Initialize("StreamingAssets", {});
+    EXPECT_TRUE(logHas("[AssetBundleManager] AssetBundleManifest is Exists."));
+}
+
 TEST_F(AssetBundleManagerTest, WithoutTheBuiltInManifestTheBootStops) {
     engine().builtins().setMissing(plat::kManifestResourceName);
     plat::SceneObject* main = world().createObject("Main");
@@ -97,7 +120,7 @@ TEST_F(AssetBundleManagerTest, DownloadsOnceThenReusesTheLocalCopyWhileTheVersio
     const std::string cfg = full("assets_game_cfg");
 
     // First run: nothing stored yet, so everything is fetched.
-    AssetBundleManager::setResServer(serverBase(server));
+    useServer(server);
     start();
     AssetBundleManager::applyEngineVersion(store, "1.0.0");
     EXPECT_FALSE(AssetBundleManager::canReadFromLocal);
@@ -117,7 +140,7 @@ TEST_F(AssetBundleManagerTest, DownloadsOnceThenReusesTheLocalCopyWhileTheVersio
 
     // Second run, same version: opened from the data folder, no download.
     nextRun();
-    AssetBundleManager::setResServer(serverBase(server));
+    useServer(server);
     start();
     AssetBundleManager::applyEngineVersion(store, "1.0.0");
     EXPECT_TRUE(AssetBundleManager::canReadFromLocal);
@@ -129,7 +152,7 @@ TEST_F(AssetBundleManagerTest, DownloadsOnceThenReusesTheLocalCopyWhileTheVersio
 
     // A new engine version: fetched again and overwritten.
     nextRun();
-    AssetBundleManager::setResServer(serverBase(server));
+    useServer(server);
     start();
     AssetBundleManager::applyEngineVersion(store, "1.0.1");
     EXPECT_FALSE(AssetBundleManager::canReadFromLocal);
@@ -146,7 +169,7 @@ TEST_F(AssetBundleManagerTest, ACorruptLocalCopyIsDeletedAndDownloadedAgain) {
     const std::string cfg = full("assets_game_cfg");
     std::filesystem::create_directories(dataDir.path());
     std::ofstream(local(cfg), std::ios::binary) << "BNDL garbage";
-    AssetBundleManager::setResServer(serverBase(server));
+    useServer(server);
     start();
     load("Assets/Game/cfg/skill_data.json");
     ASSERT_TRUE(stepUntilReal([&] { return done == 1; }));
@@ -161,7 +184,7 @@ TEST_F(AssetBundleManagerTest, AnInvalidDownloadIsNotKept) {
     serveAll(server);
     const std::string cfg = full("assets_game_cfg");
     server.ok(kServerPath + cfg, "this is no bundle", "application/octet-stream");
-    AssetBundleManager::setResServer(serverBase(server));
+    useServer(server);
     start();
     load("Assets/Game/cfg/skill_data.json");
     ASSERT_TRUE(stepUntilReal([&] { return done == 1; }));
@@ -180,7 +203,7 @@ TEST_F(AssetBundleManagerTest, AnAssetOfABundleWhoseDependencyFailedIsNull) {
     serveAll(server);
     const std::string tex = full("assets_game_res_tex");
     server.status(kServerPath + tex, 404);
-    AssetBundleManager::setResServer(serverBase(server));
+    useServer(server);
     start();
     load("Assets/Game/res/prefab/Tile.prefab");
     ASSERT_TRUE(stepUntilReal([&] { return done == 1; }));
@@ -193,8 +216,7 @@ TEST_F(AssetBundleManagerTest, AnAssetOfABundleWhoseDependencyFailedIsNull) {
 class DownloadGateTest : public AssetBundleManagerTest {
   protected:
     void useFake() {
-        fake = std::make_shared<plat::FakeHttpTransport>();
-        engine().service<plat::HttpService>().useTransport(fake);
+        fake = http;
         AssetBundleManager::setResServer("http://res.test");
     }
     std::string url(const std::string& fullName) const {
@@ -209,7 +231,7 @@ class DownloadGateTest : public AssetBundleManagerTest {
     // after the first download has finished.
     void runGate() {
         for (int i = 1; i <= 6; ++i)
-            load("Assets/Game/sound/s" + std::to_string(i) + ".ogg");
+            load("Assets/Game/sound/s" + std::to_string(i) + ".txt");
         std::vector<int> running;
         std::vector<std::size_t> queued;
         for (int f = 0; f < 20; ++f) {
@@ -237,20 +259,20 @@ TEST_F(DownloadGateTest, SixRequestsStartOnePerFrameAndTheSixthWaitsForAFreeSlot
     useFake();
     start();
     for (int i = 1; i <= 6; ++i)
-        route("assets_game_sound_s" + std::to_string(i) + "_ogg", i == 1 ? 8 : 1000);
+        route("assets_game_sound_s" + std::to_string(i) + "_txt", i == 1 ? 8 : 1000);
     runGate();
-    EXPECT_TRUE(got["Assets/Game/sound/s1.ogg"]);
+    EXPECT_TRUE(got["Assets/Game/sound/s1.txt"]);
 }
 
 TEST_F(DownloadGateTest, AFailedDownloadFreesItsSlotToo) {
     useFake();
     start();
     for (int i = 2; i <= 6; ++i)
-        route("assets_game_sound_s" + std::to_string(i) + "_ogg", 1000);
-    fake->routeGet(url(full("assets_game_sound_s1_ogg")), plat::FakeHttpAnswer(500, "", 8));
+        route("assets_game_sound_s" + std::to_string(i) + "_txt", 1000);
+    fake->routeGet(url(full("assets_game_sound_s1_txt")), plat::FakeHttpAnswer(500, "", 8));
     runGate();
-    EXPECT_FALSE(got["Assets/Game/sound/s1.ogg"]);
-    EXPECT_TRUE(logHas("Failed downloading bundle " + full("assets_game_sound_s1_ogg")));
+    EXPECT_FALSE(got["Assets/Game/sound/s1.txt"]);
+    EXPECT_TRUE(logHas("Failed downloading bundle " + full("assets_game_sound_s1_txt")));
 }
 
 TEST_F(DownloadGateTest, AStalledDownloadTimesOutAndFreesItsSlot) {

@@ -14,6 +14,8 @@
 #include "core/AssetBundleManager.h"
 #include "core/ResLoader.h"
 #include "platform/assets/BundlePacker.h"
+#include "platform/net/CurlTransport.h"
+#include "platform/net/HttpService.h"
 #include "platform/sys/FileSys.h"
 #include "support/EngineFixture.h"
 #include "support/HttpTestServer.h"
@@ -73,6 +75,11 @@ class ResFixture : public nwtest::EngineFixture {
     }
     std::string serverBase(const plat::test::HttpTestServer& server) const {
         return "http://127.0.0.1:" + std::to_string(server.port());
+    }
+    // Downloads from the local server over the real transport.
+    void useServer(const plat::test::HttpTestServer& server) {
+        engine().service<plat::HttpService>().useTransport(std::make_shared<plat::CurlTransport>());
+        AssetBundleManager::setResServer(serverBase(server));
     }
 
     // Frames until pred holds; downloads from the local server need wall time too.

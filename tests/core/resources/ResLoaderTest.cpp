@@ -78,14 +78,14 @@ TEST_F(ResLoaderTest, AFileInASeparateFolderComesFromItsOwnBundle) {
     start();
     std::shared_ptr<TextAsset> font;
     bool done = false;
-    ResLoader::loadRes<TextAsset>("Assets/Game/fgui/font/arial_btg.ttf", [&](std::shared_ptr<TextAsset> t) {
+    ResLoader::loadRes<TextAsset>("Assets/Game/fgui/font/notice.txt", [&](std::shared_ptr<TextAsset> t) {
         font = t;
         done = true;
     });
     ASSERT_TRUE(stepUntil([&] { return done; }, 30));
     ASSERT_TRUE(font);
     EXPECT_EQ(font->text(), "not a real font");
-    EXPECT_TRUE(AssetBundleManager::loadedBundles().count(full("assets_game_fgui_font_arial_btg_ttf")));
+    EXPECT_TRUE(AssetBundleManager::loadedBundles().count(full("assets_game_fgui_font_notice_txt")));
 }
 
 TEST_F(ResLoaderTest, AMissingAssetIsCachedAsNullAndItsOperationLeavesTheList) {
@@ -172,6 +172,15 @@ TEST_F(ResLoaderTest, ASceneAloneActivates) {
     EXPECT_NE(world().find("Camera"), nullptr);
 }
 
+TEST_F(ResLoaderTest, ASceneWhoseBundleFailedEndsWithItsErrorAndLeavesTheList) {
+    start();
+    bool done = false;
+    ResLoader::loadSceneAsync("Assets/Game/nowhere/Nope.scene", [&] { done = true; });
+    ASSERT_TRUE(stepUntil([&] { return done; }, 30));
+    EXPECT_TRUE(logHas("[AssetBundleManager] assets_game_nowhere_nope_scene is not a valid asset bundle."));
+    EXPECT_EQ(AssetBundleManager::inProgressCount(), 0u);
+}
+
 TEST_F(ResLoaderTest, UiPackages) {
     start();
     int result = -1;
@@ -191,6 +200,25 @@ TEST_F(ResLoaderTest, UiPackages) {
     EXPECT_FALSE(tex);
     EXPECT_TRUE(logHas("loadFguiResAsync: 未知资源类型7"));
 }
+
+#ifdef NW_RESLOADER_UI_TOOLKIT
+TEST_F(ResLoaderTest, AUiPackageRegistersWithTheToolkitAndLoadsItsAtlases) {
+    start();
+    int result = -1;
+    ResLoader::loadFuiPackageAsync("Assets/Game/fgui/base/base", [&](bool ok) { result = ok; });
+    ASSERT_TRUE(stepUntil([&] { return result != -1; }, 60));
+    EXPECT_EQ(result, 1);
+    plat::ui::Package* pkg = plat::ui::Package::getByName("base");
+    ASSERT_NE(pkg, nullptr);
+    EXPECT_EQ(pkg->assetPrefix(), "Assets/Game/fgui/base/base");
+    auto atlas = pkg->atlasTexture("atlas0");
+    ASSERT_TRUE(atlas);
+    EXPECT_EQ(atlas->width(), 2);
+    // The atlas went through the loader's cache under its own key.
+    EXPECT_TRUE(ResLoader::isCached<plat::TextAsset>("Assets/Game/fgui/base/base_atlas0.png"));
+    plat::ui::Package::removeAllPackages();
+}
+#endif
 
 TEST_F(ResLoaderTest, PreDownloadIsNotSupported) {
     start();
