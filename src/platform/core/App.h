@@ -1,8 +1,9 @@
-// The app: picks the backends (a window or headless), makes the engine, lets the game boot it,
-// then runs frames until a quit, the end of --frames / --seconds, or a signal.
+// The app: makes the engine with its devices (a window or headless), lets the game boot it, then
+// runs frames until a quit, the end of --frames / --seconds, or a signal.
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "platform/core/Engine.h"
 #include "platform/sys/EngineConfig.h"
@@ -15,17 +16,12 @@ class App {
     ~App();
     // Runs the app; `boot` is called once the engine and its devices exist. Returns the exit code.
     int run(const std::function<void(Engine&)>& boot);
-    Engine* engine() { return engine_.get(); }
 
   private:
-    void installHooks();
-    bool shouldStop() const;
-    void saveScreenshot();
+    bool stopsAfter(double nextDt) const;
 
     EngineConfig config_;
     std::unique_ptr<Engine> engine_;
-    struct State;
-    std::unique_ptr<State> state_;
 };
 
 } // namespace plat

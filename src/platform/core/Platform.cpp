@@ -1,30 +1,24 @@
 #include "platform/core/Platform.h"
 
+#include "platform/audio/AudioSource.h"
+#include "platform/input/InputService.h"
+#include "platform/render/Renderer.h"
+
 namespace plat {
 
-Platform::Platform(Engine& engine) {
-    const EngineConfig& cfg = engine.config();
-    video_ = std::make_unique<HeadlessVideoBackend>(cfg.windowWidth, cfg.windowHeight);
-    audio_ = std::make_unique<NullAudioBackend>();
-    gui_ = std::make_unique<RecordingGui>();
-    Gui::setBackend(gui_.get());
-    input_.setScreenSize(video_->size());
-}
-
-Platform::~Platform() {
-    if (Gui::backend() == gui_.get()) Gui::setBackend(nullptr);
-}
+Platform::Platform(Engine& engine)
+    : renderer_(engine.service<Renderer>()), input_(engine.service<InputService>()),
+      audio_(engine.service<AudioService>()) {}
 
 Platform& Platform::get() { return Engine::get().service<Platform>(); }
 
-void Platform::setVideo(std::unique_ptr<IVideoBackend> v) {
-    video_ = std::move(v);
-    input_.setScreenSize(video_->size());
-}
-
-void Platform::setGui(std::unique_ptr<IGuiBackend> g) {
-    gui_ = std::move(g);
-    Gui::setBackend(gui_.get());
-}
+IVideoBackend& Platform::video() { return renderer_.video(); }
+Input& Platform::input() { return input_.state(); }
+IAudioBackend& Platform::audio() { return audio_.backend(); }
+IGuiBackend& Platform::gui() { return renderer_.gui(); }
+DrawList& Platform::drawList() { return renderer_.drawList(); }
+Vec2i Platform::screenSize() { return renderer_.screenSize(); }
+Orientation Platform::orientation() { return renderer_.orientation(); }
+bool Platform::headless() { return renderer_.video().headless(); }
 
 } // namespace plat

@@ -1,8 +1,6 @@
-// The devices of the running app: display, input, audio and the immediate GUI. The app fills it
-// in before the first frame; tests get a headless one on first use.
+// One door to the devices of the running app: the renderer's display and draw list, the input
+// state, the audio backend and the immediate GUI. Getting it makes those services exist.
 #pragma once
-
-#include <memory>
 
 #include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
@@ -13,33 +11,30 @@
 
 namespace plat {
 
+class Renderer;
+class InputService;
+class AudioService;
+
 class Platform : public Service {
   public:
     explicit Platform(Engine& engine);
-    ~Platform() override;
     static Platform& get();
 
-    IVideoBackend& video() { return *video_; }
-    Input& input() { return input_; }
-    IAudioBackend& audio() { return *audio_; }
-    IGuiBackend& gui() { return *gui_; }
-    // The draw list the render phase fills and executes each frame.
-    DrawList& drawList() { return drawList_; }
+    IVideoBackend& video();
+    Input& input();
+    IAudioBackend& audio();
+    IGuiBackend& gui();
+    // The frame's draw list, built at the render phase.
+    DrawList& drawList();
 
-    Vec2i screenSize() const { return video_->size(); }
-    Orientation orientation() const { return video_->orientation(); }
-    bool headless() const { return video_->headless(); }
-
-    void setVideo(std::unique_ptr<IVideoBackend> v);
-    void setAudio(std::unique_ptr<IAudioBackend> a) { audio_ = std::move(a); }
-    void setGui(std::unique_ptr<IGuiBackend> g);
+    Vec2i screenSize();
+    Orientation orientation();
+    bool headless();
 
   private:
-    std::unique_ptr<IVideoBackend> video_;
-    std::unique_ptr<IAudioBackend> audio_;
-    std::unique_ptr<IGuiBackend> gui_;
-    Input input_;
-    DrawList drawList_;
+    Renderer& renderer_;
+    InputService& input_;
+    AudioService& audio_;
 };
 
 } // namespace plat

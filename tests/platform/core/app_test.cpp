@@ -74,6 +74,7 @@ TEST(AppTest, PortraitWindowRotatesAtTheGivenFrame) {
     App app(c);
     std::vector<Orientation> seen;
     app.run([&](Engine& e) { e.addPhaseHook(Phase::Update, [&] { seen.push_back(Platform::get().orientation()); }); });
+    // The surface turns at the start of frame 3.
     EXPECT_EQ(seen, (std::vector<Orientation>{Orientation::Portrait, Orientation::Portrait,
                                               Orientation::LandscapeLeft, Orientation::LandscapeLeft}));
 }
