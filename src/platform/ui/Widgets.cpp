@@ -975,7 +975,7 @@ NodePtr List::getFromPool(const std::string& url) {
     return Package::createObjectFromURL(u);
 }
 
-void List::returnToPool(const NodePtr& row) {
+void List::returnToPool(NodePtr row) {
     if (!row) return;
     row->removeFromParent();
     pool_.push_back(row);

@@ -395,7 +395,7 @@ public:
     // Adds a row made in code, with the list's click handling.
     void addRow(const NodePtr& row);
     NodePtr getFromPool(const std::string& url = {});
-    void returnToPool(const NodePtr& row);
+    void returnToPool(NodePtr row);
     void removeChildToPool(Node* row);
     void removeChildrenToPool();
     size_t poolSize() const { return pool_.size(); }
