@@ -1,0 +1,121 @@
+#include "platform/core/Engine.h"
+
+#include <algorithm>
+
+#include "platform/core/Diag.h"
+#include "platform/core/Registration.h"
+
+namespace plat {
+
+namespace {
+Engine* gCurrent = nullptr;
+std::vector<std::function<void()>>& resetHooks() {
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+} // namespace
+
+Engine* Engine::current() { return gCurrent; }
+
+Engine& Engine::get() {
+    if (!gCurrent) {
+        diag::error("no engine is running");
+        std::abort();
+    }
+    return *gCurrent;
+}
+
+namespace {
+std::filesystem::path defaultAssetsRoot() {
+#ifdef NW_SOURCE_DIR
+    return std::filesystem::path(NW_SOURCE_DIR) / "assets";
+#else
+    return "assets";
+#endif
+}
+} // namespace
+
+Engine::Engine(const EngineConfig& config)
+    : config_(config),
+      assetsRoot_(config.assetsDir.empty() ? defaultAssetsRoot() : std::filesystem::path(config.assetsDir)),
+      files_(config.dataDir.empty() ? FileSys::defaultDataDir() : FileSys::Path(config.dataDir)),
+      builtins_(assetsRoot_),
+      random_(std::make_unique<Random>(config.seed ? *config.seed : Random::clockSeed())),
+      world_(std::make_unique<World>()), previous_(gCurrent) {
+    gCurrent = this;
+    registerEngineComponents();
+    time_.setTimeScale(config.timeScale);
+    if (config.clock) clock_ = std::make_unique<FakeClock>(*config.clock);
+    else clock_ = std::make_unique<LocalClock>();
+    addPhaseHook(Phase::Time, [this] {
+        time_.advance(frameDelta_);
+        scaledDelta_ = time_.deltaTime();
+    });
+    addPhaseHook(Phase::Focus, [this] { mainThread_.drain(); }, -100);
+    addPhaseHook(Phase::Routines, [this] { routines_.step(); });
+    addPhaseHook(Phase::Timers, [this] { timers_.tick(time_.unscaledDeltaTime()); });
+    addPhaseHook(Phase::EndOfFrame, [this] { routines_.endOfFrame(); }, -100);
+    // A component's routines end when it is deactivated or destroyed.
+    world_->addLapseListener(this, [this](Component& c, World::Lapse) { routines_.stopAll(&c); });
+    addPhaseHook(Phase::Focus, [this] { world_->deliverMessages(); }, 100);
+    addPhaseHook(Phase::Start, [this] { world_->runStart(); });
+    addPhaseHook(Phase::Update, [this] { world_->runUpdate(); });
+    addPhaseHook(Phase::LateUpdate, [this] { world_->runLateUpdate(); });
+    addPhaseHook(Phase::Destroy, [this] { world_->runDestroy(scaledDelta_); });
+    addPhaseHook(Phase::Render, [this] { world_->runGui(); }, 100);
+}
+
+Engine::~Engine() {
+    // Objects first (their hooks may still use services), then services, last created first.
+    world_.reset();
+    routines_.stopEverything();
+    while (!services_.empty()) services_.pop_back();
+    for (auto& fn : resetHooks()) diag::guarded("reset hook", fn);
+    gCurrent = previous_;
+}
+
+void Engine::addResetHook(std::function<void()> fn) { resetHooks().push_back(std::move(fn)); }
+
+Engine::HookId Engine::addPhaseHook(Phase phase, std::function<void()> fn, int order, const void* owner) {
+    auto& list = hooks_[static_cast<size_t>(phase)];
+    Hook h{nextHook_++, order, owner, std::move(fn)};
+    auto at = std::upper_bound(list.begin(), list.end(), order, [](int o, const Hook& x) { return o < x.order; });
+    list.insert(at, std::move(h));
+    return nextHook_ - 1;
+}
+
+void Engine::removePhaseHook(HookId id) {
+    for (auto& list : hooks_) std::erase_if(list, [&](const Hook& h) { return h.id == id; });
+}
+
+void Engine::removePhaseHooks(const void* owner) {
+    if (!owner) return;
+    for (auto& list : hooks_) std::erase_if(list, [&](const Hook& h) { return h.owner == owner; });
+}
+
+void Engine::requestQuit() { quitRequested_ = true; }
+
+void Engine::runPhase(Phase p) {
+    phase_ = p;
+    // A snapshot: hooks added while the phase runs take part from the next frame.
+    std::vector<std::function<void()>> fns;
+    for (auto& h : hooks_[static_cast<size_t>(p)]) fns.push_back(h.fn);
+    for (auto& fn : fns) diag::guarded("engine phase", fn);
+}
+
+void Engine::frame(double unscaledDt) {
+    Engine* saved = gCurrent;
+    gCurrent = this;
+    inFrame_ = true;
+    frameDelta_ = unscaledDt;
+    ++frameCount_;
+    for (size_t i = 0; i < static_cast<size_t>(Phase::Count); ++i) runPhase(static_cast<Phase>(i));
+    if (quitRequested_ && !quitHooksRun_) {
+        quitHooksRun_ = true;
+        world_->broadcastQuit();
+    }
+    inFrame_ = false;
+    gCurrent = saved;
+}
+
+} // namespace plat

@@ -1,0 +1,16 @@
+#include "platform/core/Registration.h"
+
+#include "platform/physics/Physics2D.h"
+#include "platform/world/Tilemap.h"
+
+namespace plat {
+
+void registerEngineComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    registerPhysicsComponents();
+    registerTilemapComponents();
+}
+
+} // namespace plat

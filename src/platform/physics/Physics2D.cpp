@@ -1,0 +1,648 @@
+#include "platform/physics/Physics2D.h"
+
+#include <algorithm>
+#include <box2d/box2d.h>
+
+#include "platform/core/Diag.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/SceneObject.h"
+
+namespace plat {
+
+namespace {
+
+b2Vec2 tob2(Vec2 v) { return {v.x, v.y}; }
+Vec2 fromb2(b2Vec2 v) { return {v.x, v.y}; }
+Vec2 rotate(Vec2 v, float deg) {
+    if (deg == 0.0f) return v;
+    float r = deg * Deg2Rad, c = fcos(r), s = fsin(r);
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+Collider2D* colliderOf(b2Fixture* f) { return f ? reinterpret_cast<Collider2D*>(f->GetUserData().pointer) : nullptr; }
+int32_t layerOfFixture(const b2Fixture* f) { return f->GetFilterData().groupIndex; }
+bool inMask(uint32_t mask, int32_t layer) { return layer >= 0 && layer < 32 && (mask >> layer) & 1u; }
+b2BodyType tob2(BodyType t) {
+    switch (t) {
+    case BodyType::Static: return b2_staticBody;
+    case BodyType::Kinematic: return b2_kinematicBody;
+    default: return b2_dynamicBody;
+    }
+}
+
+} // namespace
+
+struct Physics2D::Listener : b2ContactListener {
+    Physics2D* self;
+    explicit Listener(Physics2D* s) : self(s) {}
+    void BeginContact(b2Contact* c) override { self->queue(c->GetFixtureA(), c->GetFixtureB(), true, c); }
+    void EndContact(b2Contact* c) override { self->queue(c->GetFixtureA(), c->GetFixtureB(), false, c); }
+};
+
+// The layer matrix; each fixture carries its object's layer in the filter's group index.
+struct Physics2D::Filter : b2ContactFilter {
+    Physics2D* self;
+    explicit Filter(Physics2D* s) : self(s) {}
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
+        return self->layersCollide(layerOfFixture(a), layerOfFixture(b));
+    }
+};
+
+Physics2D::Physics2D(Engine& engine)
+    : engine_(engine), world_(std::make_unique<b2World>(b2Vec2(0, 0))), listener_(std::make_unique<Listener>(this)),
+      filter_(std::make_unique<Filter>(this)) {
+    matrix_.fill(0xFFFFFFFFu);
+    world_->SetContactListener(listener_.get());
+    world_->SetContactFilter(filter_.get());
+    world_->SetAllowSleeping(false);
+    engine_.addPhaseHook(Phase::Physics, [this] { onPhysicsPhase(); }, 0, this);
+    // Disable exits made since the physics phase go out before the frame's destruction.
+    engine_.addPhaseHook(Phase::Destroy, [this] { deliver(); }, -10, this);
+    engine_.world().addDestroyListener(this, [this](SceneObject& root) { onObjectDestroyed(root); });
+}
+
+Physics2D::~Physics2D() {
+    engine_.removePhaseHooks(this);
+    if (World* w = engine_.worldIfAlive()) w->removeDestroyListeners(this);
+    world_->SetContactListener(nullptr);
+    for (auto& r : colliders_)
+        if (Collider2D* c = r.get()) {
+            c->fixture_ = nullptr;
+            c->implicit_ = nullptr;
+            c->shapeBody_ = nullptr;
+        }
+    for (auto& r : bodies_)
+        if (Body2D* b = r.get()) b->body_ = nullptr;
+}
+
+Physics2D& Physics2D::get() { return Engine::get().service<Physics2D>(); }
+
+Vec2 Physics2D::gravity() const { return fromb2(world_->GetGravity()); }
+void Physics2D::setGravity(Vec2 g) { world_->SetGravity(tob2(g)); }
+
+void Physics2D::setLayerCollision(int32_t a, int32_t b, bool collide) {
+    if (a < 0 || a >= 32 || b < 0 || b >= 32) return;
+    if (collide) {
+        matrix_[a] |= 1u << b;
+        matrix_[b] |= 1u << a;
+    } else {
+        matrix_[a] &= ~(1u << b);
+        matrix_[b] &= ~(1u << a);
+    }
+    // Existing contacts are filtered again.
+    for (b2Body* body = world_->GetBodyList(); body; body = body->GetNext())
+        for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
+}
+
+void Physics2D::setLayerCollisionMask(int32_t layer, uint32_t mask) {
+    for (int32_t o = 0; o < 32; ++o) setLayerCollision(layer, o, (mask >> o) & 1u);
+}
+
+bool Physics2D::layersCollide(int32_t a, int32_t b) const {
+    if (a < 0 || a >= 32 || b < 0 || b >= 32) return true;
+    return (matrix_[a] >> b) & 1u;
+}
+
+void Physics2D::markDirty(Collider2D& c) {
+    c.dirty_ = true;
+    for (auto& r : colliders_)
+        if (r.get() == &c) return;
+    colliders_.push_back(c.refAs<Collider2D>());
+}
+
+void Physics2D::markDirty(Body2D& b) {
+    for (auto& r : bodies_)
+        if (r.get() == &b) return;
+    bodies_.push_back(b.refAs<Body2D>());
+    // Colliders below it re-attach.
+    for (auto& r : colliders_)
+        if (Collider2D* c = r.get()) c->dirty_ = true;
+}
+
+void Physics2D::dropCollider(Collider2D& c) {
+    c.destroyShape();
+    std::erase_if(colliders_, [&](const CompRef<Collider2D>& r) { return !r || r.get() == &c; });
+}
+
+void Physics2D::dropBody(Body2D& b) {
+    if (b.body_) {
+        for (auto& r : colliders_)
+            if (Collider2D* c = r.get(); c && c->shapeBody_ == b.body_) {
+                c->destroyShape();
+                c->dirty_ = true;
+            }
+        world_->DestroyBody(b.body_);
+        b.body_ = nullptr;
+    }
+    std::erase_if(bodies_, [&](const CompRef<Body2D>& r) { return !r || r.get() == &b; });
+    for (auto& r : colliders_)
+        if (Collider2D* c = r.get()) c->dirty_ = true;
+}
+
+void Physics2D::queue(b2Fixture* fa, b2Fixture* fb, bool begin, const b2Contact* contact) {
+    Collider2D* a = colliderOf(fa);
+    Collider2D* b = colliderOf(fb);
+    if (!a || !b) return;
+    Event e{a->refAs<Collider2D>(), b->refAs<Collider2D>(), begin, fa->IsSensor() || fb->IsSensor(), {}};
+    if (!e.trigger && begin && contact) {
+        b2WorldManifold wm;
+        contact->GetWorldManifold(&wm);
+        int n = contact->GetManifold()->pointCount;
+        for (int i = 0; i < n; ++i) e.collision.contacts.push_back({fromb2(wm.points[i]), fromb2(wm.normal)});
+        e.collision.relativeVelocity =
+            fromb2(fb->GetBody()->GetLinearVelocity()) - fromb2(fa->GetBody()->GetLinearVelocity());
+    }
+    events_.push_back(std::move(e));
+}
+
+void Physics2D::deliver() {
+    if (delivering_) return;
+    delivering_ = true;
+    while (!events_.empty()) {
+        std::vector<Event> evs;
+        evs.swap(events_);
+        for (auto& e : evs) {
+            // The earlier created collider hears first, whatever order the solver found the pair in.
+            if (Collider2D *a = e.a.get(), *b = e.b.get(); a && b && b->sequence() < a->sequence()) {
+                std::swap(e.a, e.b);
+                e.collision.relativeVelocity = -e.collision.relativeVelocity;
+                for (auto& cp : e.collision.contacts) cp.normal = -cp.normal;
+            }
+            for (int side = 0; side < 2; ++side) {
+                Collider2D* self = (side == 0 ? e.a : e.b).get();
+                Collider2D* other = (side == 0 ? e.b : e.a).get();
+                if (!self || !other) continue;
+                SceneObject& obj = self->object();
+                Collision col = e.collision;
+                col.collider = self;
+                col.otherCollider = other;
+                col.otherObject = &other->object();
+                if (side == 1) {
+                    col.relativeVelocity = -col.relativeVelocity;
+                    for (auto& cp : col.contacts) cp.normal = -cp.normal;
+                }
+                for (size_t i = 0; i < obj.componentCount(); ++i) {
+                    Component* c = obj.componentAt(i);
+                    if (!c || !c->ref()) continue;
+                    diag::guarded("contact callback", [&] {
+                        if (e.trigger) {
+                            if (e.begin) c->onTriggerEnter(*other);
+                            else c->onTriggerExit(*other);
+                        } else {
+                            if (e.begin) c->onCollisionEnter(col);
+                            else c->onCollisionExit(col);
+                        }
+                    });
+                    if (!(side == 0 ? e.b : e.a).get()) break;
+                }
+            }
+        }
+    }
+    delivering_ = false;
+}
+
+void Physics2D::onObjectDestroyed(SceneObject& root) {
+    for (Collider2D* c : root.getComponentsInChildren<Collider2D>(true)) c->destroyShape();
+    for (Body2D* b : root.getComponentsInChildren<Body2D>(true)) dropBody(*b);
+    deliver();
+}
+
+void Physics2D::syncCollider(Collider2D& c) {
+    if (!c.isActiveAndEnabled()) {
+        c.destroyShape();
+        return;
+    }
+    Transform& t = c.transform();
+    uint32_t version = t.version();
+    if (!c.dirty_ && c.fixture_ && version == c.seenVersion_ && c.builtLayer_ == c.object().layer()) {
+        return;
+    }
+    if (!c.dirty_ && c.fixture_ && c.implicit_ && c.builtLayer_ == c.object().layer()) {
+        // A moved trigger or solid without a body: its shape stays, its implicit body follows.
+        Vec3 s = t.lossyScale();
+        if (s == c.builtScale_) {
+            c.implicit_->SetTransform(tob2(t.position().xy()), t.eulerZ() * Deg2Rad);
+            c.seenVersion_ = version;
+            return;
+        }
+    }
+    Body2D* body = c.dirty_ ? c.object().getComponentInParent<Body2D>() : c.body_.get();
+    if (body && !body->isActiveAndEnabled()) body = nullptr;
+    c.body_ = body ? body->refAs<Body2D>() : CompRef<Body2D>();
+    if (body && !body->body_) {
+        b2BodyDef def;
+        def.type = tob2(body->type_);
+        Transform& bt = body->transform();
+        def.position = tob2(bt.position().xy());
+        def.angle = bt.eulerZ() * Deg2Rad;
+        body->body_ = world_->CreateBody(&def);
+        body->pushedVersion_ = bt.version();
+        body->applySettings();
+    }
+    b2Body* target = body ? body->body_ : nullptr;
+    Vec3 scale = t.lossyScale();
+    Vec2 center;
+    float angle;
+    if (target) {
+        Transform& bt = body->transform();
+        Vec2 world = t.transformPoint(Vec3(c.offset_)).xy();
+        center = rotate(world - bt.position().xy(), -bt.eulerZ());
+        angle = t.eulerZ() - bt.eulerZ();
+    } else {
+        center = {c.offset_.x * scale.x, c.offset_.y * scale.y};
+        angle = 0;
+    }
+    bool sameBody = c.fixture_ && c.shapeBody_ == (target ? target : c.implicit_) &&
+                    (target ? c.implicit_ == nullptr : c.implicit_ != nullptr);
+    bool sameShape = sameBody && !c.dirty_ && approxEqual(center, c.builtCenter_, 1e-6f) &&
+                     approxEqual(angle, c.builtAngle_, 1e-4f) && scale == c.builtScale_;
+    if (!sameShape) {
+        c.destroyShape();
+        if (!target) {
+            b2BodyDef def;
+            def.type = c.trigger_ ? b2_dynamicBody : b2_staticBody;
+            def.gravityScale = 0;
+            def.position = tob2(t.position().xy());
+            def.angle = t.eulerZ() * Deg2Rad;
+            c.implicit_ = world_->CreateBody(&def);
+            target = c.implicit_;
+        }
+        c.shapeBody_ = target;
+        c.makeShape(*target, center, angle, scale);
+        if (c.fixture_) {
+            c.fixture_->GetUserData().pointer = reinterpret_cast<uintptr_t>(&c);
+            c.fixture_->SetSensor(c.trigger_);
+            b2Filter f;
+            f.groupIndex = static_cast<int16_t>(c.object().layer());
+            c.fixture_->SetFilterData(f);
+        }
+        if (body) body->applySettings();
+        c.builtCenter_ = center;
+        c.builtAngle_ = angle;
+        c.builtScale_ = scale;
+        c.builtLayer_ = c.object().layer();
+    } else if (c.builtLayer_ != c.object().layer()) {
+        b2Filter f;
+        f.groupIndex = static_cast<int16_t>(c.object().layer());
+        c.fixture_->SetFilterData(f);
+        c.builtLayer_ = c.object().layer();
+    }
+    if (c.implicit_) {
+        // Implicit bodies follow their transform.
+        c.implicit_->SetTransform(tob2(t.position().xy()), t.eulerZ() * Deg2Rad);
+    }
+    c.seenVersion_ = version;
+    c.dirty_ = false;
+}
+
+void Physics2D::sync() {
+    std::erase_if(bodies_, [](const CompRef<Body2D>& r) { return !r; });
+    for (auto& r : bodies_) {
+        Body2D* b = r.get();
+        if (!b->body_) continue;
+        if (!b->isActiveAndEnabled()) {
+            dropBody(*b);
+            break; // the list changed; the rest is synced next step
+        }
+        Transform& t = b->transform();
+        uint32_t v = t.version();
+        if (v != b->pushedVersion_) {
+            b->body_->SetTransform(tob2(t.position().xy()), t.eulerZ() * Deg2Rad);
+            b->pushedVersion_ = v;
+        }
+        if (b->body_->IsEnabled() != b->simulated_) b->body_->SetEnabled(b->simulated_);
+    }
+    std::erase_if(colliders_, [](const CompRef<Collider2D>& r) { return !r; });
+    for (size_t i = 0; i < colliders_.size(); ++i)
+        if (Collider2D* c = colliders_[i].get()) syncCollider(*c);
+}
+
+void Physics2D::writeBack() {
+    for (auto& r : bodies_) {
+        Body2D* b = r.get();
+        if (!b || !b->body_ || b->type_ != BodyType::Dynamic || !b->simulated_) continue;
+        Transform& t = b->transform();
+        b2Vec2 p = b->body_->GetPosition();
+        Vec3 cur = t.position();
+        t.setPosition({p.x, p.y, cur.z});
+        if (!b->fixedRotation_) t.setEulerZ(b->body_->GetAngle() * Rad2Deg);
+        b->pushedVersion_ = t.version();
+    }
+}
+
+void Physics2D::step(float dt) {
+    world_->Step(dt, 8, 3);
+    writeBack();
+    deliver();
+}
+
+void Physics2D::simulate(float dt) {
+    sync();
+    step(dt);
+}
+
+void Physics2D::onPhysicsPhase() {
+    stepsLastFrame_ = 0;
+    if (autoSimulation_) {
+        accumulator_ += static_cast<double>(engine_.time().deltaTime());
+        while (accumulator_ + 1e-7 >= kStep && stepsLastFrame_ < kMaxStepsPerFrame) {
+            sync();
+            step(kStep);
+            accumulator_ -= kStep;
+            ++stepsLastFrame_;
+        }
+        if (accumulator_ >= kStep) accumulator_ = 0;
+    }
+    deliver();
+}
+
+std::vector<RaycastHit> Physics2D::raycastAll(Vec2 origin, Vec2 direction, float distance, uint32_t mask,
+                                              size_t maxHits) {
+    sync();
+    std::vector<RaycastHit> hits;
+    Vec2 dir = direction.normalized();
+    if (dir == Vec2{} || maxHits == 0) return hits;
+    float len = std::min(distance, 1e6f);
+    struct CB : b2RayCastCallback {
+        std::vector<RaycastHit>* out;
+        uint32_t mask;
+        float len;
+        float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float fraction) override {
+            Collider2D* c = colliderOf(f);
+            if (!c || !inMask(mask, layerOfFixture(f))) return -1;
+            out->push_back({c, fromb2(p), fromb2(n), fraction * len, fraction});
+            return 1;
+        }
+    } cb;
+    cb.out = &hits;
+    cb.mask = mask;
+    cb.len = len;
+    world_->RayCast(&cb, tob2(origin), tob2(origin + dir * len));
+    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
+        if (a.fraction != b.fraction) return a.fraction < b.fraction;
+        return a.collider->sequence() < b.collider->sequence();
+    });
+    if (hits.size() > maxHits) hits.resize(maxHits);
+    return hits;
+}
+
+std::optional<RaycastHit> Physics2D::raycast(Vec2 origin, Vec2 direction, float distance, uint32_t mask) {
+    auto hits = raycastAll(origin, direction, distance, mask, 1);
+    if (hits.empty()) return std::nullopt;
+    return hits.front();
+}
+
+std::vector<Collider2D*> Physics2D::overlapPointAll(Vec2 p, uint32_t mask) {
+    sync();
+    struct CB : b2QueryCallback {
+        std::vector<Collider2D*> out;
+        b2Vec2 p;
+        uint32_t mask;
+        bool ReportFixture(b2Fixture* f) override {
+            if (inMask(mask, layerOfFixture(f)) && f->TestPoint(p))
+                if (Collider2D* c = colliderOf(f)) out.push_back(c);
+            return true;
+        }
+    } cb;
+    cb.p = tob2(p);
+    cb.mask = mask;
+    b2AABB box;
+    box.lowerBound = {p.x - 1e-4f, p.y - 1e-4f};
+    box.upperBound = {p.x + 1e-4f, p.y + 1e-4f};
+    world_->QueryAABB(&cb, box);
+    std::sort(cb.out.begin(), cb.out.end(), [](Collider2D* a, Collider2D* b) { return a->sequence() < b->sequence(); });
+    cb.out.erase(std::unique(cb.out.begin(), cb.out.end()), cb.out.end());
+    return cb.out;
+}
+
+Collider2D* Physics2D::overlapPoint(Vec2 p, uint32_t mask) {
+    auto all = overlapPointAll(p, mask);
+    return all.empty() ? nullptr : all.front();
+}
+
+std::vector<Collider2D*> Physics2D::overlapCircleAll(Vec2 center, float radius, uint32_t mask) {
+    sync();
+    struct CB : b2QueryCallback {
+        std::vector<Collider2D*> out;
+        b2CircleShape circle;
+        b2Transform xf;
+        uint32_t mask;
+        bool ReportFixture(b2Fixture* f) override {
+            if (!inMask(mask, layerOfFixture(f))) return true;
+            for (int32 i = 0; i < f->GetShape()->GetChildCount(); ++i)
+                if (b2TestOverlap(&circle, 0, f->GetShape(), i, xf, f->GetBody()->GetTransform())) {
+                    if (Collider2D* c = colliderOf(f)) out.push_back(c);
+                    break;
+                }
+            return true;
+        }
+    } cb;
+    cb.circle.m_radius = radius;
+    cb.xf.Set(tob2(center), 0);
+    cb.mask = mask;
+    b2AABB box;
+    box.lowerBound = {center.x - radius, center.y - radius};
+    box.upperBound = {center.x + radius, center.y + radius};
+    world_->QueryAABB(&cb, box);
+    std::sort(cb.out.begin(), cb.out.end(), [](Collider2D* a, Collider2D* b) { return a->sequence() < b->sequence(); });
+    cb.out.erase(std::unique(cb.out.begin(), cb.out.end()), cb.out.end());
+    return cb.out;
+}
+
+std::optional<RaycastHit> Physics2D::rayIntersect(Vec3 origin, float maxDistance, uint32_t mask) {
+    std::optional<RaycastHit> best;
+    for (Collider2D* c : overlapPointAll(origin.xy(), mask)) {
+        float d = c->transform().position().z - origin.z;
+        if (d < 0 || d > maxDistance) continue;
+        if (!best || d < best->distance) best = RaycastHit{c, origin.xy(), {0, 0}, d, 0};
+    }
+    return best;
+}
+
+// ---- Body2D ----------------------------------------------------------------------------------
+
+Body2D::~Body2D() = default;
+
+void Body2D::applySettings() {
+    if (!body_) return;
+    body_->SetType(tob2(type_));
+    body_->SetGravityScale(gravityScale_);
+    body_->SetFixedRotation(fixedRotation_);
+    body_->SetEnabled(simulated_);
+    if (type_ == BodyType::Dynamic && mass_ > 0) {
+        body_->ResetMassData();
+        b2MassData md;
+        body_->GetMassData(&md);
+        float old = md.mass > 0 ? md.mass : 1.0f;
+        md.I = md.I * (mass_ / old);
+        md.mass = mass_;
+        body_->SetMassData(&md);
+    }
+    body_->SetLinearVelocity(tob2(velocity_));
+    body_->SetAngularVelocity(angularVelocity_ * Deg2Rad);
+}
+
+void Body2D::setBodyType(BodyType t) {
+    type_ = t;
+    if (body_) applySettings();
+}
+void Body2D::setMass(float m) {
+    mass_ = m;
+    if (body_) applySettings();
+}
+void Body2D::setGravityScale(float g) {
+    gravityScale_ = g;
+    if (body_) body_->SetGravityScale(g);
+}
+void Body2D::setFixedRotation(bool f) {
+    fixedRotation_ = f;
+    if (body_) body_->SetFixedRotation(f);
+}
+void Body2D::setSimulated(bool on) {
+    simulated_ = on;
+    if (body_) body_->SetEnabled(on);
+}
+Vec2 Body2D::velocity() const { return body_ ? fromb2(body_->GetLinearVelocity()) : velocity_; }
+void Body2D::setVelocity(Vec2 v) {
+    velocity_ = v;
+    if (body_) body_->SetLinearVelocity(tob2(v));
+}
+float Body2D::angularVelocity() const {
+    return body_ ? body_->GetAngularVelocity() * Rad2Deg : angularVelocity_;
+}
+void Body2D::setAngularVelocity(float d) {
+    angularVelocity_ = d;
+    if (body_) body_->SetAngularVelocity(d * Deg2Rad);
+}
+Vec2 Body2D::position() const { return body_ ? fromb2(body_->GetPosition()) : transform().position().xy(); }
+void Body2D::movePosition(Vec2 p) {
+    Vec3 cur = transform().position();
+    transform().setPosition({p.x, p.y, cur.z});
+}
+
+void Body2D::onEnabled() { Physics2D::get().markDirty(*this); }
+void Body2D::onDisabled() {
+    if (auto* ph = Engine::get().findService<Physics2D>()) ph->dropBody(*this);
+}
+void Body2D::onDestroyed() {
+    if (auto* ph = Engine::get().findService<Physics2D>()) ph->dropBody(*this);
+}
+
+// ---- Colliders -------------------------------------------------------------------------------
+
+Collider2D::~Collider2D() = default;
+
+uint32_t Collider2D::layerBit() const { return 1u << (object().layer() & 31); }
+
+void Collider2D::markDirty() {
+    dirty_ = true;
+    if (isActiveAndEnabled()) Physics2D::get().markDirty(*this);
+}
+
+void Collider2D::setTrigger(bool t) {
+    if (trigger_ == t) return;
+    trigger_ = t;
+    // An implicit body changes kind with it.
+    if (implicit_) destroyShape();
+    markDirty();
+}
+void Collider2D::setOffset(Vec2 o) {
+    offset_ = o;
+    markDirty();
+}
+
+void Collider2D::destroyShape() {
+    auto* ph = Engine::current() ? Engine::current()->findService<Physics2D>() : nullptr;
+    if (!ph) {
+        fixture_ = nullptr;
+        implicit_ = nullptr;
+        shapeBody_ = nullptr;
+        return;
+    }
+    if (fixture_ && shapeBody_) shapeBody_->DestroyFixture(fixture_);
+    fixture_ = nullptr;
+    if (implicit_) ph->b2().DestroyBody(implicit_);
+    implicit_ = nullptr;
+    shapeBody_ = nullptr;
+}
+
+void Collider2D::onEnabled() { Physics2D::get().markDirty(*this); }
+void Collider2D::onDisabled() {
+    destroyShape();
+    dirty_ = true;
+}
+void Collider2D::onDestroyed() {
+    if (auto* ph = Engine::get().findService<Physics2D>()) ph->dropCollider(*this);
+}
+
+void CircleCollider::setRadius(float r) {
+    radius_ = r;
+    markDirty();
+}
+
+void CircleCollider::makeShape(b2Body& body, Vec2 center, float, Vec3 scale) {
+    b2CircleShape s;
+    s.m_p = tob2(center);
+    s.m_radius = std::max(1e-4f, radius_ * std::max(std::fabs(scale.x), std::fabs(scale.y)));
+    b2FixtureDef def;
+    def.shape = &s;
+    def.density = 1;
+    def.friction = 0.4f;
+    fixture_ = body.CreateFixture(&def);
+}
+
+void BoxCollider::setSize(Vec2 s) {
+    size_ = s;
+    markDirty();
+}
+
+void BoxCollider::makeShape(b2Body& body, Vec2 center, float angle, Vec3 scale) {
+    b2PolygonShape s;
+    float hx = std::max(1e-4f, std::fabs(size_.x * scale.x) * 0.5f);
+    float hy = std::max(1e-4f, std::fabs(size_.y * scale.y) * 0.5f);
+    s.SetAsBox(hx, hy, tob2(center), angle * Deg2Rad);
+    b2FixtureDef def;
+    def.shape = &s;
+    def.density = 1;
+    def.friction = 0.4f;
+    fixture_ = body.CreateFixture(&def);
+}
+
+void registerPhysicsComponents() {
+    auto bodyType = [](Body2D& b, const TplJson& j, PropertyContext&) {
+        std::string s;
+        if (!prop::read(j, s)) return false;
+        if (s == "Dynamic") b.setBodyType(BodyType::Dynamic);
+        else if (s == "Kinematic") b.setBodyType(BodyType::Kinematic);
+        else if (s == "Static") b.setBodyType(BodyType::Static);
+        else return false;
+        return true;
+    };
+    auto bodyTypeOut = [](const Body2D& b, PropertyContext&) -> TplJson {
+        switch (b.bodyType()) {
+        case BodyType::Static: return "Static";
+        case BodyType::Kinematic: return "Kinematic";
+        default: return "Dynamic";
+        }
+    };
+    ComponentRegistry::add<Body2D>("Body2D", PropertyTable<Body2D>()
+                                                 .custom("bodyType", bodyType, bodyTypeOut)
+                                                 .accessor<float>("mass", &Body2D::mass, &Body2D::setMass)
+                                                 .accessor<float>("gravityScale", &Body2D::gravityScale,
+                                                                  &Body2D::setGravityScale)
+                                                 .accessor<bool>("fixedRotation", &Body2D::fixedRotation,
+                                                                 &Body2D::setFixedRotation)
+                                                 .accessor<bool>("simulated", &Body2D::simulated,
+                                                                 &Body2D::setSimulated));
+    ComponentRegistry::add<CircleCollider>(
+        "CircleCollider", PropertyTable<CircleCollider>()
+                              .accessor<bool>("isTrigger", &CircleCollider::isTrigger, &CircleCollider::setTrigger)
+                              .accessor<Vec2>("offset", &CircleCollider::offset, &CircleCollider::setOffset)
+                              .accessor<float>("radius", &CircleCollider::radius, &CircleCollider::setRadius));
+    ComponentRegistry::add<BoxCollider>(
+        "BoxCollider", PropertyTable<BoxCollider>()
+                           .accessor<bool>("isTrigger", &BoxCollider::isTrigger, &BoxCollider::setTrigger)
+                           .accessor<Vec2>("offset", &BoxCollider::offset, &BoxCollider::setOffset)
+                           .accessor<Vec2>("size", &BoxCollider::size, &BoxCollider::setSize));
+}
+
+} // namespace plat

@@ -1,0 +1,247 @@
+// 2D physics over Box2D: bodies, circle and box colliders, layers, contacts, rays and overlaps.
+//
+// Units: 1 world unit = 1 metre = 100 sprite pixels. Gravity is zero unless set. The world steps
+// in fixed 1/60 s steps of scaled time at the physics phase, at most 8 a frame (the excess is
+// dropped); with auto-stepping off nothing steps (simulate() is for tests).
+//
+// Contacts: begin and end events are delivered after each step, in order, to every component
+// (disabled ones too) of both colliders' own objects; trigger events when either side is a trigger.
+// Disabling a collider, deactivating its object, switching its body's simulation off or destroying
+// it ends each of its contacts with an exit on both sides: disable exits go out at the next
+// delivery point (the physics phase, or this frame's destroy phase), destroy exits go out at the
+// destroy phase before anything is freed, so the other side still resolves.
+// A collider without a body gets an implicit one: a trigger gets a dynamic, sensor-only body
+// moved with its transform (so transform-moved bullets meet static bodies), a solid one a static body.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Component.h"
+
+class b2Body;
+class b2Fixture;
+class b2World;
+class b2Contact;
+
+namespace plat {
+
+class Body2D;
+class Collider2D;
+
+struct ContactPoint {
+    Vec2 point;
+    Vec2 normal;
+};
+
+// What a solid contact reports.
+struct Collision {
+    Collider2D* collider = nullptr;      // the receiver's own collider
+    Collider2D* otherCollider = nullptr; // the other side
+    SceneObject* otherObject = nullptr;
+    std::vector<ContactPoint> contacts;
+    Vec2 relativeVelocity;
+};
+
+struct RaycastHit {
+    Collider2D* collider = nullptr;
+    Vec2 point;
+    Vec2 normal;
+    float distance = 0;
+    float fraction = 0;
+};
+
+enum class BodyType { Static, Kinematic, Dynamic };
+
+class Physics2D : public Service {
+  public:
+    static constexpr float kStep = 1.0f / 60.0f;
+    static constexpr int kMaxStepsPerFrame = 8;
+
+    explicit Physics2D(Engine& engine);
+    ~Physics2D() override;
+
+    // The engine's physics (created on first use).
+    static Physics2D& get();
+
+    bool autoSimulation() const { return autoSimulation_; }
+    void setAutoSimulation(bool on) { autoSimulation_ = on; }
+    Vec2 gravity() const;
+    void setGravity(Vec2 g);
+
+    // Layer collision matrix (symmetric; everything collides by default).
+    void setLayerCollision(int32_t a, int32_t b, bool collide);
+    bool layersCollide(int32_t a, int32_t b) const;
+    void setLayerCollisionMask(int32_t layer, uint32_t mask);
+
+    // One step of dt seconds now, with its deliveries (tests and manual stepping).
+    void simulate(float dt);
+    int stepsLastFrame() const { return stepsLastFrame_; }
+
+    // Queries (layer mask: bit per layer).
+    std::optional<RaycastHit> raycast(Vec2 origin, Vec2 direction, float distance = 1e30f,
+                                      uint32_t mask = 0xFFFFFFFFu);
+    std::vector<RaycastHit> raycastAll(Vec2 origin, Vec2 direction, float distance = 1e30f,
+                                       uint32_t mask = 0xFFFFFFFFu, size_t maxHits = SIZE_MAX);
+    Collider2D* overlapPoint(Vec2 p, uint32_t mask = 0xFFFFFFFFu);
+    std::vector<Collider2D*> overlapPointAll(Vec2 p, uint32_t mask = 0xFFFFFFFFu);
+    std::vector<Collider2D*> overlapCircleAll(Vec2 center, float radius, uint32_t mask = 0xFFFFFFFFu);
+    // A ray along +z from (origin.x, origin.y, origin.z): the nearest collider containing the point
+    // whose object's z lies within maxDistance ahead; ties go to the earlier created.
+    std::optional<RaycastHit> rayIntersect(Vec3 origin, float maxDistance = 1e30f, uint32_t mask = 0xFFFFFFFFu);
+
+    // Internal: used by the components.
+    void markDirty(Collider2D& c);
+    void markDirty(Body2D& b);
+    void dropCollider(Collider2D& c);
+    void dropBody(Body2D& b);
+    b2World& b2() { return *world_; }
+
+  private:
+    struct Listener;
+    struct Filter;
+    struct Event {
+        CompRef<Collider2D> a, b;
+        bool begin;
+        bool trigger;
+        Collision collision; // for solid contacts (receiver = a)
+    };
+
+    void onPhysicsPhase();
+    void sync();
+    void syncCollider(Collider2D& c);
+    void step(float dt);
+    void writeBack();
+    void deliver();
+    void onObjectDestroyed(SceneObject& root);
+    void queue(b2Fixture* fa, b2Fixture* fb, bool begin, const b2Contact* contact);
+
+    Engine& engine_;
+    std::unique_ptr<b2World> world_;
+    std::unique_ptr<Listener> listener_;
+    std::unique_ptr<Filter> filter_;
+    std::array<uint32_t, 32> matrix_;
+    std::vector<CompRef<Collider2D>> colliders_;
+    std::vector<CompRef<Body2D>> bodies_;
+    std::vector<Event> events_;
+    double accumulator_ = 0;
+    int stepsLastFrame_ = 0;
+    bool autoSimulation_ = true;
+    bool delivering_ = false;
+};
+
+// A rigid body; it owns the colliders on its object and below it.
+class Body2D : public Component {
+  public:
+    ~Body2D() override;
+    BodyType bodyType() const { return type_; }
+    void setBodyType(BodyType t);
+    // An explicit mass (0: computed from the colliders).
+    float mass() const { return mass_; }
+    void setMass(float m);
+    float gravityScale() const { return gravityScale_; }
+    void setGravityScale(float g);
+    bool fixedRotation() const { return fixedRotation_; }
+    void setFixedRotation(bool f);
+    // Off: out of the simulation, its contacts end.
+    bool simulated() const { return simulated_; }
+    void setSimulated(bool on);
+    Vec2 velocity() const;
+    void setVelocity(Vec2 v);
+    float angularVelocity() const;
+    void setAngularVelocity(float degreesPerSecond);
+    Vec2 position() const;
+    void movePosition(Vec2 p);
+
+    void onEnabled() override;
+    void onDisabled() override;
+    void onDestroyed() override;
+
+  private:
+    friend class Physics2D;
+    friend class Collider2D;
+    void applySettings();
+
+    b2Body* body_ = nullptr;
+    BodyType type_ = BodyType::Dynamic;
+    float mass_ = 0;
+    float gravityScale_ = 1;
+    bool fixedRotation_ = false;
+    bool simulated_ = true;
+    Vec2 velocity_{};
+    float angularVelocity_ = 0;
+    uint32_t pushedVersion_ = 0;
+};
+
+class Collider2D : public Component {
+  public:
+    ~Collider2D() override;
+    bool isTrigger() const { return trigger_; }
+    void setTrigger(bool t);
+    Vec2 offset() const { return offset_; }
+    void setOffset(Vec2 o);
+    // The body it is attached to (explicit or implicit), once simulated.
+    Body2D* attachedBody() const { return body_.get(); }
+    bool hasShape() const { return fixture_ != nullptr; }
+    uint32_t layerBit() const;
+
+    void onEnabled() override;
+    void onDisabled() override;
+    void onDestroyed() override;
+
+  protected:
+    virtual void makeShape(b2Body& body, Vec2 localCenter, float localAngleDeg, Vec3 scale) = 0;
+    void markDirty();
+    b2Fixture* fixture_ = nullptr;
+
+  private:
+    friend class Physics2D;
+    void destroyShape();
+
+    bool trigger_ = false;
+    Vec2 offset_{};
+    CompRef<Body2D> body_;
+    b2Body* implicit_ = nullptr; // owned when no Body2D is found
+    b2Body* shapeBody_ = nullptr;
+    // What the current shape was built from.
+    Vec2 builtCenter_{};
+    float builtAngle_ = 0;
+    Vec3 builtScale_{};
+    int32_t builtLayer_ = -1;
+    uint32_t seenVersion_ = 0;
+    bool dirty_ = true;
+};
+
+class CircleCollider : public Collider2D {
+  public:
+    float radius() const { return radius_; }
+    void setRadius(float r);
+
+  protected:
+    void makeShape(b2Body& body, Vec2 localCenter, float localAngleDeg, Vec3 scale) override;
+
+  private:
+    float radius_ = 0.5f;
+};
+
+class BoxCollider : public Collider2D {
+  public:
+    Vec2 size() const { return size_; }
+    void setSize(Vec2 s);
+
+  protected:
+    void makeShape(b2Body& body, Vec2 localCenter, float localAngleDeg, Vec3 scale) override;
+
+  private:
+    Vec2 size_{1, 1};
+};
+
+// Registers the physics components with the template registry.
+void registerPhysicsComponents();
+
+} // namespace plat

@@ -1,0 +1,159 @@
+#include "platform/scene/ComponentRegistry.h"
+
+#include <cmath>
+#include <map>
+
+#include "platform/core/Diag.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
+
+namespace plat {
+
+namespace {
+struct Registry {
+    std::vector<std::unique_ptr<ComponentRegistry::Entry>> entries;
+    std::map<std::string, size_t, std::less<>> byName;
+    std::map<std::type_index, size_t> byType;
+};
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+bool readFloats(const TplJson& j, float* out, size_t n) {
+    if (!j.is_array() || j.size() != n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (!j[i].is_number()) return false;
+        out[i] = j[i].get<float>();
+    }
+    return true;
+}
+} // namespace
+
+void ComponentRegistry::addEntry(Entry e) {
+    auto& r = registry();
+    if (auto it = r.byName.find(e.name); it != r.byName.end()) {
+        r.byType.erase(r.entries[it->second]->type);
+        r.byType[e.type] = it->second;
+        *r.entries[it->second] = std::move(e);
+        return;
+    }
+    size_t i = r.entries.size();
+    r.byName[e.name] = i;
+    r.byType[e.type] = i;
+    r.entries.push_back(std::make_unique<Entry>(std::move(e)));
+}
+
+const ComponentRegistry::Entry* ComponentRegistry::find(std::string_view name) {
+    auto& r = registry();
+    auto it = r.byName.find(name);
+    return it == r.byName.end() ? nullptr : r.entries[it->second].get();
+}
+
+const ComponentRegistry::Entry* ComponentRegistry::find(std::type_index type) {
+    auto& r = registry();
+    auto it = r.byType.find(type);
+    return it == r.byType.end() ? nullptr : r.entries[it->second].get();
+}
+
+const std::string* ComponentRegistry::nameOf(std::type_index type) {
+    const Entry* e = find(type);
+    return e ? &e->name : nullptr;
+}
+
+Component* SceneObject::addComponentByName(std::string_view typeName) {
+    const ComponentRegistry::Entry* e = ComponentRegistry::find(typeName);
+    if (!e) {
+        diag::error("addComponent: unknown component type \"{}\" on {}", typeName, name_);
+        return nullptr;
+    }
+    auto c = e->make();
+    Component* raw = c.get();
+    attach(std::move(c));
+    return raw;
+}
+
+namespace prop {
+
+bool read(const TplJson& j, bool& v) {
+    if (!j.is_boolean()) return false;
+    v = j.get<bool>();
+    return true;
+}
+bool read(const TplJson& j, int32_t& v) {
+    if (j.is_number_integer()) {
+        int64_t x = j.get<int64_t>();
+        if (x < INT32_MIN || x > INT32_MAX) return false;
+        v = static_cast<int32_t>(x);
+        return true;
+    }
+    return false;
+}
+bool read(const TplJson& j, int64_t& v) {
+    if (!j.is_number_integer()) return false;
+    v = j.get<int64_t>();
+    return true;
+}
+bool read(const TplJson& j, float& v) {
+    if (!j.is_number()) return false;
+    v = j.get<float>();
+    return true;
+}
+bool read(const TplJson& j, double& v) {
+    if (!j.is_number()) return false;
+    v = j.get<double>();
+    return true;
+}
+bool read(const TplJson& j, std::string& v) {
+    if (!j.is_string()) return false;
+    v = j.get<std::string>();
+    return true;
+}
+bool read(const TplJson& j, Vec2& v) { return readFloats(j, &v.x, 2); }
+bool read(const TplJson& j, Vec3& v) {
+    float f[3] = {0, 0, 0};
+    if (j.is_array() && j.size() == 2 && readFloats(j, f, 2)) {
+        v = {f[0], f[1], 0};
+        return true;
+    }
+    if (!readFloats(j, f, 3)) return false;
+    v = {f[0], f[1], f[2]};
+    return true;
+}
+bool read(const TplJson& j, Color& v) {
+    float f[4] = {1, 1, 1, 1};
+    if (j.is_array() && j.size() == 3 && readFloats(j, f, 3)) {
+        v = {f[0], f[1], f[2], 1};
+        return true;
+    }
+    if (!readFloats(j, f, 4)) return false;
+    v = {f[0], f[1], f[2], f[3]};
+    return true;
+}
+bool read(const TplJson& j, Rect& v) { return readFloats(j, &v.x, 4); }
+
+TplJson write(bool v) { return v; }
+TplJson write(int32_t v) { return v; }
+TplJson write(int64_t v) { return v; }
+TplJson write(float v) { return v; }
+TplJson write(double v) { return v; }
+TplJson write(const std::string& v) { return v; }
+TplJson write(Vec2 v) { return TplJson::array({v.x, v.y}); }
+TplJson write(Vec3 v) { return TplJson::array({v.x, v.y, v.z}); }
+TplJson write(Color v) { return TplJson::array({v.r, v.g, v.b, v.a}); }
+TplJson write(Rect v) { return TplJson::array({v.x, v.y, v.w, v.h}); }
+
+TplJson writeRef(const SceneObject* o, const PropertyContext& ctx) {
+    int64_t id = o ? ctx.idOf(o) : -1;
+    if (id < 0) return nullptr;
+    return TplJson{{"ref", id}};
+}
+
+SceneObject* readRef(const TplJson& j, const PropertyContext& ctx) {
+    if (!j.is_object() || !j.contains("ref") || !j["ref"].is_number_integer()) return nullptr;
+    return ctx.objectById(j["ref"].get<int64_t>());
+}
+
+} // namespace prop
+
+} // namespace plat

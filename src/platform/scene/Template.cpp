@@ -1,0 +1,238 @@
+#include "platform/scene/Template.h"
+
+#include <map>
+
+#include "platform/core/Diag.h"
+#include "platform/core/Engine.h"
+#include "platform/scene/Layers.h"
+#include "platform/scene/World.h"
+
+namespace plat {
+
+namespace {
+
+void collectRefs(const TplJson& j, std::vector<std::pair<std::string, std::string>>& assets,
+                 std::vector<std::string>& templates) {
+    if (j.is_object()) {
+        if (auto a = j.find("asset"); a != j.end() && a->is_string()) {
+            std::string kind;
+            if (auto k = j.find("kind"); k != j.end() && k->is_string()) kind = k->get<std::string>();
+            assets.emplace_back(a->get<std::string>(), kind);
+        }
+        if (auto i = j.find("instance"); i != j.end() && i->is_string()) templates.push_back(i->get<std::string>());
+        for (auto& [k, v] : j.items()) collectRefs(v, assets, templates);
+    } else if (j.is_array()) {
+        for (auto& v : j) collectRefs(v, assets, templates);
+    }
+}
+
+struct Builder : PropertyContext {
+    const TemplateEnv* env = nullptr;
+    std::string file;
+    std::map<int64_t, SceneObject*> ids;
+    struct Pending {
+        Component* comp;
+        const TplJson* props;
+        std::string path;
+    };
+    std::vector<Pending> pending;
+    int depth = 0;
+
+    SceneObject* objectById(int64_t id) const override {
+        auto it = ids.find(id);
+        return it == ids.end() ? nullptr : it->second;
+    }
+    int64_t idOf(const SceneObject*) const override { return -1; }
+    std::shared_ptr<void> asset(const std::string& key, const std::string& kind) const override {
+        return env ? env->asset(key, kind) : nullptr;
+    }
+
+    void applyTransform(SceneObject& o, const TplJson& t) {
+        if (!t.is_object()) return;
+        Vec3 v;
+        if (auto p = t.find("p"); p != t.end() && prop::read(*p, v)) o.transform().setLocalPosition(v);
+        if (auto r = t.find("r"); r != t.end() && prop::read(*r, v)) o.transform().setLocalEulerAngles(v);
+        if (auto s = t.find("s"); s != t.end() && prop::read(*s, v)) o.transform().setLocalScale(v);
+    }
+
+    void build(SceneObject& o, const TplJson& node, const std::string& path) {
+        if (auto inst = node.find("instance"); inst != node.end()) {
+            buildInstance(o, node, path);
+            return;
+        }
+        if (auto n = node.find("name"); n != node.end() && n->is_string()) o.setName(n->get<std::string>());
+        if (auto id = node.find("id"); id != node.end() && id->is_number_integer()) ids[id->get<int64_t>()] = &o;
+        if (auto l = node.find("layer"); l != node.end()) {
+            if (l->is_string()) {
+                int32_t layer = Layers::nameToLayer(l->get<std::string>());
+                if (layer < 0) diag::warn("template {}: {}: unknown layer \"{}\"", file, path, l->get<std::string>());
+                else o.setLayer(layer);
+            } else if (l->is_number_integer()) {
+                o.setLayer(l->get<int32_t>());
+            }
+        }
+        if (auto t = node.find("t"); t != node.end()) applyTransform(o, *t);
+        if (auto cs = node.find("components"); cs != node.end() && cs->is_array()) {
+            for (size_t i = 0; i < cs->size(); ++i) {
+                const TplJson& c = (*cs)[i];
+                std::string cpath = path + "/components/" + std::to_string(i);
+                std::string type = c.is_object() && c.contains("type") && c["type"].is_string()
+                                       ? c["type"].get<std::string>()
+                                       : std::string();
+                const ComponentRegistry::Entry* e = ComponentRegistry::find(type);
+                if (!e) {
+                    diag::error("template {}: {}: unknown component type \"{}\"", file, cpath, type);
+                    continue;
+                }
+                Component* comp = o.addComponentByName(type);
+                if (auto en = c.find("enabled"); en != c.end() && en->is_boolean()) comp->setEnabled(en->get<bool>());
+                if (auto p = c.find("props"); p != c.end() && p->is_object()) pending.push_back({comp, &*p, cpath});
+            }
+        }
+        if (auto ch = node.find("children"); ch != node.end() && ch->is_array()) {
+            for (size_t i = 0; i < ch->size(); ++i) {
+                SceneObject* child = o.world().createObject("", &o);
+                build(*child, (*ch)[i], path + "/children/" + std::to_string(i));
+            }
+        }
+        if (auto a = node.find("active"); a != node.end() && a->is_boolean()) o.setActive(a->get<bool>());
+    }
+
+    void buildInstance(SceneObject& o, const TplJson& node, const std::string& path) {
+        std::string key = node["instance"].is_string() ? node["instance"].get<std::string>() : std::string();
+        std::shared_ptr<const Template> inner = env ? env->nested(key) : nullptr;
+        if (!inner || ++depth > 32) {
+            diag::error("template {}: {}: nested template \"{}\" is not available", file, path, key);
+            return;
+        }
+        std::string saved = file;
+        file = inner->file();
+        build(o, inner->json()["root"], "/root");
+        file = saved;
+        --depth;
+        if (auto ov = node.find("override"); ov != node.end() && ov->is_object()) {
+            if (auto n = ov->find("name"); n != ov->end() && n->is_string()) o.setName(n->get<std::string>());
+            if (auto t = ov->find("t"); t != ov->end()) applyTransform(o, *t);
+            if (auto a = ov->find("active"); a != ov->end() && a->is_boolean()) o.setActive(a->get<bool>());
+        }
+        if (auto id = node.find("id"); id != node.end() && id->is_number_integer()) ids[id->get<int64_t>()] = &o;
+    }
+
+    void applyProperties() {
+        for (auto& p : pending) {
+            const ComponentRegistry::Entry* e = ComponentRegistry::find(p.comp->typeName());
+            if (!e) continue;
+            for (auto& [name, value] : p.props->items()) {
+                const PropertyDef* def = e->prop(name);
+                if (!def) {
+                    diag::warn("template {}: {}: unknown property \"{}\" of {}", file, p.path, name, e->name);
+                    continue;
+                }
+                bool ok = false;
+                diag::guarded("template property", [&] { ok = def->set(*p.comp, value, *this); });
+                if (!ok) diag::warn("template {}: {}: bad value for property \"{}\" of {}", file, p.path, name, e->name);
+            }
+        }
+    }
+};
+
+struct Writer : PropertyContext {
+    std::map<const SceneObject*, int64_t> ids;
+    SceneObject* objectById(int64_t) const override { return nullptr; }
+    int64_t idOf(const SceneObject* o) const override {
+        auto it = ids.find(o);
+        return it == ids.end() ? -1 : it->second;
+    }
+    std::shared_ptr<void> asset(const std::string&, const std::string&) const override { return nullptr; }
+
+    void number(const SceneObject& o) {
+        int64_t id = static_cast<int64_t>(ids.size()) + 1;
+        ids[&o] = id;
+        for (size_t i = 0; i < o.childCount(); ++i) number(*o.child(i));
+    }
+
+    TplJson write(const SceneObject& o) {
+        TplJson n = TplJson::object();
+        n["name"] = o.name();
+        n["id"] = ids[&o];
+        n["active"] = o.activeSelf();
+        const std::string& ln = Layers::layerToName(o.layer());
+        if (!ln.empty()) n["layer"] = ln;
+        else n["layer"] = o.layer();
+        const Transform& t = o.transform();
+        n["t"] = {{"p", prop::write(t.localPosition())},
+                  {"r", prop::write(t.localEulerAngles())},
+                  {"s", prop::write(t.localScale())}};
+        TplJson comps = TplJson::array();
+        for (size_t i = 0; i < o.componentCount(); ++i) {
+            const Component* c = o.componentAt(i);
+            const ComponentRegistry::Entry* e = ComponentRegistry::find(c->typeName());
+            if (!e || c->isMarkedForDestroy()) continue;
+            TplJson props = TplJson::object();
+            for (auto& p : e->props) props[p.name] = p.get(*c, *this);
+            comps.push_back({{"type", e->name}, {"enabled", c->enabled()}, {"props", std::move(props)}});
+        }
+        n["components"] = std::move(comps);
+        TplJson children = TplJson::array();
+        for (size_t i = 0; i < o.childCount(); ++i) children.push_back(write(*o.child(i)));
+        n["children"] = std::move(children);
+        return n;
+    }
+};
+
+} // namespace
+
+std::shared_ptr<const Template> Template::parse(std::string_view text, std::string file, std::string* error) {
+    auto fail = [&](std::string why) -> std::shared_ptr<const Template> {
+        if (error) *error = "template " + file + ": " + why;
+        return nullptr;
+    };
+    TplJson j = TplJson::parse(text.begin(), text.end(), nullptr, false);
+    if (j.is_discarded()) return fail("not valid JSON");
+    if (!j.is_object() || j.value("format", std::string()) != "tpl/1") return fail("missing \"format\":\"tpl/1\"");
+    if (!j.contains("root") || !j["root"].is_object()) return fail("missing \"root\" object");
+    auto t = std::make_shared<Template>();
+    t->file_ = std::move(file);
+    collectRefs(j["root"], t->assets_, t->templates_);
+    t->json_ = std::move(j);
+    return t;
+}
+
+std::shared_ptr<const Template> Template::fromObject(const SceneObject& root, std::string file) {
+    Writer w;
+    w.number(root);
+    auto t = std::make_shared<Template>();
+    t->file_ = std::move(file);
+    t->json_ = {{"format", "tpl/1"}, {"root", w.write(root)}};
+    collectRefs(t->json_["root"], t->assets_, t->templates_);
+    return t;
+}
+
+SceneObject* instantiate(const Template& tpl, const InstantiateOptions& opt) {
+    World& world = Engine::get().world();
+    Builder b;
+    b.env = opt.env;
+    b.file = tpl.file();
+    world.beginBuild();
+    SceneObject* root = opt.parent ? world.createObject("", opt.parent)
+                                   : world.createObjectIn(opt.scene ? *opt.scene : world.activeScene(), "");
+    b.build(*root, tpl.json()["root"], "/root");
+    if (opt.parent && opt.keepWorld) {
+        Transform& t = root->transform();
+        Vec3 p = t.localPosition();
+        float z = t.localEulerZ();
+        t.setPosition(p);
+        t.setEulerZ(z);
+    }
+    if (opt.worldPosition) root->transform().setPosition(*opt.worldPosition);
+    b.applyProperties();
+    world.endBuild(root);
+    return root;
+}
+
+SceneObject* cloneObject(const SceneObject& src, const InstantiateOptions& options) {
+    auto tpl = Template::fromObject(src);
+    return instantiate(*tpl, options);
+}
+
+} // namespace plat

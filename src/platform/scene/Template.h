@@ -1,0 +1,69 @@
+// Object templates: our JSON format for a hierarchy of objects with their components.
+//
+//   {"format":"tpl/1","root":NODE}
+//   NODE = {"name","id","active","layer","t":{"p":[x,y,z],"r":[ex,ey,ez],"s":[sx,sy,sz]},
+//           "components":[{"type","enabled","props":{...}}], "children":[NODE...]}
+//        | {"instance":"Assets/Game/....prefab","override":{"name","active","t"}}
+//
+// Property values are scalars, arrays, colours as float arrays, {"asset":key,"kind":k},
+// {"atlas":tag,"sprite":name} and {"ref":id[,"comp":"Type"]} for an object inside the instance.
+// Engine scenes are templates with the extension ".scene". Templates are immutable once parsed.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/scene/ComponentRegistry.h"
+
+namespace plat {
+
+class Scene;
+class SceneObject;
+
+class Template {
+  public:
+    // Null (with the reason in *error) for text that is not a template.
+    static std::shared_ptr<const Template> parse(std::string_view text, std::string file,
+                                                 std::string* error = nullptr);
+    // Writes a live object and its subtree through the components' property tables.
+    static std::shared_ptr<const Template> fromObject(const SceneObject& root, std::string file = "<clone>");
+
+    const std::string& file() const { return file_; }
+    const TplJson& json() const { return json_; }
+    // Asset keys ({"asset":key}) and nested template keys ("instance") it references.
+    const std::vector<std::pair<std::string, std::string>>& assetRefs() const { return assets_; }
+    const std::vector<std::string>& templateRefs() const { return templates_; }
+
+  private:
+    std::string file_;
+    TplJson json_;
+    std::vector<std::pair<std::string, std::string>> assets_;
+    std::vector<std::string> templates_;
+};
+
+// Where a template finds the assets and nested templates it references (already loaded).
+class TemplateEnv {
+  public:
+    virtual ~TemplateEnv() = default;
+    virtual std::shared_ptr<void> asset(const std::string& key, const std::string& kind) const = 0;
+    virtual std::shared_ptr<const Template> nested(const std::string& key) const = 0;
+};
+
+struct InstantiateOptions {
+    SceneObject* parent = nullptr; // null: a root of `scene` (the active scene by default)
+    Scene* scene = nullptr;
+    std::optional<Vec3> worldPosition;
+    bool keepWorld = false; // under a parent: treat the template's placement as world placement
+    const TemplateEnv* env = nullptr;
+};
+
+// Builds the template's objects, applies every property, then runs the create and enable hooks
+// pre-order. Unknown component types are logged with the file and the path and skipped.
+SceneObject* instantiate(const Template& tpl, const InstantiateOptions& options = {});
+// An independent copy of a live object, through the same property tables.
+SceneObject* cloneObject(const SceneObject& src, const InstantiateOptions& options = {});
+
+} // namespace plat

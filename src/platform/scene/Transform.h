@@ -1,0 +1,63 @@
+// Placement of a scene object: local position, rotation and scale, composed up the parent chain.
+// World space is y up, 1 unit = 100 sprite pixels. Rotation is about z only (degrees, counter-clockwise).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/Math.h"
+
+namespace plat {
+
+class SceneObject;
+
+class Transform {
+  public:
+    explicit Transform(SceneObject& owner) : owner_(&owner) {}
+
+    SceneObject& object() const { return *owner_; }
+    Transform* parent() const;
+
+    Vec3 localPosition() const { return localPos_; }
+    void setLocalPosition(Vec3 p) { localPos_ = p; touch(); }
+    // Euler angles in degrees; only z takes part in the 2D placement, x and y are kept for templates.
+    Vec3 localEulerAngles() const { return localEuler_; }
+    void setLocalEulerAngles(Vec3 e) { localEuler_ = e; touch(); }
+    float localEulerZ() const { return localEuler_.z; }
+    void setLocalEulerZ(float z) { localEuler_.z = z; touch(); }
+    Vec3 localScale() const { return localScale_; }
+    void setLocalScale(Vec3 s) { localScale_ = s; touch(); }
+
+    Vec3 position() const;
+    void setPosition(Vec3 p);
+    float eulerZ() const;
+    void setEulerZ(float z);
+    Vec3 lossyScale() const;
+
+    Vec3 right() const;
+    Vec3 up() const;
+    Vec3 forward() const { return {0, 0, 1}; }
+    void setRight(Vec3 v);
+    void setUp(Vec3 v);
+
+    Vec3 transformPoint(Vec3 local) const;
+    Vec3 inverseTransformPoint(Vec3 world) const;
+    Vec3 transformDirection(Vec3 local) const;
+
+    void translate(Vec3 d) { setPosition(position() + d); }
+    void rotateZ(float degrees) { setLocalEulerZ(localEuler_.z + degrees); }
+
+    // Bumped on every change of this transform or an ancestor's; lets caches (physics) spot moves.
+    uint32_t version() const;
+
+  private:
+    friend class SceneObject;
+    void touch() { ++version_; }
+
+    SceneObject* owner_;
+    Vec3 localPos_{};
+    Vec3 localEuler_{};
+    Vec3 localScale_{1, 1, 1};
+    uint32_t version_ = 0;
+};
+
+} // namespace plat

@@ -1,0 +1,27 @@
+// Work posted from any thread and run on the main thread at F3.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace plat {
+
+class MainThreadQueue {
+  public:
+    using Task = std::function<void()>;
+
+    // Thread-safe.
+    void post(Task task);
+    // Main thread, F3: runs what was posted before the call, in order; tasks posted meanwhile
+    // wait for the next drain. A throwing task is logged and the rest still run.
+    std::size_t drain();
+    std::size_t pending() const;
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<Task> tasks_;
+};
+
+} // namespace plat

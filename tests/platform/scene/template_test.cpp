@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/sys/Log.h"
+#include "platform/core/Engine.h"
+#include "platform/scene/Layers.h"
+#include "platform/scene/Template.h"
+
+using namespace plat;
+
+namespace {
+
+std::vector<std::string> gHooks;
+
+struct Mover : Component {
+    float speed = 1.5f;
+    Vec3 target{};
+    ObjRef buddy;
+    std::string label;
+    void onCreated() override { gHooks.push_back(object().name() + ":created:" + std::to_string(speed)); }
+    void onEnabled() override { gHooks.push_back(object().name() + ":enabled"); }
+};
+
+struct TemplateTest : ::testing::Test {
+    Engine engine;
+    void SetUp() override {
+        gHooks.clear();
+        ComponentRegistry::add<Mover>("Mover", PropertyTable<Mover>()
+                                                   .field("speed", &Mover::speed)
+                                                   .field("target", &Mover::target)
+                                                   .field("label", &Mover::label)
+                                                   .custom(
+                                                       "buddy",
+                                                       [](Mover& m, const TplJson& j, PropertyContext& c) {
+                                                           SceneObject* o = prop::readRef(j, c);
+                                                           m.buddy = o ? o->ref() : ObjRef();
+                                                           return j.is_null() || o != nullptr;
+                                                       },
+                                                       [](const Mover& m, PropertyContext& c) {
+                                                           return prop::writeRef(m.buddy.get(), c);
+                                                       }));
+    }
+    LogCapture log;
+    std::vector<std::string> lines() const { return log.texts(); }
+};
+
+const char* kTwoNodes = R"({"format":"tpl/1","root":{"name":"Hero","id":1,"active":true,"layer":"Body",
+  "t":{"p":[1.0,2.0,0.0],"r":[0.0,0.0,45.0],"s":[2.0,2.0,1.0]},
+  "components":[{"type":"Mover","enabled":true,"props":{"speed":3.0,"target":[4.0,5.0,6.0],"label":"x","buddy":{"ref":2}}}],
+  "children":[{"name":"Gun","id":2,"active":true,"layer":"Default","t":{"p":[0.5,0.0,0.0],"r":[0.0,0.0,0.0],"s":[1.0,1.0,1.0]},
+    "components":[{"type":"Mover","enabled":true,"props":{"speed":7.0,"target":[0.0,0.0,0.0],"label":"","buddy":{"ref":1}}}],
+    "children":[]}]}})";
+
+} // namespace
+
+TEST_F(TemplateTest, InstantiateThenSerialiseGivesEqualJson) {
+    auto tpl = Template::parse(kTwoNodes, "hero.prefab");
+    ASSERT_TRUE(tpl);
+    SceneObject* hero = instantiate(*tpl);
+    ASSERT_TRUE(hero);
+    EXPECT_EQ(hero->name(), "Hero");
+    EXPECT_EQ(hero->layer(), Layers::Body);
+    auto back = Template::fromObject(*hero);
+    EXPECT_EQ(back->json(), tpl->json());
+}
+
+TEST_F(TemplateTest, PropertiesComeFirstThenHooksPreOrder) {
+    auto tpl = Template::parse(kTwoNodes, "hero.prefab");
+    instantiate(*tpl);
+    EXPECT_EQ(gHooks, (std::vector<std::string>{"Hero:created:3.000000", "Hero:enabled", "Gun:created:7.000000",
+                                                "Gun:enabled"}));
+}
+
+TEST_F(TemplateTest, ReferencesResolveInsideTheInstanceAndClonesAreIndependent) {
+    auto tpl = Template::parse(kTwoNodes, "hero.prefab");
+    SceneObject* a = instantiate(*tpl);
+    SceneObject* b = instantiate(*tpl);
+    auto* ma = a->getComponent<Mover>();
+    auto* mb = b->getComponent<Mover>();
+    EXPECT_EQ(ma->buddy.get(), a->child(0));
+    EXPECT_EQ(mb->buddy.get(), b->child(0));
+    EXPECT_EQ(a->child(0)->getComponent<Mover>()->buddy.get(), a);
+
+    ma->speed = 11.0f;
+    SceneObject* c = cloneObject(*a);
+    auto* mc = c->getComponent<Mover>();
+    EXPECT_EQ(mc->speed, 11.0f);
+    EXPECT_EQ(mc->buddy.get(), c->child(0));
+    mc->speed = 1.0f;
+    EXPECT_EQ(ma->speed, 11.0f);
+    EXPECT_EQ(c->name(), "Hero");
+}
+
+TEST_F(TemplateTest, UnknownTypeIsLoggedWithFileAndPathAndObjectIsStillMade) {
+    auto tpl = Template::parse(R"({"format":"tpl/1","root":{"name":"R","children":[{"name":"C",
+        "components":[{"type":"Mover"},{"type":"NoSuchThing","props":{}}]}]}})",
+                               "Assets/Game/x.prefab");
+    SceneObject* r = instantiate(*tpl);
+    ASSERT_EQ(r->childCount(), 1u);
+    EXPECT_EQ(r->child(0)->componentCount(), 1u);
+    ASSERT_FALSE(lines().empty());
+    EXPECT_EQ(lines()[0],
+              "template Assets/Game/x.prefab: /root/children/0/components/1: unknown component type \"NoSuchThing\"");
+}
+
+TEST_F(TemplateTest, UnknownAndBadPropertiesWarnAndKeepDefaults) {
+    auto tpl = Template::parse(R"({"format":"tpl/1","root":{"name":"R","components":[
+        {"type":"Mover","props":{"speed":"fast","colour":1}}]}})",
+                               "a.prefab");
+    SceneObject* r = instantiate(*tpl);
+    EXPECT_EQ(r->getComponent<Mover>()->speed, 1.5f);
+    EXPECT_EQ(log.count(LogLevel::Warn), 2u);
+}
+
+TEST_F(TemplateTest, MalformedTextIsRefusedWithReason) {
+    std::string err;
+    EXPECT_FALSE(Template::parse("{", "bad.prefab", &err));
+    EXPECT_EQ(err, "template bad.prefab: not valid JSON");
+    EXPECT_FALSE(Template::parse(R"({"root":{}})", "bad.prefab", &err));
+}
+
+TEST_F(TemplateTest, CreateHookIsDeferredUnderAnInactiveNode) {
+    auto tpl = Template::parse(R"({"format":"tpl/1","root":{"name":"R","active":false,
+        "children":[{"name":"C","components":[{"type":"Mover"}]}]}})",
+                               "a.prefab");
+    SceneObject* r = instantiate(*tpl);
+    EXPECT_TRUE(gHooks.empty());
+    r->setActive(true);
+    EXPECT_EQ(gHooks, (std::vector<std::string>{"C:created:1.500000", "C:enabled"}));
+}
+
+TEST_F(TemplateTest, UnderAParentKeepsLocalValuesOrWorldValues) {
+    SceneObject* p = engine.world().createObject("P");
+    p->transform().setLocalPosition({10, 0, 0});
+    auto tpl = Template::parse(R"({"format":"tpl/1","root":{"name":"R","t":{"p":[1,0,0]}}})", "a.prefab");
+    InstantiateOptions local;
+    local.parent = p;
+    EXPECT_EQ(instantiate(*tpl, local)->transform().position(), (Vec3{11, 0, 0}));
+    InstantiateOptions world = local;
+    world.keepWorld = true;
+    EXPECT_EQ(instantiate(*tpl, world)->transform().position(), (Vec3{1, 0, 0}));
+    InstantiateOptions at;
+    at.worldPosition = Vec3{3, 4, 0};
+    EXPECT_EQ(instantiate(*tpl, at)->transform().position(), (Vec3{3, 4, 0}));
+}
