@@ -113,6 +113,7 @@ void Gear::apply(bool immediately) {
         bool v = showsOn(page);
         if (v != owner_->gearVisible_) {
             owner_->gearVisible_ = v;
+            Node::touchTree();
             owner_->onVisibleChanged();
         }
         return;

@@ -10,7 +10,11 @@ namespace plat::ui {
 
 namespace {
 uint64_t gSerial = 0;
+uint64_t gTreeVersion = 0;
 }
+
+uint64_t Node::treeVersion() { return gTreeVersion; }
+void Node::touchTree() { ++gTreeVersion; }
 
 Node::Node() : serial_(++gSerial) {}
 
@@ -53,13 +57,14 @@ void Node::setAlpha(float a) {
 void Node::setVisible(bool v) {
     if (v == visible_) return;
     visible_ = v;
+    ++gTreeVersion;
     onVisibleChanged();
 }
 
 Root* Node::root() const {
     const Node* n = this;
     while (n->parent_) n = n->parent_;
-    return const_cast<Root*>(dynamic_cast<const Root*>(n));
+    return n->isRoot() ? static_cast<Root*>(const_cast<Node*>(n)) : nullptr;
 }
 
 void Node::removeFromParent() {
@@ -77,6 +82,7 @@ void Node::dispose() {
     if (disposed_) return;
     auto keep = weak_from_this().lock();
     disposed_ = true;
+    ++gTreeVersion;
     Ticker::killTweensOf(this);
     Ticker::lapseTimersOf(this);
     for (auto& l : listeners_) l.clear();
@@ -99,7 +105,7 @@ bool Node::visibleOnStage() const {
     const Node* n = this;
     while (n) {
         if (!n->effectiveVisible() || n->disposed_) return false;
-        if (!n->parent_) return dynamic_cast<const Root*>(n) != nullptr;
+        if (!n->parent_) return n->isRoot();
         n = n->parent_;
     }
     return false;
@@ -236,6 +242,7 @@ NodePtr Component::addChildAt(const NodePtr& child, int index) {
         return child;
     }
     attach(child);
+    ++gTreeVersion;
     index = std::clamp(index, 0, numChildren());
     children_.insert(children_.begin() + index, child);
     return child;
@@ -252,6 +259,7 @@ NodePtr Component::removeChildAt(int index, bool dispose) {
     NodePtr c = children_[index];
     children_.erase(children_.begin() + index);
     c->parent_ = nullptr;
+    ++gTreeVersion;
     if (dispose) c->dispose();
     return c;
 }
@@ -259,6 +267,7 @@ NodePtr Component::removeChildAt(int index, bool dispose) {
 void Component::removeChildren(bool dispose) {
     auto copy = std::move(children_);
     children_.clear();
+    ++gTreeVersion;
     for (auto& c : copy) {
         c->parent_ = nullptr;
         if (dispose) c->dispose();
@@ -295,7 +304,7 @@ NodePtr Component::getChild(const std::string& name) const {
 NodePtr Component::findChild(const std::string& name) const {
     for (auto& c : children_) {
         if (c->name_ == name) return c;
-        if (auto* comp = dynamic_cast<Component*>(c.get()))
+        if (auto* comp = c->asComponent())
             if (auto r = comp->findChild(name)) return r;
     }
     return nullptr;

@@ -121,6 +121,8 @@ public:
     // Tree.
     Component* parent() const { return parent_; }
     Root* root() const;
+    virtual Component* asComponent() { return nullptr; }
+    virtual bool isRoot() const { return false; }
     bool onStage() const { return root() != nullptr; }
     void removeFromParent();
     void center(bool restraint = false);
@@ -194,6 +196,9 @@ public:
 
     // Lapse helpers used by timers and tweens owned by nodes.
     uint64_t serial() const { return serial_; }
+    // Bumped by every change of the tree or of visibility (the update walk re-checks then).
+    static uint64_t treeVersion();
+    static void touchTree();
 
 protected:
     virtual void onSizeChanged() {}
@@ -231,6 +236,7 @@ class Component : public Node {
 public:
     Component();
     ~Component() override;
+    Component* asComponent() override { return this; }
 
     // Children, in draw order.
     NodePtr addChild(const NodePtr& child);

@@ -284,28 +284,34 @@ void Root::cancelTouch(int id) {
 void Root::update(float dt) {
     auto keep = self();
     Ticker::tick(dt);
-    std::vector<NodePtr> nodes;
-    nodes.reserve(256);
+    std::vector<NodePtr>& nodes = updateList_;
+    nodes.clear();
     std::vector<Node*> stack{this};
     while (!stack.empty()) {
         Node* n = stack.back();
         stack.pop_back();
         if (!n->effectiveVisible()) continue;
         if (n != this) nodes.push_back(n->self());
-        if (auto* c = dynamic_cast<Component*>(n)) {
+        if (auto* c = n->asComponent()) {
             auto& ch = c->children();
             for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(it->get());
         }
     }
-    for (auto& n : nodes)
-        if (!n->isDisposed() && n->visibleOnStage()) n->onUpdate(dt);
+    // While nothing changes the tree, the walk above already proved each node is shown.
+    uint64_t version = Node::treeVersion();
+    for (auto& n : nodes) {
+        if (n->isDisposed()) continue;
+        if (Node::treeVersion() != version && !n->visibleOnStage()) continue;
+        n->onUpdate(dt);
+    }
+    nodes.clear();
 }
 
 // ---- Drawing ---------------------------------------------------------------------------------
 
 void Root::drawSubtreeInto(Node& n, DrawContext& dc) {
     n.drawContent(dc);
-    auto* comp = dynamic_cast<Component*>(&n);
+    auto* comp = n.asComponent();
     if (!comp || comp->numChildren() == 0) return;
     bool clip = comp->clips();
     if (clip) {

@@ -21,6 +21,7 @@ public:
     ~Root() override;
     // The root that the toolkit's own code uses (the last one made that is alive).
     static Root* inst();
+    bool isRoot() const override { return true; }
 
     void setScreenSize(float w, float h);
     // scale = min(W / dw, H / dh) for WidthOrHeight; the root's size is screen / scale.
@@ -78,6 +79,7 @@ private:
     Match match_ = Match::WidthOrHeight;
     std::map<int, Touch> touches_;
     NodeRef<> focus_;
+    std::vector<NodePtr> updateList_;
     Root* prevInst_ = nullptr;
 };
 

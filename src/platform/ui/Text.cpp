@@ -222,6 +222,13 @@ TextLayout layoutText(const std::vector<TextRun>& runs, float wrapWidth, float l
     lineMaxX = std::max(lineMaxX, x);
     float lastH = lineH > 0 ? lineH : lastLineH;
     if (lastH <= 0 && !runs.empty()) lastH = FontManager::getFont(runs[0].style.font)->lineHeight(runs[0].style.size);
+    for (auto& g : L.glyphs) {
+        if (L.lineTops.empty() || L.lineTops.back() != g.pos.y) {
+            L.lineTops.push_back(g.pos.y);
+            L.lineWidths.push_back(0);
+        }
+        L.lineWidths.back() = std::max(L.lineWidths.back(), g.pos.x + g.advance);
+    }
     L.width = lineMaxX;
     L.height = runs.empty() ? 0 : y + lastH;
     L.lines = runs.empty() ? 0 : lines;

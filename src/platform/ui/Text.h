@@ -71,6 +71,7 @@ struct TextLayout {
     std::vector<LaidGlyph> glyphs;
     float width = 0, height = 0; // the text's extent
     int lines = 0;
+    std::vector<float> lineTops, lineWidths; // per line, in order
 };
 
 // wrapWidth <= 0: no wrapping.

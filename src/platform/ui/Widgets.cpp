@@ -466,20 +466,17 @@ void TextField::setupBeforeAdd(const Json& d, BuildContext& bc) {
 
 void TextField::drawContent(DrawContext& dc) {
     if (layout_.glyphs.empty()) return;
-    // Lines by their top; align each line on its own.
-    std::vector<std::pair<float, float>> lineW; // (y, width)
-    for (auto& g : layout_.glyphs) {
-        if (lineW.empty() || lineW.back().first != g.pos.y) lineW.push_back({g.pos.y, 0});
-        lineW.back().second = std::max(lineW.back().second, g.pos.x + g.advance);
-    }
+    // Each line aligns on its own.
+    const auto& tops = layout_.lineTops;
+    const auto& widths = layout_.lineWidths;
     float s = shrink_;
     float oy = 0;
     if (valign_ == AlignV::Middle) oy = (h_ - layout_.height * s) / 2;
     else if (valign_ == AlignV::Bottom) oy = h_ - layout_.height * s;
     size_t line = 0;
     for (auto& g : layout_.glyphs) {
-        while (line + 1 < lineW.size() && lineW[line].first != g.pos.y) ++line;
-        float lw = lineW[line].second * s;
+        while (line + 1 < tops.size() && tops[line] != g.pos.y) ++line;
+        float lw = widths[line] * s;
         float ox = align_ == AlignH::Center ? (w_ - lw) / 2 : align_ == AlignH::Right ? w_ - lw : 0;
         if (g.c == ' ' || g.c == '\t' || g.c == 0x3000) continue;
         Color c = withAlpha(g.color, dc.alpha);
