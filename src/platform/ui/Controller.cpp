@@ -114,6 +114,7 @@ void Gear::apply(bool immediately) {
         if (v != owner_->gearVisible_) {
             owner_->gearVisible_ = v;
             Node::touchTree();
+            owner_->syncEngineActive();
             owner_->onVisibleChanged();
         }
         return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/Controller.h"
 #include "platform/ui/Root.h"
 #include "platform/ui/Tween.h"
@@ -25,6 +26,7 @@ void Node::setXY(float x, float y) {
     Vec2 d{x - x_, y - y_};
     x_ = x;
     y_ = y;
+    if (engineObj_) writeEngineTransform();
     onMoved(d);
     if (!gearLocked_ && gear(GearType::XY)) gear(GearType::XY)->updateState();
 }
@@ -33,6 +35,7 @@ void Node::setSize(float w, float h) {
     if (w == w_ && h == h_) return;
     w_ = w;
     h_ = h;
+    if (engineObj_ && pivotAsAnchor_) writeEngineTransform();
     onSizeChanged();
     if (!gearLocked_ && gear(GearType::Size)) gear(GearType::Size)->updateState();
 }
@@ -40,6 +43,7 @@ void Node::setSize(float w, float h) {
 void Node::setScale(float sx, float sy) {
     sx_ = sx;
     sy_ = sy;
+    if (engineObj_) writeEngineTransform();
     if (!gearLocked_ && gear(GearType::Size)) gear(GearType::Size)->updateState();
 }
 
@@ -47,6 +51,7 @@ void Node::setPivot(float px, float py, bool asAnchor) {
     px_ = px;
     py_ = py;
     pivotAsAnchor_ = asAnchor;
+    if (engineObj_) writeEngineTransform();
 }
 
 void Node::setAlpha(float a) {
@@ -58,6 +63,7 @@ void Node::setVisible(bool v) {
     if (v == visible_) return;
     visible_ = v;
     ++gTreeVersion;
+    if (engineObj_) syncEngineActive();
     onVisibleChanged();
 }
 
@@ -89,6 +95,7 @@ void Node::dispose() {
     for (auto& g : gears_) g.reset();
     removeFromParent();
     userData.reset();
+    releaseEngineObject();
 }
 
 Group* Node::group() const { return group_.lock().get(); }
@@ -231,6 +238,12 @@ Component::~Component() {
 void Component::attach(const NodePtr& child) {
     if (child->parent_ && child->parent_ != this) child->parent_->removeChild(child.get());
     child->parent_ = this;
+    if (SceneObject* co = child->engineObjectIfAny())
+        if (SceneObject* mine = engineObject())
+            if (co->parent() != mine) {
+                co->setParent(mine, false);
+                child->writeEngineTransform();
+            }
 }
 
 NodePtr Component::addChild(const NodePtr& child) { return addChildAt(child, numChildren()); }

@@ -16,7 +16,12 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/Math.h"
+#include "platform/scene/Handle.h"
 #include "platform/ui/Event.h"
+
+namespace plat {
+class SceneObject;
+}
 
 namespace plat::ui {
 
@@ -97,7 +102,10 @@ public:
     bool pivotAsAnchor() const { return pivotAsAnchor_; }
     void setPivot(float px, float py, bool asAnchor = false);
     float rotation() const { return rotation_; } // degrees, clockwise on screen
-    void setRotation(float deg) { rotation_ = deg; }
+    void setRotation(float deg) {
+        rotation_ = deg;
+        if (engineObj_) writeEngineTransform();
+    }
 
     // State.
     float alpha() const { return alpha_; }
@@ -194,6 +202,13 @@ public:
     // Appends this node's own content to the draw list (children are drawn by Component).
     virtual void drawContent(DrawContext&) {}
 
+    // The engine object behind the node, made on first use in the UI scene at
+    // (topLeft.x, -topLeft.y, 0) under the parent's one. Null without a running engine.
+    SceneObject* engineObject();
+    SceneObject* engineObjectIfAny() const { return engineObj_.get(); }
+    // Moves made through the engine transform show on the node.
+    void syncFromEngine();
+
     // Lapse helpers used by timers and tweens owned by nodes.
     uint64_t serial() const { return serial_; }
     // Bumped by every change of the tree or of visibility (the update walk re-checks then).
@@ -207,6 +222,7 @@ protected:
 
     friend class Component;
     friend class Gear;
+    friend class Root;
 
     std::string name_;
     const PackageItem* item_ = nullptr;
@@ -228,6 +244,11 @@ protected:
     std::array<EventListener, static_cast<size_t>(EventType::Count)> listeners_;
     std::array<std::unique_ptr<Gear>, static_cast<size_t>(GearType::Count)> gears_;
     uint64_t serial_;
+    ObjRef engineObj_;
+    Vec3 lastWritten_;
+    void writeEngineTransform();
+    void releaseEngineObject();
+    void syncEngineActive();
 };
 
 enum class Overflow { Visible, Hidden, Scroll };

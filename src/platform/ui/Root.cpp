@@ -9,6 +9,7 @@ namespace plat::ui {
 
 namespace {
 Root* gInst = nullptr;
+Root::EngineDrawHook gEngineDraw;
 
 Affine nodeAffine(const Node& n) {
     float r = n.rotation() * Deg2Rad;
@@ -312,7 +313,11 @@ void Root::update(float dt) {
 void Root::drawSubtreeInto(Node& n, DrawContext& dc) {
     n.drawContent(dc);
     auto* comp = n.asComponent();
-    if (!comp || comp->numChildren() == 0) return;
+    if (!comp || comp->numChildren() == 0) {
+        if (gEngineDraw)
+            if (SceneObject* o = n.engineObjectIfAny()) gEngineDraw(*o, dc);
+        return;
+    }
     bool clip = comp->clips();
     if (clip) {
         Vec2 c[4] = {dc.m.apply({0, 0}), dc.m.apply({n.width(), 0}), dc.m.apply({n.width(), n.height()}),
@@ -329,11 +334,16 @@ void Root::drawSubtreeInto(Node& n, DrawContext& dc) {
     Vec2 off = comp->childOffset();
     DrawContext cdc{dc.list, dc.m * Affine{1, 0, 0, 1, off.x, off.y}, dc.alpha, dc.grayed};
     for (auto& ch : comp->children()) drawNode(*ch, cdc);
+    if (gEngineDraw)
+        if (SceneObject* o = n.engineObjectIfAny()) gEngineDraw(*o, dc);
     if (clip) dc.list.popClip();
 }
 
+void Root::setEngineDrawHook(EngineDrawHook hook) { gEngineDraw = std::move(hook); }
+
 void Root::drawNode(Node& n, DrawContext& parent) {
     if (!n.effectiveVisible()) return;
+    if (n.engineObj_) n.syncFromEngine();
     float a = parent.alpha * n.alpha();
     if (a <= 0) return;
     DrawContext dc{parent.list, parent.m * nodeAffine(n), a, parent.grayed || n.grayed()};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "platform/core/Engine.h"
 #include "platform/ui/Node.h"
 
 namespace plat::ui {
@@ -103,10 +104,19 @@ struct Stepper {
     std::function<bool(float)> step;
 };
 
+// A node timer kept by the engine's timer service; the token's address is its key there.
+struct EngineTimer {
+    std::unique_ptr<char> token;
+    const Node* ownerRaw = nullptr;
+    std::weak_ptr<Node> owner;
+    Engine* engine = nullptr;
+};
+
 struct State {
     std::vector<UiTween::Ptr> tweens;
     std::vector<Stepper> steppers;
     std::vector<TimerRec> timers;
+    std::map<uint64_t, EngineTimer> engineTimers;
     uint64_t nextTimer = 0;
 };
 
@@ -194,8 +204,17 @@ size_t Ticker::tweenCount() {
 }
 
 void Ticker::lapseTimersOf(const Node* n) {
-    for (auto& t : st().timers)
+    auto& s = st();
+    for (auto& t : s.timers)
         if (t.ownerRaw == n) t.removed = true;
+    for (auto it = s.engineTimers.begin(); it != s.engineTimers.end();) {
+        if (it->second.ownerRaw == n) {
+            if (Engine::current() == it->second.engine) it->second.engine->timers().remove(it->second.token.get());
+            it = s.engineTimers.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void Ticker::reset() {
@@ -203,12 +222,38 @@ void Ticker::reset() {
     s.tweens.clear();
     s.steppers.clear();
     s.timers.clear();
+    for (auto& [id, t] : s.engineTimers)
+        if (Engine::current() == t.engine) t.engine->timers().remove(t.token.get());
+    s.engineTimers.clear();
 }
 
 // ---- Timers ----------------------------------------------------------------------------------
 
 uint64_t Timers::add(Node* owner, float interval, int repeat, Fn fn) {
     auto& s = st();
+    if (Engine* e = Engine::current()) {
+        uint64_t id = ++s.nextTimer;
+        EngineTimer et;
+        et.token = std::make_unique<char>();
+        et.ownerRaw = owner;
+        et.engine = e;
+        TimerOwnerAlive alive;
+        if (owner) {
+            et.owner = owner->weak_from_this();
+            alive = [w = et.owner] { return !ownerGone(w); };
+        }
+        const void* key = et.token.get();
+        s.engineTimers[id] = std::move(et);
+        auto cb = [id, fn = std::move(fn), repeat, fired = 0](const std::any&) mutable {
+            Fn call = fn;
+            if (repeat > 0 && ++fired >= repeat) st().engineTimers.erase(id);
+            if (call) call();
+        };
+        if (interval <= 0 && repeat == 0) e->timers().addUpdate(key, std::move(cb), {}, std::move(alive));
+        else if (interval <= 0 && repeat == 1) e->timers().callLater(key, std::move(cb), {}, std::move(alive));
+        else e->timers().add(interval, repeat, key, std::move(cb), {}, std::move(alive));
+        return id;
+    }
     TimerRec r;
     r.id = ++s.nextTimer;
     r.ownerRaw = owner;
@@ -221,20 +266,34 @@ uint64_t Timers::add(Node* owner, float interval, int repeat, Fn fn) {
 }
 
 void Timers::remove(uint64_t id) {
-    for (auto& t : st().timers)
+    auto& s = st();
+    if (auto it = s.engineTimers.find(id); it != s.engineTimers.end()) {
+        if (Engine::current() == it->second.engine) it->second.engine->timers().remove(it->second.token.get());
+        s.engineTimers.erase(it);
+        return;
+    }
+    for (auto& t : s.timers)
         if (t.id == id) t.removed = true;
 }
 
 bool Timers::exists(uint64_t id) {
-    for (auto& t : st().timers)
+    auto& s = st();
+    if (auto it = s.engineTimers.find(id); it != s.engineTimers.end())
+        return Engine::current() == it->second.engine && it->second.engine->timers().exists(it->second.token.get()) &&
+               !(it->second.ownerRaw && ownerGone(it->second.owner));
+    for (auto& t : s.timers)
         if (t.id == id && !t.removed) return !(t.ownerRaw && ownerGone(t.owner));
     return false;
 }
 
 size_t Timers::count() {
     size_t c = 0;
-    for (auto& t : st().timers)
+    auto& s = st();
+    for (auto& t : s.timers)
         if (!t.removed && !(t.ownerRaw && ownerGone(t.owner))) ++c;
+    for (auto& [id, t] : s.engineTimers)
+        if (Engine::current() == t.engine && t.engine->timers().exists(t.token.get()) && !(t.ownerRaw && ownerGone(t.owner)))
+            ++c;
     return c;
 }
 

@@ -16,7 +16,10 @@
 
 namespace uitest {
 
-using namespace plat;
+using plat::Color;
+using plat::Rect;
+using plat::Vec2;
+using plat::Vec3;
 using namespace plat::ui;
 
 class UiTest : public ::testing::Test {
