@@ -4,6 +4,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 #include "platform/ui/Node.h"
+#include "platform/ui/Widgets.h"
 
 namespace plat::ui {
 
@@ -60,6 +61,18 @@ void Node::releaseEngineObject() {
     if (!o) return;
     if (Engine* e = Engine::current())
         if (World* w = e->worldIfAlive()) w->destroyImmediate(o);
+}
+
+EngineWrapper::EngineWrapper(SceneObject* obj) { setObject(obj); }
+
+void EngineWrapper::setObject(SceneObject* obj) { obj_ = obj ? obj->ref() : ObjRef(); }
+
+void Graph::setNativeObject(std::shared_ptr<EngineWrapper> w) {
+    native_ = std::move(w);
+    if (!native_) return;
+    SceneObject* o = native_->object();
+    SceneObject* mine = engineObject();
+    if (o && mine && o->parent() != mine) o->setParent(mine, false);
 }
 
 } // namespace plat::ui

@@ -1,6 +1,6 @@
 #include "platform/ui/Log.h"
 
-#include <cstdio>
+#include "platform/sys/Log.h"
 
 namespace plat::ui {
 
@@ -16,8 +16,10 @@ void log(LogLevel level, const std::string& msg) {
         hook()(level, msg);
         return;
     }
-    const char* tag = level == LogLevel::Error ? "error" : level == LogLevel::Warning ? "warning" : "info";
-    std::fprintf(stderr, "[ui %s] %s\n", tag, msg.c_str());
+    plat::Log::write(level == LogLevel::Error     ? plat::LogLevel::Error
+                     : level == LogLevel::Warning ? plat::LogLevel::Warn
+                                                  : plat::LogLevel::Info,
+                     msg);
 }
 
 void setLogHook(std::function<void(LogLevel, const std::string&)> h) { hook() = std::move(h); }

@@ -1,4 +1,4 @@
-// Messages of the toolkit. They go to stderr unless a hook takes them.
+// Messages of the toolkit. They go to the engine log unless a hook takes them.
 #pragma once
 
 #include <functional>

@@ -105,6 +105,19 @@ public:
     bool dirty = true;
 };
 
+// Shows an engine object inside a graph node.
+class EngineWrapper {
+public:
+    explicit EngineWrapper(SceneObject* obj = nullptr);
+    SceneObject* object() const { return obj_.get(); }
+    void setObject(SceneObject* obj);
+    // Drawing order among the wrapped objects of one node (stored for the renderer).
+    int sortingOrder = 0;
+
+private:
+    ObjRef obj_;
+};
+
 class Graph : public Node {
 public:
     enum class Shape { None, Rect, Ellipse, Polygon, Line };
@@ -121,6 +134,10 @@ public:
     LineMesh& lineMesh();
     bool hasLineMesh() const { return line_ != nullptr; }
     void markDirty() { if (line_) line_->markDirty(); }
+    // Reparents the wrapped object under this node's engine object (at its local origin, y up),
+    // where the renderer draws it after the node's UI children.
+    void setNativeObject(std::shared_ptr<EngineWrapper> w);
+    const std::shared_ptr<EngineWrapper>& nativeObject() const { return native_; }
 
     void setupBeforeAdd(const Json& d, BuildContext& bc) override;
     void drawContent(DrawContext& dc) override;
@@ -132,6 +149,7 @@ private:
     Color fill_ = Color::white();
     std::vector<Vec2> polygon_;
     std::unique_ptr<LineMesh> line_;
+    std::shared_ptr<EngineWrapper> native_;
 };
 
 // ---- Text ----------------------------------------------------------------------------------

@@ -123,5 +123,23 @@ TEST_F(UiEngine, TimersOwnedThroughTheEngineObjectLapseOnDispose) {
     EXPECT_EQ(fired, 2);
 }
 
+TEST_F(UiEngine, WrapperReparentsTheEngineObjectUnderTheGraph) {
+    auto g = std::make_shared<Graph>();
+    g->setXY(40, 30);
+    g->setSize(100, 60);
+    ui().root().addChild(g);
+    SceneObject* fx = world().createObject("fx");
+    g->setNativeObject(std::make_shared<EngineWrapper>(fx));
+    ASSERT_NE(g->engineObjectIfAny(), nullptr);
+    EXPECT_EQ(fx->parent(), g->engineObjectIfAny());
+    // The holder's centre in its engine space (y up) is half the height below its origin.
+    fx->transform().setLocalPosition({g->width() * 0.5f, -g->height() * 0.5f, 100});
+    EXPECT_EQ(fx->transform().position(), (Vec3{90, -60, 100}));
+    // Disposing the graph takes the wrapped object with it.
+    ObjRef ref = fx->ref();
+    g->dispose();
+    EXPECT_FALSE(ref);
+}
+
 } // namespace
 } // namespace uitest
