@@ -25,8 +25,8 @@ struct BenchRow {
     int32_t value1 = 0, value2 = 0, value3 = 0, value4 = 0;
     plat::OptString desc;
 };
-PLAT_FIELDS(BenchRow, id, name, type, hp, speed, atkRate, unlockTime, boss, drops, weights, skills, value1, value2,
-            value3, value4, desc)
+PLAT_FIELDS(BenchRow, id, name, type, hp, speed, atkRate, unlockTime, boss, drops, weights, skills, value1,
+            value2, value3, value4, desc)
 
 using Table = plat::OrderedMap<std::string, BenchRow>;
 
@@ -40,8 +40,8 @@ const std::string& tableText() {
                 R"("{0}":{{"id":"{0}","name":"row {0}","type":{1},"hp":{2},"speed":{3},"atkRate":{4},)"
                 R"("unlockTime":{5},"boss":{6},"drops":[{1},{2},3],"weights":[0.5,1.25,{3}],)"
                 R"("skills":["s{1}","s{2}"],"value1":{1},"value2":{2},"value3":3,"value4":4,"desc":"text {0}"}})",
-                id, i % 7, 100 + i, 1.5f + static_cast<float>(i) * 0.01f, 0.25f, int64_t{638000000000000000} + i,
-                i % 50 == 0 ? "true" : "false");
+                id, i % 7, 100 + i, 1.5f + static_cast<float>(i) * 0.01f, 0.25f,
+                int64_t{638000000000000000} + i, i % 50 == 0 ? "true" : "false");
         }
         s += "}";
         return s;
@@ -121,4 +121,4 @@ void BM_ComposedNameLookup(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposedNameLookup);
 
-}  // namespace databench
+} // namespace databench

@@ -13,8 +13,7 @@ namespace plat {
 
 namespace detail {
 // Float (or double) to a signed integer type, truncated or rounded already; saturates, NaN gives 0.
-template <class I, class F>
-constexpr I saturateToInt(F v) {
+template <class I, class F> constexpr I saturateToInt(F v) {
     static_assert(std::is_integral_v<I> && std::is_floating_point_v<F>);
     if (v != v) return 0;
     // The bounds are powers of two, exact in long double.
@@ -25,32 +24,52 @@ constexpr I saturateToInt(F v) {
     if (w < minV) return std::numeric_limits<I>::min();
     return static_cast<I>(v);
 }
-}  // namespace detail
+} // namespace detail
 
 // Round to the nearest integer, halves to even (2.5 -> 2, 3.5 -> 4), saturating.
-inline int32_t roundToInt(float v) { return detail::saturateToInt<int32_t>(std::nearbyint(v)); }
-inline int32_t roundToInt(double v) { return detail::saturateToInt<int32_t>(std::nearbyint(v)); }
-inline int64_t roundToInt64(double v) { return detail::saturateToInt<int64_t>(std::nearbyint(v)); }
+inline int32_t roundToInt(float v) {
+    return detail::saturateToInt<int32_t>(std::nearbyint(v));
+}
+inline int32_t roundToInt(double v) {
+    return detail::saturateToInt<int32_t>(std::nearbyint(v));
+}
+inline int64_t roundToInt64(double v) {
+    return detail::saturateToInt<int64_t>(std::nearbyint(v));
+}
 
 // Float -> int as a cast does it: toward zero, but saturating instead of undefined behaviour.
-inline int32_t truncToInt(float v) { return detail::saturateToInt<int32_t>(std::trunc(v)); }
-inline int32_t truncToInt(double v) { return detail::saturateToInt<int32_t>(std::trunc(v)); }
-inline int64_t truncToInt64(double v) { return detail::saturateToInt<int64_t>(std::trunc(v)); }
+inline int32_t truncToInt(float v) {
+    return detail::saturateToInt<int32_t>(std::trunc(v));
+}
+inline int32_t truncToInt(double v) {
+    return detail::saturateToInt<int32_t>(std::trunc(v));
+}
+inline int64_t truncToInt64(double v) {
+    return detail::saturateToInt<int64_t>(std::trunc(v));
+}
 
 // Floor and ceiling to int, saturating.
-inline int32_t floorToInt(float v) { return detail::saturateToInt<int32_t>(std::floor(v)); }
-inline int32_t ceilToInt(float v) { return detail::saturateToInt<int32_t>(std::ceil(v)); }
+inline int32_t floorToInt(float v) {
+    return detail::saturateToInt<int32_t>(std::floor(v));
+}
+inline int32_t ceilToInt(float v) {
+    return detail::saturateToInt<int32_t>(std::ceil(v));
+}
 
 // Float-only floor and round: the result stays a float, computed in single precision.
-inline float floorf32(float v) { return std::floor(v); }
-inline float roundf32(float v) { return std::nearbyint(v); }
+inline float floorf32(float v) {
+    return std::floor(v);
+}
+inline float roundf32(float v) {
+    return std::nearbyint(v);
+}
 
 // value / divisor rounded to the nearest integer, halves to even, in pure integer arithmetic.
 // For 100-ns clock ticks (~6.4e17), which must never pass through double. divisor > 0.
 constexpr int64_t divRoundHalfEven(int64_t value, int64_t divisor) {
     int64_t q = value / divisor;
     int64_t r = value % divisor;
-    if (r < 0) {  // floor division for negative values
+    if (r < 0) { // floor division for negative values
         r += divisor;
         q -= 1;
     }
@@ -70,4 +89,4 @@ inline double shortestDouble(float f) {
     return d;
 }
 
-}  // namespace plat
+} // namespace plat

@@ -8,9 +8,9 @@
 namespace plat {
 
 namespace {
-constexpr int kGzipWindowBits = 31;  // 15-bit window + gzip header and trailer
+constexpr int kGzipWindowBits = 31; // 15-bit window + gzip header and trailer
 constexpr std::size_t kChunk = 16384;
-}  // namespace
+} // namespace
 
 Bytes gzipCompress(const uint8_t* data, std::size_t size) {
     z_stream zs{};
@@ -51,7 +51,7 @@ std::optional<Bytes> gzipDecompress(const uint8_t* data, std::size_t size, std::
         zs.next_out = buf;
         zs.avail_out = sizeof buf;
         int ret = inflate(&zs, Z_NO_FLUSH);
-        if (ret != Z_OK && ret != Z_STREAM_END) break;  // corrupt, or truncated (Z_BUF_ERROR)
+        if (ret != Z_OK && ret != Z_STREAM_END) break; // corrupt, or truncated (Z_BUF_ERROR)
         out.insert(out.end(), buf, buf + (sizeof buf - zs.avail_out));
         if (out.size() > maxOutput) break;
         if (ret == Z_STREAM_END) {
@@ -80,7 +80,7 @@ int base64Value(char c) {
     if (c == '/') return 63;
     return -1;
 }
-}  // namespace
+} // namespace
 
 std::string base64Encode(const uint8_t* data, std::size_t size) {
     std::string out;
@@ -146,9 +146,7 @@ std::size_t utf16Length(std::string_view utf8) {
     std::size_t units = 0;
     std::size_t i = 0;
     const std::size_t n = utf8.size();
-    auto cont = [&](std::size_t k) {
-        return k < n && (static_cast<unsigned char>(utf8[k]) & 0xC0) == 0x80;
-    };
+    auto cont = [&](std::size_t k) { return k < n && (static_cast<unsigned char>(utf8[k]) & 0xC0) == 0x80; };
     while (i < n) {
         unsigned char c = static_cast<unsigned char>(utf8[i]);
         if (c < 0x80) {
@@ -164,7 +162,7 @@ std::size_t utf16Length(std::string_view utf8) {
             units += 2;
             i += 4;
         } else {
-            ++units;  // an invalid byte reads as one replacement character
+            ++units; // an invalid byte reads as one replacement character
             ++i;
         }
     }
@@ -189,4 +187,4 @@ bool asciiEqualsIgnoreCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-}  // namespace plat
+} // namespace plat

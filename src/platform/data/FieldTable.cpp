@@ -7,20 +7,34 @@ namespace plat {
 
 const char* fieldKindName(FieldKind kind) {
     switch (kind) {
-    case FieldKind::Bool: return "bool";
-    case FieldKind::Int32: return "int32";
-    case FieldKind::Int64: return "int64";
-    case FieldKind::Int: return "integer";
-    case FieldKind::Float: return "float";
-    case FieldKind::Double: return "double";
-    case FieldKind::String: return "string";
-    case FieldKind::OptString: return "string or null";
-    case FieldKind::Optional: return "optional";
-    case FieldKind::Enum: return "enum";
-    case FieldKind::Vector: return "array";
-    case FieldKind::Record: return "record";
-    case FieldKind::Map: return "map";
-    case FieldKind::Json: return "json";
+    case FieldKind::Bool:
+        return "bool";
+    case FieldKind::Int32:
+        return "int32";
+    case FieldKind::Int64:
+        return "int64";
+    case FieldKind::Int:
+        return "integer";
+    case FieldKind::Float:
+        return "float";
+    case FieldKind::Double:
+        return "double";
+    case FieldKind::String:
+        return "string";
+    case FieldKind::OptString:
+        return "string or null";
+    case FieldKind::Optional:
+        return "optional";
+    case FieldKind::Enum:
+        return "enum";
+    case FieldKind::Vector:
+        return "array";
+    case FieldKind::Record:
+        return "record";
+    case FieldKind::Map:
+        return "map";
+    case FieldKind::Json:
+        return "json";
     }
     return "?";
 }
@@ -42,15 +56,23 @@ namespace detail {
 
 const char* jsonTypeName(const Json& j) {
     switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "bool";
+    case Json::value_t::null:
+        return "null";
+    case Json::value_t::boolean:
+        return "bool";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "integer";
-    case Json::value_t::number_float: return "float";
-    case Json::value_t::string: return "string";
-    case Json::value_t::array: return "array";
-    case Json::value_t::object: return "object";
-    default: return "invalid";
+    case Json::value_t::number_unsigned:
+        return "integer";
+    case Json::value_t::number_float:
+        return "float";
+    case Json::value_t::string:
+        return "string";
+    case Json::value_t::array:
+        return "array";
+    case Json::value_t::object:
+        return "object";
+    default:
+        return "invalid";
     }
 }
 
@@ -90,11 +112,12 @@ std::string_view composeName(char* buf, std::size_t size, std::string_view prefi
     return {buf, static_cast<std::size_t>(r.ptr - buf)};
 }
 
-}  // namespace detail
+} // namespace detail
 
 StaticFieldTable::StaticFieldTable(std::initializer_list<Field> fields) : fields_(fields) {
     index_.reserve(fields_.size());
-    for (std::size_t i = 0; i < fields_.size(); ++i) index_.emplace(fields_[i].name, static_cast<uint32_t>(i));
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        index_.emplace(fields_[i].name, static_cast<uint32_t>(i));
 }
 
 std::optional<std::size_t> StaticFieldTable::indexOf(std::string_view name) const {
@@ -140,4 +163,4 @@ Json StaticFieldTable::toJson() const {
     return out;
 }
 
-}  // namespace plat
+} // namespace plat

@@ -47,14 +47,29 @@ namespace plat {
 
 using OptString = std::optional<std::string>;
 
-enum class FieldKind { Bool, Int32, Int64, Int, Float, Double, String, OptString, Optional, Enum, Vector, Record, Map, Json };
+enum class FieldKind {
+    Bool,
+    Int32,
+    Int64,
+    Int,
+    Float,
+    Double,
+    String,
+    OptString,
+    Optional,
+    Enum,
+    Vector,
+    Record,
+    Map,
+    Json
+};
 const char* fieldKindName(FieldKind kind);
 
 enum class MapMode { Strict, Lenient };
 
 struct MapError {
-    std::string path;     // "" for the value itself, else "hp", "rows.h1.speed", "drops[2]"
-    std::string message;  // "expected int32, got string"
+    std::string path;    // "" for the value itself, else "hp", "rows.h1.speed", "drops[2]"
+    std::string message; // "expected int32, got string"
 };
 
 struct MapResult {
@@ -65,14 +80,13 @@ struct MapResult {
     std::string describe() const;
 };
 
-template <class T>
-class FieldTable;
+template <class T> class FieldTable;
 
 namespace detail {
 
 // Path of the value being read, built only when an error is reported.
 class ReadCtx {
-public:
+  public:
     explicit ReadCtx(MapMode mode, MapResult& result) : mode_(mode), result_(result) {}
     bool strict() const { return mode_ == MapMode::Strict; }
     MapMode mode() const { return mode_; }
@@ -84,7 +98,7 @@ public:
     bool fail(std::string message);
     std::string path() const;
 
-private:
+  private:
     struct Seg {
         std::string_view name;
         std::size_t index;
@@ -106,48 +120,29 @@ struct ValueOps {
     bool (*setNumber)(void* dst, long double v);
 };
 
-template <class V>
-struct Codec;
+template <class V> struct Codec;
 
 template <class T>
 concept HasFields = requires(const T* p) {
     { platFieldTable(p) } -> std::same_as<const FieldTable<T>&>;
 };
 
-template <class V>
-inline constexpr bool isOrderedStringMap = false;
-template <class U>
-inline constexpr bool isOrderedStringMap<OrderedMap<std::string, U>> = true;
-template <class V>
-inline constexpr bool isVector = false;
-template <class U, class A>
-inline constexpr bool isVector<std::vector<U, A>> = true;
-template <class V>
-inline constexpr bool isOptional = false;
-template <class U>
-inline constexpr bool isOptional<std::optional<U>> = true;
-
 const char* jsonTypeName(const Json& j);
 
-template <class V>
-bool readValue(void* dst, const Json& src, ReadCtx& ctx) {
+template <class V> bool readValue(void* dst, const Json& src, ReadCtx& ctx) {
     return Codec<V>::read(*static_cast<V*>(dst), src, ctx);
 }
-template <class V>
-void writeValue(const void* src, Json& dst) {
+template <class V> void writeValue(const void* src, Json& dst) {
     Codec<V>::write(*static_cast<const V*>(src), dst);
 }
-template <class V>
-void assignValue(void* dst, const void* src) {
+template <class V> void assignValue(void* dst, const void* src) {
     *static_cast<V*>(dst) = *static_cast<const V*>(src);
 }
-template <class V>
-bool getNumberValue(const void* src, long double& out) {
+template <class V> bool getNumberValue(const void* src, long double& out) {
     out = static_cast<long double>(*static_cast<const V*>(src));
     return true;
 }
-template <class V>
-bool setNumberValue(void* dst, long double v) {
+template <class V> bool setNumberValue(void* dst, long double v) {
     if constexpr (std::is_integral_v<V>) {
         if (v != std::trunc(v) || v < static_cast<long double>(std::numeric_limits<V>::min()) ||
             v > static_cast<long double>(std::numeric_limits<V>::max()))
@@ -157,12 +152,10 @@ bool setNumberValue(void* dst, long double v) {
     return true;
 }
 
-template <class V>
-constexpr bool isPlainNumber = std::is_arithmetic_v<V> && !std::is_same_v<V, bool>;
+template <class V> constexpr bool isPlainNumber = std::is_arithmetic_v<V> && !std::is_same_v<V, bool>;
 
 // One ValueOps per value type; its address identifies the type.
-template <class V>
-const ValueOps* opsOf() {
+template <class V> const ValueOps* opsOf() {
     static const ValueOps ops = [] {
         ValueOps o{Codec<V>::kind, &readValue<V>, &writeValue<V>, &assignValue<V>, nullptr, nullptr};
         if constexpr (isPlainNumber<V>) {
@@ -176,8 +169,7 @@ const ValueOps* opsOf() {
 
 // ---- codecs ----
 
-template <>
-struct Codec<bool> {
+template <> struct Codec<bool> {
     static constexpr FieldKind kind = FieldKind::Bool;
     static bool read(bool& out, const Json& j, ReadCtx& ctx) {
         if (!j.is_boolean()) return ctx.mismatch("bool", j);
@@ -188,15 +180,17 @@ struct Codec<bool> {
 };
 
 template <class I>
-    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-struct Codec<I> {
+requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) struct Codec<I> {
     static constexpr FieldKind kind = std::is_same_v<I, int32_t>   ? FieldKind::Int32
                                       : std::is_same_v<I, int64_t> ? FieldKind::Int64
                                                                    : FieldKind::Int;
     static const char* name() {
-        if constexpr (std::is_same_v<I, int32_t>) return "int32";
-        else if constexpr (std::is_same_v<I, int64_t>) return "int64";
-        else return "integer";
+        if constexpr (std::is_same_v<I, int32_t>)
+            return "int32";
+        else if constexpr (std::is_same_v<I, int64_t>)
+            return "int64";
+        else
+            return "integer";
     }
     static bool read(I& out, const Json& j, ReadCtx& ctx) {
         if (j.is_number_unsigned()) {
@@ -220,12 +214,13 @@ struct Codec<I> {
         }
         return ctx.mismatch(name(), j);
     }
-    static std::string outOfRange(const Json& j) { return std::string(name()) + " out of range: " + j.dump(); }
+    static std::string outOfRange(const Json& j) {
+        return std::string(name()) + " out of range: " + j.dump();
+    }
     static void write(I v, Json& out) { out = v; }
 };
 
-template <>
-struct Codec<float> {
+template <> struct Codec<float> {
     static constexpr FieldKind kind = FieldKind::Float;
     static bool read(float& out, const Json& j, ReadCtx& ctx) {
         if (j.is_number_float()) {
@@ -248,8 +243,7 @@ struct Codec<float> {
     static void write(float v, Json& out) { out = shortestDouble(v); }
 };
 
-template <>
-struct Codec<double> {
+template <> struct Codec<double> {
     static constexpr FieldKind kind = FieldKind::Double;
     static bool read(double& out, const Json& j, ReadCtx& ctx) {
         if (!j.is_number()) return ctx.mismatch("double", j);
@@ -259,8 +253,7 @@ struct Codec<double> {
     static void write(double v, Json& out) { out = v; }
 };
 
-template <>
-struct Codec<std::string> {
+template <> struct Codec<std::string> {
     static constexpr FieldKind kind = FieldKind::String;
     static bool read(std::string& out, const Json& j, ReadCtx& ctx) {
         if (j.is_string()) {
@@ -276,9 +269,9 @@ struct Codec<std::string> {
     static void write(const std::string& v, Json& out) { out = v; }
 };
 
-template <class U>
-struct Codec<std::optional<U>> {
-    static constexpr FieldKind kind = std::is_same_v<U, std::string> ? FieldKind::OptString : FieldKind::Optional;
+template <class U> struct Codec<std::optional<U>> {
+    static constexpr FieldKind kind =
+        std::is_same_v<U, std::string> ? FieldKind::OptString : FieldKind::Optional;
     static bool read(std::optional<U>& out, const Json& j, ReadCtx& ctx) {
         if (j.is_null()) {
             out.reset();
@@ -290,13 +283,15 @@ struct Codec<std::optional<U>> {
         return true;
     }
     static void write(const std::optional<U>& v, Json& out) {
-        if (v) Codec<U>::write(*v, out);
-        else out = nullptr;
+        if (v)
+            Codec<U>::write(*v, out);
+        else
+            out = nullptr;
     }
 };
 
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct Codec<E> {
     using U = std::underlying_type_t<E>;
     static constexpr FieldKind kind = FieldKind::Enum;
@@ -310,8 +305,7 @@ struct Codec<E> {
     static void write(E v, Json& out) { out = static_cast<U>(v); }
 };
 
-template <class U, class A>
-struct Codec<std::vector<U, A>> {
+template <class U, class A> struct Codec<std::vector<U, A>> {
     static constexpr FieldKind kind = FieldKind::Vector;
     static bool read(std::vector<U, A>& out, const Json& j, ReadCtx& ctx) {
         if (j.is_null()) {
@@ -325,7 +319,7 @@ struct Codec<std::vector<U, A>> {
         for (std::size_t i = 0; i < arr.size(); ++i) {
             ctx.pushIndex(i);
             bool ok;
-            if constexpr (std::is_same_v<U, bool>) {  // vector<bool> has no bool&
+            if constexpr (std::is_same_v<U, bool>) { // vector<bool> has no bool&
                 bool b = false;
                 ok = Codec<bool>::read(b, arr[i], ctx);
                 out[i] = b;
@@ -341,12 +335,12 @@ struct Codec<std::vector<U, A>> {
         out = Json::array();
         auto& arr = out.get_ref<Json::array_t&>();
         arr.resize(v.size());
-        for (std::size_t i = 0; i < v.size(); ++i) Codec<U>::write(v[i], arr[i]);
+        for (std::size_t i = 0; i < v.size(); ++i)
+            Codec<U>::write(v[i], arr[i]);
     }
 };
 
-template <class U>
-struct Codec<OrderedMap<std::string, U>> {
+template <class U> struct Codec<OrderedMap<std::string, U>> {
     static constexpr FieldKind kind = FieldKind::Map;
     static bool read(OrderedMap<std::string, U>& out, const Json& j, ReadCtx& ctx) {
         if (j.is_null()) {
@@ -376,8 +370,7 @@ struct Codec<OrderedMap<std::string, U>> {
     }
 };
 
-template <>
-struct Codec<Json> {
+template <> struct Codec<Json> {
     static constexpr FieldKind kind = FieldKind::Json;
     static bool read(Json& out, const Json& j, ReadCtx&) {
         out = j;
@@ -386,26 +379,20 @@ struct Codec<Json> {
     static void write(const Json& v, Json& out) { out = v; }
 };
 
-template <HasFields T>
-struct Codec<T> {
+template <HasFields T> struct Codec<T> {
     static constexpr FieldKind kind = FieldKind::Record;
     static bool read(T& out, const Json& j, ReadCtx& ctx);
     static void write(const T& v, Json& out);
 };
 
-template <class V>
-struct MemberType;
-template <class C, class V>
-struct MemberType<V C::*> {
-    using type = V;
-};
+template <class V> struct MemberType;
+template <class C, class V> struct MemberType<V C::*> { using type = V; };
 
-}  // namespace detail
+} // namespace detail
 
 // The fields of a record type, in declaration order.
-template <class T>
-class FieldTable {
-public:
+template <class T> class FieldTable {
+  public:
     struct Field {
         std::string_view name;
         const detail::ValueOps* ops;
@@ -423,7 +410,8 @@ public:
 
     FieldTable(std::initializer_list<Field> fields) : fields_(fields) {
         index_.reserve(fields_.size());
-        for (std::size_t i = 0; i < fields_.size(); ++i) index_.emplace(fields_[i].name, static_cast<uint32_t>(i));
+        for (std::size_t i = 0; i < fields_.size(); ++i)
+            index_.emplace(fields_[i].name, static_cast<uint32_t>(i));
     }
 
     std::span<const Field> fields() const { return fields_; }
@@ -444,83 +432,71 @@ public:
     bool has(std::string_view name) const { return !name.empty() && index_.find(name) != index_.end(); }
 
     // Pointer to the field when it has exactly type V; nullptr otherwise.
-    template <class V>
-    V* ptr(T& obj, std::string_view name) const {
+    template <class V> V* ptr(T& obj, std::string_view name) const {
         const Field* f = find(name);
         return f ? ptrAt<V>(obj, *f) : nullptr;
     }
-    template <class V>
-    const V* ptr(const T& obj, std::string_view name) const {
+    template <class V> const V* ptr(const T& obj, std::string_view name) const {
         return ptr<V>(const_cast<T&>(obj), name);
     }
-    template <class V>
-    V* ptrAt(T& obj, const Field& f) const {
+    template <class V> V* ptrAt(T& obj, const Field& f) const {
         return f.ops == detail::opsOf<V>() ? static_cast<V*>(f.ptr(obj)) : nullptr;
     }
 
     // The value as V: the same type, any numeric type for a numeric field (nullopt when out of
     // range), std::string for an OptString field (nullopt when null) and the reverse, or Json.
     // nullopt when the name is empty or unknown or the value cannot be given as V.
-    template <class V>
-    std::optional<V> get(const T& obj, std::string_view name) const {
+    template <class V> std::optional<V> get(const T& obj, std::string_view name) const {
         const Field* f = find(name);
         return f ? getAt<V>(obj, *f) : std::nullopt;
     }
-    template <class V>
-    std::optional<V> get(const T& obj, std::size_t index) const {
+    template <class V> std::optional<V> get(const T& obj, std::size_t index) const {
         return index < fields_.size() ? getAt<V>(obj, fields_[index]) : std::nullopt;
     }
-    template <class V>
-    std::optional<V> getAt(const T& obj, const Field& f) const;
+    template <class V> std::optional<V> getAt(const T& obj, const Field& f) const;
 
     // Stores a value by name under the same conversions as get; false when not possible.
-    template <class V>
-    bool set(T& obj, std::string_view name, const V& value) const {
+    template <class V> bool set(T& obj, std::string_view name, const V& value) const {
         const Field* f = find(name);
         return f && setAt(obj, *f, value);
     }
     bool set(T& obj, std::string_view name, const char* value) const {
         return set(obj, name, std::string(value));
     }
-    template <class V>
-    bool setAt(T& obj, const Field& f, const V& value) const;
+    template <class V> bool setAt(T& obj, const Field& f, const V& value) const;
 
     // Reads one field from Json (a mismatch leaves it unchanged).
-    MapResult setJson(T& obj, std::string_view name, const Json& value, MapMode mode = MapMode::Lenient) const;
+    MapResult setJson(T& obj, std::string_view name, const Json& value,
+                      MapMode mode = MapMode::Lenient) const;
 
     // Whole-record read and write. `read` requires a JSON object.
     bool readInto(T& obj, const Json& j, detail::ReadCtx& ctx) const;
     void writeInto(const T& obj, Json& out) const;
 
-private:
+  private:
     std::vector<Field> fields_;
     std::unordered_map<std::string_view, uint32_t> index_;
 };
 
 // The table of a record type declared with PLAT_FIELDS.
-template <detail::HasFields T>
-const FieldTable<T>& fieldsOf() {
+template <detail::HasFields T> const FieldTable<T>& fieldsOf() {
     return platFieldTable(static_cast<const T*>(nullptr));
 }
 
 // Shortcuts over fieldsOf<T>().
-template <detail::HasFields T>
-bool hasField(std::string_view name) {
+template <detail::HasFields T> bool hasField(std::string_view name) {
     return fieldsOf<T>().has(name);
 }
-template <class V, detail::HasFields T>
-std::optional<V> getField(const T& obj, std::string_view name) {
+template <class V, detail::HasFields T> std::optional<V> getField(const T& obj, std::string_view name) {
     return fieldsOf<T>().template get<V>(obj, name);
 }
-template <detail::HasFields T, class V>
-bool setField(T& obj, std::string_view name, const V& value) {
+template <detail::HasFields T, class V> bool setField(T& obj, std::string_view name, const V& value) {
     return fieldsOf<T>().set(obj, name, value);
 }
 
 // Reads `j` into `out`: a record, vector, map or any other value kind. With Strict, `out` may be
 // partly filled when the result fails; use fromJsonStrict for all-or-nothing.
-template <class V>
-MapResult fromJson(const Json& j, V& out, MapMode mode = MapMode::Lenient) {
+template <class V> MapResult fromJson(const Json& j, V& out, MapMode mode = MapMode::Lenient) {
     MapResult result;
     detail::ReadCtx ctx(mode, result);
     if constexpr (detail::HasFields<V>) {
@@ -534,8 +510,7 @@ MapResult fromJson(const Json& j, V& out, MapMode mode = MapMode::Lenient) {
 }
 
 // A new V from `j`, nullopt when any value does not fit (SDK answers).
-template <class V>
-std::optional<V> fromJsonStrict(const Json& j, MapResult* result = nullptr) {
+template <class V> std::optional<V> fromJsonStrict(const Json& j, MapResult* result = nullptr) {
     V v{};
     MapResult r = fromJson(j, v, MapMode::Strict);
     bool ok = r.ok;
@@ -568,29 +543,25 @@ std::optional<V> parseRecord(std::string_view text, MapMode mode, MapResult* res
     return v;
 }
 
-template <class V>
-Json toJson(const V& v) {
+template <class V> Json toJson(const V& v) {
     Json j;
     detail::Codec<V>::write(v, j);
     return j;
 }
-template <class V>
-std::string toJsonText(const V& v) {
+template <class V> std::string toJsonText(const V& v) {
     return dumpJson(toJson(v));
 }
 
 // A new To whose fields take the values of the source's fields of the same name and value type;
 // the others keep their defaults.
-template <class To, class From>
-void convertInto(const From& src, To& dst) {
+template <class To, class From> void convertInto(const From& src, To& dst) {
     const auto& from = fieldsOf<From>();
     for (const auto& f : fieldsOf<To>().fields()) {
         const auto* s = from.find(f.name);
         if (s && s->ops == f.ops) f.ops->assign(f.ptr(dst), s->address(src));
     }
 }
-template <class To, class From>
-To convertType(const From& src) {
+template <class To, class From> To convertType(const From& src) {
     To dst{};
     convertInto(src, dst);
     return dst;
@@ -598,7 +569,7 @@ To convertType(const From& src) {
 
 // Static fields of a holder class, by name (name -> the static variable).
 class StaticFieldTable {
-public:
+  public:
     struct Field {
         std::string_view name;
         const detail::ValueOps* ops;
@@ -620,15 +591,12 @@ public:
     const Field* find(std::string_view name) const;
     bool has(std::string_view name) const { return !name.empty() && find(name) != nullptr; }
 
-    template <class V>
-    V* ptr(std::string_view name) const {
+    template <class V> V* ptr(std::string_view name) const {
         const Field* f = find(name);
         return f && f->ops == detail::opsOf<V>() ? static_cast<V*>(f->ptr) : nullptr;
     }
-    template <class V>
-    std::optional<V> get(std::string_view name) const;
-    template <class V>
-    bool set(std::string_view name, const V& value) const;
+    template <class V> std::optional<V> get(std::string_view name) const;
+    template <class V> bool set(std::string_view name, const V& value) const;
     bool set(std::string_view name, const char* value) const { return set(name, std::string(value)); }
 
     // Reads one field from Json (a mismatch leaves it unchanged).
@@ -636,7 +604,7 @@ public:
     // Every field as one object, in declaration order.
     Json toJson() const;
 
-private:
+  private:
     std::vector<Field> fields_;
     std::unordered_map<std::string_view, uint32_t> index_;
 };
@@ -645,20 +613,17 @@ template <class T>
 concept HasStaticFields = requires(const T* p) {
     { platStaticFieldTable(p) } -> std::same_as<const StaticFieldTable&>;
 };
-template <HasStaticFields T>
-const StaticFieldTable& staticFieldsOf() {
+template <HasStaticFields T> const StaticFieldTable& staticFieldsOf() {
     return platStaticFieldTable(static_cast<const T*>(nullptr));
 }
 
 namespace detail {
 
-template <class T, auto M>
-typename FieldTable<T>::Field makeField(std::string_view name) {
+template <class T, auto M> typename FieldTable<T>::Field makeField(std::string_view name) {
     using V = typename MemberType<decltype(M)>::type;
     return {name, opsOf<V>(), [](T& obj) -> void* { return &(obj.*M); }};
 }
-template <class V>
-StaticFieldTable::Field makeStaticField(std::string_view name, V* p) {
+template <class V> StaticFieldTable::Field makeStaticField(std::string_view name, V* p) {
     return {name, opsOf<V>(), p};
 }
 
@@ -666,8 +631,7 @@ StaticFieldTable::Field makeStaticField(std::string_view name, V* p) {
 std::string_view composeName(char* buf, std::size_t size, std::string_view prefix, int64_t number);
 
 // Conversions shared by FieldTable::getAt/setAt and StaticFieldTable::get/set.
-template <class V>
-std::optional<V> getConverted(const ValueOps* ops, const void* p) {
+template <class V> std::optional<V> getConverted(const ValueOps* ops, const void* p) {
     if (ops == opsOf<V>()) return *static_cast<const V*>(p);
     if constexpr (isPlainNumber<V>) {
         long double n = 0;
@@ -689,8 +653,7 @@ std::optional<V> getConverted(const ValueOps* ops, const void* p) {
         return std::nullopt;
     }
 }
-template <class V>
-bool setConverted(const ValueOps* ops, void* p, const V& value) {
+template <class V> bool setConverted(const ValueOps* ops, void* p, const V& value) {
     if (ops == opsOf<V>()) {
         *static_cast<V*>(p) = value;
         return true;
@@ -714,7 +677,7 @@ bool setConverted(const ValueOps* ops, void* p, const V& value) {
     }
 }
 
-}  // namespace detail
+} // namespace detail
 
 // ---- FieldTable and record codec implementation ----
 
@@ -753,8 +716,7 @@ MapResult FieldTable<T>::setJson(T& obj, std::string_view name, const Json& valu
     return result;
 }
 
-template <class T>
-bool FieldTable<T>::readInto(T& obj, const Json& j, detail::ReadCtx& ctx) const {
+template <class T> bool FieldTable<T>::readInto(T& obj, const Json& j, detail::ReadCtx& ctx) const {
     if (!j.is_object()) return ctx.mismatch("object", j);
     const auto& members = j.get_ref<const Json::object_t&>();
     // Members usually come in declaration order: try the next field before the hash lookup.
@@ -777,8 +739,7 @@ bool FieldTable<T>::readInto(T& obj, const Json& j, detail::ReadCtx& ctx) const 
     return true;
 }
 
-template <class T>
-void FieldTable<T>::writeInto(const T& obj, Json& out) const {
+template <class T> void FieldTable<T>::writeInto(const T& obj, Json& out) const {
     out = Json::object();
     auto& members = out.get_ref<Json::object_t&>();
     members.reserve(fields_.size());
@@ -789,43 +750,45 @@ void FieldTable<T>::writeInto(const T& obj, Json& out) const {
 }
 
 namespace detail {
-template <HasFields T>
-bool Codec<T>::read(T& out, const Json& j, ReadCtx& ctx) {
+template <HasFields T> bool Codec<T>::read(T& out, const Json& j, ReadCtx& ctx) {
     if (j.is_null()) {
         out = T{};
         return true;
     }
     return fieldsOf<T>().readInto(out, j, ctx);
 }
-template <HasFields T>
-void Codec<T>::write(const T& v, Json& out) {
+template <HasFields T> void Codec<T>::write(const T& v, Json& out) {
     fieldsOf<T>().writeInto(v, out);
 }
-}  // namespace detail
+} // namespace detail
 
-template <class V>
-std::optional<V> StaticFieldTable::get(std::string_view name) const {
+template <class V> std::optional<V> StaticFieldTable::get(std::string_view name) const {
     const Field* f = find(name);
     return f ? detail::getConverted<V>(f->ops, f->ptr) : std::nullopt;
 }
-template <class V>
-bool StaticFieldTable::set(std::string_view name, const V& value) const {
+template <class V> bool StaticFieldTable::set(std::string_view name, const V& value) const {
     const Field* f = find(name);
     return f && detail::setConverted<V>(f->ops, f->ptr, value);
 }
 
-}  // namespace plat
+} // namespace plat
 
 // ---- declaration macros ----
 
 #define PLAT_DETAIL_PARENS ()
-#define PLAT_DETAIL_EXPAND(...) PLAT_DETAIL_EXPAND4(PLAT_DETAIL_EXPAND4(PLAT_DETAIL_EXPAND4(PLAT_DETAIL_EXPAND4(__VA_ARGS__))))
-#define PLAT_DETAIL_EXPAND4(...) PLAT_DETAIL_EXPAND3(PLAT_DETAIL_EXPAND3(PLAT_DETAIL_EXPAND3(PLAT_DETAIL_EXPAND3(__VA_ARGS__))))
-#define PLAT_DETAIL_EXPAND3(...) PLAT_DETAIL_EXPAND2(PLAT_DETAIL_EXPAND2(PLAT_DETAIL_EXPAND2(PLAT_DETAIL_EXPAND2(__VA_ARGS__))))
-#define PLAT_DETAIL_EXPAND2(...) PLAT_DETAIL_EXPAND1(PLAT_DETAIL_EXPAND1(PLAT_DETAIL_EXPAND1(PLAT_DETAIL_EXPAND1(__VA_ARGS__))))
+#define PLAT_DETAIL_EXPAND(...)                                                                              \
+    PLAT_DETAIL_EXPAND4(PLAT_DETAIL_EXPAND4(PLAT_DETAIL_EXPAND4(PLAT_DETAIL_EXPAND4(__VA_ARGS__))))
+#define PLAT_DETAIL_EXPAND4(...)                                                                             \
+    PLAT_DETAIL_EXPAND3(PLAT_DETAIL_EXPAND3(PLAT_DETAIL_EXPAND3(PLAT_DETAIL_EXPAND3(__VA_ARGS__))))
+#define PLAT_DETAIL_EXPAND3(...)                                                                             \
+    PLAT_DETAIL_EXPAND2(PLAT_DETAIL_EXPAND2(PLAT_DETAIL_EXPAND2(PLAT_DETAIL_EXPAND2(__VA_ARGS__))))
+#define PLAT_DETAIL_EXPAND2(...)                                                                             \
+    PLAT_DETAIL_EXPAND1(PLAT_DETAIL_EXPAND1(PLAT_DETAIL_EXPAND1(PLAT_DETAIL_EXPAND1(__VA_ARGS__))))
 #define PLAT_DETAIL_EXPAND1(...) __VA_ARGS__
-#define PLAT_DETAIL_FOR_EACH(m, t, ...) __VA_OPT__(PLAT_DETAIL_EXPAND(PLAT_DETAIL_FOR_EACH_HELPER(m, t, __VA_ARGS__)))
-#define PLAT_DETAIL_FOR_EACH_HELPER(m, t, a, ...) m(t, a) __VA_OPT__(PLAT_DETAIL_FOR_EACH_AGAIN PLAT_DETAIL_PARENS(m, t, __VA_ARGS__))
+#define PLAT_DETAIL_FOR_EACH(m, t, ...)                                                                      \
+    __VA_OPT__(PLAT_DETAIL_EXPAND(PLAT_DETAIL_FOR_EACH_HELPER(m, t, __VA_ARGS__)))
+#define PLAT_DETAIL_FOR_EACH_HELPER(m, t, a, ...)                                                            \
+    m(t, a) __VA_OPT__(PLAT_DETAIL_FOR_EACH_AGAIN PLAT_DETAIL_PARENS(m, t, __VA_ARGS__))
 #define PLAT_DETAIL_FOR_EACH_AGAIN() PLAT_DETAIL_FOR_EACH_HELPER
 #define PLAT_DETAIL_FIELD(T, f) ::plat::detail::makeField<T, &T::f>(#f),
 #define PLAT_DETAIL_STATIC_FIELD(T, f) ::plat::detail::makeStaticField(#f, &T::f),
@@ -834,15 +797,17 @@ bool StaticFieldTable::set(std::string_view name, const V& value) const {
 // namespace scope, in the record's own namespace (it is found by argument-dependent lookup); a
 // nested struct is named with its class: PLAT_FIELDS(SdkBridge::MSG_STRUCT, cmd, data).
 // Declare the tables of nested record types before the records that hold them.
-#define PLAT_FIELDS(Type, ...)                                                              \
-    [[maybe_unused]] inline const ::plat::FieldTable<Type>& platFieldTable(const Type*) {   \
-        static const ::plat::FieldTable<Type> table{PLAT_DETAIL_FOR_EACH(PLAT_DETAIL_FIELD, Type, __VA_ARGS__)}; \
-        return table;                                                                       \
+#define PLAT_FIELDS(Type, ...)                                                                               \
+    [[maybe_unused]] inline const ::plat::FieldTable<Type>& platFieldTable(const Type*) {                    \
+        static const ::plat::FieldTable<Type> table{                                                         \
+            PLAT_DETAIL_FOR_EACH(PLAT_DETAIL_FIELD, Type, __VA_ARGS__)};                                     \
+        return table;                                                                                        \
     }
 
 // Declares the table of a holder of static fields: PLAT_STATIC_FIELDS(Holder, a, b, c)
-#define PLAT_STATIC_FIELDS(Type, ...)                                                          \
-    [[maybe_unused]] inline const ::plat::StaticFieldTable& platStaticFieldTable(const Type*) { \
-        static const ::plat::StaticFieldTable table{PLAT_DETAIL_FOR_EACH(PLAT_DETAIL_STATIC_FIELD, Type, __VA_ARGS__)}; \
-        return table;                                                                          \
+#define PLAT_STATIC_FIELDS(Type, ...)                                                                        \
+    [[maybe_unused]] inline const ::plat::StaticFieldTable& platStaticFieldTable(const Type*) {              \
+        static const ::plat::StaticFieldTable table{                                                         \
+            PLAT_DETAIL_FOR_EACH(PLAT_DETAIL_STATIC_FIELD, Type, __VA_ARGS__)};                              \
+        return table;                                                                                        \
     }

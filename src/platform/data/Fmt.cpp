@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kFloatDigits = 7;
 constexpr int kDoubleDigits = 15;
-constexpr int kSourceDigits = 15;  // digits taken from the binary value before any rounding
+constexpr int kSourceDigits = 15; // digits taken from the binary value before any rounding
 
 // A decimal number: value = 0.d1d2d3... x 10^scale; no trailing zeros; no digits = zero.
 struct Decimal {
@@ -24,7 +24,8 @@ struct Decimal {
 };
 
 void stripTrailingZeros(Decimal& n) {
-    while (!n.digits.empty() && n.digits.back() == '0') n.digits.pop_back();
+    while (!n.digits.empty() && n.digits.back() == '0')
+        n.digits.pop_back();
     if (n.digits.empty()) n.scale = 0;
 }
 
@@ -39,7 +40,8 @@ void roundAt(Decimal& n, int pos) {
     bool up = n.digits[static_cast<std::size_t>(pos)] >= '5';
     n.digits.resize(static_cast<std::size_t>(pos));
     if (up) {
-        while (!n.digits.empty() && n.digits.back() == '9') n.digits.pop_back();
+        while (!n.digits.empty() && n.digits.back() == '9')
+            n.digits.pop_back();
         if (n.digits.empty()) {
             n.digits = "1";
             n.scale += 1;
@@ -76,7 +78,9 @@ Decimal fromFloat(float v) {
     return n;
 }
 
-Decimal fromDouble(double v) { return fromBinary(v); }
+Decimal fromDouble(double v) {
+    return fromBinary(v);
+}
 
 Decimal fromInteger(bool neg, uint64_t magnitude) {
     Decimal n;
@@ -140,18 +144,24 @@ std::string formatFixed(Decimal n, int minInt, int minDec, int maxDec) {
     int len = static_cast<int>(n.digits.size());
     auto digitAt = [&](int i) { return i >= 0 && i < len ? n.digits[static_cast<std::size_t>(i)] : '0'; };
     int intDigits = n.digits.empty() ? 0 : std::max(n.scale, 0);
-    for (int i = intDigits; i < minInt; ++i) out += '0';
-    for (int i = 0; i < intDigits; ++i) out += digitAt(i);
+    for (int i = intDigits; i < minInt; ++i)
+        out += '0';
+    for (int i = 0; i < intDigits; ++i)
+        out += digitAt(i);
     int decimals = maxDec;
-    while (decimals > minDec && digitAt(n.scale + decimals - 1) == '0') --decimals;
+    while (decimals > minDec && digitAt(n.scale + decimals - 1) == '0')
+        --decimals;
     if (decimals > 0) {
         out += '.';
-        for (int i = 0; i < decimals; ++i) out += digitAt(n.scale + i);
+        for (int i = 0; i < decimals; ++i)
+            out += digitAt(n.scale + i);
     }
     return out;
 }
 
-std::string formatFixed(const Decimal& n, int decimals) { return formatFixed(n, 1, decimals, decimals); }
+std::string formatFixed(const Decimal& n, int decimals) {
+    return formatFixed(n, 1, decimals, decimals);
+}
 
 std::string formatPercent(Decimal n, int decimals) {
     if (!n.digits.empty()) n.scale += 2;
@@ -183,8 +193,10 @@ bool customSpec(std::string_view spec, int& minInt, int& minDec, int& maxDec) {
             if (afterPoint) return false;
             afterPoint = true;
         } else if (c == '0') {
-            if (afterPoint) minDec = ++maxDec;
-            else ++minInt;
+            if (afterPoint)
+                minDec = ++maxDec;
+            else
+                ++minInt;
         } else if (c == '#') {
             if (afterPoint) ++maxDec;
         } else {
@@ -200,9 +212,12 @@ std::string formatDecimal(const Decimal& n, int precision, std::string_view spec
     int p = -1;
     if (standardSpec(spec, letter, p)) {
         switch (letter) {
-        case 'f': return formatFixed(n, p < 0 ? 2 : p);
-        case 'p': return formatPercent(n, p < 0 ? 2 : p);
-        case 'g': return formatGeneral(n, p <= 0 ? precision : std::min(p, kSourceDigits));
+        case 'f':
+            return formatFixed(n, p < 0 ? 2 : p);
+        case 'p':
+            return formatPercent(n, p < 0 ? 2 : p);
+        case 'g':
+            return formatGeneral(n, p <= 0 ? precision : std::min(p, kSourceDigits));
         case 'd':
             if (integer) {
                 std::string out;
@@ -211,7 +226,8 @@ std::string formatDecimal(const Decimal& n, int precision, std::string_view spec
                 return out + (n.neg && !n.digits.empty() ? body.substr(1) : body);
             }
             break;
-        default: break;
+        default:
+            break;
         }
         return formatGeneral(n, precision);
     }
@@ -230,15 +246,18 @@ std::string nonFinite(double v) {
 
 std::string_view trimSpace(std::string_view s) {
     auto ws = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (!s.empty() && ws(s.front())) s.remove_prefix(1);
-    while (!s.empty() && ws(s.back())) s.remove_suffix(1);
+    while (!s.empty() && ws(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && ws(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
-template <class I>
-std::optional<I> parseInteger(std::string_view text) {
+template <class I> std::optional<I> parseInteger(std::string_view text) {
     std::string_view s = trimSpace(text);
     if (s.empty()) return std::nullopt;
     std::size_t start = 0;
@@ -253,8 +272,7 @@ std::optional<I> parseInteger(std::string_view text) {
     return v;
 }
 
-template <class F>
-std::optional<F> parseFloating(std::string_view text) {
+template <class F> std::optional<F> parseFloating(std::string_view text) {
     std::string_view s = trimSpace(text);
     if (s.empty()) return std::nullopt;
     std::size_t i = 0;
@@ -280,8 +298,10 @@ std::optional<F> parseFloating(std::string_view text) {
         ++i;
         while (i < s.size() && isDigit(s[i])) {
             if (!seenNonZero) {
-                if (s[i] == '0') ++leadingFracZeros;
-                else seenNonZero = true;
+                if (s[i] == '0')
+                    ++leadingFracZeros;
+                else
+                    seenNonZero = true;
             }
             ++fracDigits;
             ++i;
@@ -315,7 +335,7 @@ std::optional<F> parseFloating(std::string_view text) {
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 std::string Fmt::toString(float v) {
     if (!std::isfinite(v)) return nonFinite(v);
@@ -358,7 +378,8 @@ std::string Fmt::toString(int64_t v, std::string_view spec) {
         auto r = std::to_chars(buf, buf + sizeof buf, static_cast<uint64_t>(v), 16);
         std::string hex(buf, r.ptr);
         if (spec[0] == 'X')
-            for (char& c : hex) c = static_cast<char>(c >= 'a' ? c - 32 : c);
+            for (char& c : hex)
+                c = static_cast<char>(c >= 'a' ? c - 32 : c);
         if (p > static_cast<int>(hex.size())) hex.insert(0, static_cast<std::size_t>(p) - hex.size(), '0');
         return hex;
     }
@@ -387,17 +408,23 @@ std::string Fmt::percent(double v, int decimals) {
 
 std::string Fmt::toString(const FmtArg& arg, std::string_view spec) {
     switch (arg.type) {
-    case FmtArg::Type::Null: return {};
-    case FmtArg::Type::Bool: return toString(arg.b);
-    case FmtArg::Type::Int: return toString(arg.i, spec);
+    case FmtArg::Type::Null:
+        return {};
+    case FmtArg::Type::Bool:
+        return toString(arg.b);
+    case FmtArg::Type::Int:
+        return toString(arg.i, spec);
     case FmtArg::Type::UInt:
         if (spec.empty()) return toString(arg.u);
         if (arg.u <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
             return toString(static_cast<int64_t>(arg.u), spec);
         return formatDecimal(fromInteger(false, arg.u), 20, spec, true);
-    case FmtArg::Type::Float: return spec.empty() ? toString(arg.f) : toString(arg.f, spec);
-    case FmtArg::Type::Double: return spec.empty() ? toString(arg.d) : toString(arg.d, spec);
-    case FmtArg::Type::Text: return std::string(arg.text);
+    case FmtArg::Type::Float:
+        return spec.empty() ? toString(arg.f) : toString(arg.f, spec);
+    case FmtArg::Type::Double:
+        return spec.empty() ? toString(arg.d) : toString(arg.d, spec);
+    case FmtArg::Type::Text:
+        return std::string(arg.text);
     }
     return {};
 }
@@ -446,7 +473,8 @@ std::string Fmt::formatArgs(std::string_view pattern, const FmtArg* args, std::s
         item = trimSpace(item);
         std::size_t index = 0;
         auto r = std::from_chars(item.data(), item.data() + item.size(), index);
-        ok = ok && !item.empty() && r.ec == std::errc() && r.ptr == item.data() + item.size() && index < count;
+        ok =
+            ok && !item.empty() && r.ec == std::errc() && r.ptr == item.data() + item.size() && index < count;
         if (!ok) {
             out.append(pattern.substr(i, close - i + 1));
         } else {
@@ -461,9 +489,17 @@ std::string Fmt::formatArgs(std::string_view pattern, const FmtArg* args, std::s
     return out;
 }
 
-std::optional<int32_t> Fmt::parseInt(std::string_view text) { return parseInteger<int32_t>(text); }
-std::optional<int64_t> Fmt::parseInt64(std::string_view text) { return parseInteger<int64_t>(text); }
-std::optional<float> Fmt::parseFloat(std::string_view text) { return parseFloating<float>(text); }
-std::optional<double> Fmt::parseDouble(std::string_view text) { return parseFloating<double>(text); }
+std::optional<int32_t> Fmt::parseInt(std::string_view text) {
+    return parseInteger<int32_t>(text);
+}
+std::optional<int64_t> Fmt::parseInt64(std::string_view text) {
+    return parseInteger<int64_t>(text);
+}
+std::optional<float> Fmt::parseFloat(std::string_view text) {
+    return parseFloating<float>(text);
+}
+std::optional<double> Fmt::parseDouble(std::string_view text) {
+    return parseFloating<double>(text);
+}
 
-}  // namespace plat
+} // namespace plat

@@ -39,11 +39,9 @@ struct FmtArg {
     FmtArg(std::nullptr_t) : i(0) {}
     FmtArg(bool v) : type(Type::Bool), b(v) {}
     template <std::signed_integral I>
-        requires(!std::same_as<I, bool> && !std::same_as<I, char>)
-    FmtArg(I v) : type(Type::Int), i(v) {}
+    requires(!std::same_as<I, bool> && !std::same_as<I, char>) FmtArg(I v) : type(Type::Int), i(v) {}
     template <std::unsigned_integral I>
-        requires(!std::same_as<I, bool>)
-    FmtArg(I v) : type(Type::UInt), u(v) {}
+    requires(!std::same_as<I, bool>) FmtArg(I v) : type(Type::UInt), u(v) {}
     FmtArg(float v) : type(Type::Float), f(v) {}
     FmtArg(double v) : type(Type::Double), d(v) {}
     FmtArg(const char* v) : type(v ? Type::Text : Type::Null), i(0), text(v ? v : "") {}
@@ -53,24 +51,24 @@ struct FmtArg {
         : type(v ? Type::Text : Type::Null), i(0), text(v ? std::string_view(*v) : std::string_view()) {}
     // Enums print as their number.
     template <class E>
-        requires std::is_enum_v<E>
-    FmtArg(E v) : FmtArg(static_cast<std::underlying_type_t<E>>(v)) {}
+    requires std::is_enum_v<E> FmtArg(E v) : FmtArg(static_cast<std::underlying_type_t<E>>(v)) {}
 };
 
 class Fmt {
-public:
+  public:
     // Default texts.
-    static std::string toString(float v);   // G7
-    static std::string toString(double v);  // G15
+    static std::string toString(float v);  // G7
+    static std::string toString(double v); // G15
     static std::string toString(int64_t v);
     static std::string toString(uint64_t v);
     static std::string toString(bool v) { return v ? "True" : "False"; }
     // Every other integer type (int, short, long long, unsigned...).
     template <std::integral I>
-        requires(!std::same_as<I, bool>)
-    static std::string toString(I v) {
-        if constexpr (std::is_signed_v<I>) return toString(static_cast<int64_t>(v));
-        else return toString(static_cast<uint64_t>(v));
+    requires(!std::same_as<I, bool>) static std::string toString(I v) {
+        if constexpr (std::is_signed_v<I>)
+            return toString(static_cast<int64_t>(v));
+        else
+            return toString(static_cast<uint64_t>(v));
     }
 
     // With a format string ("f1", "p0", "00", ...; see above).
@@ -78,8 +76,7 @@ public:
     static std::string toString(double v, std::string_view spec);
     static std::string toString(int64_t v, std::string_view spec);
     template <std::integral I>
-        requires(!std::same_as<I, bool>)
-    static std::string toString(I v, std::string_view spec) {
+    requires(!std::same_as<I, bool>) static std::string toString(I v, std::string_view spec) {
         return toString(FmtArg(v), spec);
     }
 
@@ -91,8 +88,7 @@ public:
 
     // Composite format: "{0}", "{1:f1}", "{0,5}" / "{0,-5}" (padded to a width), "{{" and "}}".
     // An item with a bad index or syntax is copied as written.
-    template <class... Args>
-    static std::string format(std::string_view pattern, const Args&... args) {
+    template <class... Args> static std::string format(std::string_view pattern, const Args&... args) {
         if constexpr (sizeof...(Args) == 0) {
             return formatArgs(pattern, nullptr, 0);
         } else {
@@ -113,4 +109,4 @@ public:
     static std::optional<double> parseDouble(std::string_view text);
 };
 
-}  // namespace plat
+} // namespace plat

@@ -12,13 +12,18 @@ std::size_t nestingDepth(std::string_view text, std::size_t limit) {
     bool inString = false, escaped = false;
     for (char c : text) {
         if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
             continue;
         }
         switch (c) {
-        case '"': inString = true; break;
+        case '"':
+            inString = true;
+            break;
         case '[':
         case '{':
             if (++depth > maxDepth) {
@@ -30,13 +35,14 @@ std::size_t nestingDepth(std::string_view text, std::size_t limit) {
         case '}':
             if (depth > 0) --depth;
             break;
-        default: break;
+        default:
+            break;
         }
     }
     return maxDepth;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<Json> tryParseJson(std::string_view text, ParseLimits limits) {
     if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
@@ -61,6 +67,8 @@ std::string dumpJsonPretty(const Json& value, int indent) {
     return value.dump(indent, ' ', false, Json::error_handler_t::replace);
 }
 
-Json jsonFloat(float value) { return Json(shortestDouble(value)); }
+Json jsonFloat(float value) {
+    return Json(shortestDouble(value));
+}
 
-}  // namespace plat
+} // namespace plat

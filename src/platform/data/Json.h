@@ -21,8 +21,8 @@ namespace plat {
 using Json = nlohmann::ordered_json;
 
 struct ParseLimits {
-    std::size_t maxDepth = 64;        // nesting of arrays and objects; "[]" is depth 1
-    std::size_t maxBytes = 1u << 20;  // input size after the BOM
+    std::size_t maxDepth = 64;       // nesting of arrays and objects; "[]" is depth 1
+    std::size_t maxBytes = 1u << 20; // input size after the BOM
 };
 
 // Parses a JSON text. A leading UTF-8 BOM is skipped. Empty, invalid, too deep or too large input
@@ -39,7 +39,11 @@ std::string dumpJsonPretty(const Json& value, int indent = 2);
 Json jsonFloat(float value);
 
 // Type tests used by message parsers.
-inline bool isJsonInteger(const Json& v) { return v.is_number_integer(); }
-inline bool isJsonNumber(const Json& v) { return v.is_number(); }
+inline bool isJsonInteger(const Json& v) {
+    return v.is_number_integer();
+}
+inline bool isJsonNumber(const Json& v) {
+    return v.is_number();
+}
 
-}  // namespace plat
+} // namespace plat

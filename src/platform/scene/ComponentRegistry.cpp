@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/core/Diag.h"
+#include "platform/data/Json.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
@@ -135,13 +136,15 @@ bool read(const TplJson& j, Rect& v) { return readFloats(j, &v.x, 4); }
 TplJson write(bool v) { return v; }
 TplJson write(int32_t v) { return v; }
 TplJson write(int64_t v) { return v; }
-TplJson write(float v) { return v; }
+TplJson write(float v) { return jsonFloat(v); }
 TplJson write(double v) { return v; }
 TplJson write(const std::string& v) { return v; }
-TplJson write(Vec2 v) { return TplJson::array({v.x, v.y}); }
-TplJson write(Vec3 v) { return TplJson::array({v.x, v.y, v.z}); }
-TplJson write(Color v) { return TplJson::array({v.r, v.g, v.b, v.a}); }
-TplJson write(Rect v) { return TplJson::array({v.x, v.y, v.w, v.h}); }
+TplJson write(Vec2 v) { return TplJson::array({jsonFloat(v.x), jsonFloat(v.y)}); }
+TplJson write(Vec3 v) { return TplJson::array({jsonFloat(v.x), jsonFloat(v.y), jsonFloat(v.z)}); }
+TplJson write(Color v) {
+    return TplJson::array({jsonFloat(v.r), jsonFloat(v.g), jsonFloat(v.b), jsonFloat(v.a)});
+}
+TplJson write(Rect v) { return TplJson::array({jsonFloat(v.x), jsonFloat(v.y), jsonFloat(v.w), jsonFloat(v.h)}); }
 
 TplJson writeRef(const SceneObject* o, const PropertyContext& ctx) {
     int64_t id = o ? ctx.idOf(o) : -1;

@@ -9,7 +9,7 @@
 #include <typeindex>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "platform/data/Json.h"
 
 #include "platform/core/Math.h"
 #include "platform/scene/Component.h"
@@ -17,7 +17,7 @@
 
 namespace plat {
 
-using TplJson = nlohmann::ordered_json;
+using TplJson = Json;
 class SceneObject;
 
 // What a property needs while it is read or written: references inside the instance and the

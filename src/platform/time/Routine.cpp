@@ -38,6 +38,7 @@ bool suspendOn(RoutineTask* task, std::coroutine_handle<> h, WaitSpec&& spec) {
         task->waitStart = s.time_.timeD();
     else if (spec.kind == WaitKind::RealSeconds)
         task->waitStart = s.time_.realtimeSinceStartupD();
+    if (!(spec.duration >= 0.0)) spec.duration = 0.0; // negative or NaN: the next frame
     task->wait = std::move(spec);
     return true;
 }

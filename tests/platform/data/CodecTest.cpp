@@ -14,7 +14,7 @@ using plat::Bytes;
 namespace {
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string tmpl = (fs::temp_directory_path() / "nw_codec_XXXXXX").string();
         char* made = mkdtemp(tmpl.data());
@@ -27,7 +27,7 @@ public:
     }
     fs::path operator/(const char* name) const { return path_ / name; }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -41,16 +41,19 @@ Bytes readFile(const fs::path& p) {
     return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-int run(const std::string& cmd) { return std::system(cmd.c_str()); }
+int run(const std::string& cmd) {
+    return std::system(cmd.c_str());
+}
 
 // Mixed text that compresses and has UTF-8 in it.
 std::string sample() {
     std::string s;
-    for (int i = 0; i < 2000; ++i) s += "row " + std::to_string(i * 7919 % 1000) + " 本周更新;";
+    for (int i = 0; i < 2000; ++i)
+        s += "row " + std::to_string(i * 7919 % 1000) + " 本周更新;";
     return s;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Gzip, RoundTrip) {
     for (const std::string& text : {std::string(), std::string("a"), sample()}) {
@@ -69,11 +72,13 @@ TEST(Gzip, InteroperatesWithTheGzipCommand) {
     const std::string text = sample();
 
     writeFile(dir / "ours.gz", plat::gzipCompress(text));
-    ASSERT_EQ(run("gzip -dc '" + (dir / "ours.gz").string() + "' > '" + (dir / "ours.txt").string() + "'"), 0);
+    ASSERT_EQ(run("gzip -dc '" + (dir / "ours.gz").string() + "' > '" + (dir / "ours.txt").string() + "'"),
+              0);
     EXPECT_EQ(plat::asText(readFile(dir / "ours.txt")), text);
 
     writeFile(dir / "theirs.txt", plat::toBytes(text));
-    ASSERT_EQ(run("gzip -9c '" + (dir / "theirs.txt").string() + "' > '" + (dir / "theirs.gz").string() + "'"), 0);
+    ASSERT_EQ(
+        run("gzip -9c '" + (dir / "theirs.txt").string() + "' > '" + (dir / "theirs.gz").string() + "'"), 0);
     auto back = plat::gzipDecompress(readFile(dir / "theirs.gz"));
     ASSERT_TRUE(back);
     EXPECT_EQ(plat::asText(*back), text);
@@ -92,7 +97,7 @@ TEST(Gzip, CorruptOrTruncatedInputFails) {
     EXPECT_FALSE(plat::gzipDecompress(plat::toBytes("plain text, not gzip")));
     EXPECT_FALSE(plat::gzipDecompress(Bytes(z.begin(), z.begin() + static_cast<long>(z.size() / 2))));
     Bytes flipped = z;
-    flipped[flipped.size() - 6] ^= 0xFF;  // CRC mismatch
+    flipped[flipped.size() - 6] ^= 0xFF; // CRC mismatch
     EXPECT_FALSE(plat::gzipDecompress(flipped));
     // Output bound.
     EXPECT_FALSE(plat::gzipDecompress(z, 100));
@@ -100,8 +105,13 @@ TEST(Gzip, CorruptOrTruncatedInputFails) {
 
 TEST(Base64, Rfc4648Vectors) {
     const std::pair<const char*, const char*> vectors[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (const auto& [plain, encoded] : vectors) {
         EXPECT_EQ(plat::base64Encode(std::string_view(plain)), encoded);
@@ -110,7 +120,8 @@ TEST(Base64, Rfc4648Vectors) {
         EXPECT_EQ(plat::asText(*decoded), plain);
     }
     Bytes all(256);
-    for (int i = 0; i < 256; ++i) all[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i);
+    for (int i = 0; i < 256; ++i)
+        all[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i);
     std::string enc = plat::base64Encode(all);
     EXPECT_NE(enc.find('+'), std::string::npos);
     EXPECT_NE(enc.find('/'), std::string::npos);
@@ -119,8 +130,8 @@ TEST(Base64, Rfc4648Vectors) {
 }
 
 TEST(Base64, MalformedInputFails) {
-    for (const char* bad : {"Z", "Zg", "Zg=", "Zm9", "Zg=a", "Z===", "====", "=Zm9", "Zm==Zm9v", "Zm9v!A==",
-                            "Zm9-", "Zm9_", "Zm\x80v"})
+    for (const char* bad : {"Z", "Zg", "Zg=", "Zm9", "Zg=a", "Z===", "====", "=Zm9", "Zm==Zm9v",
+                            "Zm9v!A==", "Zm9-", "Zm9_", "Zm\x80v"})
         EXPECT_FALSE(plat::base64Decode(bad)) << bad;
 }
 
@@ -138,19 +149,25 @@ TEST(TextHelpers, Utf16Length) {
     const std::pair<const char*, std::size_t> cases[] = {
         {"", 0},
         {"abc", 3},
-        {"\xE4\xB8\xAD\xE6\x96\x87", 2},              // two CJK characters
-        {"\xC3\xA9", 1},                              // U+00E9
-        {"\xF0\x9F\x98\x80", 2},                      // U+1F600, a surrogate pair
-        {"a\xF0\x9F\x98\x80" "b", 4},
-        {"\xFF", 1},                                  // invalid byte
-        {"\xE4\xB8", 2},                              // truncated sequence
+        {"\xE4\xB8\xAD\xE6\x96\x87", 2}, // two CJK characters
+        {"\xC3\xA9", 1},                 // U+00E9
+        {"\xF0\x9F\x98\x80", 2},         // U+1F600, a surrogate pair
+        {"a\xF0\x9F\x98\x80"
+         "b",
+         4},
+        {"\xFF", 1},     // invalid byte
+        {"\xE4\xB8", 2}, // truncated sequence
     };
-    for (const auto& [text, units] : cases) EXPECT_EQ(plat::utf16Length(text), units) << text;
+    for (const auto& [text, units] : cases)
+        EXPECT_EQ(plat::utf16Length(text), units) << text;
 }
 
 TEST(TextHelpers, AsciiLowerOnly) {
     EXPECT_EQ(plat::asciiLower("WeiXin-4399MiniGame"), "weixin-4399minigame");
-    EXPECT_EQ(plat::asciiLower("\xC3\x84" "BC"), "\xC3\x84" "bc");  // Ä stays
+    EXPECT_EQ(plat::asciiLower("\xC3\x84"
+                               "BC"),
+              "\xC3\x84"
+              "bc"); // Ä stays
     EXPECT_TRUE(plat::asciiEqualsIgnoreCase("FALSE", "false"));
     EXPECT_FALSE(plat::asciiEqualsIgnoreCase("\xC3\x84", "\xC3\xA4"));
     EXPECT_FALSE(plat::asciiEqualsIgnoreCase("ab", "abc"));

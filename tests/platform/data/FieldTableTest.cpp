@@ -54,7 +54,7 @@ struct BannerRow {
 PLAT_FIELDS(BannerRow, advName, advId, defaultRate, width, tag)
 struct AdvRow {
     std::string advName;
-    int32_t advId = 0;  // same name, other kind: not copied
+    int32_t advId = 0; // same name, other kind: not copied
     int32_t defaultRate = 0;
     std::string tag;
     std::string desc = "none";
@@ -73,7 +73,7 @@ PLAT_STATIC_FIELDS(Holder, ad_banner_switchs, open_cdkey, ad_inst_cd, isPayEnabl
 struct Empty {};
 PLAT_FIELDS(Empty)
 
-}  // namespace fieldtest
+} // namespace fieldtest
 
 using namespace fieldtest;
 
@@ -87,11 +87,12 @@ Json parse(const char* text) {
 
 std::vector<std::string> paths(const plat::MapResult& r) {
     std::vector<std::string> out;
-    for (const auto& e : r.errors) out.push_back(e.path);
+    for (const auto& e : r.errors)
+        out.push_back(e.path);
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST(FieldTable, ReadsEveryKind) {
     Row row;
@@ -142,7 +143,7 @@ TEST(FieldTable, StrictVersusLenientMapping) {
     struct Case {
         const char* json;
         bool accepted;
-        const char* errorPath;  // lenient error path when not accepted
+        const char* errorPath; // lenient error path when not accepted
     };
     const Case cases[] = {
         {R"({"hp": 5})", true, ""},
@@ -262,10 +263,12 @@ TEST(FieldTable, TableOfRowsKeepsFileOrder) {
                             table, MapMode::Lenient);
     ASSERT_TRUE(r.ok);
     std::string order;
-    for (const auto& [key, row] : table) order += key + "=" + row.itemId + " ";
+    for (const auto& [key, row] : table)
+        order += key + "=" + row.itemId + " ";
     EXPECT_EQ(order, "30=c 4=a 12=b ");
-    EXPECT_EQ(plat::toJsonText(table),
-              R"({"30":{"itemId":"c","amount":0},"4":{"itemId":"a","amount":0},"12":{"itemId":"b","amount":0}})");
+    EXPECT_EQ(
+        plat::toJsonText(table),
+        R"({"30":{"itemId":"c","amount":0},"4":{"itemId":"a","amount":0},"12":{"itemId":"b","amount":0}})");
 }
 
 TEST(FieldTable, AccessByName) {
@@ -291,8 +294,8 @@ TEST(FieldTable, AccessByName) {
     EXPECT_TRUE(t.set(v, "value2", 20));
     EXPECT_EQ(v.value2, 20);
     EXPECT_FALSE(t.set(v, "value9", 1));
-    EXPECT_FALSE(t.set(v, "value2", 2.5));  // not an integer
-    EXPECT_TRUE(t.set(v, "value2", 21.0));  // an integral double is
+    EXPECT_FALSE(t.set(v, "value2", 2.5)); // not an integer
+    EXPECT_TRUE(t.set(v, "value2", 21.0)); // an integral double is
     EXPECT_EQ(v.value2, 21);
     EXPECT_FALSE(t.set(v, "value2", std::string("3")));
 
@@ -356,11 +359,15 @@ TEST(FieldTable, StaticHolderByName) {
     EXPECT_TRUE(t.setJson("s_kefu_text", Json("hello")).ok);
     EXPECT_EQ(Holder::s_kefu_text, "hello");
 
-    EXPECT_EQ(plat::dumpJson(t.toJson()),
-              R"({"ad_banner_switchs":[1,0,3],"open_cdkey":0,"ad_inst_cd":0.5,"isPayEnabled":true,"s_kefu_text":"hello"})");
+    EXPECT_EQ(
+        plat::dumpJson(t.toJson()),
+        R"({"ad_banner_switchs":[1,0,3],"open_cdkey":0,"ad_inst_cd":0.5,"isPayEnabled":true,"s_kefu_text":"hello"})");
     std::string names;
-    for (const auto& f : t.fields()) names += std::string(f.name) + ":" + plat::fieldKindName(f.kind()) + " ";
-    EXPECT_EQ(names, "ad_banner_switchs:array open_cdkey:int32 ad_inst_cd:float isPayEnabled:bool s_kefu_text:string ");
+    for (const auto& f : t.fields())
+        names += std::string(f.name) + ":" + plat::fieldKindName(f.kind()) + " ";
+    EXPECT_EQ(
+        names,
+        "ad_banner_switchs:array open_cdkey:int32 ad_inst_cd:float isPayEnabled:bool s_kefu_text:string ");
 
     Holder::open_cdkey = 1;
     Holder::ad_banner_switchs.clear();
@@ -375,7 +382,7 @@ struct Flags {
     std::optional<Reward> bonus;
 };
 PLAT_FIELDS(Flags, on, rates, bonus)
-}  // namespace fieldtest
+} // namespace fieldtest
 
 TEST(FieldTable, BoolVectorsFloatVectorsAndOptionalRecords) {
     auto f = plat::parseRecord<Flags>(R"({"on":[true,false,true],"rates":[0.1,2],"bonus":{"amount":3}})",
@@ -384,7 +391,8 @@ TEST(FieldTable, BoolVectorsFloatVectorsAndOptionalRecords) {
     EXPECT_EQ(f->on, (std::vector<bool>{true, false, true}));
     ASSERT_TRUE(f->bonus);
     EXPECT_EQ(f->bonus->amount, 3);
-    EXPECT_EQ(plat::toJsonText(*f), R"({"on":[true,false,true],"rates":[0.1,2.0],"bonus":{"itemId":"","amount":3}})");
+    EXPECT_EQ(plat::toJsonText(*f),
+              R"({"on":[true,false,true],"rates":[0.1,2.0],"bonus":{"itemId":"","amount":3}})");
     f->bonus.reset();
     EXPECT_EQ(plat::toJsonText(*f), R"({"on":[true,false,true],"rates":[0.1,2.0],"bonus":null})");
     EXPECT_FALSE(plat::parseRecord<Flags>(R"({"on":[1]})", MapMode::Strict));

@@ -18,13 +18,14 @@ std::string nested(std::size_t depth, char open = '[', char close = ']') {
 
 std::string nestedObjects(std::size_t depth) {
     std::string s;
-    for (std::size_t i = 1; i < depth; ++i) s += "{\"a\":";
+    for (std::size_t i = 1; i < depth; ++i)
+        s += "{\"a\":";
     s += "{}";
     s += std::string(depth - 1, '}');
     return s;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Json, RoundTripKeepsMemberOrder) {
     const std::string text =
@@ -33,7 +34,7 @@ TEST(Json, RoundTripKeepsMemberOrder) {
     ASSERT_TRUE(j);
     EXPECT_EQ(dumpJson(*j), text);
     EXPECT_EQ(j->begin().key(), "z");
-    Json copy = *j;  // deep copy keeps the order too
+    Json copy = *j; // deep copy keeps the order too
     copy["a"]["b"] = 3;
     EXPECT_EQ(dumpJson(copy.at("a")), R"({"y":[1,2.5,"x",true,null],"b":3})");
     EXPECT_TRUE((*j)["a"]["b"].is_null());
@@ -45,8 +46,8 @@ TEST(Json, IntegersStayExactAndDistinctFromFloats) {
         bool isInteger;
     };
     const Case cases[] = {
-        {"1", true},     {"-1", true}, {"0", true},      {"-0", true},    {"1.0", false},
-        {"1e2", false},  {"1E2", false}, {"-2.5", false}, {"1e-2", false}, {"123456789012", true},
+        {"1", true},    {"-1", true},   {"0", true},     {"-0", true},    {"1.0", false},
+        {"1e2", false}, {"1E2", false}, {"-2.5", false}, {"1e-2", false}, {"123456789012", true},
     };
     for (const auto& c : cases) {
         auto j = tryParseJson(c.text);
@@ -84,14 +85,18 @@ TEST(Json, WriterMarksFloatsAndPrintsShortestFloatDecimal) {
 }
 
 TEST(Json, WriterNeverThrowsOnBadUtf8) {
-    Json j = std::string("a\xFF" "b");
-    EXPECT_EQ(dumpJson(j), "\"a\xEF\xBF\xBD" "b\"");
+    Json j = std::string("a\xFF"
+                         "b");
+    EXPECT_EQ(dumpJson(j), "\"a\xEF\xBF\xBD"
+                           "b\"");
 }
 
 TEST(Json, TryParseRejectsBadInputWithoutThrowing) {
-    const char* bad[] = {"", " ", "{", "[1,]", "{\"a\":}", "1 2", "nul", "{'a':1}", "[1] x", "\xEF\xBB\xBF",
-                         "// c\n1", "NaN", "0x10", "01"};
-    for (const char* text : bad) EXPECT_FALSE(tryParseJson(text)) << text;
+    const char* bad[] = {"",        " ",   "{",       "[1,]",  "{\"a\":}",
+                         "1 2",     "nul", "{'a':1}", "[1] x", "\xEF\xBB\xBF",
+                         "// c\n1", "NaN", "0x10",    "01"};
+    for (const char* text : bad)
+        EXPECT_FALSE(tryParseJson(text)) << text;
 }
 
 TEST(Json, TryParseStripsBom) {
@@ -119,6 +124,6 @@ TEST(Json, TryParseSizeLimit) {
     EXPECT_TRUE(tryParseJson(atLimit));
     EXPECT_FALSE(tryParseJson(atLimit + " "));
     EXPECT_TRUE(tryParseJson("\"abcdefgh\"", ParseLimits{64, 10}));
-    EXPECT_TRUE(tryParseJson("\xEF\xBB\xBF\"abcdefgh\"", ParseLimits{64, 10}));  // the BOM is not counted
+    EXPECT_TRUE(tryParseJson("\xEF\xBB\xBF\"abcdefgh\"", ParseLimits{64, 10})); // the BOM is not counted
     EXPECT_FALSE(tryParseJson("\"abcdefghi\"", ParseLimits{64, 10}));
 }

@@ -10,11 +10,12 @@ namespace {
 
 std::string keys(const OrderedMap<std::string, int>& m) {
     std::string out;
-    for (const auto& [k, v] : m) out += k + "=" + std::to_string(v) + " ";
+    for (const auto& [k, v] : m)
+        out += k + "=" + std::to_string(v) + " ";
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST(OrderedMap, IteratesInInsertionOrder) {
     OrderedMap<std::string, int> m;
@@ -44,7 +45,8 @@ TEST(OrderedMap, EraseKeepsOrderAndReAddAppends) {
     EXPECT_EQ(keys(m), "r3=3 r4=4 r2=5 r1=6 ");
 
     // Erase while walking.
-    for (auto it = m.begin(); it != m.end();) it = it->second % 2 == 1 ? m.erase(it) : std::next(it);
+    for (auto it = m.begin(); it != m.end();)
+        it = it->second % 2 == 1 ? m.erase(it) : std::next(it);
     EXPECT_EQ(keys(m), "r4=4 r1=6 ");
     EXPECT_FALSE(m.contains("r3"));
     m.clear();
@@ -57,7 +59,8 @@ TEST(OrderedMap, LookupAndStableReferences) {
     OrderedMap<std::string, int> m;
     m["first"] = 1;
     int* first = m.get("first");
-    for (int i = 0; i < 1000; ++i) m[std::to_string(i)] = i;
+    for (int i = 0; i < 1000; ++i)
+        m[std::to_string(i)] = i;
     EXPECT_EQ(first, m.get("first"));
     EXPECT_EQ(*first, 1);
 

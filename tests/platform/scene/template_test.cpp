@@ -145,3 +145,12 @@ TEST_F(TemplateTest, UnderAParentKeepsLocalValuesOrWorldValues) {
     at.worldPosition = Vec3{3, 4, 0};
     EXPECT_EQ(instantiate(*tpl, at)->transform().position(), (Vec3{3, 4, 0}));
 }
+
+TEST_F(TemplateTest, FloatPropertiesAreWrittenAsTheirShortestDecimal) {
+    SceneObject* o = engine.world().createObject("o");
+    o->addComponent<Mover>()->speed = 0.1f;
+    o->transform().setLocalPosition({0.3f, 7, 0});
+    std::string text = dumpJson(Template::fromObject(*o)->json());
+    EXPECT_NE(text.find("\"speed\":0.1,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"p\":[0.3,7.0,0.0]"), std::string::npos) << text;
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -86,6 +87,8 @@ TEST(Routine, WaitsTable) {
         {"seconds 0.01 at x0", [](Engine&) { return wait::seconds(0.01); }, 0.0f, -1},
         {"realSeconds 0.05 at x0", [](Engine&) { return wait::realSeconds(0.05); }, 0.0f, 5},
         {"endOfFrame", [](Engine&) { return wait::endOfFrame(); }, 1.0f, 2},
+        {"seconds NaN", [](Engine&) { return wait::seconds(std::nan("")); }, 1.0f, 3},
+        {"seconds -1", [](Engine&) { return wait::seconds(-1.0); }, 1.0f, 3},
     };
     for (const Case& c : cases) {
         Engine e;

@@ -1,0 +1,177 @@
+#include "platform/render/RenderDevice.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <set>
+
+#include "platform/render/RenderLog.h"
+
+namespace plat {
+
+static_assert(sizeof(Vertex) == sizeof(SDL_Vertex));
+static_assert(offsetof(Vertex, x) == offsetof(SDL_Vertex, position));
+static_assert(offsetof(Vertex, color) == offsetof(SDL_Vertex, color));
+static_assert(offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord));
+
+namespace {
+
+std::set<uint64_t>& liveDevices() {
+    static std::set<uint64_t> s;
+    return s;
+}
+uint64_t g_nextSerial = 1;
+
+SDL_BlendMode sdlBlend(BlendMode b) {
+    switch (b) {
+    case BlendMode::Alpha: return SDL_BLENDMODE_BLEND;
+    case BlendMode::Add: return SDL_BLENDMODE_ADD;
+    case BlendMode::Multiply: return SDL_BLENDMODE_MUL;
+    case BlendMode::Opaque: return SDL_BLENDMODE_NONE;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+
+bool sameClip(const std::optional<IntRect>& a, const std::optional<IntRect>& b) {
+    return a.has_value() == b.has_value() && (!a || *a == *b);
+}
+
+} // namespace
+
+RenderDevice::RenderDevice(SDL_Renderer* r) : renderer_(r), serial_(g_nextSerial++) {
+    liveDevices().insert(serial_);
+}
+
+RenderDevice::~RenderDevice() {
+    target_.reset();
+    liveDevices().erase(serial_);
+}
+
+bool RenderDevice::alive(uint64_t serial) { return liveDevices().count(serial) != 0; }
+
+Vec2i RenderDevice::outputSize() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return {w, h};
+}
+
+void RenderDevice::setTarget(const RenderTexturePtr& target) {
+    target_ = target;
+    SDL_Texture* t = target ? target->deviceTexture(*this) : nullptr;
+    if (SDL_SetRenderTarget(renderer_, t) != 0) detail::mediaWarnf("render target: {}", SDL_GetError());
+}
+
+void RenderDevice::clear(Color c) {
+    Color32 k = toColor32(c);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, k.r, k.g, k.b, k.a);
+    SDL_RenderClear(renderer_);
+}
+
+void RenderDevice::drawItem(const DrawList& list, const DrawItem& it) {
+    drawRaw(it.texture, it.grayed, it.blend, it.clip, list.vertices(it), list.indices(it));
+}
+
+void RenderDevice::drawRaw(const TexturePtr& texture, bool grayed, BlendMode blend, const std::optional<IntRect>& clip,
+                           std::span<const Vertex> vs, std::span<const int32_t> is) {
+    if (vs.empty()) return;
+    SDL_Texture* tex = nullptr;
+    if (texture) {
+        TexturePtr t = grayed ? texture->grayed() : texture;
+        tex = t->deviceTexture(*this);
+        if (!tex) return;  // destroyed textures draw nothing
+        SDL_SetTextureBlendMode(tex, sdlBlend(blend));
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(blend));
+    }
+    if (clip) {
+        SDL_Rect r{clip->x, clip->y, clip->w, clip->h};
+        SDL_RenderSetClipRect(renderer_, &r);
+    } else {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+    }
+    SDL_RenderGeometry(renderer_, tex, reinterpret_cast<const SDL_Vertex*>(vs.data()), static_cast<int>(vs.size()),
+                       is.empty() ? nullptr : is.data(), static_cast<int>(is.size()));
+    ++drawCalls_;
+}
+
+void RenderDevice::execute(DrawList& list) {
+    list.sort();
+    std::vector<Vertex> batchV;
+    std::vector<int32_t> batchI;
+    for (const DrawPass& pass : list.passes()) {
+        if (pass.clearColor) clear(*pass.clearColor);
+        // Consecutive items with the same texture, blend and clip go out as one call.
+        size_t i = 0;
+        while (i < pass.items.size()) {
+            const DrawItem& first = pass.items[i];
+            size_t j = i + 1;
+            while (j < pass.items.size() && pass.items[j].texture == first.texture &&
+                   pass.items[j].blend == first.blend && pass.items[j].grayed == first.grayed &&
+                   sameClip(pass.items[j].clip, first.clip))
+                ++j;
+            if (j == i + 1) {
+                drawItem(list, first);
+            } else {
+                batchV.clear();
+                batchI.clear();
+                for (size_t k = i; k < j; ++k) {
+                    const DrawItem& it = pass.items[k];
+                    auto base = static_cast<int32_t>(batchV.size());
+                    auto vs = list.vertices(it);
+                    batchV.insert(batchV.end(), vs.begin(), vs.end());
+                    auto is = list.indices(it);
+                    if (is.empty()) {
+                        for (uint32_t n = 0; n < it.vertexCount; ++n) batchI.push_back(base + static_cast<int32_t>(n));
+                    } else {
+                        for (int32_t idx : is) batchI.push_back(base + idx);
+                    }
+                }
+                drawRaw(first.texture, first.grayed, first.blend, first.clip, batchV, batchI);
+            }
+            i = j;
+        }
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+std::vector<uint8_t> RenderDevice::readPixels(std::optional<IntRect> area) {
+    Vec2i sz;
+    if (target_) {
+        sz = {target_->width(), target_->height()};
+    } else {
+        sz = outputSize();
+    }
+    IntRect r = area ? *area : IntRect{0, 0, sz.x, sz.y};
+    std::vector<uint8_t> px(static_cast<size_t>(r.w) * static_cast<size_t>(r.h) * 4);
+    SDL_Rect sr{r.x, r.y, r.w, r.h};
+    if (px.empty() || SDL_RenderReadPixels(renderer_, &sr, SDL_PIXELFORMAT_RGBA32, px.data(), r.w * 4) != 0) {
+        if (!px.empty()) detail::mediaWarnf("read pixels: {}", SDL_GetError());
+        px.assign(px.size(), 0);
+    }
+    return px;
+}
+
+TexturePtr RenderDevice::readPixels(const RenderTexturePtr& rt) {
+    if (!rt || !rt->valid()) return nullptr;
+    RenderTexturePtr prev = target_;
+    setTarget(rt);
+    auto px = readPixels();
+    setTarget(prev);
+    return Texture::create(rt->width(), rt->height(), std::move(px), rt->name());
+}
+
+void RenderDevice::blit(const TexturePtr& src, const RenderTexturePtr& dst) {
+    if (!src || !src->valid() || !dst || !dst->valid()) return;
+    RenderTexturePtr prev = target_;
+    setTarget(dst);
+    clear(Color::clear());
+    DrawList l;
+    l.addQuad(src, {0, 0, static_cast<float>(dst->width()), static_cast<float>(dst->height())}, {0, 0, 1, 1},
+              Color32{}, BlendMode::Opaque);
+    drawItem(l, l.passes().front().items.front());
+    setTarget(prev);
+}
+
+} // namespace plat

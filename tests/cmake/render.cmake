@@ -1,0 +1,17 @@
+# The real backends: a window under Xvfb (sprite read-back, ImGui label) and SDL2_mixer on the
+# dummy audio driver.
+if(TARGET platform_tests)
+  set(_nw_san "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/lsan.supp:print_suppressions=0")
+  find_program(XVFB_RUN xvfb-run)
+  if(XVFB_RUN)
+    add_test(NAME platform_window_backend
+      COMMAND ${XVFB_RUN} -a $<TARGET_FILE:platform_tests> --gtest_filter=WindowBackend.*)
+    set_tests_properties(platform_window_backend PROPERTIES
+      ENVIRONMENT "NW_WINDOW_TEST=1;SDL_VIDEODRIVER=x11;SDL_AUDIODRIVER=dummy;${_nw_san}"
+      TIMEOUT 120)
+  endif()
+  add_test(NAME platform_mixer_backend COMMAND $<TARGET_FILE:platform_tests> --gtest_filter=MixerBackend.*)
+  set_tests_properties(platform_mixer_backend PROPERTIES
+    ENVIRONMENT "NW_MIXER_TEST=1;SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;${_nw_san}"
+    TIMEOUT 120)
+endif()

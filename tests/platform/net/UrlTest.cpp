@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "platform/net/Url.h"
+
+namespace plat {
+namespace {
+
+TEST(Url, ParseAbsoluteAcceptsOnlyHttpUrlsWithAHost) {
+    struct Case {
+        const char* url;
+        bool ok;
+        const char* host;
+        int port;
+        const char* rest;
+    };
+    const Case cases[] = {
+        {"http://example.com", true, "example.com", 0, "/"},
+        {"https://Example.COM:8443/a/b?x=1&y=2#f", true, "example.com", 8443, "/a/b?x=1&y=2#f"},
+        {"HTTP://127.0.0.1:80/", true, "127.0.0.1", 80, "/"},
+        {"http://user:pw@host/p", true, "host", 0, "/p"},
+        {"http://[::1]:9000/x", true, "[::1]", 9000, "/x"},
+        {"http://h/q?code=a b", true, "h", 0, "/q?code=a%20b"},
+        {"ftp://example.com/file", false, "", 0, ""},
+        {"file:///etc/passwd", false, "", 0, ""},
+        {"http://", false, "", 0, ""},
+        {"http:///path", false, "", 0, ""},
+        {"http://:80/", false, "", 0, ""},
+        {"http://host:0/", false, "", 0, ""},
+        {"http://host:65536/", false, "", 0, ""},
+        {"http://host:12a/", false, "", 0, ""},
+        {"http://bad host/", false, "", 0, ""},
+        {"example.com/path", false, "", 0, ""},
+        {"/relative/path", false, "", 0, ""},
+        {"", false, "", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto u = Url::parseAbsolute(c.url);
+        ASSERT_EQ(u.has_value(), c.ok);
+        if (!u) continue;
+        EXPECT_EQ(u->host, c.host);
+        EXPECT_EQ(u->port, c.port);
+        EXPECT_EQ(u->rest, c.rest);
+    }
+}
+
+TEST(Url, OnlyIllegalCharactersArePercentEncoded) {
+    EXPECT_EQ(Url::escapeIllegal("http://h/p?a=1&b=x y&c=%41"), "http://h/p?a=1&b=x%20y&c=%41");
+    EXPECT_EQ(Url::escapeIllegal("http://h/\"<>\\^`{|}"), "http://h/%22%3C%3E%5C%5E%60%7B%7C%7D");
+    EXPECT_EQ(Url::escapeIllegal("http://h/\xe4\xb8\xad"), "http://h/%E4%B8%AD");
+    EXPECT_EQ(Url::escapeIllegal("http://h/a+b=c&d;e:f@g!$'()*,~"), "http://h/a+b=c&d;e:f@g!$'()*,~");
+}
+
+TEST(Url, FormEscapingKeepsOnlyTheSafeSet) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"AZaz09-_.*", "AZaz09-_.*"},
+        {"a b", "a+b"},
+        {"a+b", "a%2Bb"},
+        {"&=%?/#~!", "%26%3D%25%3F%2F%23%7E%21"},
+        {"\xe4\xb8\xad", "%E4%B8%AD"},
+        {"line\nbreak", "line%0Abreak"},
+        {"", ""},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(formEscape(in), out) << in;
+    HttpForm form;
+    form.add("updata", "[\"a b\",\"c&d\"]").add("k", "");
+    EXPECT_EQ(form.encode(), "updata=%5B%22a+b%22%2C%22c%26d%22%5D&k=");
+}
+
+} // namespace
+} // namespace plat

@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include "platform/time/FrameClock.h"
+
+namespace plat {
+namespace {
+
+TEST(FrameClock, FirstFrameUsesTheTargetThenMeasures) {
+    double now = 100.0;
+    FrameClock clock([&] { return now; });
+    EXPECT_EQ(clock.remaining(60), 0.0);
+    EXPECT_DOUBLE_EQ(clock.beginFrame(60), 1.0 / 60.0);
+    now += 0.004;
+    EXPECT_NEAR(clock.remaining(60), 1.0 / 60.0 - 0.004, 1e-12);
+    EXPECT_EQ(clock.remaining(0), 0.0) << "uncapped";
+    now += 0.5;
+    EXPECT_EQ(clock.remaining(60), 0.0) << "late";
+    EXPECT_NEAR(clock.beginFrame(60), 0.504, 1e-12);
+    EXPECT_EQ(clock.beginFrame(60), 0.0);
+    EXPECT_EQ(clock.frames(), 3);
+    FrameClock other([&] { return now; });
+    EXPECT_DOUBLE_EQ(other.beginFrame(0), 1.0 / 60.0);
+}
+
+TEST(FrameClock, RealClockMovesForward) {
+    FrameClock clock;
+    clock.beginFrame(60);
+    EXPECT_GE(clock.beginFrame(60), 0.0);
+    EXPECT_LE(clock.remaining(60), 1.0 / 60.0);
+}
+
+} // namespace
+} // namespace plat

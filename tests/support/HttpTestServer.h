@@ -1,0 +1,72 @@
+// A local HTTP server for tests: 127.0.0.1 on a free port, scripted answers, every request
+// recorded. It stops itself after a bounded lifetime and when destroyed.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+namespace plat::test {
+
+struct RecordedHttpRequest {
+    std::string method;
+    std::string path;
+    std::string target; // path with the query as sent
+    std::string body;
+    std::multimap<std::string, std::string> headers; // names as sent
+
+    std::string header(const std::string& name) const; // case-insensitive; "" when missing
+};
+
+class HttpTestServer {
+  public:
+    explicit HttpTestServer(double lifetimeSeconds = 60.0);
+    ~HttpTestServer();
+    HttpTestServer(const HttpTestServer&) = delete;
+    HttpTestServer& operator=(const HttpTestServer&) = delete;
+
+    bool running() const { return port_ > 0; }
+    int port() const { return port_; }
+    std::string url(const std::string& pathAndQuery) const;
+
+    // Scripted answers by path (GET and POST alike).
+    void ok(const std::string& path, std::string body, std::string contentType = "text/plain");
+    void status(const std::string& path, int code, std::string body = {});
+    void stall(const std::string& path, double seconds); // answers only after that long
+    void badBody(const std::string& path);               // announces more bytes than it sends
+    void redirect(const std::string& path, const std::string& to);
+
+    std::vector<RecordedHttpRequest> requests() const;
+    std::size_t requestCount() const;
+
+  private:
+    struct Script {
+        enum class Kind { Ok, Status, Stall, BadBody, Redirect } kind = Kind::Ok;
+        int code = 200;
+        std::string body;
+        std::string contentType;
+        double seconds = 0;
+    };
+    void set(const std::string& path, Script s);
+
+    std::unique_ptr<httplib::Server> server_;
+    std::thread listener_;
+    std::thread watchdog_;
+    mutable std::mutex mutex_;
+    std::condition_variable stopCv_;
+    std::atomic<bool> stopping_{false};
+    std::map<std::string, Script> scripts_;
+    std::vector<RecordedHttpRequest> requests_;
+    int port_ = 0;
+};
+
+} // namespace plat::test
