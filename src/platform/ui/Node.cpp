@@ -19,7 +19,7 @@ void Node::touchTree() { ++gTreeVersion; }
 
 Node::Node() : serial_(++gSerial) {}
 
-Node::~Node() = default;
+Node::~Node() { releaseEngineObject(); }
 
 void Node::setXY(float x, float y) {
     if (x == x_ && y == y_) return;
