@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/data/FieldTable.h"
 #include "platform/data/Json.h"
@@ -108,6 +109,15 @@ class SdkBridge : public plat::Component {
     void onDestroyed() override;
 
   private:
+    // An answer that start-up waits on without limit.
+    struct Wait {
+        std::string path; // empty: the start allowance
+        std::string what;
+        float elapsed = 0.0f;
+        float nextWarn = kWaitWarnInterval;
+    };
+    static std::vector<Wait>& waits();
+    static void endWaits(const std::string& cmd);
     static void addParser(const std::string& path, std::unique_ptr<ParserBase> parser);
     void fromHost(std::string_view entry, const std::string& jsonStr);
 };
