@@ -98,13 +98,6 @@ std::optional<std::uint32_t> parseHex8(std::string_view text) {
     return v;
 }
 
-std::string asciiLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 std::string assetStem(std::string_view key) {
     std::string_view file = fileNameOf(key);
     auto dot = file.rfind('.');

@@ -1,6 +1,8 @@
 // Asset kinds, bytes and the small name rules shared by the store, the bundles and the packer.
 #pragma once
 
+#include "platform/data/Codec.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,7 +43,6 @@ inline std::uint32_t crc32Of(const Bytes& b) {
 std::string hex8(std::uint32_t value);
 std::optional<std::uint32_t> parseHex8(std::string_view text);
 
-std::string asciiLower(std::string_view text);
 
 // "Assets/Game/cfg/skill_data.json" -> "skill_data"; the name of an entry inside its bundle is
 // this stem in lower case.

@@ -1,0 +1,482 @@
+#include "core/ContentCheck.h"
+
+#include "core/CfgLoadImpl.h"
+#include "core/CfgLoader.h"
+#include "core/db.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using db_d::Json;
+
+namespace {
+
+bool readText(const fs::path& p, std::string& out) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
+
+std::string posName(const std::string& key, int pos) { return key + "[" + std::to_string(pos) + "]"; }
+
+// The skill records of skill_data.json, as far as the checks need them.
+struct SkillInfo {
+    std::vector<std::string> addedWeapons;
+};
+
+struct Checker {
+    fs::path root;
+    db::AllDbType all;
+    std::map<std::string, SkillInfo> skills;
+    ContentReport report;
+    int pendingAssets = 0;
+    std::set<std::string> pendingFolders;
+
+    void problem(std::string table, std::string row, std::string field, std::string message) {
+        report.problems.push_back(CfgProblem{std::move(table), std::move(row), std::move(field), std::move(message), false});
+    }
+
+    // ---- skill_data.json ----
+    void loadSkills() {
+        const std::string file = "skill_data.json";
+        std::string text;
+        if (!readText(root / "Game/cfg/skill_data.json", text)) {
+            problem(file, "", "", "file missing");
+            return;
+        }
+        Json arr = Json::parse(text, nullptr, false);
+        if (arr.is_discarded()) {
+            problem(file, "", "", "not JSON");
+            return;
+        }
+        if (!arr.is_array()) {
+            problem(file, "", "", "expected an array of skill records, found " + std::string(db_d::jsonTypeName(arr)));
+            return;
+        }
+        static const std::map<std::string, std::string> kFields = {
+            {"id", "s"}, {"name", "s"}, {"desc", "s"}, {"weight", "i"}, {"group", "i"}, {"icon", "s"},
+            {"sprite", "s"}, {"bSuper", "b"}, {"type", "i"}, {"bRepeat", "b"}, {"includeSkill", "s[]"},
+            {"isIncludeAllSkill", "b"}, {"excludeSkill", "s[]"}, {"includeGroup", "i"}, {"includeWeapon", "s[]"},
+            {"excludeWeapon", "s[]"}, {"isInclude", "b"}, {"conditionWeapon", "s[]"}, {"includeMap", "i[]"},
+            {"excludeMap", "i[]"}, {"includeTower", "s[]"}, {"operateList", "ops"}};
+        auto typeOk = [](const Json& v, const std::string& t) {
+            if (t == "s") return v.is_string();
+            if (t == "i") return v.is_number_integer();
+            if (t == "b") return v.is_boolean();
+            if (t == "s[]" || t == "i[]") {
+                if (!v.is_array()) return false;
+                for (const Json& e : v)
+                    if (t == "s[]" ? !e.is_string() : !e.is_number_integer()) return false;
+                return true;
+            }
+            if (t == "ops") {
+                if (!v.is_array()) return false;
+                for (const Json& e : v)
+                    if (!e.is_object()) return false;
+                return true;
+            }
+            return false;
+        };
+        int pos = 0;
+        for (const Json& rec : arr) {
+            std::string rowName = "[" + std::to_string(pos++) + "]";
+            if (!rec.is_object()) {
+                problem(file, rowName, "", "expected a skill record object, found " + std::string(db_d::jsonTypeName(rec)));
+                continue;
+            }
+            if (!rec.contains("id") || !rec["id"].is_string() || rec["id"].get<std::string>().empty()) {
+                problem(file, rowName, "id", "missing skill id");
+                continue;
+            }
+            std::string id = rec["id"].get<std::string>();
+            for (auto it = rec.begin(); it != rec.end(); ++it) {
+                auto f = kFields.find(it.key());
+                if (f == kFields.end()) continue;
+                if (!typeOk(it.value(), f->second))
+                    problem(file, id, it.key(), "wrong value type " + std::string(db_d::jsonTypeName(it.value())));
+            }
+            if (skills.count(id)) {
+                problem(file, id, "id", "duplicate skill id; the first record is kept");
+                continue;
+            }
+            SkillInfo info;
+            if (rec.contains("operateList") && rec["operateList"].is_array()) {
+                for (const Json& op : rec["operateList"]) {
+                    if (!op.is_object()) continue;
+                    // The hero (or role) gains a weapon: hero operation 30, role operation 1.
+                    int target = op.value("targetType", 0);
+                    bool adds = (target == 1 && op.value("roleProp", 0) == 30) || (target == 3 && op.value("towerProp", 0) == 1);
+                    if (adds && op.contains("param") && op["param"].is_object()) {
+                        std::string w = op["param"].value("strValue", std::string());
+                        info.addedWeapons.push_back(w);
+                        if (!all.weapon_db.get(w)) problem(file, id, "operateList", "adds weapon \"" + w + "\" that weapon_db lacks");
+                    }
+                }
+            }
+            skills.emplace(id, std::move(info));
+        }
+    }
+
+    // ---- references ----
+    template <class Map> void ref(const Map& target, const std::string& targetName, const std::string& value,
+                                  const std::string& table, const std::string& row, const std::string& field) {
+        if (value.empty()) return;
+        if (!target.get(value)) problem(table, row, field, "\"" + value + "\" is not a row of " + targetName);
+    }
+    void skillRef(const std::string& value, const std::string& table, const std::string& row, const std::string& field) {
+        if (!value.empty() && !skills.count(value)) problem(table, row, field, "\"" + value + "\" is not a skill of skill_data.json");
+    }
+    void waveRef(const std::string& value, const std::string& table, const std::string& row, const std::string& field) {
+        if (value.empty()) return;
+        if (!all.monster_wave_db.get(value) && !all.monster_wave2_db.get(value))
+            problem(table, row, field, "\"" + value + "\" is not a wave of monster_wave_db or monster_wave2_db");
+    }
+
+    void checkBullets() {
+        for (const auto& e : all.bullet_db) {
+            const db_d::bullet_db& b = e.value;
+            ref(all.bullet_db, "bullet_db", b.linkBulletId, "bullet_db", e.key, "linkBulletId");
+            ref(all.bullet_db, "bullet_db", b.boomBulletId, "bullet_db", e.key, "boomBulletId");
+            ref(all.bullet_db, "bullet_db", b.fenLieBulletId, "bullet_db", e.key, "fenLieBulletId");
+            ref(all.bullet_db, "bullet_db", b.nextBulletId, "bullet_db", e.key, "nextBulletId");
+        }
+        // Cycles: a chain that leads back to a bullet on its own path.
+        std::map<std::string, int> state;  // 1 on the path, 2 done
+        std::function<void(const std::string&)> walk = [&](const std::string& id) {
+            state[id] = 1;
+            const db_d::bullet_db* b = all.bullet_db.get(id);
+            const std::pair<const char*, const std::string*> next[] = {{"linkBulletId", &b->linkBulletId},
+                                                                      {"boomBulletId", &b->boomBulletId},
+                                                                      {"fenLieBulletId", &b->fenLieBulletId},
+                                                                      {"nextBulletId", &b->nextBulletId}};
+            for (const auto& [field, n] : next) {
+                if (n->empty() || !all.bullet_db.get(*n)) continue;
+                int s = state[*n];
+                if (s == 1) problem("bullet_db", id, field, "chain leads back to bullet \"" + *n + "\"");
+                else if (s == 0) walk(*n);
+            }
+            state[id] = 2;
+        };
+        for (const auto& e : all.bullet_db)
+            if (state[e.key] == 0) walk(e.key);
+    }
+
+    void checkRoles() {
+        for (const auto& e : all.role_db) {
+            const db_d::role_db& r = e.value;
+            skillRef(r.skillId, "role_db", e.key, "skillId");
+            skillRef(r.dropSkillId, "role_db", e.key, "dropSkillId");
+            if (!r.listId.empty() && !db_d::hasField<db_d::exp_db>(r.listId))
+                problem("role_db", e.key, "listId", "\"" + r.listId + "\" is not a field of exp_db");
+            if (r.monsterWave.size() == 2) waveRef(r.monsterWave[1], "role_db", e.key, "monsterWave");
+            if (r.type < -1 || r.type > 2) problem("role_db", e.key, "type", "unknown role type " + std::to_string(r.type));
+        }
+        for (const auto& e : all.weapon_db) {
+            if (e.value.bulletId.empty()) problem("weapon_db", e.key, "bulletId", "no bullet");
+            ref(all.bullet_db, "bullet_db", e.value.bulletId, "weapon_db", e.key, "bulletId");
+            skillRef(e.value.skillId, "weapon_db", e.key, "skillId");
+        }
+        for (const auto& e : all.weapon_up_db) ref(all.weapon_db, "weapon_db", e.key, "weapon_up_db", e.key, "id");
+        for (const auto& e : all.building_up_db) {
+            ref(all.role_db, "role_db", e.key, "building_up_db", e.key, "id");
+            int pos = 0;
+            for (const auto& r : e.value) skillRef(r.skillId, "building_up_db", posName(e.key, pos++), "skillId");
+        }
+        for (const auto& e : all.skill_db) skillRef(e.key, "skill_db", e.key, "id");
+        for (const auto& e : all.exp_db)
+            for (const db_d::FieldDesc& f : db_d::rowType<db_d::exp_db>().fields) {
+                if (f.kind != db_d::FieldKind::TextArr) continue;
+                for (const std::string& s : db_d::getField<std::vector<std::string>>(e.value, f.name))
+                    skillRef(s, "exp_db", e.key, std::string(f.name));
+            }
+    }
+
+    void checkMapsAndWaves() {
+        for (const auto& e : all.map_db) {
+            const db_d::map_db& m = e.value;
+            ref(all.role_db, "role_db", m.wallId, "map_db", e.key, "wallId");
+            ref(all.role_db, "role_db", m.fireId, "map_db", e.key, "fireId");
+            ref(all.quest_db, "quest_db", m.unlockQuestId, "map_db", e.key, "unlockQuestId");
+            for (const std::string& it : m.showItems) ref(all.item_db, "item_db", it, "map_db", e.key, "showItems");
+            if (!m.expKey.empty() && !db_d::hasField<db_d::exp_db>(m.expKey))
+                problem("map_db", e.key, "expKey", "\"" + m.expKey + "\" is not a field of exp_db");
+            if (!m.priceKey.empty() && !db_d::hasField<db_d::skill_db>(m.priceKey))
+                problem("map_db", e.key, "priceKey", "\"" + m.priceKey + "\" is not a field of skill_db");
+            for (int n = 1; db_d::hasField<db_d::map_db>("mapObj" + std::to_string(n)); ++n) {
+                std::string f = "mapObj" + std::to_string(n);
+                const auto& obj = db_d::getField<std::vector<std::string>>(m, f);
+                if (obj.size() == 3) ref(all.role_db, "role_db", obj[0], "map_db", e.key, f);
+                else if (!obj.empty()) problem("map_db", e.key, f, "expected [role id, x, y]");
+            }
+            bool hasWaves = m.mode == 2 ? all.level_tower_db.get(e.key) != nullptr
+                                        : all.level_db.get(e.key) != nullptr || all.day_night_db.get(e.key) != nullptr;
+            if (!hasWaves) problem("map_db", e.key, "id", m.mode == 2 ? "no level_tower_db floors" : "no level_db waves");
+        }
+        for (const auto& e : all.level_db) {
+            if (all.level_tower_db.get(e.key)) problem("level_db", e.key, "id", "id also stands in level_tower_db");
+            int pos = 0;
+            for (const auto& r : e.value) waveRef(r.waveId, "level_db", posName(e.key, pos++), "waveId");
+        }
+        for (const auto& e : all.level_tower_db) {
+            int pos = 0;
+            for (const auto& r : e.value) waveRef(r.waveId, "level_tower_db", posName(e.key, pos++), "waveId");
+        }
+        for (const auto& e : all.day_night_db) {
+            int pos = 0;
+            for (const auto& r : e.value) waveRef(r.waveId, "day_night_db", posName(e.key, pos++), "waveId");
+        }
+        for (const auto& e : all.monster_wave_db)
+            if (all.monster_wave2_db.get(e.key)) problem("monster_wave_db", e.key, "id", "id also stands in monster_wave2_db");
+        auto waves = [&](const auto& table, const char* name) {
+            for (const auto& e : table) {
+                int pos = 0;
+                for (const auto& r : e.value) {
+                    std::string row = posName(e.key, pos++);
+                    for (const std::string& mon : r.monsterIdList) ref(all.role_db, "role_db", mon, name, row, "monsterIdList");
+                    for (const std::string& g : r.groupIdList) ref(all.monster_group_db, "monster_group_db", g, name, row, "groupIdList");
+                    if (r.count > 0 && r.monsterIdList.empty() && r.groupIdList.empty())
+                        problem(name, row, "monsterIdList", "count without monsters");
+                }
+            }
+        };
+        waves(all.monster_wave_db, "monster_wave_db");
+        waves(all.monster_wave2_db, "monster_wave2_db");
+        for (const auto& e : all.monster_group_db) {
+            int pos = 0;
+            for (const auto& r : e.value) ref(all.role_db, "role_db", r.monsterId, "monster_group_db", posName(e.key, pos++), "monsterId");
+        }
+        for (const auto& e : all.map_drop_item_db) {
+            ref(all.map_db, "map_db", e.key, "map_drop_item_db", e.key, "id");
+            int pos = 0;
+            for (const auto& r : e.value) ref(all.item_db, "item_db", r.itemId, "map_drop_item_db", posName(e.key, pos++), "itemId");
+        }
+        for (const auto& e : all.super_group_db)
+            for (const std::string& m : e.value.includeMap) ref(all.map_db, "map_db", m, "super_group_db", e.key, "includeMap");
+    }
+
+    void checkProgression() {
+        // exp_db: levels "1", "2", ... in order without gaps.
+        int expect = 1;
+        for (const auto& e : all.exp_db) {
+            if (e.key != std::to_string(expect)) {
+                problem("exp_db", e.key, "level", "levels must run from \"1\" without gaps; expected \"" + std::to_string(expect) + "\"");
+                break;
+            }
+            ++expect;
+        }
+        for (const auto& e : all.item_db) {
+            ref(all.role_db, "role_db", e.value.unlcokRoleId, "item_db", e.key, "unlcokRoleId");
+            ref(all.pay_db, "pay_db", e.value.payId, "item_db", e.key, "payId");
+            ref(all.item_db, "item_db", e.value.sellItemId, "item_db", e.key, "sellItemId");
+            skillRef(e.value.skillId, "item_db", e.key, "skillId");
+            if (e.value.type == 5 && e.value.unlcokRoleId.empty()) problem("item_db", e.key, "unlcokRoleId", "a role-unlock item names no role");
+            if (e.value.type == 6 && e.value.payId.empty()) problem("item_db", e.key, "payId", "a goods item names no goods");
+        }
+        for (const auto& e : all.quest_db) {
+            const db_d::quest_db& q = e.value;
+            for (const std::string& g : q.goals) ref(all.goal_db, "goal_db", g, "quest_db", e.key, "goals");
+            ref(all.role_db, "role_db", q.roleId, "quest_db", e.key, "roleId");
+            ref(all.map_db, "map_db", q.mapId, "quest_db", e.key, "mapId");
+            skillRef(q.skillId, "quest_db", e.key, "skillId");
+            if (q.quest_reward.size() == 2) ref(all.item_db, "item_db", q.quest_reward[0], "quest_db", e.key, "quest_reward");
+            if (q.boss_info.size() == 3) {
+                ref(all.map_db, "map_db", q.boss_info[0], "quest_db", e.key, "boss_info");
+                ref(all.role_db, "role_db", q.boss_info[1], "quest_db", e.key, "boss_info");
+            }
+        }
+        for (const auto& e : all.daily_quest_db)
+            for (int k = 1; k <= 8; ++k) {
+                std::string f = "questId" + std::to_string(k);
+                ref(all.quest_db, "quest_db", db_d::getField<std::string>(e.value, f), "daily_quest_db", e.key, f);
+            }
+        for (const auto& e : all.signin_db) ref(all.item_db, "item_db", e.value.item_id, "signin_db", e.key, "item_id");
+        for (const auto& e : all.online_rewards_db) ref(all.item_db, "item_db", e.value.reward_id, "online_rewards_db", e.key, "reward_id");
+        for (const auto& e : all.pay_db) ref(all.item_db, "item_db", e.value.getItemId, "pay_db", e.key, "getItemId");
+        for (const auto& e : all.auto_increase_db) {
+            ref(all.item_db, "item_db", e.key, "auto_increase_db", e.key, "itemId");
+            ref(all.item_db, "item_db", e.value.maxCheckItemId, "auto_increase_db", e.key, "maxCheckItemId");
+        }
+        for (const auto& e : all.guide_db) {
+            ref(all.guide_db, "guide_db", e.value.nextId, "guide_db", e.key, "nextId");
+            ref(all.sound_db, "sound_db", e.value.soundId, "guide_db", e.key, "soundId");
+        }
+        for (const auto& e : all.adv_db) {
+            const db_d::adv_db& a = e.value;
+            const std::pair<const char*, const std::string*> keys[] = {
+                {"tesselKey", &a.tesselKey}, {"tesselCdKey", &a.tesselCdKey}, {"tesselCountKey", &a.tesselCountKey}};
+            const char* table = all.adv_banner_int_db.get(e.key) ? "adv_banner_int_db" : "adv_db";
+            for (const auto& [field, k] : keys) {
+                if (k->empty()) continue;
+                const db::StaticField* f = db::tessel_db::field(*k);
+                if (!f || f->kind != db_d::FieldKind::IntArr) problem(table, e.key, field, "\"" + *k + "\" is not an int[] field of tessel_db");
+            }
+        }
+    }
+
+    // ---- asset keys ----
+    void asset(const std::string& key, const std::string& table, const std::string& row, const std::string& field) {
+        if (key.empty()) return;
+        std::string rel = key.rfind("Assets/", 0) == 0 ? key.substr(7) : key;
+        fs::path p = root / rel;
+        // A folder that does not exist yet holds content still to come: counted, not failed.
+        if (!fs::is_directory(p.parent_path())) {
+            ++pendingAssets;
+            pendingFolders.insert(p.parent_path().lexically_relative(root).generic_string());
+            return;
+        }
+        if (!fs::exists(p)) problem(table, row, field, "asset \"" + key + "\" has no file");
+    }
+    void soundAsset(const std::string& name, const std::string& table, const std::string& row, const std::string& field) {
+        if (!name.empty()) asset("Assets/Game/sound/" + name, table, row, field);
+    }
+
+    void checkAssets() {
+        for (const auto& e : all.role_db) {
+            asset(e.value.prefab, "role_db", e.key, "prefab");
+            asset(e.value.deadEffect, "role_db", e.key, "deadEffect");
+        }
+        for (const auto& e : all.weapon_db) asset(e.value.prefab, "weapon_db", e.key, "prefab");
+        for (const auto& e : all.bullet_db) {
+            asset(e.value.prefab, "bullet_db", e.key, "prefab");
+            soundAsset(e.value.startSound, "bullet_db", e.key, "startSound");
+        }
+        for (const auto& e : all.drop_db) asset(e.value.prefab, "drop_db", e.key, "prefab");
+        for (const auto& e : all.map_db) {
+            asset(e.value.bgName, "map_db", e.key, "bgName");
+            asset(e.value.mapRes, "map_db", e.key, "mapRes");
+            asset(e.value.finishAnim, "map_db", e.key, "finishAnim");
+            soundAsset(e.value.music, "map_db", e.key, "music");
+        }
+        for (const auto& e : all.level_tower_db) {
+            int pos = 0;
+            for (const auto& r : e.value) {
+                asset(r.bgRes, "level_tower_db", posName(e.key, pos), "bgRes");
+                asset(r.mapRes, "level_tower_db", posName(e.key, pos), "mapRes");
+                ++pos;
+            }
+        }
+        for (const auto& e : all.sound_db) soundAsset(e.value.fileName, "sound_db", e.key, "fileName");
+        for (const auto& e : all.item_db)
+            if (e.value.sprite.size() == 2)
+                asset("Assets/Game/res/spriteatlas/" + e.value.sprite[0] + ".spriteatlas", "item_db", e.key, "sprite");
+    }
+
+    // ---- the starter minimums ----
+    void minimums() {
+        auto need = [&](bool ok, const std::string& table, const std::string& what) {
+            if (!ok) problem(table, "", "", "the starter content needs " + what);
+        };
+        for (const char* id : {"1", "2", "3", "4", "5", "13"}) need(all.item_db.get(id) != nullptr, "item_db", std::string("item \"") + id + "\"");
+        int advPoints = 0;
+        for (const char* n : db::ADV_DB_ADVNAME::all()) {
+            if (all.adv_db.get(n)) ++advPoints;
+            else problem("adv_db", n, "", "advert point missing");
+        }
+        need(all.online_rewards_db.get("1") != nullptr, "online_rewards_db", "row \"1\"");
+        need(all.pay_db.get("2") && all.pay_db.get("3"), "pay_db", "goods \"2\" and \"3\"");
+        int heroes = 0, monsters = 0, objects = 0, armed = 0;
+        for (const auto& e : all.role_db) {
+            if (e.value.type == -1) {
+                ++heroes;
+                auto s = skills.find(e.value.skillId);
+                bool hasWeapon = false;
+                if (s != skills.end())
+                    for (const std::string& w : s->second.addedWeapons)
+                        if (const auto* wr = all.weapon_db.get(w); wr && all.bullet_db.get(wr->bulletId)) hasWeapon = true;
+                if (hasWeapon) ++armed;
+            }
+            if (e.value.type == 0) ++monsters;
+            if (e.value.type == 1) ++objects;
+        }
+        int bestWaves = 0;
+        std::string bestMap;
+        for (const auto& e : all.map_db) {
+            if (e.value.mode == 1 || e.value.mode == 2) continue;
+            const auto* lv = all.level_db.get(e.key);
+            if (lv && lv->count() > bestWaves) {
+                bestWaves = lv->count();
+                bestMap = e.key;
+            }
+        }
+        need(armed >= 2, "role_db", "2 or more heroes with a weapon and its bullet");
+        need(monsters >= 4, "role_db", "4 or more monster kinds");
+        need(objects >= 3, "role_db", "3 or more breakable objects");
+        need(bestWaves >= 5, "map_db", "a normal map with 5 or more waves");
+        need(all.exp_db.count() >= 20, "exp_db", "20 or more levels");
+        auto& s = report.summary;
+        s.push_back("tables: " + std::to_string(db_d::allTables().size()));
+        int rows = 0;
+        for (const db_d::TableInfo& t : db_d::allTables()) rows += t.rowCount(all);
+        s.push_back("rows: " + std::to_string(rows) + ", skills: " + std::to_string(skills.size()));
+        s.push_back("items of ITEM_ID: " + std::to_string([&] {
+                        int n = 0;
+                        for (const char* id : {"1", "2", "3", "4", "5", "13"}) n += all.item_db.get(id) ? 1 : 0;
+                        return n;
+                    }()) + "/6");
+        s.push_back("advert points: " + std::to_string(advPoints) + "/23");
+        s.push_back("heroes: " + std::to_string(heroes) + " (" + std::to_string(armed) + " with weapon and bullet)");
+        s.push_back("monster kinds: " + std::to_string(monsters) + ", breakable objects: " + std::to_string(objects));
+        s.push_back("normal map with most waves: " + (bestMap.empty() ? std::string("none") : "\"" + bestMap + "\" with " + std::to_string(bestWaves)));
+        s.push_back("exp_db levels: " + std::to_string(all.exp_db.count()));
+    }
+
+    void run() {
+        std::string text;
+        fs::path cfg = root / "Game/cfg/allCfgDb.json";
+        if (!readText(cfg, text)) {
+            problem("allCfgDb.json", "", "", "file missing: " + cfg.string());
+            return;
+        }
+        db_d::CfgLoadCtx ctx;
+        ctx.file = CfgLoader::CFG_PATH;
+        CfgLoader::parse(text, all, ctx);
+        for (CfgProblem& p : ctx.problems) {
+            if (p.table.empty()) p.table = "allCfgDb.json";
+            report.problems.push_back(std::move(p));
+        }
+        loadSkills();
+        checkBullets();
+        checkRoles();
+        checkMapsAndWaves();
+        checkProgression();
+        checkAssets();
+        minimums();
+        if (pendingAssets > 0) {
+            std::string folders;
+            for (const std::string& f : pendingFolders) folders += (folders.empty() ? "" : ", ") + f;
+            report.notes.push_back(std::to_string(pendingAssets) + " asset keys not checked: their folders do not exist yet (" + folders + ")");
+        }
+    }
+};
+
+}  // namespace
+
+ContentReport checkContent(const std::string& assetsRoot) {
+    Checker c;
+    c.root = assetsRoot;
+    c.run();
+    return std::move(c.report);
+}
+
+int runContentCheck(const std::string& assetsRoot, std::ostream& out) {
+    ContentReport r = checkContent(assetsRoot);
+    for (const CfgProblem& p : r.problems) {
+        out << "table " << p.table;
+        if (!p.row.empty()) out << ", row " << p.row;
+        if (!p.field.empty()) out << ", field " << p.field;
+        out << ": " << p.message << "\n";
+    }
+    for (const std::string& s : r.summary) out << s << "\n";
+    for (const std::string& n : r.notes) out << "note: " << n << "\n";
+    out << (r.ok() ? "content ok" : std::to_string(r.problems.size()) + " problem(s)") << "\n";
+    return r.ok() ? 0 : 1;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The content validator: loads an assets root's configuration with the real loader and
+// reports every problem with its table, row and field.
+#include "core/CfgProblem.h"
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+struct ContentReport {
+    std::vector<CfgProblem> problems;
+    std::vector<std::string> summary;  // counts and minimums, one line each
+    std::vector<std::string> notes;    // what could not be checked (no failure)
+    bool ok() const { return problems.empty(); }
+};
+
+// `assetsRoot` holds "Game/cfg/allCfgDb.json" and "Game/cfg/skill_data.json".
+ContentReport checkContent(const std::string& assetsRoot);
+
+// Prints the report; 0 when nothing is wrong, 1 otherwise.
+int runContentCheck(const std::string& assetsRoot, std::ostream& out);

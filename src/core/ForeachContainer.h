@@ -1,0 +1,136 @@
+// The list of live entities walked each frame; items flagged autoRemove leave on the next walk.
+#pragma once
+
+#include <concepts>
+#include <functional>
+#include <type_traits>
+#include <vector>
+
+#include "core/KVMath.h"
+#include "platform/sys/Log.h"
+
+// Items of a ForeachContainer expose autoRemove; battle entities implement it.
+class IAutoRemove {
+  public:
+    virtual ~IAutoRemove() = default;
+    virtual bool autoRemove() const = 0;
+};
+
+namespace foreach_detail {
+// Reads autoRemove from an item or through a pointer to one, as a getter or a field.
+template <typename T> bool autoRemoveOf(const T& item) {
+    if constexpr (requires {
+                      { item->autoRemove() } -> std::convertible_to<bool>;
+                  }) {
+        return item && item->autoRemove();
+    } else if constexpr (requires {
+                             { item->autoRemove } -> std::convertible_to<bool>;
+                         }) {
+        return item && item->autoRemove;
+    } else if constexpr (requires {
+                             { item.autoRemove() } -> std::convertible_to<bool>;
+                         }) {
+        return item.autoRemove();
+    } else {
+        return static_cast<bool>(item.autoRemove);
+    }
+}
+} // namespace foreach_detail
+
+template <typename T> class ForeachContainer {
+  public:
+    using Callback = std::function<void(T)>;
+
+    ForeachContainer(Callback onForeach = nullptr, Callback onRemove = nullptr)
+        : onForeach(std::move(onForeach)), onRemove(std::move(onRemove)) {}
+
+    int Count() const { return static_cast<int>(nodes.size()); }
+    std::vector<T>& getList() { return nodes; }
+    const std::vector<T>& getList() const { return nodes; }
+    bool isForeaching() const { return foreaching; }
+
+    void Add(T item) { nodes.push_back(std::move(item)); }
+
+    void Remove(const T& item) {
+        if (foreaching) {
+            plat::Log::error("正在遍历，无法移除对象");
+            return;
+        }
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            if (nodes[i] == item) {
+                removeAt(i);
+                return;
+            }
+        }
+    }
+
+    // Walks from the last item down; flagged items are removed, the others passed to onForeach.
+    void DoForeach() {
+        // Cleared also when a callback throws, so the container never stays locked.
+        struct Guard {
+            bool& flag;
+            ~Guard() { flag = false; }
+        } guard{foreaching};
+        foreaching = true;
+        size_t i = nodes.size();
+        while (i > 0) {
+            --i;
+            if (i >= nodes.size()) continue;
+            if (foreach_detail::autoRemoveOf(nodes[i])) {
+                removeAt(i);
+            } else if (onForeach) {
+                onForeach(nodes[i]);
+            }
+        }
+    }
+
+    // From the last item to the first. An action returning bool is a predicate: the walk stops
+    // after the first item for which it returns true.
+    template <typename F> void Foreach(F&& fn) {
+        for (size_t i = nodes.size(); i > 0; --i) {
+            if (i - 1 >= nodes.size()) continue;
+            if constexpr (std::is_same_v<std::invoke_result_t<F&, T&>, bool>) {
+                if (fn(nodes[i - 1])) return;
+            } else {
+                fn(nodes[i - 1]);
+            }
+        }
+    }
+
+    // Visits every item once from a uniformly drawn start, stopping at the first match.
+    void RandomForeach(const std::function<bool(T)>& predicate) {
+        const int n = Count();
+        if (n == 0) return;
+        const int r = KVMath::random(n);
+        for (int k = 1; k <= n; ++k) {
+            const int idx = (r + k - 1) % n;
+            if (idx < Count() && predicate(nodes[idx])) return;
+        }
+    }
+
+    void RemoveAll() {
+        if (foreaching) {
+            plat::Log::error("正在遍历，无法清理容器");
+            return;
+        }
+        if (onRemove)
+            for (size_t i = nodes.size(); i > 0; --i)
+                if (i - 1 < nodes.size()) onRemove(T(nodes[i - 1]));
+        nodes.clear();
+    }
+
+    Callback onForeach;
+    Callback onRemove;
+
+  private:
+    // Swaps the last item into the slot: constant time, order not kept.
+    void removeAt(size_t i) {
+        T item = std::move(nodes[i]);
+        if (i + 1 < nodes.size()) nodes[i] = std::move(nodes.back());
+        nodes.pop_back();
+        if (onRemove) onRemove(item);
+    }
+
+    std::vector<T> nodes;
+    bool foreaching = false;
+};

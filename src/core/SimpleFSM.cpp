@@ -1,0 +1,121 @@
+#include "core/SimpleFSM.h"
+
+#include "platform/sys/Log.h"
+
+const StateFun::EnterFn StateFun::EmptyFunc = [](const std::any&) {};
+const StateFun::ExecuteFn StateFun::EmptyFunc2 = [](float) {};
+const StateFun::LeaveFn StateFun::EmptyFunc3 = [] {};
+
+StateFun::StateFun(EnterFn e, ExecuteFn x, LeaveFn l)
+    : enter(e ? std::move(e) : EmptyFunc), execute(x ? std::move(x) : EmptyFunc2),
+      leave(l ? std::move(l) : EmptyFunc3) {}
+
+namespace {
+const StoryStateFun::EnterFn kStoryEmpty = [] {};
+const StoryStateFun::ExecuteFn kStoryEmpty2 = [](float) {};
+const std::shared_ptr<const StoryStateFun> kEmptyStory = std::make_shared<const StoryStateFun>();
+} // namespace
+
+StoryStateFun::StoryStateFun(EnterFn e, ExecuteFn x, LeaveFn l)
+    : enter(e ? std::move(e) : kStoryEmpty), execute(x ? std::move(x) : kStoryEmpty2),
+      leave(l ? std::move(l) : kStoryEmpty) {}
+
+const std::shared_ptr<const StateFun> SimpleFSM::EmptyState = std::make_shared<const StateFun>();
+
+SimpleFSM::SimpleFSM(bool bSwitchStateImm) : _bSwitchStateImm(bSwitchStateImm) {
+    _states[ST_NONE] = EmptyState;
+}
+
+void SimpleFSM::registerState(const std::string& stateName, StateFun::EnterFn enter,
+                              StateFun::ExecuteFn execute, StateFun::LeaveFn leave) {
+    auto fun = std::make_shared<const StateFun>(std::move(enter), std::move(execute), std::move(leave));
+    auto it = _states.find(stateName);
+    if (it != _states.end()) {
+        plat::Log::warn("警告] FSMObject.registerState state override!" + stateName);
+        it->second = std::move(fun);
+        return;
+    }
+    _states.emplace(stateName, std::move(fun));
+}
+
+void SimpleFSM::removeState(const std::string& stateName) {
+    _states.erase(stateName);
+}
+
+std::shared_ptr<const StateFun> SimpleFSM::find(const std::string& name) const {
+    auto it = _states.find(name);
+    return it == _states.end() ? EmptyState : it->second;
+}
+
+void SimpleFSM::setNextState(const std::string& stateName, std::any stateData) {
+    if (destroyed) return;
+    if (_isSwitchingState) {
+        plat::Log::warn("FSM.setNextState[" + _nextStateName + " is busy.");
+        return;
+    }
+    if (_states.find(stateName) == _states.end()) {
+        plat::Log::warn("FSM.setNextState[" + stateName + " is not exist.");
+        return;
+    }
+    _nextStateName = stateName;
+    _stateData = std::move(stateData);
+    if (_bSwitchStateImm) checkNextState();
+}
+
+void SimpleFSM::checkNextState() {
+    if (_nextStateName == _currentStateName) return;
+    // Hold the hooks: a hook may replace its own state.
+    auto cur = find(_currentStateName);
+    {
+        struct Busy {
+            bool& flag;
+            ~Busy() { flag = false; }
+        } busy{_isSwitchingState};
+        _isSwitchingState = true;
+        cur->leave();
+    }
+    if (destroyed) return;
+    std::any data = std::move(_stateData);
+    _stateData.reset();
+    _lastStateName = _currentStateName;
+    _currentStateName = _nextStateName;
+    auto next = find(_currentStateName);
+    next->enter(data);
+}
+
+void SimpleFSM::updateState(float dt) {
+    if (destroyed) return;
+    checkNextState();
+    if (destroyed || _nextStateName != _currentStateName) return;
+    auto cur = find(_currentStateName);
+    cur->execute(dt);
+}
+
+void SimpleFSM::registerStoryState(int state, StoryStateFun::EnterFn enter, StoryStateFun::ExecuteFn execute,
+                                   StoryStateFun::LeaveFn leave) {
+    if (!enter && !execute && !leave) return;
+    storyStateMap[state] =
+        std::make_shared<const StoryStateFun>(std::move(enter), std::move(execute), std::move(leave));
+}
+
+std::shared_ptr<const StoryStateFun> SimpleFSM::findStory(int state) const {
+    auto it = storyStateMap.find(state);
+    return it == storyStateMap.end() ? kEmptyStory : it->second;
+}
+
+void SimpleFSM::updateStoryState(float dt) {
+    auto cur = findStory(curStoryState);
+    auto next = findStory(nextStoryState);
+    if (curStoryState != nextStoryState) {
+        curStoryState = nextStoryState;
+        cur->leave();
+        next->enter();
+    }
+    auto now = findStory(curStoryState);
+    now->execute(dt);
+}
+
+void SimpleFSM::dispose() {
+    destroyed = true;
+    _states.clear();
+}

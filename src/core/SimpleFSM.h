@@ -1,0 +1,88 @@
+// Small state machine of named states (enter with data, execute with dt, leave) and integer story states.
+#pragma once
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+// Hooks of one named state; a missing hook is a shared empty one.
+struct StateFun {
+    using EnterFn = std::function<void(const std::any&)>;
+    using ExecuteFn = std::function<void(float)>;
+    using LeaveFn = std::function<void()>;
+
+    static const EnterFn EmptyFunc;
+    static const ExecuteFn EmptyFunc2;
+    static const LeaveFn EmptyFunc3;
+
+    StateFun(EnterFn enter = nullptr, ExecuteFn execute = nullptr, LeaveFn leave = nullptr);
+
+    EnterFn enter;
+    ExecuteFn execute;
+    LeaveFn leave;
+};
+
+// Hooks of one story state; a missing hook is a shared empty one.
+struct StoryStateFun {
+    using EnterFn = std::function<void()>;
+    using ExecuteFn = std::function<void(float)>;
+    using LeaveFn = std::function<void()>;
+
+    StoryStateFun(EnterFn enter = nullptr, ExecuteFn execute = nullptr, LeaveFn leave = nullptr);
+
+    EnterFn enter;
+    ExecuteFn execute;
+    LeaveFn leave;
+};
+
+class SimpleFSM {
+  public:
+    static constexpr const char* ST_NONE = "None";
+    static const std::shared_ptr<const StateFun> EmptyState;
+
+    explicit SimpleFSM(bool bSwitchStateImm);
+    virtual ~SimpleFSM() = default;
+    SimpleFSM(const SimpleFSM&) = delete;
+    SimpleFSM& operator=(const SimpleFSM&) = delete;
+
+    void registerState(const std::string& stateName, StateFun::EnterFn enter = nullptr,
+                       StateFun::ExecuteFn execute = nullptr, StateFun::LeaveFn leave = nullptr);
+    void removeState(const std::string& stateName);
+    bool hasState(const std::string& stateName) const { return _states.count(stateName) != 0; }
+    void setNextState(const std::string& stateName, std::any stateData = {});
+    void updateState(float dt);
+    const std::string& getState() const { return _currentStateName; }
+    // Empty before the first switch.
+    const std::string& getLastState() const { return _lastStateName; }
+    bool isSwitchStateImm() const { return _bSwitchStateImm; }
+
+    void registerStoryState(int state, StoryStateFun::EnterFn enter, StoryStateFun::ExecuteFn execute,
+                            StoryStateFun::LeaveFn leave);
+    void setNextStoryState(int state) { nextStoryState = state; }
+    void updateStoryState(float dt);
+    int getStoryState() const { return curStoryState; }
+    int getNextStoryState() const { return nextStoryState; }
+
+    virtual void dispose();
+
+    int fsmObjectId = 0;
+    bool destroyed = false;
+    int curStoryState = -1;
+    int nextStoryState = -1;
+
+  private:
+    std::shared_ptr<const StateFun> find(const std::string& name) const;
+    std::shared_ptr<const StoryStateFun> findStory(int state) const;
+    void checkNextState();
+
+    std::unordered_map<std::string, std::shared_ptr<const StateFun>> _states;
+    std::string _nextStateName = ST_NONE;
+    std::string _currentStateName = ST_NONE;
+    std::string _lastStateName;
+    bool _isSwitchingState = false;
+    std::any _stateData;
+    bool _bSwitchStateImm;
+    std::unordered_map<int, std::shared_ptr<const StoryStateFun>> storyStateMap;
+};

@@ -1,0 +1,200 @@
+#include "platform/tween/TweenManager.h"
+
+#include <algorithm>
+
+namespace plat::tw {
+
+namespace {
+
+TweenManager* g_main = nullptr;
+
+TweenManager& builtIn() {
+    static TweenManager m;
+    return m;
+}
+
+} // namespace
+
+TweenManager::TweenManager() = default;
+
+TweenManager::TweenManager(Engine& engine) : engine_(&engine) {
+    engine.addPhaseHook(
+        Phase::Tweens, [this] { update(engine_->time().deltaTime(), engine_->time().unscaledDeltaTime()); }, 0, this);
+    random_ = [this](float lo, float hi) { return engine_->random().range(lo, hi); };
+}
+
+TweenManager::~TweenManager() {
+    if (engine_) engine_->removePhaseHooks(this);
+    clear();
+}
+
+TweenManager& TweenManager::main() {
+    if (g_main) return *g_main;
+    if (Engine* e = Engine::current()) return e->service<TweenManager>();
+    return builtIn();
+}
+
+void TweenManager::setMain(TweenManager* manager) { g_main = manager; }
+
+void TweenManager::update(float scaledDt, float unscaledDt) {
+    ++busy_;
+    const size_t n = tweens_.size();
+    bool dead = false;
+    for (size_t i = 0; i < n; ++i) {
+        // The vector may grow under callbacks, but keeps every tween alive until sweep().
+        Tween* t = tweens_[i].get();
+        if (!t->active_ || t->nested_) {
+            dead = true;
+            continue;
+        }
+        if (!t->targetAlive()) {
+            t->killSilently();
+            dead = true;
+            continue;
+        }
+        if (!t->playing_) continue;
+        double dt = static_cast<double>(t->updateType_ == UpdateType::Unscaled ? unscaledDt : scaledDt) * t->timeScale_;
+        if (!(dt > 0)) continue;
+        t->advance(dt);
+        dead = dead || !t->active_;
+    }
+    --busy_;
+    // Tweens killed during the update (or added and nested by it) are swept now or next time.
+    if (busy_ == 0 && dead) sweep();
+}
+
+void TweenManager::sweep() {
+    size_t w = 0;
+    for (size_t r = 0; r < tweens_.size(); ++r) {
+        TweenPtr& t = tweens_[r];
+        if (t->nested_) continue;
+        if (!t->active_) {
+            t->release();
+            continue;
+        }
+        if (w != r) tweens_[w] = std::move(t);
+        ++w;
+    }
+    tweens_.resize(w);
+}
+
+void TweenManager::add(TweenPtr tween) {
+    if (!tween) return;
+    tweens_.push_back(std::move(tween));
+}
+
+std::shared_ptr<Sequence> TweenManager::sequence() {
+    auto s = std::make_shared<Sequence>();
+    add(s);
+    return s;
+}
+
+std::shared_ptr<WaypointTweener> TweenManager::punch(std::function<Vec3()> getter,
+                                                     std::function<void(const Vec3&)> setter, Vec3 punch,
+                                                     float duration, int vibrato, float elasticity) {
+    auto offsets = punchOffsets(punch, vibrationSegments(vibrato, duration), elasticity);
+    auto t = std::make_shared<WaypointTweener>(std::move(getter), std::move(setter), std::move(offsets), duration);
+    add(t);
+    return t;
+}
+
+std::shared_ptr<WaypointTweener> TweenManager::shake(std::function<Vec3()> getter,
+                                                     std::function<void(const Vec3&)> setter, float duration,
+                                                     float strength, int vibrato, float randomness, bool fadeOut) {
+    auto offsets = shakeOffsets(strength, vibrationSegments(vibrato, duration), randomness, fadeOut,
+                                [this](float lo, float hi) { return random(lo, hi); });
+    auto t = std::make_shared<WaypointTweener>(std::move(getter), std::move(setter), std::move(offsets), duration);
+    add(t);
+    return t;
+}
+
+std::shared_ptr<PathTweener> TweenManager::path(std::function<Vec3()> getter, std::function<void(const Vec3&)> setter,
+                                                std::vector<Vec3> points, float duration) {
+    auto t = std::make_shared<PathTweener>(std::move(getter), std::move(setter), std::move(points), duration);
+    add(t);
+    return t;
+}
+
+int TweenManager::kill(const std::string& id, bool complete) {
+    int n = 0;
+    ++busy_;
+    // By index: onComplete may create tweens.
+    for (size_t i = 0; i < tweens_.size(); ++i) {
+        TweenPtr t = tweens_[i];
+        if (!t->active_ || t->nested_ || t->id_ != id) continue;
+        t->kill(complete);
+        ++n;
+    }
+    if (--busy_ == 0) sweep();
+    return n;
+}
+
+int TweenManager::killByTarget(const void* target, bool complete) {
+    int n = 0;
+    ++busy_;
+    for (size_t i = 0; i < tweens_.size(); ++i) {
+        TweenPtr t = tweens_[i];
+        if (!t->active_ || t->nested_ || t->target_ != target) continue;
+        t->kill(complete);
+        ++n;
+    }
+    if (--busy_ == 0) sweep();
+    return n;
+}
+
+int TweenManager::killAll(bool complete) {
+    int n = 0;
+    ++busy_;
+    for (size_t i = 0; i < tweens_.size(); ++i) {
+        TweenPtr t = tweens_[i];
+        if (!t->active_ || t->nested_) continue;
+        t->kill(complete);
+        ++n;
+    }
+    if (--busy_ == 0) sweep();
+    return n;
+}
+
+bool TweenManager::isTweening(const void* target) const {
+    return std::any_of(tweens_.begin(), tweens_.end(), [target](const TweenPtr& t) {
+        return t->active_ && !t->nested_ && t->target_ == target && t->targetAlive() && t->isPlaying();
+    });
+}
+
+int TweenManager::count() const {
+    return static_cast<int>(std::count_if(tweens_.begin(), tweens_.end(),
+                                          [](const TweenPtr& t) { return t->active_ && !t->nested_; }));
+}
+
+void TweenManager::clear() {
+    if (busy_ > 0) {
+        for (const TweenPtr& t : tweens_) t->killSilently();
+        return;
+    }
+    std::vector<TweenPtr> all;
+    all.swap(tweens_);
+    for (TweenPtr& t : all) {
+        if (t->nested_) continue;
+        t->killSilently();
+        t->release();
+    }
+}
+
+void TweenManager::setRandom(RandomRange random) { random_ = std::move(random); }
+
+float TweenManager::random(float min, float max) {
+    if (random_) return random_(min, max);
+    // Built-in fallback: xorshift32.
+    seed_ ^= seed_ << 13;
+    seed_ ^= seed_ >> 17;
+    seed_ ^= seed_ << 5;
+    float u = static_cast<float>(seed_ >> 8) / 16777216.0f;
+    return min + (max - min) * u;
+}
+
+std::shared_ptr<Sequence> sequence() { return TweenManager::main().sequence(); }
+int kill(const std::string& id, bool complete) { return TweenManager::main().kill(id, complete); }
+int killByTarget(const void* target, bool complete) { return TweenManager::main().killByTarget(target, complete); }
+bool isTweening(const void* target) { return TweenManager::main().isTweening(target); }
+
+} // namespace plat::tw
