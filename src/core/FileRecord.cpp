@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/Timer.h"
 #include "platform/core/Engine.h"
 #include "platform/data/Json.h"
 #include "platform/sys/FileSys.h"
@@ -20,9 +21,7 @@ namespace {
 [[maybe_unused]] const bool kResetHooked = (plat::Engine::addResetHook([] { FileRecord::reset(); }), true);
 
 bool gGuardMade = false;
-
-// The flush check's key in the timer service.
-const char kTimerKey = 0;
+std::shared_ptr<Timer> gFlushTimer;
 
 std::vector<std::string> splitFiles(const std::string& list) {
     std::vector<std::string> out;
@@ -60,7 +59,8 @@ void FileRecord::init(std::function<void(bool)> callback) {
     _readRecord(callback);
     plat::Engine* e = plat::Engine::current();
     if (!e) return;
-    e->timers().add(kFlushInterval, 0, &kTimerKey, [](const std::any&) { _onTimerSpan(); });
+    if (gFlushTimer) gFlushTimer->stop();
+    gFlushTimer = Timer::callLoop(kFlushInterval, [] { _onTimerSpan(); });
     if (!gGuardMade) {
         gGuardMade = true;
         plat::World& w = e->world();
@@ -243,6 +243,7 @@ void FileRecord::reset() {
     isNewRecord = false;
     compressEnable = false;
     gGuardMade = false;
+    gFlushTimer.reset();
 }
 
 void FileRecordGuard::onAppPause(bool paused) {
