@@ -355,9 +355,13 @@ TEST_F(KVWebRequestTest, EndpointUrlsComeFromTheBuildHosts) {
         EXPECT_TRUE(plat::Url::parseAbsolute(url)) << url;
     }
     const std::string policy = KVWebRequest::policyUrl();
-    if (!policy.empty()) EXPECT_EQ(policy.rfind("https://", 0), 0u);
+    if (!policy.empty()) {
+        EXPECT_EQ(policy.rfind("https://", 0), 0u);
+    }
     const std::string batch = KVWebRequest::batchUploadUrl();
-    if (!batch.empty()) EXPECT_EQ(batch.rfind("http://", 0), 0u);
+    if (!batch.empty()) {
+        EXPECT_EQ(batch.rfind("http://", 0), 0u);
+    }
 }
 
 } // namespace
