@@ -6,7 +6,9 @@
 #include "EngineFixture.h"
 #include "platform/effects/Effects.h"
 #include "platform/effects/ParticleSystem.h"
+#include "platform/render/Camera.h"
 #include "platform/render/DrawList.h"
+#include "platform/render/Renderer.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
@@ -293,6 +295,21 @@ TEST_F(ParticleSystemTest, SubmitDrawsOneQuadPerParticleWithTheRendererSettings)
     auto v = list.vertices(it);
     EXPECT_EQ(v[0].color.a, 128);
     EXPECT_NEAR(std::fabs(v[1].x - v[0].x) + std::fabs(v[1].y - v[0].y), 2.0f, 1e-4f);
+}
+
+TEST_F(ParticleSystemTest, RendererDrawsParticlesInTheCameraPass) {
+    Renderer& r = engine().service<Renderer>();
+    SceneObject* cam = world().createObject("MainCamera");
+    cam->transform().setPosition({0, 0, -10});
+    cam->addComponent<Camera>();
+    ParticleSystem* ps = makeSystem();
+    ps->sortingOrder = 42;
+    step(30);
+    size_t found = 0;
+    for (const DrawPass& pass : r.drawList().passes())
+        for (const DrawItem& it : pass.items)
+            if (it.key.order == 42) found += it.vertexCount;
+    EXPECT_EQ(found, 4 * ps->particleCount());
 }
 
 } // namespace
