@@ -1,11 +1,8 @@
 #include "core/ResLoaderUi.h"
 
 #include "platform/render/Texture.h"
-#include "platform/sys/Log.h"
 
 namespace resui {
-
-#ifdef NW_RESLOADER_UI_TOOLKIT
 
 bool addPackageAndLoad(const std::string& bytes, const std::string& prefix, LoadFunc loadFunc,
                        std::function<void()> loaded) {
@@ -30,21 +27,5 @@ Texture toUiTexture(const plat::AssetHandle& asset) {
     return nullptr;
 }
 
-#else
-
-// ADAPTER: without the UI toolkit no package can be registered.
-bool addPackageAndLoad(const std::string& /*bytes*/, const std::string& prefix, LoadFunc /*loadFunc*/,
-                       std::function<void()> /*loaded*/) {
-    plat::Log::error("ResLoader: no UI toolkit in this build; package {} not registered", prefix);
-    return false;
-}
-
-Texture toUiTexture(const plat::AssetHandle& asset) {
-    if (auto tex = asset.get<plat::Texture>()) return tex;
-    if (auto raw = asset.get<plat::TextAsset>()) return raw;
-    return nullptr;
-}
-
-#endif
 
 } // namespace resui

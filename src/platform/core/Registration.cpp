@@ -1,5 +1,6 @@
 #include "platform/core/Registration.h"
 
+#include "platform/effects/Effects.h"
 #include "platform/nav/PathAgent.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/render/Components.h"
@@ -15,6 +16,7 @@ void registerEngineComponents() {
     registerTilemapComponents();
     nav::registerComponents();
     registerMediaComponents();
+    registerEffectComponents();
 }
 
 } // namespace plat

@@ -201,7 +201,6 @@ TEST_F(ResLoaderTest, UiPackages) {
     EXPECT_TRUE(logHas("loadFguiResAsync: 未知资源类型7"));
 }
 
-#ifdef NW_RESLOADER_UI_TOOLKIT
 TEST_F(ResLoaderTest, AUiPackageRegistersWithTheToolkitAndLoadsItsAtlases) {
     start();
     int result = -1;
@@ -218,7 +217,7 @@ TEST_F(ResLoaderTest, AUiPackageRegistersWithTheToolkitAndLoadsItsAtlases) {
     EXPECT_TRUE(ResLoader::isCached<plat::TextAsset>("Assets/Game/fgui/base/base_atlas0.png"));
     plat::ui::Package::removeAllPackages();
 }
-#endif
+
 
 TEST_F(ResLoaderTest, PreDownloadIsNotSupported) {
     start();
