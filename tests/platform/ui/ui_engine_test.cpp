@@ -155,9 +155,13 @@ TEST_F(UiEngine, ReadsPlatformTouchesAndDrawsIntoTheUiPass) {
     int clicks = 0;
     t->onClick().add([&](EventContext&) { ++clicks; });
     float s = ui().root().contentScale();
-    pf.input().touchEvent(0, plat::TouchPhase::Began, {10 * s, 10 * s});
-    pf.input().touchEvent(0, plat::TouchPhase::Ended, {10 * s, 10 * s});
+    // Touches arrive after the input service has started the frame.
+    auto hook = engine().addPhaseHook(Phase::Input, [&] {
+        pf.input().touchEvent(0, plat::TouchPhase::Began, {10 * s, 10 * s});
+        pf.input().touchEvent(0, plat::TouchPhase::Ended, {10 * s, 10 * s});
+    }, 10);
     step();
+    engine().removePhaseHook(hook);
     EXPECT_EQ(clicks, 1);
     EXPECT_NEAR(ui().root().width() * s, static_cast<float>(sz.x), 1e-2);
     // The UI pass holds the red quad in target pixels.
