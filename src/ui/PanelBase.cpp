@@ -210,7 +210,7 @@ void PanelBase::adaptBannerAdv() {
     // One watcher per screen, however often the focus changes.
     if (bannerWatchers_ == 0) watchBanner();
     if (!isFocus || (panelLayer != 1 && panelLayer != 2)) return;
-    if (!db::get_ad_banner_int_ui_db(viewName) && !showingBannerAdvId.empty()) showingBannerAdvId.clear();
+    if (!db::get_ad_banner_int_ui_db_map().get(viewName) && !showingBannerAdvId.empty()) showingBannerAdvId.clear();
 }
 
 void PanelBase::watchBanner() {
@@ -234,7 +234,7 @@ void PanelBase::watchBanner() {
             Timers::remove(*id);
             return;
         }
-        const auto* row = db::get_ad_banner_int_ui_db(self->viewName);
+        const auto* row = db::get_ad_banner_int_ui_db_map().get(self->viewName);
         const auto& sw = db::tessel_db::ad_banner_switchs;
         const auto& ratios = db::tessel_db::ad_banner_ratios;
         size_t pos = sw.size();
@@ -261,7 +261,7 @@ void PanelBase::adaptStatisDuration() {
 
 void PanelBase::adaptJumpOtherGame() {
     if (!CfgLoader::loaded || !resNode) return;
-    if (!db::get_jump_point_event_db(viewName)) return;
+    if (!db::get_jump_point_event_db_map().get(viewName)) return;
     for (auto& c : resNode->children())
         if (c->name().find("comJumpSingle") != std::string::npos) {
             if (c->name().rfind("CC_LLT", 0) == 0) ObjExtentions::WidgetLeftTop(c.get(), false, false);
