@@ -153,16 +153,19 @@ void ViewBase::onPackageReady(const std::string& url, SuccessCallback callback) 
         return;
     }
 #ifdef NW_VIEW_PRELOAD_TASK
-    auto task = TaskManager::create();
+    // The view holds its preload task until it reports; the task only knows the view weakly.
+    preloadTask_ = TaskManager::create();
+    auto task = std::static_pointer_cast<TaskManager>(preloadTask_);
     onAddPreLoadRes(*task);
     std::weak_ptr<Node> weak = weak_from_this();
     task->setLoadingCallback(
-        [weak, layout, callback, task](bool suc) {
+        [weak, layout, callback](bool suc) {
             auto self = std::static_pointer_cast<ViewBase>(weak.lock());
             if (!self) {
                 if (callback) callback(false);
                 return;
             }
+            auto keep = std::move(self->preloadTask_);
             self->onTaskDone(suc, layout, callback);
         },
         nullptr);

@@ -116,6 +116,7 @@ protected:
     std::vector<std::function<void()>> delayCalls;
 
 private:
+    std::shared_ptr<void> preloadTask_;
     void onPackageReady(const std::string& url, SuccessCallback callback);
     void onTaskDone(bool suc, std::shared_ptr<plat::ui::Component> layout, SuccessCallback callback);
 };
