@@ -1,6 +1,8 @@
 #include "platform/core/Registration.h"
 
+#include "platform/nav/PathAgent.h"
 #include "platform/physics/Physics2D.h"
+#include "platform/render/Components.h"
 #include "platform/world/Tilemap.h"
 
 namespace plat {
@@ -11,6 +13,8 @@ void registerEngineComponents() {
     done = true;
     registerPhysicsComponents();
     registerTilemapComponents();
+    nav::registerComponents();
+    registerMediaComponents();
 }
 
 } // namespace plat
