@@ -11,7 +11,8 @@
 
 namespace uibench {
 
-using namespace plat;
+using plat::Color;
+using plat::Vec2;
 using namespace plat::ui;
 
 // 40 panels of 49 children (graphs, images, texts) plus the panels themselves: 2,000 nodes.

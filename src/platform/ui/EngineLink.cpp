@@ -1,5 +1,6 @@
 // The engine objects behind UI nodes.
 #include "platform/core/Engine.h"
+#include "platform/render/CameraMath.h"
 #include "platform/scene/Layers.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
@@ -61,6 +62,11 @@ void Node::releaseEngineObject() {
     if (!o) return;
     if (Engine* e = Engine::current())
         if (World* w = e->worldIfAlive()) w->destroyImmediate(o);
+}
+
+Vec2 Node::worldToLocal(Vec3 world, const CameraView& cam) const {
+    Vec3 sp = cam.worldToScreen(world);
+    return cameraScreenToLocal({sp.x, sp.y});
 }
 
 EngineWrapper::EngineWrapper(SceneObject* obj) { setObject(obj); }

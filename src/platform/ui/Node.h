@@ -21,6 +21,7 @@
 
 namespace plat {
 class SceneObject;
+struct CameraView;
 }
 
 namespace plat::ui {
@@ -179,6 +180,8 @@ public:
     Vec2 globalToLocal(Vec2 p) const;
     // A camera's screen point (x right, y up from the bottom) into local coordinates.
     Vec2 cameraScreenToLocal(Vec2 camScreen) const;
+    // A world point through the scene camera into local coordinates: globalToLocal of (x, H - y).
+    Vec2 worldToLocal(Vec3 world, const CameraView& cam) const;
     Vec2 globalPosition() const { return localToGlobal({0, 0}); }
 
     // Hit test at a local point: the deepest visible, touchable node there, or null.

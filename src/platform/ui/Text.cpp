@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/render/Font.h"
+
 namespace plat::ui {
 
 bool FixedMetricsFont::isWide(char32_t c) {
@@ -26,6 +28,22 @@ Fonts& fonts() {
 } // namespace
 
 void FontManager::registerFont(const std::string& name, std::shared_ptr<IFont> font) { fonts().byName[name] = std::move(font); }
+namespace {
+class EngineFont : public IFont {
+public:
+    explicit EngineFont(std::shared_ptr<plat::Font> f) : f_(std::move(f)) {}
+    float advance(char32_t c, float size) const override { return f_->advance(static_cast<uint32_t>(c), size); }
+    float lineHeight(float size) const override { return f_->lineHeight(size); }
+
+private:
+    std::shared_ptr<plat::Font> f_;
+};
+} // namespace
+
+void FontManager::registerFont(const std::string& name, std::shared_ptr<plat::Font> font) {
+    registerFont(name, font ? std::static_pointer_cast<IFont>(std::make_shared<EngineFont>(std::move(font))) : nullptr);
+}
+
 void FontManager::unregisterFont(const std::string& name) { fonts().byName.erase(name); }
 IFont* FontManager::getFont(const std::string& name) {
     auto& f = fonts();

@@ -8,6 +8,10 @@
 
 #include "platform/core/Math.h"
 
+namespace plat {
+class Font;
+}
+
 namespace plat::ui {
 
 class IFont {
@@ -28,6 +32,8 @@ public:
 class FontManager {
 public:
     static void registerFont(const std::string& name, std::shared_ptr<IFont> font);
+    // An engine font (a TTF loaded by the game, or the headless fixed metrics).
+    static void registerFont(const std::string& name, std::shared_ptr<plat::Font> font);
     static void unregisterFont(const std::string& name);
     static IFont* getFont(const std::string& name); // the fallback when unknown
     static void setDefaultFont(const std::string& name);

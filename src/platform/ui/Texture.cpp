@@ -31,7 +31,28 @@ UiTexture::UiTexture(std::shared_ptr<Bitmap> bmp, bool owns) : bmp_(std::move(bm
     }
 }
 
+UiTexture::UiTexture(TexturePtr tex, bool owns) : owns_(owns) {
+    if (!tex) return;
+    engineTex_ = tex;
+    w_ = tex->width();
+    h_ = tex->height();
+    bmp_ = std::make_shared<Bitmap>();
+    bmp_->width = w_;
+    bmp_->height = h_;
+    if (tex->hasPixels()) bmp_->rgba = tex->pixels();
+    else bmp_->rgba.assign(static_cast<size_t>(w_) * h_ * 4, 0);
+}
+
 UiTexture::~UiTexture() = default;
+
+TexturePtr UiTexture::engineTexture() const {
+    const UiTexture* r = root();
+    if (r->engineTex_ && r->engineTex_->valid()) return r->engineTex_;
+    if (!r->valid()) return nullptr;
+    const Bitmap& b = *r->bitmap();
+    r->engineTex_ = Texture::create(b.width, b.height, b.rgba, "ui");
+    return r->engineTex_;
+}
 
 UiTexturePtr UiTexture::fromBitmap(std::shared_ptr<Bitmap> bmp, bool owns) {
     return std::make_shared<UiTexture>(std::move(bmp), owns);
@@ -95,7 +116,9 @@ void UiTexture::release() {
     if (owns_ && !root_) {
         bmp_.reset();
         native.reset();
+        if (engineTex_) engineTex_->destroy();
     }
+    engineTex_.reset();
 }
 
 } // namespace plat::ui

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/render/Texture.h"
 
 namespace plat::ui {
 
@@ -26,6 +27,9 @@ public:
     UiTexture() = default;
     // With owns false, release drops only the wrapper and leaves the pixels to their owner.
     explicit UiTexture(std::shared_ptr<Bitmap> bmp, bool owns = false);
+    // Wraps an engine texture; with owns false, release drops only the wrapper (the engine
+    // texture stays with its owner, such as a web-image cache).
+    explicit UiTexture(TexturePtr tex, bool owns = false);
     ~UiTexture();
 
     static Ptr fromBitmap(std::shared_ptr<Bitmap> bmp, bool owns = true);
@@ -47,12 +51,14 @@ public:
     void release();
     bool released() const { return released_; }
 
-    // Engine texture slot, for renderers that draw through the engine.
+    // The engine texture that draws it (made from the pixels on first use).
+    TexturePtr engineTexture() const;
     std::shared_ptr<void> native;
 
 private:
     std::shared_ptr<Bitmap> bmp_;
     std::shared_ptr<const UiTexture> root_;
+    mutable TexturePtr engineTex_;
     int w_ = 0, h_ = 0;
     Rect uv_{0, 0, 1, 1};
     bool owns_ = false;

@@ -5,70 +5,35 @@
 #include <map>
 
 #include "platform/core/Engine.h"
+#include "platform/tween/Ease.h"
 #include "platform/ui/Node.h"
 
 namespace plat::ui {
 
 // ---- Eases -----------------------------------------------------------------------------------
 
+// The engine's one set of curves.
 float easeValue(Ease e, float t) {
-    t = clamp01(t);
-    constexpr float s = 1.70158f;
+    using T = tw::Ease;
+    T m = T::OutQuad;
     switch (e) {
-    case Ease::Linear: return t;
-    case Ease::QuadIn: return t * t;
-    case Ease::QuadOut: return -t * (t - 2);
-    case Ease::QuadInOut: {
-        float u = t * 2;
-        if (u < 1) return 0.5f * u * u;
-        u -= 1;
-        return -0.5f * (u * (u - 2) - 1);
+    case Ease::Linear: m = T::Linear; break;
+    case Ease::QuadIn: m = T::InQuad; break;
+    case Ease::QuadOut: m = T::OutQuad; break;
+    case Ease::QuadInOut: m = T::InOutQuad; break;
+    case Ease::CubicIn: m = T::InCubic; break;
+    case Ease::CubicOut: m = T::OutCubic; break;
+    case Ease::CubicInOut: m = T::InOutCubic; break;
+    case Ease::SineIn: m = T::InSine; break;
+    case Ease::SineOut: m = T::OutSine; break;
+    case Ease::SineInOut: m = T::InOutSine; break;
+    case Ease::BackIn: m = T::InBack; break;
+    case Ease::BackOut: m = T::OutBack; break;
+    case Ease::BackInOut: m = T::InOutBack; break;
+    case Ease::ElasticOut: m = T::OutElastic; break;
+    case Ease::BounceOut: m = T::OutBounce; break;
     }
-    case Ease::CubicIn: return t * t * t;
-    case Ease::CubicOut: {
-        float u = t - 1;
-        return u * u * u + 1;
-    }
-    case Ease::CubicInOut: {
-        float u = t * 2;
-        if (u < 1) return 0.5f * u * u * u;
-        u -= 2;
-        return 0.5f * (u * u * u + 2);
-    }
-    case Ease::SineIn: return 1 - fcos(t * PI / 2);
-    case Ease::SineOut: return fsin(t * PI / 2);
-    case Ease::SineInOut: return -0.5f * (fcos(PI * t) - 1);
-    case Ease::BackIn: return t * t * ((s + 1) * t - s);
-    case Ease::BackOut: {
-        float u = t - 1;
-        return u * u * ((s + 1) * u + s) + 1;
-    }
-    case Ease::BackInOut: {
-        float s2 = s * 1.525f, u = t * 2;
-        if (u < 1) return 0.5f * (u * u * ((s2 + 1) * u - s2));
-        u -= 2;
-        return 0.5f * (u * u * ((s2 + 1) * u + s2) + 2);
-    }
-    case Ease::ElasticOut: {
-        if (t == 0 || t == 1) return t;
-        float p = 0.3f;
-        return static_cast<float>(std::pow(2.0, -10.0 * t)) * fsin((t - p / 4) * (2 * PI) / p) + 1;
-    }
-    case Ease::BounceOut: {
-        if (t < 1 / 2.75f) return 7.5625f * t * t;
-        if (t < 2 / 2.75f) {
-            t -= 1.5f / 2.75f;
-            return 7.5625f * t * t + 0.75f;
-        }
-        if (t < 2.5f / 2.75f) {
-            t -= 2.25f / 2.75f;
-            return 7.5625f * t * t + 0.9375f;
-        }
-        t -= 2.625f / 2.75f;
-        return 7.5625f * t * t + 0.984375f;
-    }
-    }
-    return t;
+    return tw::ease(m, clamp01(t));
 }
 
 Ease easeFromName(const std::string& n) {

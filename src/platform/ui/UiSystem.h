@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/render/DrawList.h"
 #include "platform/ui/DrawList.h"
 #include "platform/ui/Root.h"
 
 namespace plat::ui {
 
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
+
+// Appends the UI geometry to the engine's draw list as one UI pass.
+void submitToEngine(const DrawList& ui, plat::DrawList& out);
 
 class UiSystem : public Service {
 public:
@@ -26,13 +30,15 @@ public:
     // Window size in pixels; the root keeps the 1024 x 576 design size, matching width or height.
     void setScreenSize(float w, float h);
 
-    // Touches for the next F6 (window pixels, y down; the mouse is touch 0).
+    // Touches for the next F6 (window pixels, y down; the mouse is touch 0). Without a touch
+    // source, F6 reads the platform input's touch events of the frame.
     void queueTouch(int id, TouchPhase phase, Vec2 pos);
     // Where F6 reads touches from when the input service provides them.
     using TouchSource = std::function<void(UiSystem&)>;
     void setTouchSource(TouchSource s) { source_ = std::move(s); }
 
-    // The draw list of the last F16, and a consumer (the renderer) called right after it is built.
+    // The draw list of the last F16, and a consumer called right after it is built (by default
+    // it goes into the platform's draw list as the UI pass, after the cameras).
     const DrawList& drawList() const { return list_; }
     using Presenter = std::function<void(const DrawList&)>;
     void setPresenter(Presenter p) { presenter_ = std::move(p); }

@@ -1,4 +1,5 @@
 #include "UiTestUtil.h"
+#include "platform/render/CameraMath.h"
 
 namespace uitest {
 namespace {
@@ -101,6 +102,16 @@ TEST_F(UiCoords, CameraScreenPointsFlipY) {
     EXPECT_NEAR(l.y, 0, 1e-3);
     l = layer->cameraScreenToLocal({0, 0});
     EXPECT_NEAR(l.y, 576, 1e-3);
+    // Through a camera: its position lands at the centre of the root.
+    plat::CameraView cam;
+    cam.position = {3, 4, -10};
+    cam.screenWidth = 1280;
+    cam.screenHeight = 720;
+    l = layer->worldToLocal({3, 4, 0}, cam);
+    EXPECT_NEAR(l.x, 512, 1e-3);
+    EXPECT_NEAR(l.y, 288, 1e-3);
+    l = layer->worldToLocal({3, 5, 0}, cam); // one unit up is 72 px up on screen
+    EXPECT_NEAR(l.y, 288 - 72 / 1.25f, 1e-3);
 }
 
 TEST_F(UiCoords, ScrolledChildrenAreOffset) {

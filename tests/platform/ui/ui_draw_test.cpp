@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "UiTestUtil.h"
+#include "platform/render/Font.h"
 #include "platform/ui/Painter.h"
 #include "platform/ui/Preview.h"
 
@@ -43,8 +44,13 @@ TEST_F(UiDraw, AutoSizedTextMeasuresAtOnceWithFixedMetrics) {
     t->setText("aaa bbb ccc");
     EXPECT_EQ(t->layout().lines, 3);
     EXPECT_FLOAT_EQ(t->height(), 3 * 25 + 2 * 3);
-    // The default font name of the game.
+    // The default font name of the game; an engine font registered under it measures the text.
     EXPECT_EQ(FontManager::defaultFont(), "arial_btg");
+    FontManager::registerFont("arial_btg", std::make_shared<plat::FixedMetricsFont>());
+    t->setAutoSize(AutoSize::Both);
+    t->setText("abcd");
+    EXPECT_FLOAT_EQ(t->textWidth(), 40);
+    FontManager::unregisterFont("arial_btg");
 }
 
 TEST_F(UiDraw, DrawListKeepsChildOrderAndClips) {

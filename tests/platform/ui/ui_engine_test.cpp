@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/EngineFixture.h"
+#include "platform/core/Platform.h"
 #include "platform/scene/Layers.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
@@ -40,8 +41,8 @@ TEST_F(UiEngine, PhasesDispatchTouchesAndTickOnUnscaledTime) {
     int clicks = 0;
     t->onClick().add([&](EventContext&) { ++clicks; });
     engine().time().setTimeScale(0); // the battle paused: the UI still runs
-    ui().queueTouch(0, TouchPhase::Began, {10, 10});
-    ui().queueTouch(0, TouchPhase::Ended, {10, 10});
+    ui().queueTouch(0, ui::TouchPhase::Began, {10, 10});
+    ui().queueTouch(0, ui::TouchPhase::Ended, {10, 10});
     EXPECT_EQ(clicks, 0);
     step(3);
     EXPECT_EQ(clicks, 1);
@@ -139,6 +140,36 @@ TEST_F(UiEngine, WrapperReparentsTheEngineObjectUnderTheGraph) {
     ObjRef ref = fx->ref();
     g->dispose();
     EXPECT_FALSE(ref);
+}
+
+TEST_F(UiEngine, ReadsPlatformTouchesAndDrawsIntoTheUiPass) {
+    Platform& pf = engine().service<Platform>();
+    ui();
+    Vec2i sz = pf.screenSize();
+    pf.input().setScreenSize(sz);
+    auto t = box("t", 0, 0, 100, 100);
+    auto g = std::make_shared<Graph>();
+    g->drawRect(100, 100, 0, Color::black(), Color{1, 0, 0, 1});
+    t->addChild(g);
+    ui().root().addChild(t);
+    int clicks = 0;
+    t->onClick().add([&](EventContext&) { ++clicks; });
+    float s = ui().root().contentScale();
+    pf.input().touchEvent(0, plat::TouchPhase::Began, {10 * s, 10 * s});
+    pf.input().touchEvent(0, plat::TouchPhase::Ended, {10 * s, 10 * s});
+    step();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_NEAR(ui().root().width() * s, static_cast<float>(sz.x), 1e-2);
+    // The UI pass holds the red quad in target pixels.
+    const DrawPass* pass = nullptr;
+    for (auto& p : pf.drawList().passes())
+        if (p.kind == PassKind::Ui && p.name == "ui") pass = &p;
+    ASSERT_NE(pass, nullptr);
+    ASSERT_FALSE(pass->items.empty());
+    auto v = pf.drawList().vertices(pass->items[0]);
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_EQ(v[0].color, (Color32{255, 0, 0, 255}));
+    EXPECT_NEAR(v[2].x, 100 * s, 1e-3);
 }
 
 } // namespace
