@@ -175,7 +175,7 @@ AssetBundleDownloadFromWebOperation::AssetBundleDownloadFromWebOperation(
     }
     plat::FileSys::createDirectories(dataFolder());
     plat::FileSys::remove(temp_);
-    plat::HttpRequestSpec spec;
+    plat::HttpRequestInfo spec;
     spec.method = plat::HttpMethod::Get;
     spec.url = m_Url;
     spec.headers.push_back({"Content-Type", "application/x-www-form-urlencoded"});
