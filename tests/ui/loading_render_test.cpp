@@ -4,7 +4,10 @@
 
 #include "ScreensTestUtil.h"
 #include "core/ObjExtentions.h"
+#include "platform/render/Font.h"
 #include "platform/ui/Painter.h"
+#include "platform/ui/Text.h"
+#include "ui/RegisterFui.h"
 #include "ui/PanelLoading.h"
 #include "ui/PanelSplash.h"
 
@@ -19,6 +22,8 @@ protected:
         TearDown();
         start(w, h);
         ASSERT_NE(addPackage("load"), nullptr);
+        ASSERT_TRUE(RegisterFui::registerFont(
+            "arial_btg", plat::TtfFont::open("arial_btg", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")));
         panel = Director::openPanel<PanelLoadingFirst>(std::any(1));
         ASSERT_TRUE(panel->isLoaded());
     }
@@ -35,6 +40,10 @@ protected:
     static bool greenish(plat::Color c) { return c.g > 0.5f && c.g > c.r + 0.2f && c.g > c.b + 0.2f; }
     // Screen pixel of a node's local point.
     static V2 at(plat::ui::Node& n, V2 local) { return n.localToGlobal(local); }
+    void TearDown() override {
+        plat::ui::FontManager::unregisterFont("arial_btg");
+        ScreenTest::TearDown();
+    }
     std::shared_ptr<PanelLoadingFirst> panel;
 };
 
