@@ -18,7 +18,7 @@ SpriteSheetData seq(const std::string& name, int frames) {
     return d;
 }
 
-class SpriteSheetPlayerTest : public EngineFixture {
+class SpriteSheetPlayerTest : public nwtest::EngineFixture {
 protected:
     void SetUp() override {
         auto* obj = world().createObject("view");
