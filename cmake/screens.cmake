@@ -13,3 +13,9 @@ add_custom_command(
 add_custom_target(screens_fonts DEPENDS ${NW_UI_FONT_DST})
 set_property(GLOBAL APPEND PROPERTY NW_ASSET_ROOTS ${NW_SCREENS_ASSET_ROOT})
 set_property(GLOBAL APPEND PROPERTY NW_ASSET_DEPENDS screens_fonts)
+
+# Views run their preload work through the loading task once it is part of the tree. A compile
+# definition (not __has_include) so that the view base is rebuilt when the task appears.
+if(EXISTS ${CMAKE_SOURCE_DIR}/src/core/TaskManager.h)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/src/ui/ViewBase.cpp PROPERTIES COMPILE_DEFINITIONS NW_VIEW_PRELOAD_TASK=1)
+endif()

@@ -8,9 +8,8 @@
 #include "platform/ui/Package.h"
 #include "ui/ScaleButton.h"
 
-#if __has_include("core/TaskManager.h")
+#ifdef NW_VIEW_PRELOAD_TASK
 #include "core/TaskManager.h"
-#define NW_VIEW_PRELOAD_TASK 1
 #endif
 
 using namespace plat::ui;

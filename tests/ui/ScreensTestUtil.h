@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "core/KVEventDispatcher.h"
 #include "platform/sys/Log.h"
 #include "platform/ui/Package.h"
@@ -40,7 +41,8 @@ inline plat::ui::Package* addPackage(const std::string& name) {
         });
 }
 
-class ScreenTest : public ::testing::Test {
+// Runs on a live engine: timers and loading tasks need one.
+class ScreenTest : public nwtest::EngineFixture {
 protected:
     void SetUp() override { start(1024, 576); }
     void start(float w, float h) {
@@ -55,6 +57,11 @@ protected:
         Director::init();
     }
     void TearDown() override {
+        stop();
+        EngineFixture::TearDown();
+    }
+    // Drops the screens and the root (a test may start() again).
+    void stop() {
         Director::disposeAllPanel();
         Director::reset();
         root->dispose();
@@ -66,6 +73,7 @@ protected:
     }
     void frames(int n, float dt = 1.0f / 60) {
         for (int i = 0; i < n; ++i) {
+            step();
             root->update(dt);
             KVEventDispatcher::Update();
         }

@@ -19,7 +19,7 @@ namespace {
 class LoadingRenderTest : public ScreenTest {
 protected:
     void open(float w, float h) {
-        TearDown();
+        stop();
         start(w, h);
         ASSERT_NE(addPackage("load"), nullptr);
         ASSERT_TRUE(RegisterFui::registerFont(

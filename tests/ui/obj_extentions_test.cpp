@@ -19,7 +19,7 @@ TEST_F(AnchorTest, MarginsAndAnchoringByScreenSize) {
     // 1024x800 and 1280x1000 keep the design height; 1024x800 with width match is a taller root.
     for (Case c : {Case{1024, 576, 0, 0}, Case{1280, 576, 128, 0}, Case{2400, 1080, 128, 0}}) {
         SCOPED_TRACE(c.w);
-        TearDown();
+        stop();
         start(c.w, c.h);
         EXPECT_FLOAT_EQ(ObjExtentions::uiOffsetX(), c.offX);
         EXPECT_FLOAT_EQ(ObjExtentions::uiOffsetY(), c.offY);

@@ -1,6 +1,6 @@
 // A view's preload task: its work runs before the layout is shown, and a failed preload (a step
 // that throws as it starts) ends the creation with false so that a later create starts over.
-#if __has_include("core/TaskManager.h")
+#ifdef NW_VIEW_PRELOAD_TASK
 #include "EngineFixture.h"
 #include "ScreensTestUtil.h"
 #include "core/TaskManager.h"
