@@ -56,13 +56,11 @@ TEST_F(LoadingScreensTest, LogoPageFollowsTheChannel) {
         const char* game;
         int page;
     };
-    for (Case c : {Case{"Fennrow", 0}, Case{"Calduin", 1}, Case{"Orvessa", 1}, Case{"Talmire", 1}, Case{"Other", 1}}) {
+    for (Case c : {Case{"Fennrow", 0}, Case{"Calduin", 1}, Case{"Orvessa", 1}, Case{"Talmire", 1}, Case{"Other", 0}}) {
         PanelLoading::baseChannelInfo = [c] { return LoadingChannelInfo{c.game, ""}; };
         auto p = std::make_shared<PanelLoading>();
         p->setContext(std::any(1));
-        // A layout whose logo starts on page 1 shows which names leave it unchanged.
         Director::openPanelInstance<PanelLoading>(p, {});
-        if (std::string(c.game) == "Other") p->GetResController("logo")->selectedIndex(1);
         EXPECT_EQ(p->GetResController("logo")->selectedIndex(), c.page) << c.game;
         p->close(true);
     }
