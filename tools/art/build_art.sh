@@ -1,0 +1,21 @@
+#!/bin/sh
+# Renders the SVG sources of the interface to PNG and synthesises the interface sounds.
+# Run from anywhere: tools/art/build_art.sh
+set -e
+here=$(cd "$(dirname "$0")" && pwd)
+out=$(cd "$here/../.." && pwd)/assets/Game
+mkdir -p "$out/fgui/load" "$out/fgui/icon" "$out/fgui/main" "$out/sound"
+rsvg-convert -w 1440 -h 720 "$here/load_bg.svg" -o "$out/fgui/load/load_bg.png"
+rsvg-convert -w 1024 -h 512 "$here/load_ui.svg" -o "$out/fgui/load/load_ui.png"
+rsvg-convert -w 128 -h 64 "$here/icon.svg" -o "$out/fgui/icon/icon_atlas0.png"
+rsvg-convert -w 128 -h 64 "$here/icon.svg" -o "$out/fgui/main/main_atlas0.png"
+# Click: a short rising blip with a soft tail.
+sox -q -n -r 44100 -c 1 "$out/sound/btn.ogg" synth 0.09 sine 700-1400 fade q 0.005 0.09 0.06 gain -8
+# Battle and guide sounds that the configuration names, so the sound folder is complete.
+sox -q -n -r 44100 -c 1 "$out/sound/shot_knife.ogg" synth 0.12 noise gain -10 highpass 2000 fade q 0.002 0.12 0.1
+sox -q -n -r 44100 -c 1 "$out/sound/shot_moth.ogg" synth 0.18 sine 500-220 fade q 0.005 0.18 0.12 gain -8
+sox -q -n -r 44100 -c 1 "$out/sound/shot_rivet.ogg" synth 0.08 square 180 fade q 0.002 0.08 0.06 gain -12
+sox -q -n -r 44100 -c 1 "$out/sound/guide_chime.ogg" synth 0.6 sine 1320 sine 1760 remix - fade q 0.01 0.6 0.5 gain -8
+# Music: short drone loops in two moods.
+sox -q -n -r 44100 -c 1 "$out/sound/bgm_outskirts.ogg" synth 6 sine 110 sine 165 sine 220 remix - tremolo 0.5 40 fade q 0.5 6 0.5 gain -14
+sox -q -n -r 44100 -c 1 "$out/sound/bgm_belltower.ogg" synth 6 sine 98 sine 147 sine 233 remix - tremolo 0.25 60 fade q 0.5 6 0.5 gain -14
