@@ -23,13 +23,15 @@ struct Bus {
     std::vector<BenchOwner> owners{kListeners};
     long delivered = 0;
     Bus() {
-        for (auto& o : owners) bus.RegisterEvent("GAME_ITEM_CHANGE", &o, [this](const std::any&) { ++delivered; });
+        for (auto& o : owners)
+            bus.RegisterEvent("GAME_ITEM_CHANGE", &o, [this](const std::any&) { ++delivered; });
     }
 };
 
 void BM_DispatchEventImm(benchmark::State& state) {
     Bus b;
-    for (auto _ : state) b.bus.DispatchEventImm("GAME_ITEM_CHANGE", 3);
+    for (auto _ : state)
+        b.bus.DispatchEventImm("GAME_ITEM_CHANGE", 3);
     benchmark::DoNotOptimize(b.delivered);
     state.SetItemsProcessed(state.iterations() * kListeners);
 }
@@ -57,7 +59,8 @@ struct BenchEntity : ReuseImp {
     float hp = 0;
 
     void init() override {
-        fsm.registerState("Alive", [this](const std::any&) { hp = 100; }, [this](float dt) { hp -= dt; });
+        fsm.registerState(
+            "Alive", [this](const std::any&) { hp = 100; }, [this](float dt) { hp -= dt; });
         fsm.registerState("Dead", [this](const std::any&) { hp = 0; });
         name = "monster_entity_" + std::to_string(objectId);
         skills.assign(8, 1);
@@ -77,8 +80,10 @@ constexpr int kBatch = 256;
 
 double poolBatchNs(PoolManager& pm, std::vector<BenchEntity*>& live) {
     const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kBatch; ++i) live[static_cast<size_t>(i)] = pm.get<BenchEntity>(PoolId::Monster, "m");
-    for (int i = 0; i < kBatch; ++i) pm.put(live[static_cast<size_t>(i)]);
+    for (int i = 0; i < kBatch; ++i)
+        live[static_cast<size_t>(i)] = pm.get<BenchEntity>(PoolId::Monster, "m");
+    for (int i = 0; i < kBatch; ++i)
+        pm.put(live[static_cast<size_t>(i)]);
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
 }
 
@@ -101,14 +106,16 @@ void BM_PoolTakeReturn(benchmark::State& state) {
     pm.registerPool(PoolId::Monster, 1000, true);
     std::vector<BenchEntity*> live(kBatch);
     poolBatchNs(pm, live); // fill the idle queue once
-    for (auto _ : state) poolBatchNs(pm, live);
+    for (auto _ : state)
+        poolBatchNs(pm, live);
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 BENCHMARK(BM_PoolTakeReturn);
 
 void BM_NewDelete(benchmark::State& state) {
     std::vector<BenchEntity*> live(kBatch);
-    for (auto _ : state) newDeleteBatchNs(live);
+    for (auto _ : state)
+        newDeleteBatchNs(live);
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 BENCHMARK(BM_NewDelete);

@@ -87,18 +87,34 @@ const bool s_resetHook = [] {
 
 // ---- settings
 
-std::string AssetBundleManager::buildResServer() { return NW_RES_SERVER; }
-double AssetBundleManager::buildDownloadTimeout() { return NW_BUNDLE_DOWNLOAD_TIMEOUT; }
-void AssetBundleManager::setResServer(std::string schemeAndHost) { s_resServer = std::move(schemeAndHost); }
-const std::string& AssetBundleManager::resServer() { return s_resServer; }
-void AssetBundleManager::setDownloadTimeout(double seconds) { s_downloadTimeout = seconds; }
-double AssetBundleManager::downloadTimeout() { return s_downloadTimeout; }
-void AssetBundleManager::setBundleDir(std::filesystem::path dir) { s_bundleDir = std::move(dir); }
+std::string AssetBundleManager::buildResServer() {
+    return NW_RES_SERVER;
+}
+double AssetBundleManager::buildDownloadTimeout() {
+    return NW_BUNDLE_DOWNLOAD_TIMEOUT;
+}
+void AssetBundleManager::setResServer(std::string schemeAndHost) {
+    s_resServer = std::move(schemeAndHost);
+}
+const std::string& AssetBundleManager::resServer() {
+    return s_resServer;
+}
+void AssetBundleManager::setDownloadTimeout(double seconds) {
+    s_downloadTimeout = seconds;
+}
+double AssetBundleManager::downloadTimeout() {
+    return s_downloadTimeout;
+}
+void AssetBundleManager::setBundleDir(std::filesystem::path dir) {
+    s_bundleDir = std::move(dir);
+}
 const std::filesystem::path& AssetBundleManager::bundleDir() {
     if (!s_bundleDir) s_bundleDir = plat::AssetService::defaultBundleDir();
     return *s_bundleDir;
 }
-void AssetBundleManager::setSimulation(bool on) { s_simulation = on; }
+void AssetBundleManager::setSimulation(bool on) {
+    s_simulation = on;
+}
 bool AssetBundleManager::simulation() {
     if (s_simulation) return *s_simulation;
     plat::Engine* e = plat::Engine::current();
@@ -146,8 +162,8 @@ bool AssetBundleDownloadOperation::Update() {
     return !done;
 }
 
-AssetBundleDownloadFromWebOperation::AssetBundleDownloadFromWebOperation(std::string name, std::string url,
-                                                                         std::optional<std::uint32_t> expectedHash)
+AssetBundleDownloadFromWebOperation::AssetBundleDownloadFromWebOperation(
+    std::string name, std::string url, std::optional<std::uint32_t> expectedHash)
     : AssetBundleDownloadOperation(std::move(name)), m_Url(std::move(url)), hash_(expectedHash) {
     target_ = dataFolder() / assetBundleName;
     temp_ = dataFolder() / (assetBundleName + ".download");
@@ -159,7 +175,7 @@ AssetBundleDownloadFromWebOperation::AssetBundleDownloadFromWebOperation(std::st
     }
     plat::FileSys::createDirectories(dataFolder());
     plat::FileSys::remove(temp_);
-    plat::HttpRequestSpec spec;
+    plat::HttpRequestInfo spec;
     spec.method = plat::HttpMethod::Get;
     spec.url = m_Url;
     spec.headers.push_back({"Content-Type", "application/x-www-form-urlencoded"});
@@ -216,8 +232,9 @@ void AssetBundleDownloadFromWebOperation::FinishDownload() {
     std::error_code ec;
     std::filesystem::rename(temp_, target_, ec);
     if (ec)
-        AssetBundleManager::Log(AssetBundleManager::LogType::Warning,
-                                fmt::format("could not keep {}: {}", plat::FileSys::toUtf8(target_), ec.message()));
+        AssetBundleManager::Log(
+            AssetBundleManager::LogType::Warning,
+            fmt::format("could not keep {}: {}", plat::FileSys::toUtf8(target_), ec.message()));
     assetBundle = std::make_shared<LoadedAssetBundle>(std::move(bundle));
 }
 
@@ -240,7 +257,8 @@ bool AssetBundleLoadAssetOperationFull::Update() {
 
 bool AssetBundleLoadAssetOperationFull::IsDone() {
     if (m_Request) return m_Request->isDone();
-    if (m_DownloadingError.empty()) AssetBundleManager::GetLoadedAssetBundle(m_AssetBundleName, m_DownloadingError);
+    if (m_DownloadingError.empty())
+        AssetBundleManager::GetLoadedAssetBundle(m_AssetBundleName, m_DownloadingError);
     if (!m_DownloadingError.empty()) {
         if (!errorLogged_) AssetBundleManager::Log(AssetBundleManager::LogType::Error, m_DownloadingError);
         errorLogged_ = true;
@@ -279,7 +297,8 @@ bool AssetBundleLoadLevelOperation::IsDone() {
         if (m_AllowSceneActivation) return m_Request->isDone();
         return m_Request->isDone() || m_Request->progress() == 0.9f;
     }
-    if (m_DownloadingError.empty()) AssetBundleManager::GetLoadedAssetBundle(m_AssetBundleName, m_DownloadingError);
+    if (m_DownloadingError.empty())
+        AssetBundleManager::GetLoadedAssetBundle(m_AssetBundleName, m_DownloadingError);
     if (!m_DownloadingError.empty()) {
         if (!errorLogged_) AssetBundleManager::Log(AssetBundleManager::LogType::Error, m_DownloadingError);
         errorLogged_ = true;
@@ -316,6 +335,8 @@ const plat::BundleManifest* AssetBundleManager::manifest() {
 
 void AssetBundleManager::onCreated() {
     Inst = this;
+    // Asset loads complete at the async phase through the engine's asset service.
+    plat::Engine::get().service<plat::AssetService>();
 }
 
 void AssetBundleManager::onDestroyed() {
@@ -387,16 +408,19 @@ void AssetBundleManager::LoadAsyncPrefabHandle(const std::string& bundleName, co
     loadQueue.push_back(requestRoutine(bundleName, assetName, kind, std::move(func)));
 }
 
-plat::Routine AssetBundleManager::requestRoutine(std::string bundleName, std::string assetName, AssetKind kind,
+plat::Routine AssetBundleManager::requestRoutine(std::string bundleName, std::string assetName,
+                                                 AssetKind kind,
                                                  std::function<void(const AssetHandle&)> func) {
     AssetBundleLoadAssetOperationPtr op = LoadAssetAsync(bundleName, assetName, kind);
-    co_await plat::wait::until([op] { return op->IsDone(); });
+    AssetBundleLoadAssetOperation* raw = op.get(); // kept alive by the frame's `op`
+    co_await plat::wait::until([raw] { return raw->IsDone(); });
     AssetHandle asset = op->GetOriginAsset();
     if (func) func(asset);
 }
 
 AssetBundleLoadAssetOperationPtr AssetBundleManager::LoadAssetAsync(const std::string& bundleName,
-                                                                    const std::string& assetName, AssetKind type) {
+                                                                    const std::string& assetName,
+                                                                    AssetKind type) {
     Log(LogType::Info, "Loading " + assetName + " from " + bundleName + " bundle");
     std::string name = appendMd5ToBundle(bundleName);
     LoadAssetBundle(name);
@@ -410,27 +434,31 @@ void AssetBundleManager::LoadAsyncLevel(const std::string& bundleName, const std
     startRoutine(levelRoutine(bundleName, sceneName, allowActivation, std::move(func)));
 }
 
-plat::Routine AssetBundleManager::levelRoutine(std::string bundleName, std::string sceneName, bool allowActivation,
-                                               std::function<void()> func) {
+plat::Routine AssetBundleManager::levelRoutine(std::string bundleName, std::string sceneName,
+                                               bool allowActivation, std::function<void()> func) {
     AssetBundleLoadLevelOperationPtr op = LoadLevelAsync(bundleName, sceneName, false, allowActivation);
-    co_await plat::wait::until([op] { return op->IsDone(); });
+    AssetBundleLoadLevelOperation* raw = op.get();
+    co_await plat::wait::until([raw] { return raw->IsDone(); });
     if (func) func();
 }
 
 AssetBundleLoadLevelOperationPtr AssetBundleManager::LoadLevelAsync(const std::string& bundleName,
-                                                                    const std::string& levelName, bool isAdditive,
+                                                                    const std::string& levelName,
+                                                                    bool isAdditive,
                                                                     bool allowSceneActivation) {
     Log(LogType::Info, "Loading " + levelName + " from " + bundleName + " bundle");
     std::string name = appendMd5ToBundle(bundleName);
     LoadAssetBundle(name);
-    auto op = std::make_shared<AssetBundleLoadLevelOperation>(name, levelName, isAdditive, allowSceneActivation);
+    auto op =
+        std::make_shared<AssetBundleLoadLevelOperation>(name, levelName, isAdditive, allowSceneActivation);
     m_InProgressOperations.push_back(op);
     return op;
 }
 
 void AssetBundleManager::LoadAssetBundle(const std::string& name, bool isLoadingAssetBundleManifest) {
     if (!isLoadingAssetBundleManifest && !m_AssetBundleManifest) {
-        Log(LogType::Error, "Please initialize AssetBundleManifest by calling AssetBundleManager.Initialize()");
+        Log(LogType::Error,
+            "Please initialize AssetBundleManifest by calling AssetBundleManager.Initialize()");
         return;
     }
     bool processed = LoadAssetBundleInternal(name);
@@ -481,7 +509,8 @@ bool AssetBundleManager::LoadAssetBundleInternal(const std::string& name) {
         plat::FileSys::remove(local);
     }
 
-    auto op = std::make_shared<AssetBundleDownloadFromWebOperation>(name, m_BaseDownloadingURLResPath + name, hash);
+    auto op =
+        std::make_shared<AssetBundleDownloadFromWebOperation>(name, m_BaseDownloadingURLResPath + name, hash);
     m_InProgressOperations.push_back(op);
     m_LoadingAssetBundles[name] = std::make_shared<LoadedAssetBundle>(nullptr);
     return false;
@@ -489,14 +518,17 @@ bool AssetBundleManager::LoadAssetBundleInternal(const std::string& name) {
 
 void AssetBundleManager::LoadDependencies(const std::string& name, bool alreadyProcessed) {
     if (!m_AssetBundleManifest) {
-        Log(LogType::Error, "Please initialize AssetBundleManifest by calling AssetBundleManager.Initialize()");
+        Log(LogType::Error,
+            "Please initialize AssetBundleManifest by calling AssetBundleManager.Initialize()");
         return;
     }
     std::vector<std::string> deps = m_AssetBundleManifest->getAllDependencies(name);
     if (deps.empty()) return;
     for (auto& d : deps)
         d = lower(d);
-    if (!alreadyProcessed) m_Dependencies[name] = deps;
+    // Recorded at the bundle's first load, also when it was opened from a local file, so that
+    // its release can release them.
+    if (!alreadyProcessed || !m_Dependencies.count(name)) m_Dependencies[name] = deps;
     for (const auto& d : deps)
         LoadAssetBundleInternal(d);
 }
@@ -547,8 +579,8 @@ void AssetBundleManager::ProcessFinishedOperation(const AssetBundleLoadOperation
     const std::string& name = download->assetBundleName;
     auto placeholder = m_LoadingAssetBundles.find(name);
     if (!download->error.empty()) {
-        recordError(name, fmt::format("Failed downloading bundle {0} from {1}: {2}", name, download->GetSourceURL(),
-                                      download->error));
+        recordError(name, fmt::format("Failed downloading bundle {0} from {1}: {2}", name,
+                                      download->GetSourceURL(), download->error));
     } else if (download->assetBundle) {
         if (placeholder != m_LoadingAssetBundles.end())
             download->assetBundle->m_ReferencedCount = placeholder->second->m_ReferencedCount;
@@ -574,7 +606,8 @@ void AssetBundleManager::onUpdate() {
     }
 }
 
-void AssetBundleManager::applyEngineVersion(const EngineVersionStore& store, const std::string& runningVersion) {
+void AssetBundleManager::applyEngineVersion(const EngineVersionStore& store,
+                                            const std::string& runningVersion) {
     std::string stored = store.get ? store.get(kVersionKey) : std::string();
     canReadFromLocal = stored == runningVersion;
     if (!canReadFromLocal && store.set) store.set(kVersionKey, runningVersion);

@@ -125,7 +125,9 @@ class AssetBundleLoadAssetOperationSimulation : public AssetBundleLoadAssetOpera
         : m_Request(std::move(request)) {}
     bool Update() override { return false; }
     bool IsDone() override { return !m_Request || m_Request->isDone(); }
-    plat::AssetHandle GetOriginAsset() override { return m_Request ? m_Request->asset() : plat::AssetHandle{}; }
+    plat::AssetHandle GetOriginAsset() override {
+        return m_Request ? m_Request->asset() : plat::AssetHandle{};
+    }
 
     plat::AssetRequestPtr m_Request;
 };
@@ -196,15 +198,16 @@ class AssetBundleManager : public plat::Component {
                                   if (func) func(h.get<T>());
                               });
     }
-    void LoadAsyncPrefabHandle(const std::string& bundleName, const std::string& assetName, plat::AssetKind kind,
-                               std::function<void(const plat::AssetHandle&)> func);
+    void LoadAsyncPrefabHandle(const std::string& bundleName, const std::string& assetName,
+                               plat::AssetKind kind, std::function<void(const plat::AssetHandle&)> func);
 
-    static AssetBundleLoadAssetOperationPtr LoadAssetAsync(const std::string& bundleName,
-                                                           const std::string& assetName, plat::AssetKind type);
+    static AssetBundleLoadAssetOperationPtr
+    LoadAssetAsync(const std::string& bundleName, const std::string& assetName, plat::AssetKind type);
     void LoadAsyncLevel(const std::string& bundleName, const std::string& sceneName, bool allowActivation,
                         std::function<void()> func);
-    static AssetBundleLoadLevelOperationPtr LoadLevelAsync(const std::string& bundleName, const std::string& levelName,
-                                                           bool isAdditive, bool allowSceneActivation);
+    static AssetBundleLoadLevelOperationPtr LoadLevelAsync(const std::string& bundleName,
+                                                           const std::string& levelName, bool isAdditive,
+                                                           bool allowSceneActivation);
 
     static void UnloadAssetBundle(const std::string& name);
     static bool IsAssetsBundleNameExists(const std::string& name);
@@ -223,7 +226,9 @@ class AssetBundleManager : public plat::Component {
     static const plat::BundleManifest* manifest();
     static const std::string& baseDownloadingURL() { return m_BaseDownloadingURLResPath; }
     static const std::map<std::string, LoadedAssetBundlePtr>& loadedBundles() { return m_LoadedAssetBundles; }
-    static const std::map<std::string, LoadedAssetBundlePtr>& loadingBundles() { return m_LoadingAssetBundles; }
+    static const std::map<std::string, LoadedAssetBundlePtr>& loadingBundles() {
+        return m_LoadingAssetBundles;
+    }
     static const std::map<std::string, std::string>& downloadingErrors() { return m_DownloadingErrors; }
     static std::size_t inProgressCount() { return m_InProgressOperations.size(); }
     static std::string appendMd5ToBundle(const std::string& name);

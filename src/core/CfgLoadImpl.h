@@ -3,11 +3,11 @@
 #include "core/CfgProblem.h"
 #include "core/db_d.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/data/Json.h"
 
 namespace db_d {
 
-using Json = nlohmann::ordered_json;
+using Json = plat::Json;
 
 std::string_view jsonTypeName(const Json& v);
 

@@ -1,6 +1,8 @@
 #include "core/CfgLoader.h"
 
 #include "core/CfgLoadImpl.h"
+#include "core/KVEventDispatcher.h"
+#include "platform/data/Fmt.h"
 #include "platform/sys/Log.h"
 
 #include <chrono>
@@ -15,11 +17,7 @@ double nowMs() {
     return static_cast<double>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count()) / 1000.0;
 }
 
-std::string secondsText(double ms) {
-    std::ostringstream s;
-    s << static_cast<float>(ms / 1000.0);
-    return s.str();
-}
+std::string secondsText(double ms) { return plat::Fmt::toString(static_cast<float>(ms / 1000.0)); }
 
 }  // namespace
 
@@ -48,6 +46,7 @@ bool CfgLoader::parse(std::string_view text, db::AllDbType& out, db_d::CfgLoadCt
         }
         return true;
     };
+    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     Json root;
     try {
         root = Json::parse(text.begin(), text.end(), onEvent, false);
@@ -111,7 +110,7 @@ bool CfgLoader::complete(const std::string* text) {
     }
     success_ = ok;
     loaded = true;
-    if (onLoadFinish) onLoadFinish();
+    KVEventDispatcher::DispatchEventImm(BASE_MSG::CFG_LOAD_FINISH);
     return ok;
 }
 

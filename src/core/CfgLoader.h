@@ -20,8 +20,6 @@ public:
     // False until the first load has completed (successfully or not).
     static inline bool loaded = false;
     static inline TextSource textSource;
-    // Announces "CFG_LOAD_FINISH" on the event bus.
-    static inline std::function<void()> onLoadFinish;
 
     // Loads once; calls during the load wait for it, later calls answer with its result at once.
     static void init(SuccessCallback callback);

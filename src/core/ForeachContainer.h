@@ -6,25 +6,30 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/sys/Log.h"
 #include "core/KVMath.h"
+#include "platform/sys/Log.h"
 
 // Items of a ForeachContainer expose autoRemove; battle entities implement it.
 class IAutoRemove {
-public:
+  public:
     virtual ~IAutoRemove() = default;
     virtual bool autoRemove() const = 0;
 };
 
 namespace foreach_detail {
 // Reads autoRemove from an item or through a pointer to one, as a getter or a field.
-template <typename T>
-bool autoRemoveOf(const T& item) {
-    if constexpr (requires { { item->autoRemove() } -> std::convertible_to<bool>; }) {
+template <typename T> bool autoRemoveOf(const T& item) {
+    if constexpr (requires {
+                      { item->autoRemove() } -> std::convertible_to<bool>;
+                  }) {
         return item && item->autoRemove();
-    } else if constexpr (requires { { item->autoRemove } -> std::convertible_to<bool>; }) {
+    } else if constexpr (requires {
+                             { item->autoRemove } -> std::convertible_to<bool>;
+                         }) {
         return item && item->autoRemove;
-    } else if constexpr (requires { { item.autoRemove() } -> std::convertible_to<bool>; }) {
+    } else if constexpr (requires {
+                             { item.autoRemove() } -> std::convertible_to<bool>;
+                         }) {
         return item.autoRemove();
     } else {
         return static_cast<bool>(item.autoRemove);
@@ -32,9 +37,8 @@ bool autoRemoveOf(const T& item) {
 }
 } // namespace foreach_detail
 
-template <typename T>
-class ForeachContainer {
-public:
+template <typename T> class ForeachContainer {
+  public:
     using Callback = std::function<void(T)>;
 
     ForeachContainer(Callback onForeach = nullptr, Callback onRemove = nullptr)
@@ -62,6 +66,11 @@ public:
 
     // Walks from the last item down; flagged items are removed, the others passed to onForeach.
     void DoForeach() {
+        // Cleared also when a callback throws, so the container never stays locked.
+        struct Guard {
+            bool& flag;
+            ~Guard() { flag = false; }
+        } guard{foreaching};
         foreaching = true;
         size_t i = nodes.size();
         while (i > 0) {
@@ -73,13 +82,11 @@ public:
                 onForeach(nodes[i]);
             }
         }
-        foreaching = false;
     }
 
     // From the last item to the first. An action returning bool is a predicate: the walk stops
     // after the first item for which it returns true.
-    template <typename F>
-    void Foreach(F&& fn) {
+    template <typename F> void Foreach(F&& fn) {
         for (size_t i = nodes.size(); i > 0; --i) {
             if (i - 1 >= nodes.size()) continue;
             if constexpr (std::is_same_v<std::invoke_result_t<F&, T&>, bool>) {
@@ -106,16 +113,16 @@ public:
             plat::Log::error("正在遍历，无法清理容器");
             return;
         }
-        std::vector<T> old;
-        old.swap(nodes);
         if (onRemove)
-            for (size_t i = old.size(); i > 0; --i) onRemove(old[i - 1]);
+            for (size_t i = nodes.size(); i > 0; --i)
+                if (i - 1 < nodes.size()) onRemove(T(nodes[i - 1]));
+        nodes.clear();
     }
 
     Callback onForeach;
     Callback onRemove;
 
-private:
+  private:
     // Swaps the last item into the slot: constant time, order not kept.
     void removeAt(size_t i) {
         T item = std::move(nodes[i]);

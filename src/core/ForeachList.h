@@ -6,12 +6,10 @@
 
 enum class ForeachFunResult { Contine = 0, Remove = 1, Break = 2 };
 
-template <typename T>
-using ForeachFun = std::function<ForeachFunResult(T)>;
+template <typename T> using ForeachFun = std::function<ForeachFunResult(T)>;
 
-template <typename T>
-class ForeachList : public std::vector<T> {
-public:
+template <typename T> class ForeachList : public std::vector<T> {
+  public:
     ForeachList() = default;
 
     // From the last item to the first; a removed item is replaced by the last one.

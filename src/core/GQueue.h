@@ -5,9 +5,8 @@
 #include <utility>
 #include <vector>
 
-template <typename T>
-class GQueue {
-public:
+template <typename T> class GQueue {
+  public:
     static constexpr int MAX_ARRAY_SIZE = 2147483639;
 
     GQueue() : GQueue(128, true) {}
@@ -52,10 +51,11 @@ public:
     void clear(bool clearArr = false) {
         head = tail = count = 0;
         if (clearArr)
-            for (auto& v : queue) v = T{};
+            for (auto& v : queue)
+                v = T{};
     }
 
-private:
+  private:
     bool grow() {
         int64_t next = static_cast<int64_t>(maxLen) + maxLen / 2;
         if (next > MAX_ARRAY_SIZE) next = MAX_ARRAY_SIZE;
@@ -64,10 +64,13 @@ private:
         int n = 0;
         if (count > 0) {
             if (head >= tail) {
-                for (int i = head; i < maxLen; ++i) arr[n++] = std::move(queue[i]);
-                for (int i = 0; i < tail; ++i) arr[n++] = std::move(queue[i]);
+                for (int i = head; i < maxLen; ++i)
+                    arr[n++] = std::move(queue[i]);
+                for (int i = 0; i < tail; ++i)
+                    arr[n++] = std::move(queue[i]);
             } else {
-                for (int i = 0; i < count; ++i) arr[n++] = std::move(queue[head + i]);
+                for (int i = 0; i < count; ++i)
+                    arr[n++] = std::move(queue[head + i]);
             }
         }
         queue = std::move(arr);

@@ -4,7 +4,7 @@
 #include <memory>
 
 class IEventListener {
-public:
+  public:
     IEventListener() = default;
     // A copy is another owner with its own token.
     IEventListener(const IEventListener&) {}
@@ -16,6 +16,6 @@ public:
     // Expires when the owner is destroyed, so the bus never asks a dead owner.
     std::weak_ptr<const void> listenerToken() const { return _token; }
 
-private:
+  private:
     std::shared_ptr<const char> _token = std::make_shared<const char>('\0');
 };

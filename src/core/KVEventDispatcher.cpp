@@ -56,12 +56,15 @@ KVEventDispatcher::Dispatcher& KVEventDispatcher::dispatcher() {
     return *d;
 }
 
-void KVEventDispatcher::reset() { slot().reset(); }
+void KVEventDispatcher::reset() {
+    slot().reset();
+}
 
 KVEventDispatcher::Dispatcher::Dispatcher(bool sync) : isSync(sync) {}
 
 std::unique_lock<std::recursive_mutex> KVEventDispatcher::Dispatcher::lockListeners() {
-    return isSync ? std::unique_lock<std::recursive_mutex>() : std::unique_lock<std::recursive_mutex>(m_ListenerLock);
+    return isSync ? std::unique_lock<std::recursive_mutex>()
+                  : std::unique_lock<std::recursive_mutex>(m_ListenerLock);
 }
 
 void KVEventDispatcher::Dispatcher::RegisterEvent(std::string_view eventId, IEventListener* listener,
@@ -97,7 +100,9 @@ void KVEventDispatcher::Dispatcher::RemoveEvent(const IEventListener* listener) 
     }
 }
 
-void KVEventDispatcher::Dispatcher::RemoveCommonEvent() { RemoveEvent(&Instance); }
+void KVEventDispatcher::Dispatcher::RemoveCommonEvent() {
+    RemoveEvent(&Instance);
+}
 
 void KVEventDispatcher::Dispatcher::DispatchEventImm(std::string_view eventId, const std::any& data) {
     auto lock = lockListeners();
@@ -113,6 +118,10 @@ void KVEventDispatcher::Dispatcher::DispatchEvent(std::string_view eventId, std:
 void KVEventDispatcher::Dispatcher::Update() {
     // A handler that pumps the bus again gets nothing: the outer pump owns this frame's events.
     if (m_updating) return;
+    struct Pumping {
+        bool& flag;
+        ~Pumping() { flag = false; }
+    } pumping{m_updating};
     m_updating = true;
     {
         std::unique_lock<std::mutex> lock;
@@ -124,7 +133,6 @@ void KVEventDispatcher::Dispatcher::Update() {
         auto lock = lockListeners();
         HandleEvent(e.first, e.second);
     }
-    m_updating = false;
 }
 
 int KVEventDispatcher::Dispatcher::handlerCount(std::string_view eventId) const {

@@ -17,15 +17,15 @@
 using EventHandler = std::function<void(const std::any&)>;
 
 class KVEventDispatcher {
-public:
+  public:
     // The common owner: always valid.
     class CommonLisener : public IEventListener {
-    public:
+      public:
         bool isListenerValid() const override { return true; }
     };
 
     class Dispatcher {
-    public:
+      public:
         explicit Dispatcher(bool isSync);
         Dispatcher(const Dispatcher&) = delete;
         Dispatcher& operator=(const Dispatcher&) = delete;
@@ -47,7 +47,7 @@ public:
         CommonLisener Instance;
         const bool isSync;
 
-    private:
+      private:
         struct EventNode {
             bool stoped = false;
             const IEventListener* listener = nullptr;
@@ -129,7 +129,8 @@ struct BASE_MSG {
     static constexpr const char* SDK_JUMP_GAME_SUC = "SDK_JUMP_GAME_SUC";
     static constexpr const char* SDK_JUMP_GAME_REWARD = "SDK_JUMP_GAME_REWARD";
     static constexpr const char* SDK_FOLLOW_OFFICIAL_ACCOUNT_SUC = "SDK_FOLLOW_OFFICIAL_ACCOUNT_SUC";
-    static constexpr const char* SDK_GET_FOLLOW_OFFICIAL_ACCOUNT_STATE_SUC = "SDK_GET_FOLLOW_OFFICIAL_ACCOUNT_STATE_SUC";
+    static constexpr const char* SDK_GET_FOLLOW_OFFICIAL_ACCOUNT_STATE_SUC =
+        "SDK_GET_FOLLOW_OFFICIAL_ACCOUNT_STATE_SUC";
     static constexpr const char* SDK_PRE_PAY = "SDK_PRE_PAY";
     static constexpr const char* SDK_ADD_ITEM = "SDK_ADD_ITEM";
     static constexpr const char* SDK_USE_CDK_SUC = "SDK_USE_CDK_SUC";

@@ -18,16 +18,16 @@ plat::IRandom& source() {
 }
 } // namespace
 
-float KVMath::random() { return source().value(); }
+float KVMath::random() {
+    return source().value();
+}
 
-int KVMath::random(int n) { return random(1, n); }
+int KVMath::random(int n) {
+    return random(1, n);
+}
 
+// With max < min the engine's convention holds: (max + 1, min], so random(0) is 1.
 int KVMath::random(int min, int max) {
-    if (max < min) {
-        int t = min;
-        min = max;
-        max = t;
-    }
     plat::IRandom& rng = source();
     // The engine's integer range excludes its top: ask for max + 1 unless that overflows.
     if (max < std::numeric_limits<int>::max()) return rng.range(min, max + 1);
@@ -38,11 +38,17 @@ int KVMath::random(int min, int max) {
     return static_cast<int>(v);
 }
 
-float KVMath::random(float min, float max) { return source().range(min, max); }
+float KVMath::random(float min, float max) {
+    return source().range(min, max);
+}
 
-int KVMath::randomPlusOrMinus() { return random(0, 1) == 0 ? -1 : 1; }
+int KVMath::randomPlusOrMinus() {
+    return random(0, 1) == 0 ? -1 : 1;
+}
 
-bool KVMath::randomBool() { return random(0, 1) == 1; }
+bool KVMath::randomBool() {
+    return random(0, 1) == 1;
+}
 
 plat::Vec2 KVMath::randomOnUnitCircle() {
     const float a = random(0.0f, 2.0f * plat::PI);
@@ -67,7 +73,9 @@ bool KVMath::segment_rect(plat::Vec2 a1, plat::Vec2 a2, const plat::Rect& rect, 
     return false;
 }
 
-float KVMath::sineInOut(float k) { return (1.0f - plat::fcos(plat::PI * k)) / 2.0f; }
+float KVMath::sineInOut(float k) {
+    return (1.0f - plat::fcos(plat::PI * k)) / 2.0f;
+}
 
 float KVMath::quintInOut(float k) {
     float m = 2.0f * k;
@@ -76,9 +84,13 @@ float KVMath::quintInOut(float k) {
     return (m * m * m * m * m + 2.0f) / 2.0f;
 }
 
-float KVMath::sineOut(float k) { return plat::fsin(plat::PI * k / 2.0f); }
+float KVMath::sineOut(float k) {
+    return plat::fsin(plat::PI * k / 2.0f);
+}
 
-float KVMath::sineIn(float k) { return 1.0f - plat::fcos(plat::PI * k / 2.0f); }
+float KVMath::sineIn(float k) {
+    return 1.0f - plat::fcos(plat::PI * k / 2.0f);
+}
 
 float KVMath::round(float value, int digits) {
     if (digits < 0) digits = 0;

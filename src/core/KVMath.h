@@ -7,13 +7,13 @@
 #include "platform/core/Math.h"
 
 class KVMath {
-public:
+  public:
     // 10^0 .. 10^15 as the nearest floats.
     static const std::array<float, 16> roundPower10Double;
 
-    static float random();                   // uniform in [0, 1], both ends included
-    static int random(int n);                // 1 .. n
-    static int random(int min, int max);     // min .. max
+    static float random();               // uniform in [0, 1], both ends included
+    static int random(int n);            // 1 .. n
+    static int random(int min, int max); // min .. max (min <= max)
     static float random(float min, float max);
     static int randomPlusOrMinus();
     static bool randomBool();
@@ -39,7 +39,7 @@ public:
 
 // An optional 2D point: a bullet's target when enable is set.
 class Vec2 {
-public:
+  public:
     bool enable = false;
     plat::Vec2 value;
 

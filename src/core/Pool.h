@@ -11,7 +11,7 @@
 #include "platform/sys/Log.h"
 
 class Pool {
-public:
+  public:
     static Pool& Inst();
     static void resetInst();
 
@@ -20,25 +20,20 @@ public:
     Pool& operator=(const Pool&) = delete;
 
     // The most recently put object of T, or a new T when empty and autoCreate.
-    template <typename T>
-    std::unique_ptr<T> get(bool autoCreate) {
+    template <typename T> std::unique_ptr<T> get(bool autoCreate) {
         return take<T>(_byType[std::type_index(typeid(T))], autoCreate);
     }
-    template <typename T>
-    std::unique_ptr<T> getByKey(const std::string& key, bool autoCreate) {
+    template <typename T> std::unique_ptr<T> getByKey(const std::string& key, bool autoCreate) {
         return take<T>(_byKey[key], autoCreate);
     }
-    template <typename T>
-    void put(std::unique_ptr<T> obj) {
+    template <typename T> void put(std::unique_ptr<T> obj) {
         if (obj) _byType[std::type_index(typeid(T))].push_back(Entry::of(std::move(obj)));
     }
-    template <typename T>
-    void putByKey(const std::string& key, std::unique_ptr<T> obj) {
+    template <typename T> void putByKey(const std::string& key, std::unique_ptr<T> obj) {
         if (obj) _byKey[key].push_back(Entry::of(std::move(obj)));
     }
     // Pops every object, most recent first, and hands each to onClear before it is deleted.
-    template <typename T>
-    void clear(const std::function<void(T&)>& onClear = nullptr) {
+    template <typename T> void clear(const std::function<void(T&)>& onClear = nullptr) {
         drain<T>(_byType[std::type_index(typeid(T))], onClear);
     }
     template <typename T>
@@ -51,22 +46,21 @@ public:
     }
     void debugInfo() const {}
 
-private:
+  private:
     struct Entry {
         std::type_index type = std::type_index(typeid(void));
         std::unique_ptr<void, void (*)(void*)> ptr{nullptr, [](void*) {}};
 
-        template <typename T>
-        static Entry of(std::unique_ptr<T> obj) {
+        template <typename T> static Entry of(std::unique_ptr<T> obj) {
             Entry e;
             e.type = std::type_index(typeid(T));
-            e.ptr = std::unique_ptr<void, void (*)(void*)>(obj.release(), [](void* p) { delete static_cast<T*>(p); });
+            e.ptr = std::unique_ptr<void, void (*)(void*)>(obj.release(),
+                                                           [](void* p) { delete static_cast<T*>(p); });
             return e;
         }
     };
 
-    template <typename T>
-    std::unique_ptr<T> take(std::vector<Entry>& stack, bool autoCreate) {
+    template <typename T> std::unique_ptr<T> take(std::vector<Entry>& stack, bool autoCreate) {
         if (!stack.empty()) {
             if (stack.back().type == std::type_index(typeid(T))) {
                 T* p = static_cast<T*>(stack.back().ptr.release());
@@ -78,8 +72,7 @@ private:
         return autoCreate ? std::make_unique<T>() : nullptr;
     }
 
-    template <typename T>
-    void drain(std::vector<Entry>& stack, const std::function<void(T&)>& onClear) {
+    template <typename T> void drain(std::vector<Entry>& stack, const std::function<void(T&)>& onClear) {
         while (!stack.empty()) {
             Entry e = std::move(stack.back());
             stack.pop_back();

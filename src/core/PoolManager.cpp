@@ -44,7 +44,8 @@ void PoolManager::resetInst() {
 PoolManager::~PoolManager() = default;
 
 PoolManager::PoolStack::~PoolStack() {
-    while (ReuseImp* obj = pop()) delete obj;
+    while (ReuseImp* obj = pop())
+        delete obj;
 }
 
 void PoolManager::PoolStack::retain() {
@@ -109,11 +110,13 @@ bool PoolManager::put(ReuseImp* node) {
     }
     auto cfg = poolConfigs.find(node->poolId);
     if (cfg == poolConfigs.end()) {
-        plat::Log::warn("PoolManager.put config not found! poolId:[" + node->poolId + "] key:[" + node->poolKey + "]");
+        plat::Log::warn("PoolManager.put config not found! poolId:[" + node->poolId + "] key:[" +
+                        node->poolKey + "]");
         return false;
     }
     if (node->flagInPool) {
-        plat::Log::warn("PoolManager.put obj is already in pool![" + node->poolId + "] key:[" + node->poolKey + "]");
+        plat::Log::warn("PoolManager.put obj is already in pool![" + node->poolId + "] key:[" +
+                        node->poolKey + "]");
         return false;
     }
     const int maxCount = cfg->second.maxCount;
@@ -157,6 +160,6 @@ void PoolManager::debugInfo() const {
     for (const auto& e : pools)
         for (const auto& s : e->stacks)
             plat::Log::info(fmt::format("pool:{0}    key:{1}    cached:{2}    used:{3}", e->id, s->poolKey(),
-                                      s->length(), s->referenceCount()));
+                                        s->length(), s->referenceCount()));
     plat::Log::info("\n------ debug pool class info ------");
 }

@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/sys/Log.h"
 #include "core/GQueue.h"
 #include "core/ReuseImp.h"
+#include "platform/sys/Log.h"
 
 struct PoolId {
     static constexpr const char* Hero = "hero";
@@ -25,7 +25,7 @@ struct PoolId {
 // Objects handed out belong to the caller until they are put back; the pool deletes what it discards
 // (after dispose()).
 class PoolManager {
-public:
+  public:
     static constexpr const char* DEFAULT_POOL_KEY = "__default_pool_key__";
 
     struct PoolConfig {
@@ -34,7 +34,7 @@ public:
     };
 
     class PoolStack {
-    public:
+      public:
         explicit PoolStack(std::string key) : m_poolKey(std::move(key)) {}
         ~PoolStack();
         PoolStack(const PoolStack&) = delete;
@@ -51,7 +51,7 @@ public:
         float lastUseTime() const { return m_lastUseTime; }
         const std::string& poolKey() const { return m_poolKey; }
 
-    private:
+      private:
         GQueue<ReuseImp*> m_queue{16, true};
         int m_referenceCount = 0;
         float m_lastUseTime = 0;
@@ -69,8 +69,8 @@ public:
 
     // An idle object of (poolId, poolKey) or a new one; null when the key is at its limit without overload.
     template <typename T>
-        requires std::derived_from<T, ReuseImp> && std::is_default_constructible_v<T>
-    T* get(std::string_view poolId, std::string_view poolKey = {}) {
+    requires std::derived_from<T, ReuseImp> && std::is_default_constructible_v<T> T*
+    get(std::string_view poolId, std::string_view poolKey = {}) {
         const PoolConfig cfg = *findConfig(poolId);
         PoolStack* stack = stackFor(poolId, poolKey);
         T* obj = nullptr;
@@ -105,7 +105,7 @@ public:
     // nullptr when (poolId, poolKey) has no stack yet.
     PoolStack* findStack(std::string_view poolId, std::string_view poolKey) const;
 
-private:
+  private:
     struct StrHash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }

@@ -89,7 +89,8 @@ void ResLoader::loadResHandle(const std::string& key, const std::string& assetNa
     // Loose asset mode: the asset folder stands in for the bundles.
     if (AssetBundleManager::simulation()) {
         auto req = plat::AssetStore::load(key, kind);
-        req->onCompleted([cacheKey, bundleName](plat::AssetRequest& r) { onLoadPrefab(cacheKey, bundleName, r.asset()); });
+        req->onCompleted(
+            [cacheKey, bundleName](plat::AssetRequest& r) { onLoadPrefab(cacheKey, bundleName, r.asset()); });
         return;
     }
     if (!AssetBundleManager::Inst) {
@@ -103,7 +104,8 @@ void ResLoader::loadResHandle(const std::string& key, const std::string& assetNa
         [cacheKey, bundleName](const plat::AssetHandle& obj) { onLoadPrefab(cacheKey, bundleName, obj); });
 }
 
-void ResLoader::onLoadPrefab(const std::string& cacheKey, const std::string& bundleName, const plat::AssetHandle& obj) {
+void ResLoader::onLoadPrefab(const std::string& cacheKey, const std::string& bundleName,
+                             const plat::AssetHandle& obj) {
     ResObject& entry = OBJECT_CACHE[cacheKey];
     entry = ResObject{bundleName, obj, 0, 0};
     auto it = loadingRequestCallbackList.find(cacheKey);
@@ -139,8 +141,8 @@ void ResLoader::loadSceneAsync(const std::string& key, std::function<void()> cal
         plat::Log::error("ResLoader: the AssetBundleManager is not started; scene {} not loaded", key);
         return;
     }
-    AssetBundleManager::Inst->LoadAsyncLevel(getAssetBundleNameByKey(key), getAssetNameByKey(key), allowActivation,
-                                             std::move(callback));
+    AssetBundleManager::Inst->LoadAsyncLevel(getAssetBundleNameByKey(key), getAssetNameByKey(key),
+                                             allowActivation, std::move(callback));
 }
 
 void ResLoader::preLoadSceneAsync(const std::string& key, std::function<void()> callback) {
@@ -160,12 +162,13 @@ void ResLoader::loadFuiPackageAsync(const std::string& path, std::function<void(
     });
 }
 
-void ResLoader::loadFguiResTask(const std::string& name, const std::string& extension, resui::ResourceType type,
-                                resui::LoadDone onLoaded) {
+void ResLoader::loadFguiResTask(const std::string& name, const std::string& extension,
+                                resui::ResourceType type, resui::LoadDone onLoaded) {
     if (type == resui::ResourceType::Texture) {
-        loadResHandle(name + extension, std::string(), [cb = std::move(onLoaded)](const plat::AssetHandle& h) {
-            if (cb) cb(resui::toUiTexture(h));
-        });
+        loadResHandle(name + extension, std::string(),
+                      [cb = std::move(onLoaded)](const plat::AssetHandle& h) {
+                          if (cb) cb(resui::toUiTexture(h));
+                      });
         return;
     }
     plat::Log::error("loadFguiResAsync: 未知资源类型{}", static_cast<int>(type));
@@ -180,7 +183,8 @@ void ResLoader::unloadRes(const std::string& key, const std::string& assetName) 
     }
     auto it = OBJECT_CACHE.find(cacheKey);
     if (it == OBJECT_CACHE.end()) return;
-    if (!AssetBundleManager::simulation()) AssetBundleManager::UnloadAssetBundle(getAssetBundleNameByKey(key));
+    if (!AssetBundleManager::simulation())
+        AssetBundleManager::UnloadAssetBundle(getAssetBundleNameByKey(key));
     OBJECT_CACHE.erase(it);
 }
 

@@ -50,13 +50,15 @@ class ResLoader {
     template <class T> static bool isCached(const std::string& key, const std::string& assetName = {}) {
         return OBJECT_CACHE.count(getObjectCacheKey(key, assetName)) > 0;
     }
-    template <class T> static std::shared_ptr<T> getCache(const std::string& key, const std::string& assetName = {}) {
+    template <class T>
+    static std::shared_ptr<T> getCache(const std::string& key, const std::string& assetName = {}) {
         return getCacheHandle(key, assetName).get<T>();
     }
     static plat::AssetHandle getCacheHandle(const std::string& key, const std::string& assetName = {});
 
     // Loads and activates the engine scene named by the key's file name from the key's bundle.
-    static void loadSceneAsync(const std::string& key, std::function<void()> callback, bool allowActivation = true);
+    static void loadSceneAsync(const std::string& key, std::function<void()> callback,
+                               bool allowActivation = true);
     // The same with activation held back.
     static void preLoadSceneAsync(const std::string& key, std::function<void()> callback);
 
@@ -64,8 +66,8 @@ class ResLoader {
     // description is missing (or refused by the toolkit).
     static void loadFuiPackageAsync(const std::string& path, std::function<void(bool)> onLoaded);
     // The resource function handed to the UI toolkit for a package's own assets.
-    static void loadFguiResTask(const std::string& name, const std::string& extension, resui::ResourceType type,
-                                resui::LoadDone onLoaded);
+    static void loadFguiResTask(const std::string& name, const std::string& extension,
+                                resui::ResourceType type, resui::LoadDone onLoaded);
 
     // Forgets a cached asset and releases its bundle.
     static void unloadRes(const std::string& key, const std::string& assetName = {});
@@ -78,11 +80,14 @@ class ResLoader {
 
     // For the boot and tests.
     static const std::map<std::string, ResObject>& cache() { return OBJECT_CACHE; }
-    static bool isLoading(const std::string& cacheKey) { return loadingRequestCallbackList.count(cacheKey) > 0; }
+    static bool isLoading(const std::string& cacheKey) {
+        return loadingRequestCallbackList.count(cacheKey) > 0;
+    }
     static void reset();
 
   private:
-    static void onLoadPrefab(const std::string& cacheKey, const std::string& bundleName, const plat::AssetHandle& obj);
+    static void onLoadPrefab(const std::string& cacheKey, const std::string& bundleName,
+                             const plat::AssetHandle& obj);
 
     static std::map<std::string, ResObject> OBJECT_CACHE;
     static std::map<std::string, std::vector<OnHandle>> loadingRequestCallbackList;

@@ -7,11 +7,11 @@
 #include "core/ReuseImp.h"
 
 template <typename T>
-    requires std::derived_from<T, ReuseImp> && requires(const T& t) {
-        { t.objectId } -> std::convertible_to<int>;
-    }
+requires std::derived_from<T, ReuseImp> && requires(const T& t) {
+    { t.objectId } -> std::convertible_to<int>;
+}
 class ReuseInst {
-public:
+  public:
     ReuseInst() = default;
     explicit ReuseInst(T* entity) { setInst(entity); }
 
@@ -42,7 +42,7 @@ public:
         return *this;
     }
 
-private:
+  private:
     T* _inst = nullptr;
     int _objectId = 0;
     std::weak_ptr<const void> _alive;

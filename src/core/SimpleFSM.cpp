@@ -22,10 +22,12 @@ StoryStateFun::StoryStateFun(EnterFn e, ExecuteFn x, LeaveFn l)
 
 const std::shared_ptr<const StateFun> SimpleFSM::EmptyState = std::make_shared<const StateFun>();
 
-SimpleFSM::SimpleFSM(bool bSwitchStateImm) : _bSwitchStateImm(bSwitchStateImm) { _states[ST_NONE] = EmptyState; }
+SimpleFSM::SimpleFSM(bool bSwitchStateImm) : _bSwitchStateImm(bSwitchStateImm) {
+    _states[ST_NONE] = EmptyState;
+}
 
-void SimpleFSM::registerState(const std::string& stateName, StateFun::EnterFn enter, StateFun::ExecuteFn execute,
-                              StateFun::LeaveFn leave) {
+void SimpleFSM::registerState(const std::string& stateName, StateFun::EnterFn enter,
+                              StateFun::ExecuteFn execute, StateFun::LeaveFn leave) {
     auto fun = std::make_shared<const StateFun>(std::move(enter), std::move(execute), std::move(leave));
     auto it = _states.find(stateName);
     if (it != _states.end()) {
@@ -36,7 +38,9 @@ void SimpleFSM::registerState(const std::string& stateName, StateFun::EnterFn en
     _states.emplace(stateName, std::move(fun));
 }
 
-void SimpleFSM::removeState(const std::string& stateName) { _states.erase(stateName); }
+void SimpleFSM::removeState(const std::string& stateName) {
+    _states.erase(stateName);
+}
 
 std::shared_ptr<const StateFun> SimpleFSM::find(const std::string& name) const {
     auto it = _states.find(name);
@@ -60,11 +64,16 @@ void SimpleFSM::setNextState(const std::string& stateName, std::any stateData) {
 
 void SimpleFSM::checkNextState() {
     if (_nextStateName == _currentStateName) return;
-    _isSwitchingState = true;
     // Hold the hooks: a hook may replace its own state.
     auto cur = find(_currentStateName);
-    cur->leave();
-    _isSwitchingState = false;
+    {
+        struct Busy {
+            bool& flag;
+            ~Busy() { flag = false; }
+        } busy{_isSwitchingState};
+        _isSwitchingState = true;
+        cur->leave();
+    }
     if (destroyed) return;
     std::any data = std::move(_stateData);
     _stateData.reset();
@@ -85,7 +94,8 @@ void SimpleFSM::updateState(float dt) {
 void SimpleFSM::registerStoryState(int state, StoryStateFun::EnterFn enter, StoryStateFun::ExecuteFn execute,
                                    StoryStateFun::LeaveFn leave) {
     if (!enter && !execute && !leave) return;
-    storyStateMap[state] = std::make_shared<const StoryStateFun>(std::move(enter), std::move(execute), std::move(leave));
+    storyStateMap[state] =
+        std::make_shared<const StoryStateFun>(std::move(enter), std::move(execute), std::move(leave));
 }
 
 std::shared_ptr<const StoryStateFun> SimpleFSM::findStory(int state) const {

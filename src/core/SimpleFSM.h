@@ -38,7 +38,7 @@ struct StoryStateFun {
 };
 
 class SimpleFSM {
-public:
+  public:
     static constexpr const char* ST_NONE = "None";
     static const std::shared_ptr<const StateFun> EmptyState;
 
@@ -72,7 +72,7 @@ public:
     int curStoryState = -1;
     int nextStoryState = -1;
 
-private:
+  private:
     std::shared_ptr<const StateFun> find(const std::string& name) const;
     std::shared_ptr<const StoryStateFun> findStory(int state) const;
     void checkNextState();

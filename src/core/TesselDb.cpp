@@ -1,53 +1,16 @@
 // Assignment of remote configuration to db::tessel_db by field name.
 #include "platform/sys/Log.h"
+#include "core/Tools.h"
 #include "core/db.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/data/Fmt.h"
+#include "platform/data/Json.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
-    return s;
-}
-
-// A whole decimal integer or 0.
-int32_t parseIntOr0(std::string_view s) {
-    s = trim(s);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    int32_t v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    return ec == std::errc() && p == s.data() + s.size() && !s.empty() ? v : 0;
-}
-
-// A decimal number or 0.
-float parseFloatOr0(std::string_view s) {
-    s = trim(s);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    float v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-    return ec == std::errc() && p == s.data() + s.size() && !s.empty() && std::isfinite(v) ? v : 0.f;
-}
-
-std::vector<std::string_view> splitList(std::string_view s) {
-    std::vector<std::string_view> out;
-    if (s.empty()) return out;
-    size_t start = 0;
-    while (true) {
-        size_t semi = s.find(';', start);
-        out.push_back(s.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start));
-        if (semi == std::string_view::npos) break;
-        start = semi + 1;
-    }
-    return out;
-}
+using Json = plat::Json;
 
 // The text a remote value stands for: a JSON string as it is, anything else as written.
 std::string valueText(const Json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
@@ -55,8 +18,8 @@ std::string valueText(const Json& v) { return v.is_string() ? v.get<std::string>
 bool assignOne(const db::StaticField& f, const Json& v) {
     using K = db_d::FieldKind;
     switch (f.kind) {
-        case K::Int: *static_cast<int32_t*>(f.ptr) = parseIntOr0(valueText(v)); return true;
-        case K::Float: *static_cast<float*>(f.ptr) = parseFloatOr0(valueText(v)); return true;
+        case K::Int: *static_cast<int32_t*>(f.ptr) = Tools::safeParseInt(valueText(v)); return true;
+        case K::Float: *static_cast<float*>(f.ptr) = Tools::safeParseFloat(valueText(v)); return true;
         case K::Bool:
             if (!v.is_boolean()) return false;
             *static_cast<bool*>(f.ptr) = v.get<bool>();
@@ -67,36 +30,21 @@ bool assignOne(const db::StaticField& f, const Json& v) {
             return true;
         case K::IntArr: {
             if (v.is_structured()) return false;
-            std::vector<int32_t> out;
-            std::string text = valueText(v);
-            for (std::string_view item : splitList(text)) out.push_back(parseIntOr0(item));
-            *static_cast<std::vector<int32_t>*>(f.ptr) = std::move(out);
+            *static_cast<std::vector<int32_t>*>(f.ptr) = Tools::safeParseIT(valueText(v));
             return true;
         }
         case K::FloatArr: {
             if (v.is_structured()) return false;
-            std::vector<float> out;
-            std::string text = valueText(v);
-            for (std::string_view item : splitList(text)) out.push_back(parseFloatOr0(item));
-            *static_cast<std::vector<float>*>(f.ptr) = std::move(out);
+            *static_cast<std::vector<float>*>(f.ptr) = Tools::safeParseFT(valueText(v));
             return true;
         }
         case K::TextArr: {
             if (v.is_structured()) return false;
-            std::vector<std::string> out;
-            std::string text = valueText(v);
-            for (std::string_view item : splitList(text)) out.emplace_back(item);
-            *static_cast<std::vector<std::string>*>(f.ptr) = std::move(out);
+            *static_cast<std::vector<std::string>*>(f.ptr) = Tools::safeParseST(valueText(v));
             return true;
         }
     }
     return false;
-}
-
-std::string floatText(float v) {
-    char buf[32];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::string(buf, p) : std::string("0");
 }
 
 }  // namespace
@@ -118,13 +66,13 @@ bool db::tessel_db::assign(const Json& obj) {
 }
 
 bool db::tessel_db::assignText(std::string_view text) {
-    Json obj = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (obj.is_discarded() || !obj.is_object()) {
-        std::string reason = obj.is_discarded() ? "not JSON" : "not a JSON object";
+    std::optional<Json> obj = plat::tryParseJson(text);
+    if (!obj || !obj->is_object()) {
+        std::string reason = !obj ? "not JSON" : "not a JSON object";
         plat::Log::error("hot fix tessel [" + std::string(text) + "] error:" + reason);
         return false;
     }
-    return assign(obj);
+    return assign(*obj);
 }
 
 std::vector<std::pair<std::string, std::string>> db::tessel_db::listScalars() {
@@ -134,8 +82,8 @@ std::vector<std::pair<std::string, std::string>> db::tessel_db::listScalars() {
         std::string v;
         switch (f.kind) {
             case K::Int: v = std::to_string(*static_cast<int32_t*>(f.ptr)); break;
-            case K::Float: v = floatText(*static_cast<float*>(f.ptr)); break;
-            case K::Bool: v = *static_cast<bool*>(f.ptr) ? "true" : "false"; break;
+            case K::Float: v = plat::Fmt::toString(*static_cast<float*>(f.ptr)); break;
+            case K::Bool: v = plat::Fmt::toString(*static_cast<bool*>(f.ptr)); break;
             case K::Text: v = *static_cast<std::string*>(f.ptr); break;
             default: continue;
         }

@@ -31,7 +31,8 @@ std::shared_ptr<Timer> Timer::create(float interval, int repeat, TimerCallback c
     return t;
 }
 
-std::shared_ptr<Timer> Timer::create(float interval, int repeat, Callback callback, Owner owner, bool autoStart) {
+std::shared_ptr<Timer> Timer::create(float interval, int repeat, Callback callback, Owner owner,
+                                     bool autoStart) {
     auto t = std::make_shared<Timer>(Private{}, interval, repeat, std::move(owner));
     t->_plain = std::move(callback);
     if (autoStart) t->start();
@@ -90,8 +91,9 @@ void Timer::start() {
             return false;
         };
     }
-    svc.add(interval, repeat, this, [self = shared_from_this()](const std::any&) { self->fire(); }, {},
-            std::move(ownerAlive));
+    svc.add(
+        interval, repeat, this, [self = shared_from_this()](const std::any&) { self->fire(); }, {},
+        std::move(ownerAlive));
 }
 
 void Timer::stop() {

@@ -14,25 +14,24 @@ class Component;
 } // namespace plat
 
 class Timer : public std::enable_shared_from_this<Timer> {
-public:
+  public:
     using Callback = std::function<void()>;
     using TimerCallback = std::function<void(Timer&)>;
 
     // An engine object or component whose destruction ends the timer; empty for none.
     class Owner {
-    public:
+      public:
         Owner() = default;
         Owner(std::nullptr_t) {}
         Owner(plat::ObjRef obj) : ref_(obj) {}
         Owner(const plat::SceneObject* obj);
         Owner(const plat::Component* comp);
-        template <class T>
-        Owner(plat::CompRef<T> comp) : ref_(plat::CompRef<plat::Component>(comp)) {}
+        template <class T> Owner(plat::CompRef<T> comp) : ref_(plat::CompRef<plat::Component>(comp)) {}
 
         bool empty() const { return std::holds_alternative<std::monostate>(ref_); }
         bool alive() const;
 
-    private:
+      private:
         std::variant<std::monostate, plat::ObjRef, plat::CompRef<plat::Component>> ref_;
     };
 
@@ -68,13 +67,13 @@ public:
     float interval = 0;
     int repeat = 0; // 0 = until stopped
 
-private:
+  private:
     struct Private {};
 
-public:
+  public:
     Timer(Private, float interval, int repeat, Owner owner);
 
-private:
+  private:
     void fire();
     void lapse();
 

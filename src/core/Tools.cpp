@@ -1,10 +1,8 @@
 #include "core/Tools.h"
 
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -14,7 +12,6 @@
 #include "platform/data/Fmt.h"
 #include "platform/sys/Log.h"
 #include "platform/time/Clock.h"
-
 
 namespace fs = std::filesystem;
 
@@ -43,13 +40,17 @@ int64_t floorDiv(int64_t a, int64_t b) {
 
 } // namespace
 
-int Tools::safeParseInt(std::string_view text, int def) { return plat::Fmt::parseInt(text).value_or(def); }
+int Tools::safeParseInt(std::string_view text, int def) {
+    return plat::Fmt::parseInt(text).value_or(def);
+}
 
 int64_t Tools::safeParseLong(std::string_view text, int64_t def) {
     return plat::Fmt::parseInt64(text).value_or(def);
 }
 
-float Tools::safeParseFloat(std::string_view text, float def) { return plat::Fmt::parseFloat(text).value_or(def); }
+float Tools::safeParseFloat(std::string_view text, float def) {
+    return plat::Fmt::parseFloat(text).value_or(def);
+}
 
 bool Tools::safeParseBool(std::string_view text) {
     if (text.empty() || text == "0") return false;
@@ -74,13 +75,15 @@ std::vector<std::string> Tools::safeParseST(std::string_view text) {
 
 std::vector<int> Tools::safeParseIT(std::string_view text) {
     std::vector<int> out;
-    for (const auto& s : safeParseST(text)) out.push_back(safeParseInt(s, 0));
+    for (const auto& s : safeParseST(text))
+        out.push_back(safeParseInt(s, 0));
     return out;
 }
 
 std::vector<float> Tools::safeParseFT(std::string_view text) {
     std::vector<float> out;
-    for (const auto& s : safeParseST(text)) out.push_back(safeParseFloat(s, 0));
+    for (const auto& s : safeParseST(text))
+        out.push_back(safeParseFloat(s, 0));
     return out;
 }
 
@@ -96,7 +99,8 @@ bool Tools::randomEnable(float rate) {
 
 int Tools::circleRandom(std::span<const int> weights) {
     int sum = 0;
-    for (int w : weights) sum += w;
+    for (int w : weights)
+        sum += w;
     if (sum <= 0) return -1;
     int r = KVMath::random(sum);
     for (size_t i = 0; i < weights.size(); ++i) {
@@ -108,13 +112,18 @@ int Tools::circleRandom(std::span<const int> weights) {
 
 std::vector<int> Tools::makeArray(int n) {
     std::vector<int> out;
-    for (int i = 0; i < n; ++i) out.push_back(i);
+    for (int i = 0; i < n; ++i)
+        out.push_back(i);
     return out;
 }
 
-int64_t Tools::nowMillisecond() { return nowTicks() / 10'000; }
+int64_t Tools::nowMillisecond() {
+    return nowTicks() / 10'000;
+}
 
-int64_t Tools::nowSecond() { return nowTicks() / kTicksPerSecond; }
+int64_t Tools::nowSecond() {
+    return nowTicks() / kTicksPerSecond;
+}
 
 bool Tools::isOneDay(int64_t sec1, int64_t sec2) {
     return floorDiv(sec1, kSecondsPerDay) == floorDiv(sec2, kSecondsPerDay);
@@ -197,23 +206,31 @@ std::string Tools::compressUuid(std::string_view uuid) {
     return out;
 }
 
-Tools::Bytes Tools::zipBytes(const Bytes& bytes) { return plat::gzipCompress(bytes); }
+Tools::Bytes Tools::zipBytes(const Bytes& bytes) {
+    return plat::gzipCompress(bytes);
+}
 
 Tools::Bytes Tools::unzipBytes(const Bytes& bytes) {
     std::optional<Bytes> out = plat::gzipDecompress(bytes);
     if (!out) {
-        plat::Log::error("unzipBytes error: corrupt or truncated gzip stream (" + std::to_string(bytes.size()) +
-                         " bytes)");
+        plat::Log::error("unzipBytes error: corrupt or truncated gzip stream (" +
+                         std::to_string(bytes.size()) + " bytes)");
         return {};
     }
     return std::move(*out);
 }
 
-Tools::Bytes Tools::zipString(std::string_view text) { return plat::gzipCompress(text); }
+Tools::Bytes Tools::zipString(std::string_view text) {
+    return plat::gzipCompress(text);
+}
 
-std::string Tools::unzipString(const Bytes& bytes) { return std::string(plat::asText(unzipBytes(bytes))); }
+std::string Tools::unzipString(const Bytes& bytes) {
+    return std::string(plat::asText(unzipBytes(bytes)));
+}
 
-std::string Tools::zipBytesToBase64(const Bytes& bytes) { return toBase64(zipBytes(bytes)); }
+std::string Tools::zipBytesToBase64(const Bytes& bytes) {
+    return toBase64(zipBytes(bytes));
+}
 
 Tools::Bytes Tools::unzipBase64ToBytes(std::string_view text) {
     std::optional<Bytes> raw = plat::base64Decode(text);
@@ -224,7 +241,9 @@ Tools::Bytes Tools::unzipBase64ToBytes(std::string_view text) {
     return unzipBytes(*raw);
 }
 
-std::string Tools::toBase64(const Bytes& bytes) { return plat::base64Encode(bytes); }
+std::string Tools::toBase64(const Bytes& bytes) {
+    return plat::base64Encode(bytes);
+}
 
 Tools::Bytes Tools::fromBase64(std::string_view text) {
     std::optional<Bytes> raw = plat::base64Decode(text);
@@ -279,7 +298,7 @@ bool Tools::WriteAllText(const std::string& path, std::string_view text) {
     return static_cast<bool>(out);
 }
 
-
 void Tools::logFieldError(std::string_view name) {
-    plat::Log::error(plat::Fmt::format("getFieldValue error:{0}", "field " + std::string(name) + " has another type"));
+    plat::Log::error(
+        plat::Fmt::format("getFieldValue error:{0}", "field " + std::string(name) + " has another type"));
 }

@@ -18,7 +18,7 @@
 #include "core/KVMath.h"
 
 class Tools {
-public:
+  public:
     using Bytes = std::vector<uint8_t>;
 
     static const std::vector<std::string> unitStr3;
@@ -35,27 +35,21 @@ public:
 
     // The JSON text mapped onto T (records, lists, maps, numbers, texts); def when the text is empty
     // or any value does not fit (no log).
-    template <typename T>
-    static T safeParseJson(std::string_view text, T def) {
+    template <typename T> static T safeParseJson(std::string_view text, T def) {
         if (text.empty()) return def;
         std::optional<T> v = plat::parseRecord<T>(text, plat::MapMode::Strict);
         return v ? std::move(*v) : std::move(def);
     }
     // The object written as JSON and read back as a dynamic value.
-    template <typename T>
-    static plat::Json convertToJsonData(const T& obj) {
+    template <typename T> static plat::Json convertToJsonData(const T& obj) {
         return plat::tryParseJson(plat::toJsonText(obj)).value_or(plat::Json());
     }
 
     // Fields by name of records declared with PLAT_FIELDS (and holders with PLAT_STATIC_FIELDS).
-    template <typename T>
-    static bool containField(std::string_view name) {
-        return plat::hasField<T>(name);
-    }
+    template <typename T> static bool containField(std::string_view name) { return plat::hasField<T>(name); }
     // The named field as V; the default when the name is empty or unknown or the value is null, and
     // the error "getFieldValue error:..." when the field cannot be read as V.
-    template <typename T, typename V>
-    static V getFieldValue(const T& obj, std::string_view name) {
+    template <typename T, typename V> static V getFieldValue(const T& obj, std::string_view name) {
         const auto* f = plat::fieldsOf<T>().find(name);
         if (!f) return V{};
         if (std::optional<V> v = plat::fieldsOf<T>().template getAt<V>(obj, *f)) return std::move(*v);
@@ -64,8 +58,7 @@ public:
         return V{};
     }
     // The static form: a static field of the holder T.
-    template <typename T, typename V>
-    static V getFieldValue(std::string_view name) {
+    template <typename T, typename V> static V getFieldValue(std::string_view name) {
         const auto& table = plat::staticFieldsOf<T>();
         const auto* f = table.find(name);
         if (!f) return V{};
@@ -73,17 +66,14 @@ public:
         if (!f->toJson().is_null()) logFieldError(name);
         return V{};
     }
-    template <typename T>
-    static int getIntField(const T& obj, std::string_view name) {
+    template <typename T> static int getIntField(const T& obj, std::string_view name) {
         return getFieldValue<T, int>(obj, name);
     }
-    template <typename T>
-    static std::string getStringField(const T& obj, std::string_view name) {
+    template <typename T> static std::string getStringField(const T& obj, std::string_view name) {
         return getFieldValue<T, std::string>(obj, name);
     }
     // A new T whose fields take the values of the source's fields of equal name.
-    template <typename T, typename From>
-    static T convertType(const From& source) {
+    template <typename T, typename From> static T convertType(const From& source) {
         return plat::convertType<T>(source);
     }
 
@@ -94,8 +84,7 @@ public:
     static int circleRandom(std::span<const int> weights);
     static int circleRandomList(const std::vector<int>& weights) { return circleRandom(weights); }
     // A uniformly drawn element (removed when removeIt); the default value for an empty list.
-    template <typename T>
-    static T randomFromArr(std::vector<T>& list, bool removeIt = false) {
+    template <typename T> static T randomFromArr(std::vector<T>& list, bool removeIt = false) {
         if (list.empty()) return T{};
         const int idx = KVMath::random(0, static_cast<int>(list.size()) - 1);
         T v = list[static_cast<size_t>(idx)];
@@ -103,8 +92,7 @@ public:
         return v;
     }
     // Fisher-Yates from the last index down.
-    template <typename T>
-    static void shuffle(std::vector<T>& list) {
+    template <typename T> static void shuffle(std::vector<T>& list) {
         for (int i = static_cast<int>(list.size()) - 1; i >= 1; --i) {
             const int j = KVMath::random(0, i);
             std::swap(list[static_cast<size_t>(i)], list[static_cast<size_t>(j)]);
@@ -151,8 +139,7 @@ public:
 
     static void logFieldError(std::string_view name);
 
-    template <typename T>
-    static void debug_log_arr(const std::vector<T>&, std::string_view) {}
+    template <typename T> static void debug_log_arr(const std::vector<T>&, std::string_view) {}
 };
 
 template <typename T>

@@ -17,7 +17,8 @@ float Tools3D::worldDirToRotation(plat::Vec2 dir) {
 void Tools3D::setAllLayer(plat::SceneObject* obj, int layer) {
     if (!obj) return;
     obj->setLayer(layer);
-    for (size_t i = 0; i < obj->childCount(); ++i) setAllLayer(obj->child(i), layer);
+    for (size_t i = 0; i < obj->childCount(); ++i)
+        setAllLayer(obj->child(i), layer);
 }
 
 plat::SceneObject* Tools3D::findChild(plat::SceneObject* root, std::string_view name) {

@@ -10,7 +10,7 @@ class SceneObject;
 }
 
 class Tools3D {
-public:
+  public:
     // Degrees between the direction and world up, counter-clockwise positive: up 0, right -90, left 90.
     static float worldDirToRotation(plat::Vec2 dir);
     // The layer of the object and, recursively, of all its descendants.

@@ -1,9 +1,13 @@
 #include "core/ValueFloat.h"
 
-#include <cmath>
+#include "platform/core/Numeric.h"
 
 #include "core/Tools.h"
 
-int ValueFloat::intValue() const { return static_cast<int>(std::nearbyint(value())); }
+int ValueFloat::intValue() const {
+    return plat::roundToInt(value());
+}
 
-bool ValueFloat::rateEnable() const { return Tools::randomEnable(value()); }
+bool ValueFloat::rateEnable() const {
+    return Tools::randomEnable(value());
+}

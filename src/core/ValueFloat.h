@@ -2,7 +2,7 @@
 #pragma once
 
 class ValueFloat {
-public:
+  public:
     ValueFloat() = default;
     explicit ValueFloat(float base) : baseValue(base) {}
 
@@ -28,11 +28,27 @@ public:
     float valueRate = 0;
 };
 
-inline float operator+(float a, const ValueFloat& b) { return a + b.value(); }
-inline float operator+(const ValueFloat& a, float b) { return a.value() + b; }
-inline float operator-(float a, const ValueFloat& b) { return a - b.value(); }
-inline float operator-(const ValueFloat& a, float b) { return a.value() - b; }
-inline float operator*(float a, const ValueFloat& b) { return a * b.value(); }
-inline float operator*(const ValueFloat& a, float b) { return a.value() * b; }
-inline float operator/(float a, const ValueFloat& b) { return a / b.value(); }
-inline float operator/(const ValueFloat& a, float b) { return a.value() / b; }
+inline float operator+(float a, const ValueFloat& b) {
+    return a + b.value();
+}
+inline float operator+(const ValueFloat& a, float b) {
+    return a.value() + b;
+}
+inline float operator-(float a, const ValueFloat& b) {
+    return a - b.value();
+}
+inline float operator-(const ValueFloat& a, float b) {
+    return a.value() - b;
+}
+inline float operator*(float a, const ValueFloat& b) {
+    return a * b.value();
+}
+inline float operator*(const ValueFloat& a, float b) {
+    return a.value() * b;
+}
+inline float operator/(float a, const ValueFloat& b) {
+    return a / b.value();
+}
+inline float operator/(const ValueFloat& a, float b) {
+    return a.value() / b;
+}

@@ -1,7 +1,7 @@
 #include "core/ValueIterators.h"
 
-#include "platform/sys/Log.h"
 #include "platform/data/Fmt.h"
+#include "platform/sys/Log.h"
 
 int ValueIterators::addFun(SkillStruct::ParamFun fun, float v) {
     optList.push_back({fun, v});
@@ -30,9 +30,15 @@ void ValueIterators::refresh() const {
     float result = _baseValue;
     for (const Opt& opt : optList) {
         switch (opt.fun) {
-        case SkillStruct::ParamFun::加: result = result + opt.value; break;
-        case SkillStruct::ParamFun::减: result = result - opt.value; break;
-        case SkillStruct::ParamFun::乘: result = result * opt.value; break;
+        case SkillStruct::ParamFun::加:
+            result = result + opt.value;
+            break;
+        case SkillStruct::ParamFun::减:
+            result = result - opt.value;
+            break;
+        case SkillStruct::ParamFun::乘:
+            result = result * opt.value;
+            break;
         case SkillStruct::ParamFun::除:
             if (opt.value == 0) {
                 plat::Log::error("被除数不能为0");
@@ -40,15 +46,20 @@ void ValueIterators::refresh() const {
                 result = result / opt.value;
             }
             break;
-        case SkillStruct::ParamFun::替换: result = opt.value; break;
-        default: break;
+        case SkillStruct::ParamFun::替换:
+            result = opt.value;
+            break;
+        default:
+            break;
         }
     }
     _value = result;
     bDirty = false;
 }
 
-std::string ValueIterators::ToString() const { return plat::Fmt::toString(value()); }
+std::string ValueIterators::ToString() const {
+    return plat::Fmt::toString(value());
+}
 
 std::string ValueIterators::ToString(std::string_view format) const {
     return plat::Fmt::toString(value(), format);

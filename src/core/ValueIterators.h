@@ -8,7 +8,7 @@
 #include "core/SkillStruct.h"
 
 class ValueIterators {
-public:
+  public:
     struct Opt {
         SkillStruct::ParamFun fun;
         float value;
@@ -43,7 +43,7 @@ public:
     std::string ToString() const;
     std::string ToString(std::string_view format) const;
 
-private:
+  private:
     void refresh() const;
 
     std::vector<Opt> optList;
@@ -52,12 +52,30 @@ private:
     mutable bool bDirty = true;
 };
 
-inline float operator+(float a, const ValueIterators& b) { return a + b.value(); }
-inline float operator+(const ValueIterators& a, float b) { return a.value() + b; }
-inline float operator-(float a, const ValueIterators& b) { return a - b.value(); }
-inline float operator-(const ValueIterators& a, float b) { return a.value() - b; }
-inline float operator*(const ValueIterators& a, const ValueIterators& b) { return a.value() * b.value(); }
-inline float operator*(float a, const ValueIterators& b) { return a * b.value(); }
-inline float operator*(const ValueIterators& a, float b) { return a.value() * b; }
-inline float operator/(float a, const ValueIterators& b) { return a / b.value(); }
-inline float operator/(const ValueIterators& a, float b) { return a.value() / b; }
+inline float operator+(float a, const ValueIterators& b) {
+    return a + b.value();
+}
+inline float operator+(const ValueIterators& a, float b) {
+    return a.value() + b;
+}
+inline float operator-(float a, const ValueIterators& b) {
+    return a - b.value();
+}
+inline float operator-(const ValueIterators& a, float b) {
+    return a.value() - b;
+}
+inline float operator*(const ValueIterators& a, const ValueIterators& b) {
+    return a.value() * b.value();
+}
+inline float operator*(float a, const ValueIterators& b) {
+    return a * b.value();
+}
+inline float operator*(const ValueIterators& a, float b) {
+    return a.value() * b;
+}
+inline float operator/(float a, const ValueIterators& b) {
+    return a / b.value();
+}
+inline float operator/(const ValueIterators& a, float b) {
+    return a.value() / b;
+}

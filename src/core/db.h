@@ -30,3 +30,5 @@ public:
 private:
     static inline AllDbType _allDbs;
 };
+
+#include "core/db_static_fields.inc"

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
 #include <vector>
 
 #include "LogLines.h"
 #include "core/ForeachContainer.h"
 #include "core/ForeachList.h"
-#include "support/EngineFixture.h"
 #include "platform/time/Random.h"
+#include "support/EngineFixture.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ struct Item : IAutoRemove {
 
 std::vector<int> ids(const std::vector<Item*>& v) {
     std::vector<int> out;
-    for (auto* p : v) out.push_back(p->id);
+    for (auto* p : v)
+        out.push_back(p->id);
     return out;
 }
 
@@ -32,7 +34,8 @@ TEST(ForeachContainer, WalksFromTheLastAndRemovesFlaggedItemsWithoutVisitingThem
     std::vector<int> visited, removed;
     ForeachContainer<Item*> box([&](Item* i) { visited.push_back(i->id); },
                                 [&](Item* i) { removed.push_back(i->id); });
-    for (Item* i : {&a, &b, &c, &d}) box.Add(i);
+    for (Item* i : {&a, &b, &c, &d})
+        box.Add(i);
     b.flagged = true;
     box.DoForeach();
     EXPECT_EQ(visited, (std::vector<int>{4, 3, 1}));
@@ -81,7 +84,8 @@ TEST(ForeachContainer, RemoveAllCallsOnRemoveFromTheLast) {
     Item a(1), b(2), c(3);
     std::vector<int> removed;
     ForeachContainer<Item*> box(nullptr, [&](Item* i) { removed.push_back(i->id); });
-    for (Item* i : {&a, &b, &c}) box.Add(i);
+    for (Item* i : {&a, &b, &c})
+        box.Add(i);
     box.RemoveAll();
     EXPECT_EQ(removed, (std::vector<int>{3, 2, 1}));
     EXPECT_EQ(box.Count(), 0);
@@ -90,7 +94,8 @@ TEST(ForeachContainer, RemoveAllCallsOnRemoveFromTheLast) {
 TEST(ForeachContainer, ForeachWithPredicateStopsAtTheFirstMatch) {
     Item a(1), b(2), c(3);
     ForeachContainer<Item*> box;
-    for (Item* i : {&a, &b, &c}) box.Add(i);
+    for (Item* i : {&a, &b, &c})
+        box.Add(i);
     std::vector<int> seen;
     box.Foreach([&](Item* i) {
         seen.push_back(i->id);
@@ -107,9 +112,11 @@ class ForeachRandom : public nwtest::EngineFixture {};
 TEST_F(ForeachRandom, RandomForeachVisitsEachItemOnceFromAUniformStart) {
     engine().setRandom(std::make_unique<plat::Random>(7));
     std::vector<Item> items;
-    for (int i = 0; i < 4; ++i) items.emplace_back(i);
+    for (int i = 0; i < 4; ++i)
+        items.emplace_back(i);
     ForeachContainer<Item*> box;
-    for (auto& i : items) box.Add(&i);
+    for (auto& i : items)
+        box.Add(&i);
     std::map<int, int> starts;
     for (int round = 0; round < 4000; ++round) {
         std::vector<int> seen;
@@ -123,7 +130,8 @@ TEST_F(ForeachRandom, RandomForeachVisitsEachItemOnceFromAUniformStart) {
         ASSERT_EQ(sorted, (std::vector<int>{0, 1, 2, 3}));
         ++starts[seen.front()];
     }
-    for (int s = 0; s < 4; ++s) EXPECT_NEAR(starts[s], 1000, 150) << s;
+    for (int s = 0; s < 4; ++s)
+        EXPECT_NEAR(starts[s], 1000, 150) << s;
 
     ForeachContainer<Item*> one;
     one.Add(&items[0]);
@@ -155,7 +163,8 @@ TEST(ForeachContainer, WorksWithAFieldNamedAutoRemove) {
 
 TEST(ForeachList, RemoveSwapsInTheLastAndBreakStops) {
     ForeachList<int> list;
-    for (int i = 1; i <= 5; ++i) list.push_back(i);
+    for (int i = 1; i <= 5; ++i)
+        list.push_back(i);
     std::vector<int> seen;
     list.onForeach = [&](int v) {
         seen.push_back(v);
@@ -170,7 +179,8 @@ TEST(ForeachList, RemoveSwapsInTheLastAndBreakStops) {
 
 TEST(ForeachList, RemovingEveryItemEmptiesTheList) {
     ForeachList<int> list;
-    for (int i = 0; i < 6; ++i) list.push_back(i);
+    for (int i = 0; i < 6; ++i)
+        list.push_back(i);
     int calls = 0;
     list.onForeach = [&](int) {
         ++calls;
@@ -179,4 +189,15 @@ TEST(ForeachList, RemovingEveryItemEmptiesTheList) {
     list.DoForeach();
     EXPECT_EQ(calls, 6);
     EXPECT_TRUE(list.empty());
+}
+
+TEST(ForeachContainer, AThrowingCallbackDoesNotLeaveTheContainerLocked) {
+    Item a(1), b(2);
+    ForeachContainer<Item*> box([](Item*) { throw std::runtime_error("entity update failed"); });
+    box.Add(&a);
+    box.Add(&b);
+    EXPECT_THROW(box.DoForeach(), std::runtime_error);
+    EXPECT_FALSE(box.isForeaching());
+    box.Remove(&a);
+    EXPECT_EQ(box.Count(), 1);
 }

@@ -6,7 +6,8 @@
 
 TEST(GQueue, FixedQueueRefusesWhenFull) {
     GQueue<int> q(4);
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(q.enqueue(i));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(q.enqueue(i));
     EXPECT_FALSE(q.enqueue(99));
     EXPECT_EQ(q.size(), 4);
     EXPECT_EQ(q.max(), 4);
@@ -15,7 +16,8 @@ TEST(GQueue, FixedQueueRefusesWhenFull) {
 
 TEST(GQueue, GrowingQueueGrowsByHalfWhenOneSlotIsLeft) {
     GQueue<int> q(4, true);
-    for (int i = 0; i < 3; ++i) q.enqueue(i);
+    for (int i = 0; i < 3; ++i)
+        q.enqueue(i);
     EXPECT_EQ(q.max(), 4);
     q.enqueue(3);
     EXPECT_EQ(q.max(), 6);
@@ -24,7 +26,8 @@ TEST(GQueue, GrowingQueueGrowsByHalfWhenOneSlotIsLeft) {
 
 TEST(GQueue, DefaultQueueHolds127BeforeGrowingTo192) {
     GQueue<int> q;
-    for (int i = 0; i < 127; ++i) q.enqueue(i);
+    for (int i = 0; i < 127; ++i)
+        q.enqueue(i);
     EXPECT_EQ(q.max(), 128);
     q.enqueue(127);
     EXPECT_EQ(q.max(), 192);
@@ -34,8 +37,10 @@ TEST(GQueue, CapacityBelowTwoStartsAtTwoAndGrows) {
     for (int cap : {-3, 0, 1}) {
         GQueue<int> q(cap, true);
         EXPECT_EQ(q.max(), 2) << cap;
-        for (int i = 0; i < 10; ++i) EXPECT_TRUE(q.enqueue(i));
-        for (int i = 0; i < 10; ++i) EXPECT_EQ(q.dequeue(), i);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_TRUE(q.enqueue(i));
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(q.dequeue(), i);
     }
 }
 
@@ -51,7 +56,8 @@ TEST(GQueue, GrowingAWrappedQueueKeepsOrder) {
     q.enqueue(6);
     EXPECT_EQ(q.max(), 6);
     std::vector<int> got;
-    while (q.size() > 0) got.push_back(q.dequeue());
+    while (q.size() > 0)
+        got.push_back(q.dequeue());
     EXPECT_EQ(got, (std::vector<int>{3, 4, 5, 6}));
 }
 

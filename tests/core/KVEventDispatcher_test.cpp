@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LogLines.h"
@@ -18,7 +19,7 @@ struct Owner : IEventListener {
 using Calls = std::vector<std::string>;
 
 class EventBus : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { KVEventDispatcher::reset(); }
     void TearDown() override { KVEventDispatcher::reset(); }
 
@@ -57,7 +58,8 @@ TEST_F(EventBus, QueuedEventsWaitForUpdateAndEventsQueuedMeanwhileForTheNextOne)
         calls.push_back("Q@" + std::to_string(frame));
         KVEventDispatcher::DispatchEvent("R");
     });
-    KVEventDispatcher::RegisterEvent("R", &a, [&](const std::any&) { calls.push_back("R@" + std::to_string(frame)); });
+    KVEventDispatcher::RegisterEvent("R", &a,
+                                     [&](const std::any&) { calls.push_back("R@" + std::to_string(frame)); });
     KVEventDispatcher::DispatchEvent("Q");
     KVEventDispatcher::DispatchEvent("Q");
     EXPECT_TRUE(calls.empty());
@@ -249,4 +251,18 @@ TEST(EventIds, ValuesEqualTheirNamesExceptRightMouseUp) {
     EXPECT_STREQ(MSG::ITEM_CHANGE, "ITEM_CHANGE");
     EXPECT_STREQ(MSG::GAME_START, "GAME_START");
     EXPECT_STREQ(MSG::ROLE_REVIEVE, "ROLE_REVIEVE");
+}
+
+TEST_F(EventBus, LockedModeAcceptsEventsQueuedFromAnotherThread) {
+    KVEventDispatcher::Dispatcher bus(false);
+    Owner a;
+    int delivered = 0;
+    bus.RegisterEvent("E", &a, [&](const std::any&) { ++delivered; });
+    std::thread producer([&] {
+        for (int i = 0; i < 2000; ++i) bus.DispatchEvent("E", i);
+    });
+    while (delivered < 2000) bus.Update();
+    producer.join();
+    bus.Update();
+    EXPECT_EQ(delivered, 2000);
 }

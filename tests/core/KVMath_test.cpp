@@ -3,13 +3,13 @@
 #include <map>
 
 #include "core/KVMath.h"
-#include "support/EngineFixture.h"
 #include "platform/time/Random.h"
+#include "support/EngineFixture.h"
 
 namespace {
 // Draws from the engine's generator with a fixed seed.
 class KVMathRandom : public nwtest::EngineFixture {
-protected:
+  protected:
     void seed(uint64_t s) { engine().setRandom(std::make_unique<plat::Random>(s)); }
 };
 } // namespace
@@ -29,14 +29,17 @@ TEST_F(KVMathRandom, IntegerRangesAreInclusiveAtBothEnds) {
         }
         const int n = c.max - c.min + 1;
         EXPECT_EQ(static_cast<int>(hits.size()), n);
-        for (auto [v, count] : hits) EXPECT_NEAR(count, 20000 / n, 20000 / n / 8) << v;
+        for (auto [v, count] : hits)
+            EXPECT_NEAR(count, 20000 / n, 20000 / n / 8) << v;
     }
     std::map<int, int> hits;
-    for (int i = 0; i < 10000; ++i) ++hits[KVMath::random(5)];
+    for (int i = 0; i < 10000; ++i)
+        ++hits[KVMath::random(5)];
     EXPECT_EQ(hits.size(), 5u);
     EXPECT_EQ(hits.begin()->first, 1);
     EXPECT_EQ(hits.rbegin()->first, 5);
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(KVMath::random(1), 1);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(KVMath::random(1), 1);
 }
 
 TEST_F(KVMathRandom, RangeExtremesDoNotOverflow) {
@@ -48,9 +51,12 @@ TEST_F(KVMathRandom, RangeExtremesDoNotOverflow) {
         (void)s;
     }
     EXPECT_EQ(KVMath::random(7, 7), 7);
-    const int swapped = KVMath::random(5, 2);
-    EXPECT_GE(swapped, 2);
-    EXPECT_LE(swapped, 5);
+    // Reversed bounds follow the engine's range: (max + 1, min].
+    for (int i = 0; i < 200; ++i) {
+        const int r = KVMath::random(5, 2);
+        EXPECT_TRUE(r == 4 || r == 5) << r;
+        EXPECT_EQ(KVMath::random(0), 1);
+    }
 }
 
 TEST_F(KVMathRandom, FloatDrawsStayInTheirRange) {
@@ -84,10 +90,10 @@ TEST(KVMath, SegmentsCrossOnlyStrictly) {
         plat::Vec2 a1, a2, b1, b2;
     };
     const Case misses[] = {
-        {{0, 0}, {1, 1}, {1, 1}, {2, 0}},   // meet at an end point
-        {{0, 0}, {2, 0}, {1, 0}, {3, 0}},   // collinear overlap
-        {{0, 0}, {2, 0}, {0, 1}, {2, 1}},   // parallel
-        {{0, 0}, {1, 0}, {2, -1}, {2, 1}},  // would cross beyond the end
+        {{0, 0}, {1, 1}, {1, 1}, {2, 0}},  // meet at an end point
+        {{0, 0}, {2, 0}, {1, 0}, {3, 0}},  // collinear overlap
+        {{0, 0}, {2, 0}, {0, 1}, {2, 1}},  // parallel
+        {{0, 0}, {1, 0}, {2, -1}, {2, 1}}, // would cross beyond the end
     };
     for (const auto& c : misses) {
         plat::Vec2 q = untouched;
@@ -118,10 +124,11 @@ TEST(KVMath, RoundHalvesToEven) {
         int digits;
         float expected;
     };
-    const Case cases[] = {{2.5f, 0, 2},   {3.5f, 0, 4},     {-2.5f, 0, -2},  {-3.5f, 0, -4}, {1.25f, 1, 1.2f},
-                          {1.35f, 1, 1.4f}, {2.4f, 0, 2},   {-2.6f, 0, -3},  {123.456f, 2, 123.46f},
-                          {0.0f, 3, 0.0f}, {7.0f, 0, 7.0f}};
-    for (const auto& c : cases) EXPECT_FLOAT_EQ(KVMath::round(c.v, c.digits), c.expected) << c.v << " " << c.digits;
+    const Case cases[] = {{2.5f, 0, 2},           {3.5f, 0, 4},     {-2.5f, 0, -2}, {-3.5f, 0, -4},
+                          {1.25f, 1, 1.2f},       {1.35f, 1, 1.4f}, {2.4f, 0, 2},   {-2.6f, 0, -3},
+                          {123.456f, 2, 123.46f}, {0.0f, 3, 0.0f},  {7.0f, 0, 7.0f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(KVMath::round(c.v, c.digits), c.expected) << c.v << " " << c.digits;
 }
 
 TEST(KVMath, EasingCurves) {

@@ -8,7 +8,7 @@
 #include "platform/sys/Log.h"
 
 class LogLines {
-public:
+  public:
     bool contains(std::string_view text) const { return count(text) > 0; }
     int count(std::string_view text) const {
         int n = 0;
@@ -20,6 +20,6 @@ public:
     std::vector<plat::LogLine> lines() const { return cap.lines(); }
     void clear() { cap.clear(); }
 
-private:
+  private:
     plat::LogCapture cap;
 };

@@ -39,7 +39,7 @@ struct Bullet : ReuseImp {
 };
 
 class PoolManagerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         PoolManager::resetInst();
         gCalls = &calls;
@@ -75,10 +75,14 @@ TEST_F(PoolManagerTest, FirstGetRegistersAndCreatesThenAPutObjectIsReused) {
 TEST_F(PoolManagerTest, IdleObjectsComeBackInTheOrderTheyWereReturned) {
     auto& pm = PoolManager::Inst();
     std::vector<Bullet*> out;
-    for (int i = 0; i < 4; ++i) out.push_back(pm.get<Bullet>(PoolId::Bullet, "k"));
-    for (int i : {2, 0, 3, 1}) pm.put(out[static_cast<size_t>(i)]);
-    for (int i : {2, 0, 3, 1}) EXPECT_EQ(pm.get<Bullet>(PoolId::Bullet, "k"), out[static_cast<size_t>(i)]);
-    for (auto* b : out) pm.put(b);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(pm.get<Bullet>(PoolId::Bullet, "k"));
+    for (int i : {2, 0, 3, 1})
+        pm.put(out[static_cast<size_t>(i)]);
+    for (int i : {2, 0, 3, 1})
+        EXPECT_EQ(pm.get<Bullet>(PoolId::Bullet, "k"), out[static_cast<size_t>(i)]);
+    for (auto* b : out)
+        pm.put(b);
 }
 
 TEST_F(PoolManagerTest, AFullStackDisposesTheReturnedObject) {
@@ -89,7 +93,8 @@ TEST_F(PoolManagerTest, AFullStackDisposesTheReturnedObject) {
         out.push_back(pm.get<Bullet>("small", "k"));
         out.back()->tag = i;
     }
-    for (auto* b : out) EXPECT_TRUE(pm.put(b));
+    for (auto* b : out)
+        EXPECT_TRUE(pm.put(b));
     EXPECT_TRUE(log.contains("PoolManager.put pool:[small] key:[k] is full!"));
     EXPECT_EQ(calls.back(), "dispose:2");
     const auto* stack = pm.findStack("small", "k");
@@ -101,8 +106,10 @@ TEST_F(PoolManagerTest, AFullStackDisposesTheReturnedObject) {
 TEST_F(PoolManagerTest, ThousandAndFirstIdleObjectIsDisposed) {
     auto& pm = PoolManager::Inst();
     std::vector<Bullet*> out;
-    for (int i = 0; i < 1001; ++i) out.push_back(pm.get<Bullet>(PoolId::Monster, "m"));
-    for (auto* b : out) pm.put(b);
+    for (int i = 0; i < 1001; ++i)
+        out.push_back(pm.get<Bullet>(PoolId::Monster, "m"));
+    for (auto* b : out)
+        pm.put(b);
     EXPECT_EQ(log.count("is full!"), 1);
     EXPECT_EQ(pm.findStack(PoolId::Monster, "m")->length(), 1000);
 }
@@ -181,8 +188,8 @@ TEST_F(PoolManagerTest, DebugInfoListsEveryIdAndKey) {
     log.clear();
     pm.debugInfo();
     EXPECT_EQ(log.texts(), (std::vector<std::string>{"\n------ debug PoolManager ------",
-                                                      "pool:bullet    key:b1    cached:1    used:1",
-                                                      "\n------ debug pool class info ------"}));
+                                                     "pool:bullet    key:b1    cached:1    used:1",
+                                                     "\n------ debug pool class info ------"}));
     pm.put(b);
 }
 
@@ -199,8 +206,8 @@ TEST_F(PoolManagerTest, ReuseInstForgetsARecycledEntity) {
     ReuseInst<Bullet> old(b);
     pm.put(b);
     Bullet* reused = pm.get<Bullet>(PoolId::Bullet, "k");
-    EXPECT_EQ(reused, b);            // same object, another use
-    EXPECT_EQ(old.inst(), nullptr);  // stays forgotten
+    EXPECT_EQ(reused, b);           // same object, another use
+    EXPECT_EQ(old.inst(), nullptr); // stays forgotten
     handle.setInst(nullptr);
     EXPECT_EQ(handle.inst(), nullptr);
     pm.put(reused);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,9 @@ struct Recorder {
                 std::string v = d.has_value() ? std::any_cast<std::string>(d) : "-";
                 calls.push_back("enter:" + name + ":" + v);
             },
-            [this, name](float dt) { calls.push_back("exec:" + name + ":" + std::to_string(static_cast<int>(dt * 10))); },
+            [this, name](float dt) {
+                calls.push_back("exec:" + name + ":" + std::to_string(static_cast<int>(dt * 10)));
+            },
             [this, name] { calls.push_back("leave:" + name); });
     }
 };
@@ -77,10 +80,13 @@ TEST(SimpleFSM, EnterThatRequestsTheNextSwitch) {
     {
         SimpleFSM fsm(true);
         Calls calls;
-        fsm.registerState("A", [&](const std::any&) {
-            calls.push_back("enter:A");
-            fsm.setNextState("B");
-        }, nullptr, [&] { calls.push_back("leave:A"); });
+        fsm.registerState(
+            "A",
+            [&](const std::any&) {
+                calls.push_back("enter:A");
+                fsm.setNextState("B");
+            },
+            nullptr, [&] { calls.push_back("leave:A"); });
         fsm.registerState("B", [&](const std::any&) { calls.push_back("enter:B"); });
         fsm.setNextState("A");
         EXPECT_EQ(calls, (Calls{"enter:A", "leave:A", "enter:B"}));
@@ -90,12 +96,16 @@ TEST(SimpleFSM, EnterThatRequestsTheNextSwitch) {
     {
         SimpleFSM fsm(false);
         Calls calls;
-        fsm.registerState("A", [&](const std::any&) {
-            calls.push_back("enter:A");
-            fsm.setNextState("B");
-        }, [&](float) { calls.push_back("exec:A"); }, [&] { calls.push_back("leave:A"); });
-        fsm.registerState("B", [&](const std::any&) { calls.push_back("enter:B"); },
-                          [&](float) { calls.push_back("exec:B"); });
+        fsm.registerState(
+            "A",
+            [&](const std::any&) {
+                calls.push_back("enter:A");
+                fsm.setNextState("B");
+            },
+            [&](float) { calls.push_back("exec:A"); }, [&] { calls.push_back("leave:A"); });
+        fsm.registerState(
+            "B", [&](const std::any&) { calls.push_back("enter:B"); },
+            [&](float) { calls.push_back("exec:B"); });
         fsm.setNextState("A");
         fsm.updateState(0);
         EXPECT_EQ(calls, (Calls{"enter:A"}));
@@ -132,10 +142,12 @@ TEST(SimpleFSM, ReRegisteringReplacesHooksEvenOfTheCurrentState) {
     LogLines log;
     SimpleFSM fsm(true);
     Calls calls;
-    fsm.registerState("A", nullptr, [&](float) { calls.push_back("old"); }, [&] { calls.push_back("old-leave"); });
+    fsm.registerState(
+        "A", nullptr, [&](float) { calls.push_back("old"); }, [&] { calls.push_back("old-leave"); });
     fsm.registerState("B");
     fsm.setNextState("A");
-    fsm.registerState("A", nullptr, [&](float) { calls.push_back("new"); }, [&] { calls.push_back("new-leave"); });
+    fsm.registerState(
+        "A", nullptr, [&](float) { calls.push_back("new"); }, [&] { calls.push_back("new-leave"); });
     EXPECT_TRUE(log.contains("警告] FSMObject.registerState state override!A"));
     fsm.updateState(0);
     fsm.setNextState("B");
@@ -145,8 +157,8 @@ TEST(SimpleFSM, ReRegisteringReplacesHooksEvenOfTheCurrentState) {
 TEST(SimpleFSM, DisposeStopsTheNamedTrack) {
     SimpleFSM fsm(true);
     Calls calls;
-    fsm.registerState("A", [&](const std::any&) { calls.push_back("enter:A"); },
-                      [&](float) { calls.push_back("exec:A"); });
+    fsm.registerState(
+        "A", [&](const std::any&) { calls.push_back("enter:A"); }, [&](float) { calls.push_back("exec:A"); });
     fsm.dispose();
     EXPECT_TRUE(fsm.destroyed);
     fsm.setNextState("A");
@@ -168,9 +180,11 @@ TEST(SimpleFSM, LeaveThatDisposesEndsTheSwitch) {
 TEST(SimpleFSM, StoryTrackLeavesTheOldStateEntersAndExecutesTheNew) {
     SimpleFSM fsm(false);
     Calls calls;
-    fsm.registerStoryState(5, [&] { calls.push_back("enter:5"); }, [&](float) { calls.push_back("exec:5"); },
-                           [&] { calls.push_back("leave:5"); });
-    fsm.registerStoryState(6, [&] { calls.push_back("enter:6"); }, nullptr, nullptr);
+    fsm.registerStoryState(
+        5, [&] { calls.push_back("enter:5"); }, [&](float) { calls.push_back("exec:5"); },
+        [&] { calls.push_back("leave:5"); });
+    fsm.registerStoryState(
+        6, [&] { calls.push_back("enter:6"); }, nullptr, nullptr);
     fsm.registerStoryState(7, nullptr, nullptr, nullptr); // ignored
     fsm.setNextStoryState(5);
     EXPECT_EQ(fsm.getStoryState(), -1);
@@ -199,4 +213,18 @@ TEST(SimpleFSM, NamedAndStoryTracksAreIndependent) {
     fsm.setNextStoryState(4);
     fsm.updateStoryState(0);
     EXPECT_EQ(fsm.getStoryState(), 4);
+}
+
+TEST(SimpleFSM, AThrowingLeaveHookDoesNotLeaveTheMachineBusy) {
+    SimpleFSM fsm(true);
+    bool fail = true;
+    fsm.registerState("A", nullptr, nullptr, [&] {
+        if (fail) throw std::runtime_error("leave failed");
+    });
+    fsm.registerState("B");
+    fsm.setNextState("A");
+    EXPECT_THROW(fsm.setNextState("B"), std::runtime_error);
+    fail = false;
+    fsm.setNextState("B");
+    EXPECT_EQ(fsm.getState(), "B");
 }

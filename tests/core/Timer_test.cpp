@@ -11,7 +11,7 @@
 namespace {
 
 class TimerTest : public nwtest::EngineFixture {
-protected:
+  protected:
     // Frames in which a callback ran, counted from 1.
     std::vector<int> fires;
     int frame = 0;
@@ -56,7 +56,8 @@ TEST_F(TimerTest, AFiredTimerKeepsASmallRemainderAndDropsALargeOne) {
         fires.clear();
         frame = 0;
         auto t = Timer::callLoop(0.05f, recorder());
-        for (double dt : c.frames) run(1, dt);
+        for (double dt : c.frames)
+            run(1, dt);
         EXPECT_EQ(fires, c.fires);
         t->stop();
     }

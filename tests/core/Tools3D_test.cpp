@@ -5,9 +5,11 @@
 #include "support/EngineFixture.h"
 
 TEST(Tools3D, WorldDirToRotation) {
-    const std::pair<plat::Vec2, float> cases[] = {
-        {{0, 1}, 0}, {{1, 0}, -90}, {{-1, 0}, 90}, {{0, -1}, -180}, {{1, 1}, -45}, {{-2, 2}, 45}, {{0, 0}, 0}};
-    for (auto [dir, expected] : cases) EXPECT_NEAR(Tools3D::worldDirToRotation(dir), expected, 1e-4f);
+    const std::pair<plat::Vec2, float> cases[] = {{{0, 1}, 0},     {{1, 0}, -90}, {{-1, 0}, 90},
+                                                  {{0, -1}, -180}, {{1, 1}, -45}, {{-2, 2}, 45},
+                                                  {{0, 0}, 0}};
+    for (auto [dir, expected] : cases)
+        EXPECT_NEAR(Tools3D::worldDirToRotation(dir), expected, 1e-4f);
 }
 
 TEST(Tools3D, FromToRotation) {
@@ -29,5 +31,6 @@ TEST_F(Tools3DTree, FindChildAndSetAllLayer) {
     EXPECT_EQ(Tools3D::findChild(b, "hit"), b);
     EXPECT_EQ(Tools3D::findChild(root, "none"), nullptr);
     Tools3D::setAllLayer(root, 5);
-    for (auto* o : {root, a, a1, b}) EXPECT_EQ(o->layer(), 5);
+    for (auto* o : {root, a, a1, b})
+        EXPECT_EQ(o->layer(), 5);
 }

@@ -26,11 +26,14 @@ void writeFile(const std::string& path, const std::string& data) {
 
 std::string sampleText() {
     std::string s;
-    for (int i = 0; i < 2000; ++i) s += "{\"key" + std::to_string(i) + "\":\"值 " + std::to_string(i * 7) + "\"},";
+    for (int i = 0; i < 2000; ++i)
+        s += "{\"key" + std::to_string(i) + "\":\"值 " + std::to_string(i * 7) + "\"},";
     return s;
 }
 
-Tools::Bytes bytesOf(const std::string& s) { return Tools::Bytes(s.begin(), s.end()); }
+Tools::Bytes bytesOf(const std::string& s) {
+    return Tools::Bytes(s.begin(), s.end());
+}
 
 } // namespace
 
@@ -55,7 +58,8 @@ TEST(ToolsGzip, WeReadWhatSystemGzipWrites) {
     writeFile(src, text);
     const std::string gz = dir.str() + "/plain.txt.gz";
     for (const char* level : {"-1", "-9"}) {
-        ASSERT_EQ(std::system(("gzip " + std::string(level) + " -c '" + src + "' > '" + gz + "'").c_str()), 0);
+        ASSERT_EQ(std::system(("gzip " + std::string(level) + " -c '" + src + "' > '" + gz + "'").c_str()),
+                  0);
         EXPECT_EQ(Tools::unzipString(bytesOf(readFile(gz))), text) << level;
     }
 }
@@ -95,8 +99,13 @@ TEST(ToolsGzip, BrokenStreamsGiveNothingAndALogLine) {
 
 TEST(ToolsBase64, Rfc4648Vectors) {
     const std::pair<const char*, const char*> vectors[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},        {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (auto [plain, encoded] : vectors) {
         EXPECT_EQ(Tools::toBase64(bytesOf(plain)), encoded) << plain;

@@ -21,7 +21,7 @@ int64_t secondsOf(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
 }
 
 class ToolsTest : public nwtest::EngineFixture {
-protected:
+  protected:
     void seed(uint64_t s) { engine().setRandom(std::make_unique<plat::Random>(s)); }
 };
 
@@ -29,11 +29,21 @@ protected:
 
 TEST(ToolsParse, Integers) {
     const std::pair<const char*, int> cases[] = {
-        {"42", 42},  {"  -7 ", -7},      {"+3", 3},          {"", -1},    {"x", -1},
-        {"1.5", -1}, {"2147483647", 2147483647}, {"2147483648", -1}, {"1 2", -1}, {"--1", -1},
-        {"+-1", -1}, {"0x10", -1},
+        {"42", 42},
+        {"  -7 ", -7},
+        {"+3", 3},
+        {"", -1},
+        {"x", -1},
+        {"1.5", -1},
+        {"2147483647", 2147483647},
+        {"2147483648", -1},
+        {"1 2", -1},
+        {"--1", -1},
+        {"+-1", -1},
+        {"0x10", -1},
     };
-    for (auto [text, expected] : cases) EXPECT_EQ(Tools::safeParseInt(text, -1), expected) << text;
+    for (auto [text, expected] : cases)
+        EXPECT_EQ(Tools::safeParseInt(text, -1), expected) << text;
     EXPECT_EQ(Tools::safeParseLong("9223372036854775807", 0), INT64_MAX);
     EXPECT_EQ(Tools::safeParseLong("9223372036854775808", 5), 5);
     EXPECT_EQ(Tools::safeParseLong(" 63912345678 ", 0), 63912345678);
@@ -41,16 +51,20 @@ TEST(ToolsParse, Integers) {
 
 TEST(ToolsParse, Floats) {
     const std::pair<const char*, float> cases[] = {
-        {"1.5", 1.5f}, {" -2.25 ", -2.25f}, {"1e3", 1000.0f}, {".5", 0.5f}, {"5.", 5.0f},   {"+0.1", 0.1f},
-        {"", -9.0f},   {"abc", -9.0f},      {"1e", -9.0f},    {".", -9.0f}, {"inf", -9.0f}, {"nan", -9.0f},
-        {"1,5", -9.0f}, {"1e50", -9.0f},    {"1e-50", 0.0f},  {"1.02", 1.02f},
+        {"1.5", 1.5f},  {" -2.25 ", -2.25f}, {"1e3", 1000.0f}, {".5", 0.5f},
+        {"5.", 5.0f},   {"+0.1", 0.1f},      {"", -9.0f},      {"abc", -9.0f},
+        {"1e", -9.0f},  {".", -9.0f},        {"inf", -9.0f},   {"nan", -9.0f},
+        {"1,5", -9.0f}, {"1e50", -9.0f},     {"1e-50", 0.0f},  {"1.02", 1.02f},
     };
-    for (auto [text, expected] : cases) EXPECT_EQ(Tools::safeParseFloat(text, -9.0f), expected) << text;
+    for (auto [text, expected] : cases)
+        EXPECT_EQ(Tools::safeParseFloat(text, -9.0f), expected) << text;
 }
 
 TEST(ToolsParse, Bools) {
-    for (const char* f : {"", "0", "false", "FALSE", "False", "fAlSe"}) EXPECT_FALSE(Tools::safeParseBool(f)) << f;
-    for (const char* t : {"1", "true", "no", "00", " false", "2"}) EXPECT_TRUE(Tools::safeParseBool(t)) << t;
+    for (const char* f : {"", "0", "false", "FALSE", "False", "fAlSe"})
+        EXPECT_FALSE(Tools::safeParseBool(f)) << f;
+    for (const char* t : {"1", "true", "no", "00", " false", "2"})
+        EXPECT_TRUE(Tools::safeParseBool(t)) << t;
 }
 
 TEST(ToolsParse, Lists) {
@@ -146,21 +160,25 @@ TEST_F(ToolsTest, ChancesAtTheirLimits) {
         EXPECT_TRUE(Tools::randomEnable(1.0f));
     }
     int hits = 0;
-    for (int i = 0; i < 20000; ++i) hits += Tools::randomEnable(30) ? 1 : 0;
+    for (int i = 0; i < 20000; ++i)
+        hits += Tools::randomEnable(30) ? 1 : 0;
     EXPECT_NEAR(hits, 6000, 400);
     hits = 0;
-    for (int i = 0; i < 20000; ++i) hits += Tools::randomEnable(0.25f) ? 1 : 0;
+    for (int i = 0; i < 20000; ++i)
+        hits += Tools::randomEnable(0.25f) ? 1 : 0;
     EXPECT_NEAR(hits, 5000, 400);
 }
 
 TEST_F(ToolsTest, WeightedDraws) {
     seed(11);
-    for (int i = 0; i < 500; ++i) EXPECT_EQ(Tools::circleRandom(std::vector<int>{0, 5, 0}), 1);
+    for (int i = 0; i < 500; ++i)
+        EXPECT_EQ(Tools::circleRandom(std::vector<int>{0, 5, 0}), 1);
     EXPECT_EQ(Tools::circleRandom(std::vector<int>{0, 0}), -1);
     EXPECT_EQ(Tools::circleRandom(std::vector<int>{}), -1);
     EXPECT_EQ(Tools::circleRandomList({-3, 2}), -1);
     std::map<int, int> hits;
-    for (int i = 0; i < 20000; ++i) ++hits[Tools::circleRandomList({1, 3})];
+    for (int i = 0; i < 20000; ++i)
+        ++hits[Tools::circleRandomList({1, 3})];
     EXPECT_NEAR(hits[0], 5000, 400);
     EXPECT_NEAR(hits[1], 15000, 400);
 }
@@ -171,7 +189,8 @@ TEST_F(ToolsTest, RandomFromArrShuffleAndMakeArray) {
     EXPECT_EQ(Tools::randomFromArr(none, true), 0);
     std::vector<std::string> names{"a", "b", "c"};
     std::set<std::string> drawn;
-    while (!names.empty()) drawn.insert(Tools::randomFromArr(names, true));
+    while (!names.empty())
+        drawn.insert(Tools::randomFromArr(names, true));
     EXPECT_EQ(drawn, (std::set<std::string>{"a", "b", "c"}));
 
     std::vector<int> v = Tools::makeArray(6);
@@ -185,7 +204,8 @@ TEST_F(ToolsTest, RandomFromArrShuffleAndMakeArray) {
         ASSERT_EQ(sorted, v);
         ++firstSlot[s[0]];
     }
-    for (int k = 0; k < 6; ++k) EXPECT_NEAR(firstSlot[k], 1000, 150) << k;
+    for (int k = 0; k < 6; ++k)
+        EXPECT_NEAR(firstSlot[k], 1000, 150) << k;
     EXPECT_TRUE(Tools::makeArray(0).empty());
 
     std::vector<int> arr{3, 1, 2};
@@ -237,11 +257,11 @@ TEST(ToolsTime, SameWeekRunsSundayToSaturday) {
         {secondsOf(2026, 1, 4, 0, 0, 0), secondsOf(2026, 1, 10, 23, 59, 59), true}, // Sunday .. Saturday
         {secondsOf(2025, 12, 28, 8), secondsOf(2026, 1, 3, 20), true},              // across the year end
         {secondsOf(2025, 12, 31, 23, 59, 59), secondsOf(2026, 1, 1, 0, 0, 0), true},
-        {secondsOf(2025, 12, 27, 12), secondsOf(2025, 12, 28, 12), false},          // Saturday, Sunday
-        {secondsOf(2026, 1, 5, 9), secondsOf(2026, 1, 12, 9), false},               // exactly 7 days
+        {secondsOf(2025, 12, 27, 12), secondsOf(2025, 12, 28, 12), false}, // Saturday, Sunday
+        {secondsOf(2026, 1, 5, 9), secondsOf(2026, 1, 12, 9), false},      // exactly 7 days
         // The rule compares weekdays only: a Monday and the next Monday less than 7 days later pass.
         {secondsOf(2026, 1, 5, 9), secondsOf(2026, 1, 12, 8, 59, 59), true},
-        {secondsOf(2026, 1, 7, 9), secondsOf(2026, 1, 13, 9), false},               // Wednesday, next Tuesday
+        {secondsOf(2026, 1, 7, 9), secondsOf(2026, 1, 13, 9), false}, // Wednesday, next Tuesday
         {secondsOf(2026, 1, 6), secondsOf(2026, 1, 6, 5), true},
     };
     for (const auto& c : cases) {
@@ -251,10 +271,11 @@ TEST(ToolsTime, SameWeekRunsSundayToSaturday) {
 }
 
 TEST(ToolsText, FormatTime) {
-    const std::pair<int, const char*> cases[] = {{0, "00:00"},      {-5, "00:00"},      {59, "00:59"},
-                                                 {61, "01:01"},     {3599, "59:59"},    {3600, "1:00:00"},
+    const std::pair<int, const char*> cases[] = {{0, "00:00"},      {-5, "00:00"},       {59, "00:59"},
+                                                 {61, "01:01"},     {3599, "59:59"},     {3600, "1:00:00"},
                                                  {3661, "1:01:01"}, {36000, "10:00:00"}, {90061, "25:01:01"}};
-    for (auto [s, expected] : cases) EXPECT_EQ(Tools::formatTime(s), expected) << s;
+    for (auto [s, expected] : cases)
+        EXPECT_EQ(Tools::formatTime(s), expected) << s;
 }
 
 TEST(ToolsText, BigNumbers) {

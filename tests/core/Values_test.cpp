@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "LogLines.h"
-#include "support/EngineFixture.h"
 #include "core/ValueFloat.h"
 #include "core/ValueIterators.h"
+#include "support/EngineFixture.h"
 
 using PF = SkillStruct::ParamFun;
 
@@ -24,7 +24,8 @@ TEST(ValueIterators, ChainsRunInInsertionOrder) {
     };
     for (const auto& c : cases) {
         ValueIterators v(c.base);
-        for (auto [f, x] : c.steps) v.addFun(f, x);
+        for (auto [f, x] : c.steps)
+            v.addFun(f, x);
         EXPECT_FLOAT_EQ(v.value(), c.expected);
     }
 }
@@ -100,8 +101,10 @@ TEST(ValueFloat, ValueIsBaseTimesOnePlusRatePlusModify) {
 }
 
 TEST(ValueFloat, IntValueRoundsHalvesToEven) {
-    const std::pair<float, int> cases[] = {{2.5f, 2}, {3.5f, 4}, {-2.5f, -2}, {2.4f, 2}, {2.6f, 3}, {0.5f, 0}};
-    for (auto [v, expected] : cases) EXPECT_EQ(ValueFloat(v).intValue(), expected) << v;
+    const std::pair<float, int> cases[] = {{2.5f, 2}, {3.5f, 4}, {-2.5f, -2},
+                                           {2.4f, 2}, {2.6f, 3}, {0.5f, 0}};
+    for (auto [v, expected] : cases)
+        EXPECT_EQ(ValueFloat(v).intValue(), expected) << v;
 }
 
 class ValueFloatRandom : public nwtest::EngineFixture {};

@@ -1,5 +1,7 @@
 #include "EngineFixture.h"
 
+#include "platform/net/HttpService.h"
+
 #include <atomic>
 #include <random>
 
@@ -47,6 +49,9 @@ void EngineFixture::resetEngine() {
                                                   8 * 3600);
     clock_ = fake.get();
     engine_->setClock(std::move(fake));
+    http->setUnmatchedHandler(
+        [](const plat::HttpRequestInfo& r) { ADD_FAILURE() << "HTTP request without a route: " << r.url; });
+    engine_->service<plat::HttpService>().useTransport(http);
 }
 
 void EngineFixture::step(int n) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/net/FakeHttpTransport.h"
 #include "platform/sys/Log.h"
 
 namespace nwtest {
@@ -55,6 +56,8 @@ class EngineFixture : public ::testing::Test {
 
     TempDir dataDir;
     plat::LogCapture log;
+    // The engine's HTTP goes here; a request without a route fails the test.
+    std::shared_ptr<plat::FakeHttpTransport> http = std::make_shared<plat::FakeHttpTransport>();
 
   private:
     std::unique_ptr<plat::Engine> engine_;

@@ -62,13 +62,14 @@ def container_type(name, shape):
 
 
 def gen_db_d_h():
-    o = [HEADER, "#pragma once\n", '#include "core/CfgTypes.h"\n\n#include <nlohmann/json_fwd.hpp>\n#include <typeinfo>\n\n',
+    o = [HEADER, "#pragma once\n", '#include "core/CfgTypes.h"\n#include "platform/data/FieldTable.h"\n\n#include <nlohmann/json_fwd.hpp>\n#include <typeinfo>\n\n',
          "namespace db_d {\n\n"]
     for name, shape, key, word, pos, fields in schema.TABLES:
         o.append(f"struct {name} : DbBase {{\n")
         for f, t in fields:
             o.append(f"    {CTYPE[t]} {f}{{}};\n")
         o.append("};\n")
+        o.append(f"PLAT_FIELDS({name}, {', '.join(f for f, _ in fields)})\n")
         if shape == "keyed":
             o.append(f"using {name}_map = MapBase<{name}>;\n")
         elif shape == "grouped":
@@ -239,6 +240,12 @@ def gen_db_gen_cpp():
     return "".join(o)
 
 
+def gen_static_fields_inc():
+    names = ", ".join(f for f, _, _ in schema.TESSEL)
+    return HEADER + "// Included after class db: the engine's field table of the remote-configuration holder.\n" + \
+        f"PLAT_STATIC_FIELDS(db::tessel_db, {names})\n"
+
+
 def write(rel, text):
     path = os.path.join(ROOT, rel)
     old = None
@@ -256,3 +263,4 @@ if __name__ == "__main__":
     write("src/core/db_d.cpp", gen_db_d_cpp())
     write("src/core/db_gen.inc", gen_db_gen_inc())
     write("src/core/db_gen.cpp", gen_db_gen_cpp())
+    write("src/core/db_static_fields.inc", gen_static_fields_inc())

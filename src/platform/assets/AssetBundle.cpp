@@ -138,8 +138,8 @@ std::optional<std::vector<BundleEntry>> readBundleIndex(const Bytes& bytes, std:
         fail(why, "index out of range");
         return std::nullopt;
     }
-    // Each index entry takes at least 24 bytes: a count beyond that is a damaged file.
-    if (count > (bytes.size() - index) / 24) {
+    // Each index entry takes at least 22 bytes: a count beyond that is a damaged file.
+    if (count > (bytes.size() - index) / 22) {
         fail(why, "entry count out of range");
         return std::nullopt;
     }

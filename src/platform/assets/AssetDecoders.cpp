@@ -22,6 +22,10 @@ bool AssetDecoders::has(AssetKind kind) {
     return static_cast<bool>(table()[static_cast<std::size_t>(kind)]);
 }
 
+AssetDecoders::Decoder AssetDecoders::get(AssetKind kind) {
+    return table()[static_cast<std::size_t>(kind)];
+}
+
 void AssetDecoders::clear(AssetKind kind) {
     table()[static_cast<std::size_t>(kind)] = nullptr;
 }

@@ -69,6 +69,7 @@ class AssetDecoders {
         });
     }
     static bool has(AssetKind kind); // a decoder other than the built-in text one
+    static Decoder get(AssetKind kind);
     static void clear(AssetKind kind);
     static void reset(); // back to the built-in decoders only (tests)
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace plat {
+#include "platform/data/Codec.h" // Bytes, asciiLower
 
-using Bytes = std::vector<std::uint8_t>;
+namespace plat {
 
 // Stored as one byte in a bundle's index: the order is part of the file format.
 enum class AssetKind : std::uint8_t {
@@ -42,7 +42,6 @@ inline std::uint32_t crc32Of(const Bytes& b) {
 }
 std::string hex8(std::uint32_t value);
 std::optional<std::uint32_t> parseHex8(std::string_view text);
-
 
 // "Assets/Game/cfg/skill_data.json" -> "skill_data"; the name of an entry inside its bundle is
 // this stem in lower case.

@@ -59,6 +59,8 @@ void collectStrings(const Json& j, std::vector<std::string>& out) {
     }
 }
 
+// Only assets that load together with what they name: a config table naming a template is
+// read by the game, which loads that template on its own.
 bool scannedForReferences(const std::string& key) {
     switch (assetKindForKey(key)) {
     case AssetKind::Template:
@@ -67,10 +69,8 @@ bool scannedForReferences(const std::string& key) {
     case AssetKind::Material:
     case AssetKind::AnimatorController:
         return true;
-    default: {
-        std::string ext = asciiLower(fs::path(key).extension().string());
-        return ext == ".json" || ext == ".bytes";
-    }
+    default:
+        return false;
     }
 }
 } // namespace

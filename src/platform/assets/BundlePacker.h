@@ -1,8 +1,9 @@
 // Turns asset folders into bundles and their manifest (the packer tool and tests use it).
 //
 // Every folder is one bundle, except the folders listed as "separate" in the rules, whose files
-// each get a bundle of their own. A bundle depends on the bundles of the asset keys that its JSON
-// assets name (a template naming a texture, an atlas naming its texture).
+// each get a bundle of their own. A bundle depends on the bundles of the asset keys that its
+// templates, scenes, atlases, materials and animator controllers name (a template naming a
+// texture, an atlas naming its texture); config tables and other texts add no dependencies.
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,13 @@ void SourcePlayer::setBackend(IAudioBackend* b) {
     backend_ = b;
 }
 
+void SourcePlayer::dropBackend() {
+    backend_ = nullptr;
+    main_ = {};
+    musicPlaying_ = false;
+    shots_.clear();
+}
+
 void SourcePlayer::prune() {
     if (!backend_) return;
     std::erase_if(shots_, [&](const Shot& s) { return !backend_->isPlaying(s.voice); });

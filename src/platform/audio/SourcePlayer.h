@@ -16,6 +16,8 @@ public:
     SourcePlayer& operator=(const SourcePlayer&) = delete;
 
     void setBackend(IAudioBackend* b);
+    // Forgets the backend and what it played without calling it (the backend is going away).
+    void dropBackend();
     IAudioBackend* backend() const { return backend_; }
 
     // A music source plays through the single music stream.

@@ -2,6 +2,7 @@
 
 #include "platform/nav/PathAgent.h"
 #include "platform/physics/Physics2D.h"
+#include "platform/render/Components.h"
 #include "platform/world/Tilemap.h"
 
 namespace plat {
@@ -13,6 +14,7 @@ void registerEngineComponents() {
     registerPhysicsComponents();
     registerTilemapComponents();
     nav::registerComponents();
+    registerMediaComponents();
 }
 
 } // namespace plat

@@ -26,6 +26,7 @@ void Input::beginFrame() {
     }
     events_.clear();
     pointerDown_ = pointerUp_ = false;
+    focusChange_.reset();
 }
 
 void Input::keyEvent(Key k, bool down) {
@@ -160,6 +161,7 @@ void Input::releaseAll() {
 
 void Input::focusEvent(bool focused) {
     if (!focused) releaseAll();
+    if (focused != focused_) focusChange_ = focused;
     focused_ = focused;
 }
 

@@ -92,6 +92,8 @@ public:
     int32_t primaryTouchId() const { return primaryId_; }
 
     bool focused() const { return focused_; }
+    // The focus change of this frame, if any (the engine tells the focus hooks at F3).
+    std::optional<bool> focusChange() const { return focusChange_; }
 
     // Snapshot for comparing runs.
     std::string stateText() const;
@@ -115,6 +117,7 @@ private:
     bool pointerDown_ = false, pointerHeld_ = false, pointerUp_ = false;
     Vec2 pointerPos_;
     bool focused_ = true;
+    std::optional<bool> focusChange_;
     Vec2i screen_{1024, 576};
 };
 
@@ -148,6 +151,11 @@ private:
     std::vector<Step> steps_;
     size_t next_ = 0;
 };
+
+class Engine;
+
+// The input of the running engine: F1 reads the window's events or the --input script.
+class InputService;
 
 // Application events from the window system, surfaced to the engine at F1.
 struct AppEvents {

@@ -139,7 +139,7 @@ CurlTransport::~CurlTransport() {
     curl_multi_cleanup(impl_->multi);
 }
 
-HttpTransport::Id CurlTransport::start(const HttpRequestSpec& spec) {
+HttpTransport::Id CurlTransport::start(const HttpRequestInfo& info) {
     auto t = std::make_unique<Transfer>();
     t->id = impl_->next++;
     Id id = t->id;
@@ -154,7 +154,7 @@ HttpTransport::Id CurlTransport::start(const HttpRequestSpec& spec) {
         return id;
     };
     if (!e) return failNow("cannot create a transfer");
-    curl_easy_setopt(e, CURLOPT_URL, spec.url.c_str());
+    curl_easy_setopt(e, CURLOPT_URL, info.url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -162,23 +162,23 @@ HttpTransport::Id CurlTransport::start(const HttpRequestSpec& spec) {
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(kHttpMaxRedirects));
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(spec.connectTimeoutSeconds * 1000.0));
-    double total = spec.timeoutSeconds > 0 ? spec.timeoutSeconds : kHttpDefaultTimeout;
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(info.connectTimeoutSeconds * 1000.0));
+    double total = info.timeoutSeconds > 0 ? info.timeoutSeconds : kHttpDefaultTimeout;
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(total * 1000.0));
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onWrite);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
-    if (spec.method == HttpMethod::Post) {
+    if (info.method == HttpMethod::Post) {
         curl_easy_setopt(e, CURLOPT_POST, 1L);
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(spec.body.size()));
-        curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, spec.body.c_str());
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(info.body.size()));
+        curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, info.body.c_str());
     } else {
         curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
     }
     bool hasExpect = false;
-    for (const auto& h : spec.headers) {
+    for (const auto& h : info.headers) {
         std::string line = h.name + ": " + h.value;
         if (h.value.empty()) line = h.name + ";";
         t->headers = curl_slist_append(t->headers, line.c_str());
@@ -186,9 +186,9 @@ HttpTransport::Id CurlTransport::start(const HttpRequestSpec& spec) {
     }
     if (!hasExpect) t->headers = curl_slist_append(t->headers, "Expect:");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
-    if (!spec.downloadPath.empty()) {
-        t->filePath = spec.downloadPath;
-        t->partPath = spec.downloadPath + ".part";
+    if (!info.downloadPath.empty()) {
+        t->filePath = info.downloadPath;
+        t->partPath = info.downloadPath + ".part";
         std::error_code ec;
         auto parent = std::filesystem::path(t->filePath).parent_path();
         if (!parent.empty()) std::filesystem::create_directories(parent, ec);

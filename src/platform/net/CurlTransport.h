@@ -14,7 +14,7 @@ class CurlTransport : public HttpTransport {
     CurlTransport(const CurlTransport&) = delete;
     CurlTransport& operator=(const CurlTransport&) = delete;
 
-    Id start(const HttpRequestSpec& spec) override;
+    Id start(const HttpRequestInfo& info) override;
     void cancel(Id id) override;
     void poll() override;
     std::optional<HttpResponse> take(Id id) override;

@@ -31,23 +31,23 @@ void FakeHttpTransport::clear() {
     unmatchedCount_ = 0;
 }
 
-HttpTransport::Id FakeHttpTransport::start(const HttpRequestSpec& spec) {
-    requests_.push_back(spec);
+HttpTransport::Id FakeHttpTransport::start(const HttpRequestInfo& info) {
+    requests_.push_back(info);
     Id id = next_++;
     Transfer t;
     const Route* hit = nullptr;
     for (auto it = routes_.rbegin(); it != routes_.rend(); ++it)
-        if (it->method == spec.method && matches(it->url, spec.url)) {
+        if (it->method == info.method && matches(it->url, info.url)) {
             hit = &*it;
             break;
         }
     if (!hit) {
         ++unmatchedCount_;
         if (unmatched_)
-            unmatched_(spec);
+            unmatched_(info);
         else
             Log::error("FakeHttpTransport: no route for " +
-                       std::string(spec.method == HttpMethod::Get ? "GET " : "POST ") + spec.url);
+                       std::string(info.method == HttpMethod::Get ? "GET " : "POST ") + info.url);
         t.response.status = 404;
         t.response.error = httpStatusError(404);
     } else {
@@ -61,7 +61,7 @@ HttpTransport::Id FakeHttpTransport::start(const HttpRequestSpec& spec) {
             t.response.error = httpStatusError(hit->answer.status);
         }
     }
-    t.downloadPath = spec.downloadPath;
+    t.downloadPath = info.downloadPath;
     transfers_.emplace(id, std::move(t));
     return id;
 }

@@ -28,7 +28,7 @@ struct FakeHttpAnswer {
 
 class FakeHttpTransport : public HttpTransport {
   public:
-    using UnmatchedHandler = std::function<void(const HttpRequestSpec&)>;
+    using UnmatchedHandler = std::function<void(const HttpRequestInfo&)>;
 
     // url is matched exactly (without a query when the route has none); a route ending in "*"
     // matches every URL with that prefix. Later routes win.
@@ -44,11 +44,11 @@ class FakeHttpTransport : public HttpTransport {
     // then ends as a 404. The default logs an error.
     void setUnmatchedHandler(UnmatchedHandler handler) { unmatched_ = std::move(handler); }
 
-    const std::vector<HttpRequestSpec>& requests() const { return requests_; }
+    const std::vector<HttpRequestInfo>& requests() const { return requests_; }
     std::size_t unmatchedCount() const { return unmatchedCount_; }
     void clear();
 
-    Id start(const HttpRequestSpec& spec) override;
+    Id start(const HttpRequestInfo& info) override;
     void cancel(Id id) override;
     void poll() override;
     std::optional<HttpResponse> take(Id id) override;
@@ -65,7 +65,7 @@ class FakeHttpTransport : public HttpTransport {
         std::string downloadPath;
     };
     std::vector<Route> routes_;
-    std::vector<HttpRequestSpec> requests_;
+    std::vector<HttpRequestInfo> requests_;
     std::map<Id, Transfer> transfers_;
     UnmatchedHandler unmatched_;
     std::size_t unmatchedCount_ = 0;

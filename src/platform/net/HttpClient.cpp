@@ -9,7 +9,7 @@ namespace plat {
 
 struct HttpPending {
     std::weak_ptr<HttpClientCore> core;
-    HttpRequestSpec spec;
+    HttpRequestInfo info;
     HttpTransport::Id id = 0;
     std::uint64_t stamp = 0;
     bool texture = false;
@@ -51,8 +51,8 @@ HttpRequest::~HttpRequest() {
     }
 }
 
-const HttpRequestSpec& HttpRequest::spec() const {
-    return p_->spec;
+const HttpRequestInfo& HttpRequest::info() const {
+    return p_->info;
 }
 const HttpResponse& HttpRequest::response() const {
     return p_->done ? p_->response : emptyResponse();
@@ -89,19 +89,19 @@ std::size_t HttpClient::inFlight() const {
     return core_->pending.size();
 }
 
-HttpRequestPtr HttpClient::send(HttpRequestSpec spec, Callback cb) {
-    auto url = Url::parseAbsolute(spec.url);
+HttpRequestPtr HttpClient::send(HttpRequestInfo info, Callback cb) {
+    auto url = Url::parseAbsolute(info.url);
     if (!url) {
-        Log::warn("HttpClient: not an absolute http(s) URL: " + spec.url);
+        Log::warn("HttpClient: not an absolute http(s) URL: " + info.url);
         return nullptr;
     }
-    spec.url = url->text;
-    if (spec.timeoutSeconds <= 0) spec.timeoutSeconds = core_->defaultTimeout;
+    info.url = url->text;
+    if (info.timeoutSeconds <= 0) info.timeoutSeconds = core_->defaultTimeout;
     auto p = std::make_shared<HttpPending>();
     p->core = core_;
-    p->spec = std::move(spec);
+    p->info = std::move(info);
     p->stamp = core_->polls;
-    p->id = core_->transport->start(p->spec);
+    p->id = core_->transport->start(p->info);
     core_->pending.push_back(p);
     HttpRequestPtr req(new HttpRequest(p));
     p->owner = req.get();
@@ -110,7 +110,7 @@ HttpRequestPtr HttpClient::send(HttpRequestSpec spec, Callback cb) {
 }
 
 HttpRequestPtr HttpClient::get(const std::string& url, Callback cb, double timeoutSeconds) {
-    HttpRequestSpec s;
+    HttpRequestInfo s;
     s.url = url;
     s.timeoutSeconds = timeoutSeconds;
     return send(std::move(s), std::move(cb));
@@ -135,7 +135,7 @@ HttpRequestPtr HttpClient::postForm(const std::string& url, const HttpForm& form
 
 HttpRequestPtr HttpClient::postFormText(const std::string& url, const std::string& body, Callback cb,
                                         double timeoutSeconds) {
-    HttpRequestSpec s;
+    HttpRequestInfo s;
     s.method = HttpMethod::Post;
     s.url = url;
     s.body = body;
@@ -146,7 +146,7 @@ HttpRequestPtr HttpClient::postFormText(const std::string& url, const std::strin
 
 HttpRequestPtr HttpClient::postRaw(const std::string& url, std::string body, const std::string& contentType,
                                    std::vector<HttpHeader> headers, Callback cb, double timeoutSeconds) {
-    HttpRequestSpec s;
+    HttpRequestInfo s;
     s.method = HttpMethod::Post;
     s.url = url;
     s.body = std::move(body);
@@ -163,7 +163,7 @@ HttpRequestPtr HttpClient::download(const std::string& url, Callback cb, double 
 
 HttpRequestPtr HttpClient::downloadToFile(const std::string& url, const std::filesystem::path& file,
                                           Callback cb, double timeoutSeconds) {
-    HttpRequestSpec s;
+    HttpRequestInfo s;
     s.url = url;
     s.downloadPath = file.string();
     s.timeoutSeconds = timeoutSeconds;
@@ -193,7 +193,7 @@ void HttpClient::poll() {
         if (p->texture && p->response.ok()) {
             Bytes bytes(p->response.body.begin(), p->response.body.end());
             if (AssetDecoders::has(AssetKind::Texture))
-                p->decoded = AssetDecoders::decode(AssetKind::Texture, bytes, p->spec.url);
+                p->decoded = AssetDecoders::decode(AssetKind::Texture, bytes, p->info.url);
             if (!p->decoded) p->response.error = "Texture decode failed";
         }
         // The callbacks run inside AsyncOp::complete, each contained.

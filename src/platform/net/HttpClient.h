@@ -22,12 +22,13 @@ struct HttpClientCore;
 struct HttpPending;
 
 // One request; routines can co_await it (it is an AsyncOp). Destroying it releases it, and
-// aborts it when it is still in flight.
+// aborts it when it is still in flight. The send's callback runs first; it may release the
+// request only when no other completion callback was added.
 class HttpRequest : public AsyncOp {
   public:
     ~HttpRequest() override;
 
-    const HttpRequestSpec& spec() const;
+    const HttpRequestInfo& info() const;
     const HttpResponse& response() const;
     long status() const { return response().status; }
     const std::string& error() const { return response().error; } // empty on success
@@ -62,7 +63,7 @@ class HttpClient {
 
     // Every request: a URL that is not an absolute http(s) URL is refused with a warning and
     // null is returned (the callback is never called).
-    HttpRequestPtr send(HttpRequestSpec spec, Callback cb = {});
+    HttpRequestPtr send(HttpRequestInfo info, Callback cb = {});
 
     HttpRequestPtr get(const std::string& url, Callback cb = {}, double timeoutSeconds = 0);
     // baseUrl + "?" + key=value pairs joined by "&", in order, inserted as they are.

@@ -14,7 +14,8 @@ class HttpService : public Service {
     explicit HttpService(Engine& engine);
     ~HttpService() override;
 
-    HttpClient& client() { return *client_; }
+    // The client; over the curl transport unless another was put in first.
+    HttpClient& client();
     // Replaces the transport (tests put a FakeHttpTransport in); requests in flight are aborted.
     void useTransport(std::shared_ptr<HttpTransport> transport);
 

@@ -19,7 +19,7 @@ inline constexpr double kHttpConnectTimeout = 15.0;
 inline constexpr double kHttpDefaultTimeout = 60.0;
 inline constexpr int kHttpMaxRedirects = 5;
 
-struct HttpRequestSpec {
+struct HttpRequestInfo {
     HttpMethod method = HttpMethod::Get;
     std::string url;
     std::vector<HttpHeader> headers;
@@ -46,7 +46,7 @@ class HttpTransport {
   public:
     using Id = std::uint64_t;
     virtual ~HttpTransport() = default;
-    virtual Id start(const HttpRequestSpec& spec) = 0;
+    virtual Id start(const HttpRequestInfo& info) = 0;
     virtual void cancel(Id id) = 0;
     virtual void poll() = 0;
     // The finished result of a transfer, once; nullopt while it runs.

@@ -9,10 +9,15 @@ Affine2 worldToTargetMap(const CameraView& cam) {
 
 DrawItem& addWorldMesh(DrawList& list, const CameraView& cam, const SpriteMesh& mesh, const Affine2& world,
                        const TexturePtr& tex, Color32 color, BlendMode blend, int32_t layer, int32_t order, float z) {
+    return addWorldMesh(list, worldToTargetMap(cam), mesh, world, tex, color, blend, layer, order, z);
+}
+
+DrawItem& addWorldMesh(DrawList& list, const Affine2& worldToTarget, const SpriteMesh& mesh, const Affine2& world,
+                       const TexturePtr& tex, Color32 color, BlendMode blend, int32_t layer, int32_t order, float z) {
     thread_local std::vector<Vertex> verts;
     verts.clear();
     verts.reserve(mesh.verts.size());
-    Affine2 m = worldToTargetMap(cam) * world;
+    Affine2 m = worldToTarget * world;
     for (const LocalVertex& v : mesh.verts) {
         Vec2 p = m.apply(v.pos);
         verts.push_back({p.x, p.y, color, v.uv.x, v.uv.y});

@@ -8,6 +8,8 @@
 namespace plat {
 
 // `world` maps the mesh's local units to world units; the camera maps world to target pixels.
+DrawItem& addWorldMesh(DrawList& list, const Affine2& worldToTarget, const SpriteMesh& mesh, const Affine2& world,
+                       const TexturePtr& tex, Color32 color, BlendMode blend, int32_t layer, int32_t order, float z);
 DrawItem& addWorldMesh(DrawList& list, const CameraView& cam, const SpriteMesh& mesh, const Affine2& world,
                        const TexturePtr& tex, Color32 color, BlendMode blend, int32_t layer, int32_t order, float z);
 

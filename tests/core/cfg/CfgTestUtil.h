@@ -1,5 +1,6 @@
 #pragma once
 #include "core/CfgLoader.h"
+#include "core/KVEventDispatcher.h"
 #include "platform/sys/Log.h"
 #include "core/db.h"
 
@@ -16,16 +17,16 @@ protected:
 
     void SetUp() override {
         CfgLoader::reset();
+        KVEventDispatcher::reset();
         CfgLoader::textSource = nullptr;
-        CfgLoader::onLoadFinish = nullptr;
         db::tessel_db::reset();
         cap = std::make_unique<plat::LogCapture>();
     }
     void TearDown() override {
         cap.reset();
-        CfgLoader::onLoadFinish = nullptr;
         CfgLoader::textSource = nullptr;
         CfgLoader::reset();
+        KVEventDispatcher::reset();
         db::tessel_db::reset();
     }
     bool logged(plat::LogLevel level, const std::string& text) const {

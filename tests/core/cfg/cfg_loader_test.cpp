@@ -1,6 +1,8 @@
 // Loading the configuration file: shapes, order, lookups and their logs, damaged files.
 #include "CfgTestUtil.h"
 
+#include "core/KVEventDispatcher.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -120,7 +122,7 @@ TEST_F(CfgLoaderTest, EveryLookupLogsItsTableKeyWordAndKey) {
 
 TEST_F(CfgLoaderTest, InitLoadsOnceAnnouncesOnceAndAnswersAtOnceLater) {
     int announced = 0;
-    CfgLoader::onLoadFinish = [&] { ++announced; };
+    KVEventDispatcher::RegisterCommonEvent(BASE_MSG::CFG_LOAD_FINISH, [&](const std::any&) { ++announced; });
     std::string text = kSmall;
     std::function<void(const std::string*)> pending;
     CfgLoader::textSource = [&](const std::string& key, std::function<void(const std::string*)> done) {
@@ -154,7 +156,7 @@ TEST_F(CfgLoaderTest, InitLoadsOnceAnnouncesOnceAndAnswersAtOnceLater) {
 
 TEST_F(CfgLoaderTest, MissingAssetReportsFailureAndStaysFailed) {
     int announced = 0;
-    CfgLoader::onLoadFinish = [&] { ++announced; };
+    KVEventDispatcher::RegisterCommonEvent(BASE_MSG::CFG_LOAD_FINISH, [&](const std::any&) { ++announced; });
     CfgLoader::textSource = [](const std::string&, std::function<void(const std::string*)> done) { done(nullptr); };
     std::vector<bool> results;
     CfgLoader::init([&](bool ok) { results.push_back(ok); });

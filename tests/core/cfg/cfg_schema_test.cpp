@@ -1,6 +1,8 @@
 // The row types hold every table and field of the configuration file, with its type.
 #include "CfgTestUtil.h"
 
+#include "core/Tools.h"
+
 #include <map>
 #include <sstream>
 
@@ -240,4 +242,21 @@ TEST(CfgContainers, MapKeepsInsertionOrderAndTheFirstValue) {
     EXPECT_EQ(a.get(1), nullptr);
     EXPECT_EQ(a.get(-1), nullptr);
     EXPECT_EQ(a.count(), 1);
+}
+
+TEST(CfgSchema, RowsAndTheHolderWorkWithTheToolsFieldAccess) {
+    db_d::exp_db e;
+    e.value1 = 12.5f;
+    EXPECT_EQ((Tools::getFieldValue<db_d::exp_db, float>(e, "value1")), 12.5f);
+    EXPECT_TRUE(Tools::containField<db_d::exp_db>("skillList28"));
+    EXPECT_FALSE(Tools::containField<db_d::exp_db>("skillList29"));
+    db_d::level_tower_db floor;
+    floor.waveId = "t100_1";
+    floor.finishCount = 9;
+    db_d::level_db lv = Tools::convertType<db_d::level_db>(floor);
+    EXPECT_EQ(lv.waveId, "t100_1");
+    EXPECT_EQ(lv.finishCount, 9);
+    db::tessel_db::reset();
+    EXPECT_EQ((Tools::getFieldValue<db::tessel_db, int>("open_cdkey")), 1);
+    EXPECT_EQ(plat::staticFieldsOf<db::tessel_db>().size(), db::tessel_db::fields().size());
 }

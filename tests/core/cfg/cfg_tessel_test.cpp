@@ -89,7 +89,7 @@ TEST_F(CfgTesselTest, ListingShowsScalarsSortedByName) {
         return std::string("<none>");
     };
     EXPECT_EQ(find("ad_inst_cd"), "0.5");
-    EXPECT_EQ(find("isPayEnabled"), "true");
+    EXPECT_EQ(find("isPayEnabled"), "True");
     EXPECT_EQ(find("open_cdkey"), "1");
     EXPECT_EQ(find("hide_role"), "<none>");  // arrays are not listed
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ResFixture.h"
 #include "platform/net/FakeHttpTransport.h"
 #include "platform/net/HttpService.h"
@@ -28,7 +30,7 @@ TEST_F(AssetBundleManagerTest, InitializeMapsNamesWithoutTheirSuffix) {
     EXPECT_FALSE(AssetBundleManager::IsAssetsBundleNameExists(full("assets_game_cfg")));
     EXPECT_EQ(AssetBundleManager::appendMd5ToBundle("Assets_Game_CFG"), full("assets_game_cfg"));
     EXPECT_EQ(AssetBundleManager::appendMd5ToBundle("unknown"), "unknown");
-    EXPECT_TRUE(log.contains("[AssetBundleManager] init AssetBundleManifestObject"));
+    EXPECT_TRUE(logHas("[AssetBundleManager] init AssetBundleManifestObject"));
     EXPECT_EQ(AssetBundleManager::baseDownloadingURL(), ""); // no resource server in this build
 }
 
@@ -39,9 +41,9 @@ TEST_F(AssetBundleManagerTest, WithoutTheBuiltInManifestTheBootStops) {
     bool loaded = false;
     m->Initialize("StreamingAssets", [&] { loaded = true; });
     EXPECT_FALSE(loaded);
-    EXPECT_TRUE(log.contains("[AssetBundleManager] 找不到StreamingAssets文件，请先编译资源."));
+    EXPECT_TRUE(logHas("[AssetBundleManager] 找不到StreamingAssets文件，请先编译资源."));
     AssetBundleManager::LoadAssetAsync("assets_game_cfg", "skill_data", plat::AssetKind::Text);
-    EXPECT_TRUE(log.contains("Please initialize AssetBundleManifest by calling AssetBundleManager.Initialize()"));
+    EXPECT_TRUE(logHas("Please initialize AssetBundleManifest by calling AssetBundleManager.Initialize()"));
 }
 
 TEST_F(AssetBundleManagerTest, BundleNamesAreCheckedBeforeUse) {
@@ -49,10 +51,17 @@ TEST_F(AssetBundleManagerTest, BundleNamesAreCheckedBeforeUse) {
         const char* name;
         bool ok;
     };
-    const Case cases[] = {{"assets_game_cfg_0a1b2c3d", true}, {"a.b-c_9", true},   {"", false},
-                          {"../evil", false},                 {"a/b", false},      {"a\\b", false},
-                          {".hidden", false},                 {"Upper", false},    {"a b", false},
-                          {"x:y", false},                     {"a?b=c", false}};
+    const Case cases[] = {{"assets_game_cfg_0a1b2c3d", true},
+                          {"a.b-c_9", true},
+                          {"", false},
+                          {"../evil", false},
+                          {"a/b", false},
+                          {"a\\b", false},
+                          {".hidden", false},
+                          {"Upper", false},
+                          {"a b", false},
+                          {"x:y", false},
+                          {"a?b=c", false}};
     for (const Case& c : cases)
         EXPECT_EQ(AssetBundleManager::isSafeBundleName(c.name), c.ok) << c.name;
 
@@ -142,7 +151,7 @@ TEST_F(AssetBundleManagerTest, ACorruptLocalCopyIsDeletedAndDownloadedAgain) {
     load("Assets/Game/cfg/skill_data.json");
     ASSERT_TRUE(stepUntilReal([&] { return done == 1; }));
     ASSERT_TRUE(got["Assets/Game/cfg/skill_data.json"]);
-    EXPECT_TRUE(log.contains("local copy of " + cfg + " is unreadable; downloading it again"));
+    EXPECT_TRUE(logHas("local copy of " + cfg + " is unreadable; downloading it again"));
     EXPECT_EQ(server.requestCount(), 1u);
     EXPECT_TRUE(plat::AssetBundle::openFromFile(local(cfg), bundle("assets_game_cfg").hash));
 }
@@ -157,10 +166,10 @@ TEST_F(AssetBundleManagerTest, AnInvalidDownloadIsNotKept) {
     load("Assets/Game/cfg/skill_data.json");
     ASSERT_TRUE(stepUntilReal([&] { return done == 1; }));
     EXPECT_FALSE(got["Assets/Game/cfg/skill_data.json"]);
-    const std::string err = "Failed downloading bundle " + cfg + " from " + serverBase(server) + kServerPath + cfg +
-                            ": " + cfg + " is not a valid asset bundle.";
+    const std::string err = "Failed downloading bundle " + cfg + " from " + serverBase(server) + kServerPath +
+                            cfg + ": " + cfg + " is not a valid asset bundle.";
     EXPECT_EQ(AssetBundleManager::downloadingErrors().at(cfg), err);
-    EXPECT_TRUE(log.contains(err));
+    EXPECT_TRUE(logHas(err));
     EXPECT_FALSE(plat::FileSys::exists(local(cfg)));
     EXPECT_FALSE(plat::FileSys::exists(local(cfg + ".download")));
     EXPECT_EQ(AssetBundleManager::inProgressCount(), 0u);
@@ -176,7 +185,7 @@ TEST_F(AssetBundleManagerTest, AnAssetOfABundleWhoseDependencyFailedIsNull) {
     load("Assets/Game/res/prefab/Tile.prefab");
     ASSERT_TRUE(stepUntilReal([&] { return done == 1; }));
     EXPECT_FALSE(got["Assets/Game/res/prefab/Tile.prefab"]);
-    EXPECT_TRUE(log.contains("[AssetBundleManager] Failed downloading bundle " + tex));
+    EXPECT_TRUE(logHas("[AssetBundleManager] Failed downloading bundle " + tex));
     EXPECT_EQ(AssetBundleManager::inProgressCount(), 0u);
 }
 
@@ -188,32 +197,60 @@ class DownloadGateTest : public AssetBundleManagerTest {
         engine().service<plat::HttpService>().useTransport(fake);
         AssetBundleManager::setResServer("http://res.test");
     }
-    std::string url(const std::string& fullName) const { return std::string("http://res.test") + kServerPath + fullName; }
+    std::string url(const std::string& fullName) const {
+        return std::string("http://res.test") + kServerPath + fullName;
+    }
     void route(const std::string& baseName, int delayFrames) {
         const auto& b = bundle(baseName);
-        fake->routeGet(url(b.fullName), plat::FakeHttpAnswer(200, std::string(b.bytes.begin(), b.bytes.end()), delayFrames));
+        fake->routeGet(url(b.fullName),
+                       plat::FakeHttpAnswer(200, std::string(b.bytes.begin(), b.bytes.end()), delayFrames));
+    }
+    // Six requests in one frame: one start per frame up to five; the sixth starts in the frame
+    // after the first download has finished.
+    void runGate() {
+        for (int i = 1; i <= 6; ++i)
+            load("Assets/Game/sound/s" + std::to_string(i) + ".ogg");
+        std::vector<int> running;
+        std::vector<std::size_t> queued;
+        for (int f = 0; f < 20; ++f) {
+            step();
+            running.push_back(AssetBundleDownloadFromWebOperation::startCount);
+            queued.push_back(mgr->queuedCount());
+        }
+        ASSERT_EQ(std::vector<int>(running.begin(), running.begin() + 7),
+                  (std::vector<int>{1, 2, 3, 4, 5, 5, 5}));
+        auto freed = std::find(running.begin() + 7, running.end(), 4);
+        ASSERT_NE(freed, running.end());
+        const auto f = static_cast<std::size_t>(freed - running.begin());
+        EXPECT_EQ(queued[f], 1u); // still waiting in the frame the slot was freed
+        EXPECT_EQ(running[f + 1], 5);
+        EXPECT_EQ(queued[f + 1], 0u);
+        EXPECT_EQ(fake->requests().size(), 6u);
+        EXPECT_TRUE(stepUntil([&] { return done >= 1; }, 30));
     }
     std::shared_ptr<plat::FakeHttpTransport> fake;
 };
 
+// Six remote bundles requested in one frame; the first download answers after a few polls,
+// with success or failure.
 TEST_F(DownloadGateTest, SixRequestsStartOnePerFrameAndTheSixthWaitsForAFreeSlot) {
     useFake();
     start();
     for (int i = 1; i <= 6; ++i)
         route("assets_game_sound_s" + std::to_string(i) + "_ogg", i == 1 ? 8 : 1000);
-    for (int i = 1; i <= 6; ++i)
-        load("Assets/Game/sound/s" + std::to_string(i) + ".ogg");
-    std::vector<int> running;
-    for (int f = 0; f < 7; ++f) {
-        step();
-        running.push_back(AssetBundleDownloadFromWebOperation::startCount);
-    }
-    EXPECT_EQ(running, (std::vector<int>{1, 2, 3, 4, 5, 5, 5}));
-    EXPECT_EQ(mgr->queuedCount(), 1u);
-    ASSERT_TRUE(stepUntil([&] { return done == 1; }, 30)); // the first one finished
+    runGate();
     EXPECT_TRUE(got["Assets/Game/sound/s1.ogg"]);
-    EXPECT_EQ(mgr->queuedCount(), 0u); // the sixth started in a later frame
-    EXPECT_EQ(fake->requests().size(), 6u);
+}
+
+TEST_F(DownloadGateTest, AFailedDownloadFreesItsSlotToo) {
+    useFake();
+    start();
+    for (int i = 2; i <= 6; ++i)
+        route("assets_game_sound_s" + std::to_string(i) + "_ogg", 1000);
+    fake->routeGet(url(full("assets_game_sound_s1_ogg")), plat::FakeHttpAnswer(500, "", 8));
+    runGate();
+    EXPECT_FALSE(got["Assets/Game/sound/s1.ogg"]);
+    EXPECT_TRUE(logHas("Failed downloading bundle " + full("assets_game_sound_s1_ogg")));
 }
 
 TEST_F(DownloadGateTest, AStalledDownloadTimesOutAndFreesItsSlot) {
@@ -228,7 +265,7 @@ TEST_F(DownloadGateTest, AStalledDownloadTimesOutAndFreesItsSlot) {
     ASSERT_TRUE(stepUntil([&] { return done == 1; }, 120));
     EXPECT_FALSE(got["Assets/Game/cfg/skill_data.json"]);
     EXPECT_EQ(AssetBundleDownloadFromWebOperation::startCount, 0);
-    EXPECT_TRUE(log.contains("download timed out after 2 s"));
+    EXPECT_TRUE(logHas("download timed out after 2 s"));
 }
 
 TEST_F(DownloadGateTest, ReleasingABundleToZeroReleasesItsDependencies) {

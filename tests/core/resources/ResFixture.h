@@ -86,6 +86,13 @@ class ResFixture : public nwtest::EngineFixture {
         return pred();
     }
 
+    // A logged line that holds `part`.
+    bool logHas(const std::string& part) const {
+        for (const auto& t : log.texts())
+            if (t.find(part) != std::string::npos) return true;
+        return false;
+    }
+
     std::filesystem::path local(const std::string& name) const { return dataDir.path() / name; }
 
     plat::PackResult pack;

@@ -106,11 +106,12 @@ TEST_F(ResLoaderTest, AMissingAssetIsCachedAsNullAndItsOperationLeavesTheList) {
     });
     ASSERT_TRUE(stepUntil([&] { return calls == 2; }, 30));
     EXPECT_FALSE(got);
-    EXPECT_TRUE(log.contains("[AssetBundleManager] assets_game_none_x_json is not a valid asset bundle."));
+    EXPECT_TRUE(logHas("[AssetBundleManager] assets_game_none_x_json is not a valid asset bundle."));
     EXPECT_EQ(AssetBundleManager::inProgressCount(), 0u);
     // Remembered: answered at once, not retried.
     bool again = false;
-    ResLoader::loadRes<TextAsset>("Assets/Game/none/x.json", [&](std::shared_ptr<TextAsset>) { again = true; });
+    ResLoader::loadRes<TextAsset>("Assets/Game/none/x.json",
+                                  [&](std::shared_ptr<TextAsset>) { again = true; });
     EXPECT_TRUE(again);
 }
 
@@ -120,7 +121,7 @@ TEST_F(ResLoaderTest, UnloadWhileLoadingChangesNothing) {
     bool done = false;
     ResLoader::loadRes<TextAsset>(key, [&](std::shared_ptr<TextAsset>) { done = true; });
     ResLoader::unloadRes(key, "");
-    EXPECT_TRUE(log.contains("unloadRes 资源正在加载中:Assets/Game/cfg/skill_data.json 无法卸载"));
+    EXPECT_TRUE(logHas("unloadRes 资源正在加载中:Assets/Game/cfg/skill_data.json 无法卸载"));
     EXPECT_TRUE(ResLoader::isLoading(ResLoader::getObjectCacheKey(key)));
     ASSERT_TRUE(stepUntil([&] { return done; }, 30));
     EXPECT_TRUE(ResLoader::isCached<TextAsset>(key));
@@ -181,14 +182,14 @@ TEST_F(ResLoaderTest, UiPackages) {
     // Only textures are served to the toolkit.
     bool called = false;
     resui::Texture tex;
-    ResLoader::loadFguiResTask("Assets/Game/fgui/base/base_atlas0", ".png", static_cast<resui::ResourceType>(7),
-                               [&](resui::Texture t) {
+    ResLoader::loadFguiResTask("Assets/Game/fgui/base/base_atlas0", ".png",
+                               static_cast<resui::ResourceType>(7), [&](resui::Texture t) {
                                    called = true;
                                    tex = t;
                                });
     EXPECT_TRUE(called);
     EXPECT_FALSE(tex);
-    EXPECT_TRUE(log.contains("loadFguiResAsync: 未知资源类型7"));
+    EXPECT_TRUE(logHas("loadFguiResAsync: 未知资源类型7"));
 }
 
 TEST_F(ResLoaderTest, PreDownloadIsNotSupported) {
@@ -197,7 +198,7 @@ TEST_F(ResLoaderTest, PreDownloadIsNotSupported) {
     ResLoader::preDownload("Assets/Game/cfg/skill_data.json", [&] { called = true; });
     step(3);
     EXPECT_FALSE(called);
-    EXPECT_TRUE(log.contains("----preDownload"));
+    EXPECT_TRUE(logHas("----preDownload"));
 }
 
 TEST_F(ResLoaderTest, LooseModeServesTheAssetFolderThroughTheSameCache) {

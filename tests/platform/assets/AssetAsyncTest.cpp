@@ -263,5 +263,5 @@ TEST_F(AssetTest, TheResourcesFolderIsNotPacked) {
     EXPECT_EQ(keys.begin()->first, "Assets/Game/resources/kept.json");
 }
 
-}  // namespace
-}  // namespace plat::test
+} // namespace
+} // namespace plat::test

@@ -66,7 +66,7 @@ TEST_F(AssetServiceTest, BundleModeWithoutAManifestLogsAndLoadsNothing) {
 }
 
 Routine awaitLoad(std::string key, std::string* got) {
-    auto req = AssetStore::load(key, AssetKind::Template);
+    auto req = AssetStore::load(key, AssetKind::Text);
     co_await *req;
     if (auto t = req->get<TextAsset>()) *got = t->text();
 }

@@ -48,20 +48,28 @@ class LogCheck {
     LogCapture capture;
 };
 
-// Every asset test starts from an empty queue, the built-in decoders and no store source.
+// Every asset test starts from an empty queue, no store source and only the built-in decoders;
+// decoders that others registered are put back after the test.
 class AssetTest : public ::testing::Test {
   protected:
-    void SetUp() override { resetAll(); }
-    void TearDown() override { resetAll(); }
-    static void resetAll() {
-        AssetQueue::reset();
+    void SetUp() override {
+        for (int k = 0; k < kAssetKindCount; ++k)
+            saved_[k] = AssetDecoders::get(static_cast<AssetKind>(k));
         AssetDecoders::reset();
+        AssetQueue::reset();
         AssetStore::reset();
+    }
+    void TearDown() override {
+        AssetQueue::reset();
+        AssetStore::reset();
+        for (int k = 0; k < kAssetKindCount; ++k)
+            AssetDecoders::set(static_cast<AssetKind>(k), saved_[k]);
     }
     static void frames(int n) {
         for (int i = 0; i < n; ++i)
             AssetQueue::poll();
     }
+    AssetDecoders::Decoder saved_[kAssetKindCount];
     TempDir tmp;
     LogCheck log;
 };

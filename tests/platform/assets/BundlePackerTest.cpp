@@ -17,7 +17,9 @@ void writeContent(const std::filesystem::path& root) {
     writeFile(root / "Game/res/sprite/shop.png", std::string("\x89PNG\r\n\x1a\n-shop-", 14));
     writeFile(root / "Game/res/spriteatlas/icons.spriteatlas", R"({"texture":"icons.png","sprites":[]})");
     writeFile(root / "Game/res/spriteatlas/icons.png", std::string("\x89PNG\r\n\x1a\n-icons-", 15));
-    writeFile(root / "Game/cfg/allCfgDb.json", R"({"tables":{"a":[1,2,3]}})");
+    // A table naming a template: the game loads it on its own, so no dependency.
+    writeFile(root / "Game/cfg/allCfgDb.json",
+              R"({"tables":{"a":[1,2,3],"shop":"Assets/Game/res/prefab/Shop.prefab"}})");
     writeFile(root / "Game/sound/btn.ogg", "OggS-fake");
 }
 
@@ -40,6 +42,7 @@ TEST_F(Packer, TemplateNamingATextureInAnotherFolderDependsOnItsBundle) {
     EXPECT_EQ(result.manifest.getDirectDependencies(prefab), std::vector<std::string>{sprite});
     EXPECT_EQ(result.manifest.getAllDependencies(prefab), std::vector<std::string>{sprite});
     EXPECT_TRUE(result.manifest.getDirectDependencies(sprite).empty());
+    EXPECT_TRUE(result.manifest.getDirectDependencies(full("assets_game_cfg")).empty());
     // The atlas names its texture relative to its folder; both have bundles of their own.
     EXPECT_EQ(result.manifest.getDirectDependencies(full("assets_game_res_spriteatlas_icons_spriteatlas")),
               std::vector<std::string>{full("assets_game_res_spriteatlas_icons_png")});

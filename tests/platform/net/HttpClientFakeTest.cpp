@@ -34,7 +34,7 @@ class FakeHttp : public AssetTest {
     void SetUp() override {
         AssetTest::SetUp();
         fake->setUnmatchedHandler(
-            [](const HttpRequestSpec& r) { ADD_FAILURE() << "unrouted request " << r.url; });
+            [](const HttpRequestInfo& r) { ADD_FAILURE() << "unrouted request " << r.url; });
     }
     void poll(int n = 1) {
         for (int i = 0; i < n; ++i)
@@ -185,7 +185,7 @@ TEST_F(FakeHttp, TextureDownloadsDecodeThroughTheTextureDecoder) {
 
 TEST_F(FakeHttp, AnUnroutedRequestReachesTheHandler) {
     std::vector<std::string> unrouted;
-    fake->setUnmatchedHandler([&](const HttpRequestSpec& r) { unrouted.push_back(r.url); });
+    fake->setUnmatchedHandler([&](const HttpRequestInfo& r) { unrouted.push_back(r.url); });
     auto r = client.get("http://nowhere.test/x");
     poll(2);
     EXPECT_EQ(unrouted, std::vector<std::string>{"http://nowhere.test/x"});

@@ -188,3 +188,27 @@ TEST_F(Loopback, AConnectionRefusedGivesTheCurlText) {
 
 } // namespace
 } // namespace plat::test
+
+namespace plat::test {
+namespace {
+
+TEST(HttpTestServerLife, TheServerStopsItselfAfterItsLifetime) {
+    HttpTestServer shortLived(0.2);
+    ASSERT_TRUE(shortLived.running());
+    shortLived.ok("/x", "x");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    auto curl = std::make_shared<CurlTransport>();
+    HttpClient client(curl);
+    auto req = client.get(shortLived.url("/x"), {}, 5);
+    ASSERT_TRUE(req);
+    for (int i = 0; i < 1000 && !req->isDone(); ++i) {
+        curl->wait(5);
+        client.poll();
+    }
+    ASSERT_TRUE(req->isDone());
+    EXPECT_FALSE(req->error().empty());
+    EXPECT_EQ(shortLived.requestCount(), 0u);
+}
+
+} // namespace
+} // namespace plat::test

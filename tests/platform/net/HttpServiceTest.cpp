@@ -7,22 +7,17 @@
 namespace plat::test {
 namespace {
 
+// The engine fixture routes the engine's HTTP to its fake transport `http`.
 class HttpServiceTest : public nwtest::EngineFixture {
   protected:
-    void SetUp() override {
-        fake->setUnmatchedHandler(
-            [](const HttpRequestSpec& r) { ADD_FAILURE() << "unrouted request " << r.url; });
-        engine().service<HttpService>().useTransport(fake);
-    }
-    HttpClient& http() { return engine().service<HttpService>().client(); }
-    std::shared_ptr<FakeHttpTransport> fake = std::make_shared<FakeHttpTransport>();
+    HttpClient& client() { return engine().service<HttpService>().client(); }
 };
 
 TEST_F(HttpServiceTest, RequestsCompleteAtTheAsyncPhaseOfTheNextFrame) {
-    fake->routeGet("https://res.test/notice/policy/pelvarinpolicy.json", {200, "{\"policyText\":\"p\"}"});
+    http->routeGet("https://res.test/notice/policy/pelvarinpolicy.json", {200, "{\"policyText\":\"p\"}"});
     std::vector<std::string> got;
-    auto req = http().get("https://res.test/notice/policy/pelvarinpolicy.json",
-                          [&](const HttpRequest& r) { got.push_back(r.text()); });
+    auto req = client().get("https://res.test/notice/policy/pelvarinpolicy.json",
+                            [&](const HttpRequest& r) { got.push_back(r.text()); });
     step();
     EXPECT_TRUE(got.empty());
     step();
@@ -36,11 +31,12 @@ Routine fetch(HttpClient* http, std::string url, std::string* out) {
 }
 
 TEST_F(HttpServiceTest, ARoutineCanAwaitARequest) {
-    fake->routeGet("http://cfg.test/h5/getdata/*", {404, ""});
+    http->routeGet("http://cfg.test/h5/getdata/*", {404, ""});
     std::string out;
-    engine().routines().startRoutine(fetch(&http(), "http://cfg.test/h5/getdata/?gameid=1", &out));
+    engine().routines().startRoutine(fetch(&client(), "http://cfg.test/h5/getdata/?gameid=1", &out));
     step(4);
     EXPECT_EQ(out, "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(http->requests().back().url, "http://cfg.test/h5/getdata/?gameid=1");
 }
 
 } // namespace

@@ -136,8 +136,9 @@ TEST_F(JavaChannelServiceTest, TheEngineTicksTheInstalledChannel) {
     auto responder = std::make_shared<EchoResponder>();
     svc.channel().setResponder(responder);
     std::vector<std::string> got;
-    svc.channel().setDeliverySink(
-        [&](const std::string& o, const std::string& m, const std::string& t) { got.push_back(o + "." + m + ":" + t); });
+    svc.channel().setDeliverySink([&](const std::string& o, const std::string& m, const std::string& t) {
+        got.push_back(o + "." + m + ":" + t);
+    });
     JavaChannel* ch = JavaChannel::current();
     auto cls = ch->attach("com.kestrovan.common.KVOstrelBridge");
     ch->callStatic(cls, "setReceiver", {"KVAndroidBridge", "android2ostrel"});

@@ -80,3 +80,51 @@ TEST(AtlasRegistry, HandlerMayAnswerAtOnce) {
 
 } // namespace
 } // namespace plat
+
+#include "platform/render/MediaDecoders.h"
+
+namespace plat {
+namespace {
+
+TEST(MediaDecoders, AtlasFindsItsTextureNextToIt) {
+    std::string seen;
+    std::string json = kAtlas;
+    auto a = media::decodeSpriteAtlas(std::vector<uint8_t>(json.begin(), json.end()), "Assets/Game/ui/main.spriteatlas",
+                                      [&](const std::string& k) {
+                                          seen = k;
+                                          return Texture::solid(64, 16, {}, k);
+                                      });
+    ASSERT_TRUE(a);
+    EXPECT_EQ(seen, "Assets/Game/ui/ui.png");
+    EXPECT_EQ(a->tag(), "main");
+    EXPECT_EQ(media::decodeAudio({'x'}, "a.ogg"), nullptr);
+    EXPECT_EQ(media::decodeTexture({'x'}, "a.png"), nullptr);
+    auto png = Texture::solid(3, 2, {1, 2, 3, 4})->encodePng();
+    SpritePtr s = media::decodeSprite(png, "Assets/Game/a.png");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->rect, (Rect{0, 0, 3, 2}));
+    EXPECT_EQ(s->texture->name(), "Assets/Game/a.png");
+}
+
+} // namespace
+} // namespace plat
+
+#include "platform/assets/AssetDecoders.h"
+
+namespace plat {
+namespace {
+
+TEST(MediaDecoders, AreInstalledForTheStoreKinds) {
+    registerMediaDecoders();
+    auto png = Texture::solid(2, 2, {9, 8, 7, 255})->encodePng();
+    auto tex = AssetDecoders::decode(AssetKind::Texture, png, "Assets/Game/t.png").get<Texture>();
+    ASSERT_TRUE(tex);
+    EXPECT_EQ(tex->pixel(1, 1), (Color32{9, 8, 7, 255}));
+    auto clip = AssetDecoders::decode(AssetKind::Audio, {'O', 'g', 'g', 'S'}, "Assets/Game/sound/a.ogg").get<AudioClip>();
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->name(), "Assets/Game/sound/a.ogg");
+    EXPECT_FALSE(AssetDecoders::decode(AssetKind::Audio, {'<', 'x'}, "Assets/Game/sound/b.ogg"));
+}
+
+} // namespace
+} // namespace plat

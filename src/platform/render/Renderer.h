@@ -1,0 +1,104 @@
+// The render service: the video backend, the frame's draw list built from the scene at F16
+// (cameras, then the UI, then the immediate GUI), end-of-frame capture and present.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/gui/Gui.h"
+#include "platform/render/Font.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/SpriteMesh.h"
+#include "platform/render/VideoBackend.h"
+
+namespace plat {
+
+class Camera;
+class SceneObject;
+
+// Atlases and fonts of the running engine (cheap services: no video needed).
+class SpriteAtlases : public Service {
+public:
+    explicit SpriteAtlases(Engine&) {}
+    AtlasRegistry registry;
+};
+
+class Fonts : public Service {
+public:
+    // DejaVu Sans ("default") with WenQuanYi Micro Hei as its fallback ("cjk"); a headless engine
+    // starts with fixed metrics only, so layouts do not depend on the machine's fonts.
+    explicit Fonts(Engine& e);
+    FontRegistry registry;
+};
+
+class Renderer : public Service {
+public:
+    // Headless engines get the software backend; otherwise a window (falling back to headless).
+    explicit Renderer(Engine& e);
+    ~Renderer() override;
+
+    static Renderer* current();  // of the running engine, null when it has none yet
+
+    IVideoBackend& video() { return *video_; }
+    RenderDevice& device() { return video_->device(); }
+    Vec2i screenSize() const { return video_->size(); }
+    Orientation orientation() const { return video_->orientation(); }
+    IGuiBackend& gui() { return *gui_; }
+    // Headless engines record the immediate GUI; null in windowed runs.
+    RecordingGui* recordingGui() { return recording_; }
+
+    // Drawn behind everything when no camera clears.
+    Color clearColor = Color::black();
+
+    // The UI toolkit draws its pass through these, after the cameras, in `order`.
+    using UiDrawer = std::function<void(DrawList&)>;
+    void addUiDrawer(const void* owner, UiDrawer fn, int order = 0);
+    void removeUiDrawers(const void* owner);
+
+    // Builds this frame's list (F16); public for benchmarks and tools.
+    void buildDrawList();
+    void drawCamera(Camera& cam);
+    DrawList& drawList() { return list_; }
+    const DrawList& drawList() const { return list_; }
+
+    // Draws the renderers of a subtree, mapping world units to target pixels with `worldToTarget`
+    // (the UI toolkit uses this for engine objects shown inside its nodes).
+    void drawObjectTree(DrawList& list, SceneObject& root, const Affine2& worldToTarget);
+
+    // The frame's pixels as a new texture the caller owns; only during the end-of-frame phase.
+    TexturePtr capture();
+    bool saveScreenshot(const std::string& path);
+    // For runs that end on time: the screenshot of --screenshot is taken at this frame's end.
+    void markLastFrame() { lastFrame_ = true; }
+
+    uint64_t framesRendered() const { return framesRendered_; }
+
+private:
+    void render();
+    void endOfFrame();
+    void present();
+
+    Engine& engine_;
+    std::unique_ptr<IVideoBackend> video_;
+    std::unique_ptr<IGuiBackend> gui_;
+    RecordingGui* recording_ = nullptr;
+    DrawList list_;
+    struct Drawer {
+        const void* owner;
+        int order;
+        UiDrawer fn;
+    };
+    std::vector<Drawer> uiDrawers_;
+    bool lastFrame_ = false;
+    uint64_t framesRendered_ = 0;
+};
+
+// End-of-frame screen capture into a texture the caller owns (null outside the end-of-frame phase).
+struct ScreenCapture {
+    static TexturePtr capture();
+};
+
+} // namespace plat
