@@ -379,10 +379,18 @@ template <> struct Codec<Json> {
     static void write(const Json& v, Json& out) { out = v; }
 };
 
+// Members defined in the class (clang 14 cannot match out-of-line members of a constrained
+// partial specialization); the table is found by argument-dependent lookup.
 template <HasFields T> struct Codec<T> {
     static constexpr FieldKind kind = FieldKind::Record;
-    static bool read(T& out, const Json& j, ReadCtx& ctx);
-    static void write(const T& v, Json& out);
+    static bool read(T& out, const Json& j, ReadCtx& ctx) {
+        if (j.is_null()) {
+            out = T{};
+            return true;
+        }
+        return platFieldTable(static_cast<const T*>(nullptr)).readInto(out, j, ctx);
+    }
+    static void write(const T& v, Json& out) { platFieldTable(static_cast<const T*>(nullptr)).writeInto(v, out); }
 };
 
 template <class V> struct MemberType;
@@ -749,18 +757,6 @@ template <class T> void FieldTable<T>::writeInto(const T& obj, Json& out) const 
     }
 }
 
-namespace detail {
-template <HasFields T> bool Codec<T>::read(T& out, const Json& j, ReadCtx& ctx) {
-    if (j.is_null()) {
-        out = T{};
-        return true;
-    }
-    return fieldsOf<T>().readInto(out, j, ctx);
-}
-template <HasFields T> void Codec<T>::write(const T& v, Json& out) {
-    fieldsOf<T>().writeInto(v, out);
-}
-} // namespace detail
 
 template <class V> std::optional<V> StaticFieldTable::get(std::string_view name) const {
     const Field* f = find(name);

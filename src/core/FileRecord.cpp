@@ -1,0 +1,283 @@
+#include "core/FileRecord.h"
+
+#include <charconv>
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/data/Json.h"
+#include "platform/sys/FileSys.h"
+#include "platform/sys/Log.h"
+#include "services/KVSdkMiddleware.h"
+#include "services/SdkBridge.h"
+
+using KVSDK::KVSdkMiddleware;
+using plat::Json;
+using plat::Log;
+
+namespace {
+
+[[maybe_unused]] const bool kResetHooked = (plat::Engine::addResetHook([] { FileRecord::reset(); }), true);
+
+bool gGuardMade = false;
+
+// The flush check's key in the timer service.
+const char kTimerKey = 0;
+
+std::vector<std::string> splitFiles(const std::string& list) {
+    std::vector<std::string> out;
+    if (list.empty()) return out;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = list.find(';', start);
+        out.push_back(list.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return out;
+}
+
+// Side-file names come from the save text: only plain names inside ".rd/" are used.
+bool acceptSideFile(const std::string& name, const char* op) {
+    if (KVSdkMiddleware::isPlainFileName(name)) return true;
+    Log::warn("FileRecord.{}: skipped side file \"{}\": not a plain file name", op, SdkBridge::clip(name, 256));
+    return false;
+}
+
+int64_t parseAge(const std::string* text) {
+    int64_t v = 0;
+    if (!text) return 0;
+    auto [p, ec] = std::from_chars(text->data(), text->data() + text->size(), v);
+    if (ec != std::errc() || p != text->data() + text->size()) return 0;
+    return v;
+}
+
+} // namespace
+
+void FileRecord::init(std::function<void(bool)> callback) {
+    RECORD_DATA_FILE = "record_game583";
+    Log::info("rp" + RECORD_PATH_ROOT);
+    _readRecord(callback);
+    plat::Engine* e = plat::Engine::current();
+    if (!e) return;
+    e->timers().add(kFlushInterval, 0, &kTimerKey, [](const std::any&) { _onTimerSpan(); });
+    if (!gGuardMade) {
+        gGuardMade = true;
+        plat::World& w = e->world();
+        plat::SceneObject* obj = w.createObject("FileRecord");
+        w.dontDestroyOnLoad(obj);
+        obj->addComponent<FileRecordGuard>();
+    }
+}
+
+void FileRecord::_readRecord(const std::function<void(bool)>& callback) {
+    std::string text;
+    KVSdkMiddleware::readFile(RECORD_DATA_FILE, [&](const std::string& t) { text = t; });
+    if (text.empty()) {
+        Log::warn("提示] FileRecord._readRecord 存档未找到！重置存档！");
+        resetRecord();
+    } else if (std::optional<Record> decoded = _decodeData(text); !decoded) {
+        Log::warn("警告] FileRecord._readRecord 存档数据损坏！重置存档！");
+        keepBadCopy(text);
+        resetRecord();
+    } else if (const std::string* v = decoded->get(RECORD_VERSION_KEY); !v || *v != RECORD_VERSION) {
+        Log::warn("警告] FileRecord._readRecord 存档版本改变！重置存档！");
+        keepBadCopy(text);
+        resetRecord();
+    } else {
+        Log::info("---> 读取存档！");
+        record = std::move(*decoded);
+        bNeedFlush = false;
+        isNewRecord = false;
+    }
+    if (callback) callback(true);
+}
+
+void FileRecord::keepBadCopy(const std::string& text) {
+    const std::string bad = RECORD_DATA_FILE + kBadSuffix;
+    if (KVSdkMiddleware::writeFile(bad, text))
+        Log::warn("FileRecord: the rejected record is kept as {}", bad);
+    else
+        Log::error("FileRecord: cannot keep the rejected record as {}", bad);
+}
+
+std::string FileRecord::_encodeData(const Record& data) {
+    Json j = Json::object();
+    for (const auto& [k, v] : data) j[k] = v;
+    return plat::dumpJson(j);
+}
+
+std::optional<FileRecord::Record> FileRecord::_decodeData(const std::string& text) {
+    std::string why;
+    std::optional<Json> j = SdkBridge::readJson(text, why, kMaxRecordBytes, kMaxRecordDepth);
+    if (!j) {
+        Log::error("FileRecord._decodeData " + why);
+        return std::nullopt;
+    }
+    if (!j->is_object()) {
+        Log::error(::fmt::format("FileRecord._decodeData the record is a JSON {}, not an object", j->type_name()));
+        return std::nullopt;
+    }
+    Record out;
+    out.reserve(j->size());
+    for (const auto& [k, v] : j->items()) {
+        if (!v.is_string()) {
+            Log::error(::fmt::format("FileRecord._decodeData member \"{}\" is a {}, not a string", SdkBridge::clip(k, 256),
+                                     v.type_name()));
+            return std::nullopt;
+        }
+        out.insert_or_assign(k, v.get<std::string>());
+    }
+    return out;
+}
+
+void FileRecord::resetRecord() {
+    deletFileData();
+    Record fresh;
+    fresh.insert_or_assign(RECORD_AGE_KEY, "0");
+    fresh.insert_or_assign(RECORD_VERSION_KEY, RECORD_VERSION);
+    fresh.insert_or_assign(RECORD_FILES_KEY, "");
+    record = std::move(fresh);
+    markFlush();
+    isNewRecord = true;
+}
+
+std::optional<std::string> FileRecord::getData(const std::string& key) {
+    if (!record) return std::nullopt;
+    if (const std::string* v = record->get(key)) return *v;
+    return std::nullopt;
+}
+
+void FileRecord::setData(const std::string& key, const std::string& value) {
+    if (!record) {
+        Log::error("FileRecord.setData before the record was read: " + key);
+        return;
+    }
+    record->insert_or_assign(key, value);
+    const int64_t age = parseAge(record->get(RECORD_AGE_KEY));
+    record->insert_or_assign(RECORD_AGE_KEY, std::to_string(age + 1));
+    markFlush();
+}
+
+void FileRecord::markFlush() {
+    bNeedFlush = true;
+}
+
+bool FileRecord::flush() {
+    if (!record) return false;
+    return _writeRecord();
+}
+
+bool FileRecord::_writeRecord() {
+    if (!KVSdkMiddleware::writeFile(RECORD_DATA_FILE, _encodeData(*record))) {
+        // Kept marked: the next flush tries again.
+        Log::warn("FileRecord._writeRecord: the record was not written; retrying at the next flush");
+        bNeedFlush = true;
+        return false;
+    }
+    bNeedFlush = false;
+    return true;
+}
+
+void FileRecord::_onTimerSpan() {
+    if (writeEnable && bNeedFlush && record) _writeRecord();
+}
+
+void FileRecord::flushIfDirty() {
+    if (writeEnable && bNeedFlush && record) _writeRecord();
+}
+
+void FileRecord::deletFileData() {
+    if (!record) return;
+    const std::string* files = record->get(RECORD_FILES_KEY);
+    if (!files || files->empty()) return;
+    for (const std::string& name : splitFiles(*files))
+        if (acceptSideFile(name, "deletFileData")) KVSdkMiddleware::deleteFile(name);
+}
+
+void FileRecord::deletAllData(bool clear) {
+    if (!record) {
+        KVSdkMiddleware::deleteFile(RECORD_DATA_FILE.empty() ? std::string("record_game583") : RECORD_DATA_FILE);
+        return;
+    }
+    deletFileData();
+    if (clear) {
+        record->clear();
+        record->insert_or_assign(RECORD_AGE_KEY, "0");
+    }
+    record->insert_or_assign(RECORD_VERSION_KEY, std::string(RECORD_VERSION) + std::to_string(123698745));
+    record->insert_or_assign(RECORD_FILES_KEY, "");
+    KVSdkMiddleware::deleteFile(RECORD_DATA_FILE);
+}
+
+void FileRecord::setDataToFile(const std::string& file, const std::string& value) {
+    if (!acceptSideFile(file, "setDataToFile")) return;
+    if (record) {
+        const std::string* files = record->get(RECORD_FILES_KEY);
+        const std::string list = files ? *files : std::string();
+        bool listed = false;
+        for (const std::string& name : splitFiles(list))
+            if (name == file) listed = true;
+        if (!listed) {
+            record->insert_or_assign(RECORD_FILES_KEY, list.empty() ? file : list + ";" + file);
+            markFlush();
+        }
+    }
+    KVSdkMiddleware::writeFile(file, value);
+}
+
+void FileRecord::getDataFromFile(const std::string& file, std::function<void(const std::string&)> callback) {
+    if (!acceptSideFile(file, "getDataFromFile")) {
+        if (callback) callback("");
+        return;
+    }
+    KVSdkMiddleware::readFile(file, std::move(callback));
+}
+
+void FileRecord::reset() {
+    RECORD_DATA_FILE.clear();
+    RECORD_PATH_ROOT.clear();
+    record.reset();
+    bNeedFlush = false;
+    writeEnable = true;
+    isNewRecord = false;
+    compressEnable = false;
+    gGuardMade = false;
+}
+
+void FileRecordGuard::onAppPause(bool paused) {
+    if (paused) FileRecord::flushIfDirty();
+}
+
+void FileRecordGuard::onAppFocus(bool focused) {
+    if (!focused) FileRecord::flushIfDirty();
+}
+
+void FileRecordGuard::onAppQuit() {
+    FileRecord::flushIfDirty();
+}
+
+std::string FileToolBase::getRecordPathRoot() {
+    plat::Engine* e = plat::Engine::current();
+    return plat::FileSys::toUtf8(e ? e->files().dataDir() : plat::FileSys::defaultDataDir());
+}
+
+bool FileToolBase::writeAllText(const std::string& file, const std::string& data) {
+    return plat::FileSys::writeAllText(plat::FileSys::fromUtf8(file), data);
+}
+
+std::string FileToolBase::readAllText(const std::string& file) {
+    return plat::FileSys::readAllText(plat::FileSys::fromUtf8(file)).value_or(std::string());
+}
+
+bool FileToolBase::deleteFile(const std::string& file) {
+    return plat::FileSys::remove(plat::FileSys::fromUtf8(file));
+}
+
+bool FileToolBase::existsDir(const std::string& path) {
+    return plat::FileSys::directoryExists(plat::FileSys::fromUtf8(path));
+}
+
+bool FileToolBase::createDir(const std::string& path) {
+    return plat::FileSys::createDirectories(plat::FileSys::fromUtf8(path));
+}
