@@ -1,0 +1,15 @@
+// The layout preview: one component rendered headless at the design size.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace plat::ui {
+
+// target is "package/Component". Packages are looked up as <dir>/<pkg>/<pkg>_fui.bytes with their
+// atlases beside them; the default dirs are assets/Game/fgui under the working folder and the
+// source tree. Writes a PNG when screenshotPath is not empty. Returns 0 on success.
+int runPreview(const std::string& target, const std::string& screenshotPath,
+               const std::vector<std::string>& searchDirs = {}, int width = 1024, int height = 576);
+
+} // namespace plat::ui

@@ -1,0 +1,91 @@
+// The UI root: content scale to the design size, touch dispatch (F6), per-frame update (F11)
+// and the draw list (F16).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/ui/DrawList.h"
+#include "platform/ui/Node.h"
+
+namespace plat::ui {
+
+class TextInput;
+
+enum class Match { Width, Height, WidthOrHeight };
+
+class Root : public Component {
+public:
+    Root();
+    ~Root() override;
+    // The root that the toolkit's own code uses (the last one made that is alive).
+    static Root* inst();
+    bool isRoot() const override { return true; }
+
+    void setScreenSize(float w, float h);
+    // scale = min(W / dw, H / dh) for WidthOrHeight; the root's size is screen / scale.
+    void setDesignSize(float w, float h, Match m);
+    float contentScale() const { return scale_; }
+    Vec2 screenSize() const { return screen_; }
+    Vec2 designSize() const { return design_; }
+
+    // F6: touches in window pixels, y down. The mouse is touch 0.
+    void touchBegin(int id, Vec2 screen);
+    void touchMove(int id, Vec2 screen);
+    void touchEnd(int id, Vec2 screen);
+    void cancelTouch(int id); // drops the touch: no end, no click
+    bool isTouchDown(int id) const;
+    Vec2 touchPosition(int id) const;
+    int touchCount() const;
+    void captureTouch(Node* n, int touchId);
+    void releaseCapture(Node* n, int touchId = -1);
+    // No click follows the touch's end (a list scrolled).
+    void cancelClick(int touchId);
+    TextInput* focusedInput() const;
+    void setFocus(TextInput* t);
+
+    // F11: toolkit tweens, timers, transitions, then onUpdate of nodes on stage and visible.
+    void update(float unscaledDt);
+
+    // Hit test at a screen point.
+    Node* hitTestScreen(Vec2 screen);
+
+    // F16: the whole UI in screen pixels, children in child order.
+    void buildDrawList(DrawList& out);
+    static void drawNode(Node& n, DrawContext& dc);
+    // A node's content and children under the given transform, ignoring the node's own.
+    static void drawSubtreeInto(Node& n, DrawContext& dc);
+    // The subtree of a node, drawn as if it stood at the origin of a w x h target.
+    static void drawSubtree(Node& n, DrawList& out, float scale);
+    // Draws the engine objects under a node's engine object (after the node's UI children);
+    // the renderer installs it. m maps the node's local space (y down) to screen pixels.
+    using EngineDrawHook = std::function<void(SceneObject& obj, DrawContext& dc)>;
+    static void setEngineDrawHook(EngineDrawHook hook);
+
+private:
+    struct Touch {
+        bool down = false;
+        Vec2 beginPos, pos;
+        std::vector<NodeRef<>> beginChain; // deepest first
+        std::vector<NodeRef<>> captured;
+        std::vector<NodeRef<>> hover;
+        bool clickCancelled = false;
+    };
+    Touch& touch(int id) { return touches_[id]; }
+    void updateHover(Touch& t, int id, Node* hit, Vec2 pos);
+    void sendRoll(Touch& t, const std::vector<NodePtr>& newHover, int id, Vec2 pos);
+    static std::vector<NodePtr> chainOf(Node* n);
+
+    Vec2 screen_{1024, 576};
+    Vec2 design_{1024, 576};
+    float scale_ = 1;
+    Match match_ = Match::WidthOrHeight;
+    std::map<int, Touch> touches_;
+    NodeRef<> focus_;
+    std::vector<NodePtr> updateList_;
+    Root* prevInst_ = nullptr;
+};
+
+} // namespace plat::ui

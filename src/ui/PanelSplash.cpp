@@ -1,0 +1,55 @@
+#include "ui/PanelSplash.h"
+
+#include "core/KVEventDispatcher.h"
+#include "core/ObjExtentions.h"
+#include "core/db.h"
+#include "platform/sys/Log.h"
+
+using namespace plat::ui;
+
+PanelSplash::PanelSplash() {
+    panelStyle = PANEL_STYLE::FULL;
+    bOpenAndCloseAnim = false;
+}
+
+void PanelSplash::getExportNodeNames() {
+    runBinding(resNode.get(), [this](NodeBinder& b) {
+        b.button("CC_buttonAddDesktop", buttonAddDesktop, [this] { on_click_buttonAddDesktop(); });
+        b.button("CC_buttonRewardJump", buttonRewardJump, [this] { on_click_buttonRewardJump(); });
+        b.button("CC_buttonPrivacy", buttonPrivacy, [this] { on_click_buttonPrivacy(); });
+        b.button("CC_buttonLeisure", buttonLeisure, [this] { on_click_buttonLeisure(); });
+        b.node("CC_LLT_comJumpSingle", LLT_comJumpSingle);
+        b.button("CC_buttonSetting", buttonSetting, [this] { on_click_buttonSetting(); });
+        b.button("cc_buttonStartGame", buttonStartGame, [this] { on_click_buttonStartGame(); });
+        b.node("cc_groupChannelBtn", groupChannelBtn);
+    });
+}
+
+void PanelSplash::onWeight() {
+    ObjExtentions::WidgetLeftTop(buttonSetting.get(), false, false);
+    ObjExtentions::WidgetLeftTop(groupChannelBtn.get(), false, false);
+}
+
+void PanelSplash::updateButtons() {
+    if (buttonAddDesktop)
+        buttonAddDesktop->setVisible(db::tessel_db::isSupportInstallShortcut &&
+                                     !(isInstallShortcut && isInstallShortcut()));
+    if (buttonRewardJump) buttonRewardJump->setVisible(canRewardJumpOtherGame && canRewardJumpOtherGame());
+    if (buttonPrivacy) buttonPrivacy->setVisible(db::tessel_db::b_advanced_setting == 1);
+    if (buttonLeisure) buttonLeisure->setVisible(db::tessel_db::isJumpLeisureEnabled);
+}
+
+void PanelSplash::onLoaded() {
+    updateButtons();
+    KVEventDispatcher::RegisterEvent(BASE_MSG::ADV_SHOW_SUC, this, [](const std::any&) {});
+    KVEventDispatcher::RegisterEvent(BASE_MSG::SDK_GET_SHORTCUT_STATE_SUC, this, [this](const std::any&) { updateButtons(); });
+    KVEventDispatcher::RegisterEvent(BASE_MSG::SDK_INSTALL_SHORTCUT_SUC, this, [](const std::any&) {});
+}
+
+// The SDK commands and the screens these buttons open come with later parts of the game.
+void PanelSplash::on_click_buttonAddDesktop() { plat::Log::info("PanelSplash: installShortcut is not part of the game yet"); }
+void PanelSplash::on_click_buttonRewardJump() { plat::Log::info("PanelSplash: PanelTryToPlay is not part of the game yet"); }
+void PanelSplash::on_click_buttonPrivacy() { plat::Log::info("PanelSplash: openAdvancedSetting is not part of the game yet"); }
+void PanelSplash::on_click_buttonLeisure() { plat::Log::info("PanelSplash: openMoreWonderful is not part of the game yet"); }
+void PanelSplash::on_click_buttonSetting() { plat::Log::info("PanelSplash: PanelSetting is not part of the game yet"); }
+void PanelSplash::on_click_buttonStartGame() { plat::Log::info("PanelSplash: the battle is not part of the game yet"); }

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include "support/EngineFixture.h"
+#include "platform/core/Platform.h"
+#include "platform/scene/Layers.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
+#include "platform/ui/Tween.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/ui/Widgets.h"
+
+namespace uitest {
+namespace {
+
+using namespace plat;
+using namespace plat::ui;
+
+class UiEngine : public nwtest::EngineFixture {
+protected:
+    UiSystem& ui() { return engine().service<UiSystem>(); }
+    std::shared_ptr<ui::Component> box(const std::string& name, float x, float y, float w, float h) {
+        auto c = std::make_shared<ui::Component>();
+        c->setName(name);
+        c->setXY(x, y);
+        c->setSize(w, h);
+        c->setOpaque(true);
+        return c;
+    }
+};
+
+struct Ticking : ui::Component {
+    float total = 0;
+    void onUpdate(float dt) override { total += dt; }
+};
+
+TEST_F(UiEngine, PhasesDispatchTouchesAndTickOnUnscaledTime) {
+    auto t = std::make_shared<Ticking>();
+    t->setSize(100, 100);
+    t->setOpaque(true);
+    ui().root().addChild(t);
+    int clicks = 0;
+    t->onClick().add([&](EventContext&) { ++clicks; });
+    engine().time().setTimeScale(0); // the battle paused: the UI still runs
+    ui().queueTouch(0, ui::TouchPhase::Began, {10, 10});
+    ui().queueTouch(0, ui::TouchPhase::Ended, {10, 10});
+    EXPECT_EQ(clicks, 0);
+    step(3);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_NEAR(t->total, 3 * kDt, 1e-6);
+    // The draw list is built at F16.
+    auto g = std::make_shared<Graph>();
+    g->drawRect(5, 5, 0, Color::black(), Color::white());
+    t->addChild(g);
+    step();
+    EXPECT_FALSE(ui().drawList().vertices.empty());
+}
+
+TEST_F(UiEngine, NodeTimersUseTheEngineServiceAndLapseWithTheNode) {
+    auto n = box("n", 0, 0, 10, 10);
+    ui().root().addChild(n);
+    int fired = 0, everyFrame = 0;
+    Timers::add(n.get(), 0.05f, 0, [&] { ++fired; });
+    Timers::callEveryFrame(n.get(), [&] { ++everyFrame; });
+    EXPECT_EQ(engine().timers().count(), 2u);
+    step(3); // 3 x (1/60 f) reaches 0.05 on the third frame
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(everyFrame, 3);
+    n->dispose();
+    EXPECT_EQ(engine().timers().count(), 0u);
+    step(10);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(everyFrame, 3);
+    // Repeat counts are the service's.
+    auto m = box("m", 0, 0, 1, 1);
+    int twice = 0;
+    Timers::add(m.get(), 0.01f, 2, [&] { ++twice; });
+    step(5);
+    EXPECT_EQ(twice, 2);
+    EXPECT_EQ(Timers::count(), 0u);
+}
+
+TEST_F(UiEngine, EngineObjectsSitAtTheNodesTopLeftWithYUp) {
+    auto layer = box("layer", 0, 0, 1024, 576);
+    auto holder = box("holder", 100, 50, 200, 100);
+    holder->setPivot(0.5f, 0.5f, true);
+    layer->addChild(holder);
+    ui().root().addChild(layer);
+    SceneObject* o = holder->engineObject();
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(holder->engineObject(), o);
+    EXPECT_EQ(o->transform().localPosition(), (Vec3{0, 0, 0})); // topLeft = xy - P = (0, 0)
+    holder->setXY(300, 250);
+    EXPECT_EQ(o->transform().localPosition(), (Vec3{200, -200, 0}));
+    // Under the parent's engine object, in the UI scene.
+    ASSERT_NE(o->parent(), nullptr);
+    EXPECT_EQ(o->parent(), layer->engineObjectIfAny());
+    EXPECT_EQ(o->layer(), Layers::UI);
+    // A move through the transform shows on the node.
+    o->transform().setLocalPosition({10, -20, 0});
+    step();
+    EXPECT_FLOAT_EQ(holder->x(), 110);
+    EXPECT_FLOAT_EQ(holder->y(), 70);
+    // Hiding the node deactivates what hangs under it.
+    holder->setVisible(false);
+    EXPECT_FALSE(o->activeSelf());
+    // Dispose destroys it at once.
+    ObjRef ref = o->ref();
+    holder->dispose();
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(UiEngine, TimersOwnedThroughTheEngineObjectLapseOnDispose) {
+    auto n = box("n", 0, 0, 10, 10);
+    ui().root().addChild(n);
+    SceneObject* o = n->engineObject();
+    ASSERT_NE(o, nullptr);
+    int fired = 0;
+    ObjRef ref = o->ref();
+    engine().timers().add(0.01f, 0, o, [&](const std::any&) { ++fired; }, {}, [ref] { return static_cast<bool>(ref); });
+    step(2);
+    EXPECT_EQ(fired, 2);
+    n->dispose();
+    step(3);
+    EXPECT_EQ(fired, 2);
+}
+
+TEST_F(UiEngine, WrapperReparentsTheEngineObjectUnderTheGraph) {
+    auto g = std::make_shared<Graph>();
+    g->setXY(40, 30);
+    g->setSize(100, 60);
+    ui().root().addChild(g);
+    SceneObject* fx = world().createObject("fx");
+    g->setNativeObject(std::make_shared<EngineWrapper>(fx));
+    ASSERT_NE(g->engineObjectIfAny(), nullptr);
+    EXPECT_EQ(fx->parent(), g->engineObjectIfAny());
+    // The holder's centre in its engine space (y up) is half the height below its origin.
+    fx->transform().setLocalPosition({g->width() * 0.5f, -g->height() * 0.5f, 100});
+    EXPECT_EQ(fx->transform().position(), (Vec3{90, -60, 100}));
+    // Disposing the graph takes the wrapped object with it.
+    ObjRef ref = fx->ref();
+    g->dispose();
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(UiEngine, ReadsPlatformTouchesAndDrawsIntoTheUiPass) {
+    Platform& pf = engine().service<Platform>();
+    ui();
+    Vec2i sz = pf.screenSize();
+    pf.input().setScreenSize(sz);
+    auto t = box("t", 0, 0, 100, 100);
+    auto g = std::make_shared<Graph>();
+    g->drawRect(100, 100, 0, Color::black(), Color{1, 0, 0, 1});
+    t->addChild(g);
+    ui().root().addChild(t);
+    int clicks = 0;
+    t->onClick().add([&](EventContext&) { ++clicks; });
+    float s = ui().root().contentScale();
+    pf.input().touchEvent(0, plat::TouchPhase::Began, {10 * s, 10 * s});
+    pf.input().touchEvent(0, plat::TouchPhase::Ended, {10 * s, 10 * s});
+    step();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_NEAR(ui().root().width() * s, static_cast<float>(sz.x), 1e-2);
+    // The UI pass holds the red quad in target pixels.
+    const DrawPass* pass = nullptr;
+    for (auto& p : pf.drawList().passes())
+        if (p.kind == PassKind::Ui && p.name == "ui") pass = &p;
+    ASSERT_NE(pass, nullptr);
+    ASSERT_FALSE(pass->items.empty());
+    auto v = pf.drawList().vertices(pass->items[0]);
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_EQ(v[0].color, (Color32{255, 0, 0, 255}));
+    EXPECT_NEAR(v[2].x, 100 * s, 1e-3);
+}
+
+} // namespace
+} // namespace uitest

@@ -1,0 +1,301 @@
+// The director's stacks, focus, visibility, single instances, wait reasons and scene switches,
+// over screens built from a small test package.
+#include "ScreensTestUtil.h"
+#include "ui/PanelLoading.h"
+#include "ui/PanelWait.h"
+#include "core/CfgLoader.h"
+#include "core/mgrLanguage.h"
+
+using namespace screentest;
+
+namespace {
+
+const char* kPkg = R"({"format":"uipkg/1","name":"t","components":{
+  "Box":{"size":[200,100],"controllers":[{"name":"i18n","pages":["zh","en"]}],"children":[
+    {"type":"component","name":"CC_buttonOk","src":"Btn","xy":[10,10]},
+    {"type":"component","name":"inner","src":"Holder","xy":[50,50]}]},
+  "Holder":{"size":[50,50],"children":[{"type":"text","name":"cc_labelDeep","text":{"text":"x"}}]},
+  "Btn":{"size":[40,20],"extension":"button","button":{"mode":"common"}}}})";
+
+struct Counts {
+    int loaded = 0, focusOn = 0, focusOff = 0, clicks = 0;
+};
+
+template <int Layer, PANEL_STYLE Style>
+struct TestPanel : PanelBase {
+    TestPanel() {
+        panelLayer = Layer;
+        panelStyle = Style;
+    }
+    std::string getSourceName() override { return "ui://t/Box"; }
+    std::string PANEL_NAME() const override { return "test"; }
+    void getExportNodeNames() override {
+        runBinding(resNode.get(), [this](NodeBinder& b) {
+            b.button("CC_buttonOk", buttonOk, [this] { ++counts.clicks; });
+            b.node("cc_labelDeep", labelDeep);
+        });
+    }
+    void onLoaded() override { ++counts.loaded; }
+    void onFocus(bool f) override {
+        PanelBase::onFocus(f);
+        ++(f ? counts.focusOn : counts.focusOff);
+    }
+    std::shared_ptr<plat::ui::Button> buttonOk;
+    std::shared_ptr<plat::ui::TextField> labelDeep;
+    Counts counts;
+};
+using Dialog = TestPanel<1, PANEL_STYLE::DIALOG>;
+using Full = TestPanel<1, PANEL_STYLE::FULL>;
+struct Full2 : Full {};
+using Special = TestPanel<1, PANEL_STYLE::SPECIAL>;
+using Top = TestPanel<5, PANEL_STYLE::DIALOG>;
+
+class DirectorTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        ASSERT_NE(plat::ui::Package::addPackage(kPkg, "Assets/Game/fgui/t/t", {}), nullptr);
+    }
+};
+
+TEST_F(DirectorTest, LayersAreNamedAndOrdered) {
+    ASSERT_EQ(Director::layers2D.size(), 7u);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(Director::getLayer(i)->name(), "Layer" + std::to_string(i));
+        EXPECT_EQ(root->getChildIndex(Director::getLayer(i)), i);
+        EXPECT_EQ(PANEL_LAYER::z(i), 1000 - 500 * i);
+    }
+    EXPECT_EQ(Director::getDialogLayer(), Director::getLayer(1));
+}
+
+TEST_F(DirectorTest, CreationCompletesInsideOpenWithBindingAndQueuedCalls) {
+    std::vector<std::string> order;
+    auto p = std::make_shared<Dialog>();
+    p->callIfLoaded([&] { order.push_back("queued"); });
+    Director::openPanelInstance<Dialog>(p, [&](bool r) { order.push_back(r ? "cb:true" : "cb:false"); });
+    EXPECT_EQ(order, (std::vector<std::string>{"cb:true", "queued"}));
+    EXPECT_EQ(p->counts.loaded, 1);
+    ASSERT_NE(p->buttonOk, nullptr);
+    ASSERT_NE(p->labelDeep, nullptr) << "recursive search finds grandchildren";
+    EXPECT_EQ(p->viewName, "Box");
+    bool again = true;
+    p->create([&](bool r) { again = r; });
+    EXPECT_FALSE(again);
+    EXPECT_EQ(p->counts.loaded, 1);
+}
+
+TEST_F(DirectorTest, DialogOverFullThenSecondFullHidesBelow) {
+    auto special = Director::openPanel<Special>(std::any());
+    auto full = Director::openPanel<Full>(std::any());
+    auto dialog = Director::openPanel<Dialog>(std::any());
+    auto top = Director::openPanel<Top>(std::any());
+    EXPECT_TRUE(full->visible());
+    EXPECT_TRUE(dialog->visible());
+    EXPECT_TRUE(dialog->isFocus);
+    EXPECT_FALSE(full->isFocus);
+    auto full2 = Director::openPanel<Full2>(std::any());
+    EXPECT_FALSE(full->visible());
+    EXPECT_FALSE(dialog->visible());
+    EXPECT_TRUE(special->visible());
+    EXPECT_TRUE(top->visible());
+    EXPECT_TRUE(top->isFocus) << "other layers keep their focus";
+    full2->close(false);
+    EXPECT_TRUE(dialog->visible());
+    EXPECT_TRUE(full->visible());
+    EXPECT_TRUE(dialog->isFocus);
+    EXPECT_EQ(Director::peekStack(1), dialog.get());
+}
+
+TEST_F(DirectorTest, SingletonReusesTheOpenScreenUntilClosed) {
+    int cbs = 0;
+    Director::openPanelWithSingleton<Dialog>(std::any(1), [&](bool r) { cbs += r; });
+    auto first = Director::findPanel<Dialog>();
+    Director::openPanel<Full>(std::any());
+    Director::openPanelWithSingleton<Dialog>(std::any(2), [&](bool r) { cbs += r; });
+    EXPECT_EQ(cbs, 2);
+    EXPECT_EQ(first->counts.loaded, 1);
+    EXPECT_EQ(std::any_cast<int>(first->context), 2);
+    EXPECT_EQ(Director::peekStack(1), first.get());
+    first->close(false);
+    EXPECT_FALSE(Director::isOpened<Dialog>());
+    Director::openPanelWithSingleton<Dialog>(std::any(3));
+    EXPECT_NE(Director::findPanel<Dialog>(), first);
+}
+
+TEST_F(DirectorTest, WaitReasonsOpenAndCloseTheOverlay) {
+    ASSERT_NE(addPackage("load"), nullptr);
+    Director::showWait("a");
+    Director::showWait("b");
+    Director::showWait("a");
+    ASSERT_TRUE(Director::isOpening<PanelWait>(5));
+    Director::hideWait("a");
+    EXPECT_TRUE(Director::isOpening<PanelWait>(5));
+    Director::hideWait("zzz");
+    Director::hideWait("b");
+    EXPECT_FALSE(Director::isOpening<PanelWait>(-1));
+}
+
+TEST_F(DirectorTest, CloseTopTakesTheHighestLayer) {
+    auto d = Director::openPanel<Dialog>(std::any());
+    auto t = Director::openPanel<Top>(std::any());
+    Director::closeTop(-1);
+    EXPECT_TRUE(t->isDisposed());
+    EXPECT_FALSE(d->isDisposed());
+}
+
+TEST_F(DirectorTest, MaskCloseOnTapAndClosedEvent) {
+    struct Tap : Dialog {
+        Tap() { bMaskClose = true; }
+    };
+    int closed = 0;
+    KVEventDispatcher::RegisterCommonEvent("UI_PANEL_CLOSED", [&](const std::any&) { ++closed; });
+    auto p = Director::openPanel<Tap>(std::any());
+    ASSERT_NE(p->panelMask, nullptr);
+    EXPECT_EQ(p->getChildIndex(p->panelMask.get()), 0);
+    p->buttonOk->dispatch(plat::ui::EventType::Click);
+    EXPECT_FALSE(p->isDisposed());
+    p->panelMask->dispatch(plat::ui::EventType::Click);
+    EXPECT_TRUE(p->isDisposed());
+    EXPECT_EQ(closed, 1);
+    p->close(false);
+    EXPECT_EQ(closed, 1) << "a disposed screen sends nothing";
+}
+
+TEST_F(DirectorTest, AnimatedCloseRemovesAfterTheAnimation) {
+    struct Anim : Dialog {
+        Anim() { bOpenAndCloseAnim = true; }
+    };
+    auto p = Director::openPanel<Anim>(std::any());
+    frames(40);
+    p->close(false);
+    EXPECT_FALSE(p->isDisposed());
+    frames(6);
+    EXPECT_FALSE(p->isDisposed());
+    frames(10);
+    EXPECT_TRUE(p->isDisposed());
+    EXPECT_EQ(Director::peekStack(1), nullptr);
+}
+
+TEST_F(DirectorTest, ClickDebounceSoundAndPropagation) {
+    std::vector<std::string> sounds;
+    ExportViewTool::playSound = [&](const std::string& s) { sounds.push_back(s); };
+    ExportViewTool::setDefaultClickSound("btn.ogg");
+    auto p = Director::openPanel<Dialog>(std::any());
+    int parentClicks = 0;
+    p->resNode->onClick().add([&](plat::ui::EventContext&) { ++parentClicks; });
+    plat::ui::EventContext ctx;
+    ctx.type = plat::ui::EventType::Click;
+    p->buttonOk->bubble(ctx);
+    EXPECT_EQ(p->counts.clicks, 1);
+    EXPECT_EQ(parentClicks, 0);
+    p->buttonOk->clickSound = ExportViewTool::NO_CLICK_SOUND;
+    p->buttonOk->dispatch(plat::ui::EventType::Click);
+    EXPECT_EQ(sounds, (std::vector<std::string>{"btn.ogg"}));
+    EXPECT_EQ(p->counts.clicks, 2);
+    ExportViewTool::playSound = {};
+    ExportViewTool::setDefaultClickSound("click");
+}
+
+TEST_F(DirectorTest, LanguageControllerFollowsTheLanguage) {
+    mgrLanguage::language = Language::English;
+    auto p = Director::openPanel<Dialog>(std::any());
+    EXPECT_EQ(p->GetResController("i18n")->selectedIndex(), 1);
+    mgrLanguage::language = Language::Chinese;
+}
+
+// --- scenes ---------------------------------------------------------------------------------
+
+struct FakeTask {
+    SuccessCallback done;
+    std::function<void(float)> progress;
+    void setLoadingCallback(SuccessCallback d, std::function<void(float)> p) {
+        done = std::move(d);
+        progress = std::move(p);
+    }
+    void loadAll() {}
+};
+std::shared_ptr<FakeTask> g_task;
+std::vector<std::string> g_sceneLog;
+
+struct SceneA : IScene {
+    std::shared_ptr<FakeTask> getTaskManager() { return g_task = std::make_shared<FakeTask>(); }
+    void onEnter(std::any) override { g_sceneLog.push_back("enter A"); }
+    void onExit() override { g_sceneLog.push_back("exit A"); }
+    void dispose() override { g_sceneLog.push_back("dispose A"); }
+};
+struct SceneB : SceneA {
+    std::shared_ptr<FakeTask> getTaskManager() { return nullptr; }
+    void onEnter(std::any p) override { g_sceneLog.push_back("enter B " + std::any_cast<std::string>(p)); }
+};
+struct SceneBroken : SceneA {
+    SceneBroken() { throw std::runtime_error("no scene"); }
+};
+
+TEST_F(DirectorTest, SceneSwitchBehindLoadingScreen) {
+    ASSERT_NE(addPackage("load"), nullptr);
+    g_sceneLog.clear();
+    std::vector<float> progress;
+    std::vector<int> ends;
+    KVEventDispatcher::RegisterCommonEvent(BASE_MSG::RES_LOAD_PROGRESS, [&](const std::any& d) { progress.push_back(std::any_cast<float>(d)); });
+    KVEventDispatcher::RegisterCommonEvent(BASE_MSG::RES_LOAD_END, [&](const std::any& d) { ends.push_back(std::any_cast<int>(d)); });
+    Director::runScene<SceneA, PanelLoading>();
+    auto loading = Director::findPanel<PanelLoading>();
+    ASSERT_NE(loading, nullptr);
+    ASSERT_NE(g_task, nullptr);
+    Director::runScene<SceneA, PanelLoading>();
+    EXPECT_EQ(Director::sceneOpenId(), 1) << "busy: refused";
+    g_task->progress(0.5f);
+    frames(60);
+    EXPECT_FLOAT_EQ(loading->curPercent, 0.5f);
+    g_task->done(true);
+    EXPECT_EQ(ends, std::vector<int>{1});
+    EXPECT_TRUE(loading->isDisposed());
+    EXPECT_FALSE(Director::isSceneOpening());
+    Director::runScene<SceneB>(std::any(std::string("p")));
+    EXPECT_EQ(g_sceneLog, (std::vector<std::string>{"enter A", "exit A", "dispose A", "enter B p"}));
+    EXPECT_EQ(progress, std::vector<float>{0.5f});
+}
+
+TEST_F(DirectorTest, FailedSceneSwitchLeavesTheDirectorReady) {
+    g_sceneLog.clear();
+    Director::runScene<SceneBroken>();
+    EXPECT_FALSE(Director::isSceneOpening());
+    Director::runScene<SceneA>();
+    g_task->done(false);
+    EXPECT_FALSE(Director::isSceneOpening());
+    EXPECT_EQ(Director::getRunningScene(), nullptr);
+    Director::runScene<SceneB>(std::any(std::string("q")));
+    EXPECT_EQ(g_sceneLog, (std::vector<std::string>{"enter B q"}));
+}
+
+TEST_F(DirectorTest, WaitScreenClosesAfterFadeInAndSceneEnd) {
+    ASSERT_NE(addPackage("load"), nullptr);
+    bool opened = false;
+    auto w = Director::openPanel<PanelWait>(std::any(4), [&](bool) { opened = true; });
+    EXPECT_FALSE(opened);
+    frames(5);
+    KVEventDispatcher::DispatchEventImm(BASE_MSG::RES_LOAD_END, 4);
+    frames(14);
+    EXPECT_FALSE(w->isDisposed());
+    frames(8);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(w->bAnimPlayEnd);
+    frames(16);
+    EXPECT_FLOAT_EQ(w->imageLoading->alpha(), 0);
+    frames(4);
+    EXPECT_TRUE(w->isDisposed());
+}
+
+TEST_F(DirectorTest, OneBannerWatcherPerScreen) {
+    CfgLoader::loaded = true;
+    auto a = Director::openPanel<Dialog>(std::any());
+    auto b = Director::openPanel<Dialog>(std::any());
+    b->close(false);
+    auto c = Director::openPanel<Dialog>(std::any());
+    c->setBottom();
+    EXPECT_EQ(a->bannerWatcherCount(), 1);
+    EXPECT_EQ(c->bannerWatcherCount(), 1);
+    CfgLoader::loaded = false;
+}
+
+} // namespace
