@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <variant>
 
+#include "game.h"
 #include "platform/core/App.h"
 #include "platform/sys/EngineConfig.h"
 
@@ -17,5 +18,5 @@ int main(int argc, char** argv) {
         return 0;
     }
     plat::App app(config);
-    return app.run([](plat::Engine&) {});
+    return app.run(bootGame);
 }

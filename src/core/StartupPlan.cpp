@@ -1,0 +1,67 @@
+#include "core/StartupPlan.h"
+
+#include "core/mgrLanguage.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/sys/Log.h"
+
+namespace {
+template <class T> std::function<void(plat::SceneObject&)> add() {
+    return [](plat::SceneObject& root) { root.addComponent<T>(); };
+}
+const std::function<void(plat::SceneObject&)> kNotBuilt;
+} // namespace
+
+const std::vector<StartupEntry>& StartupPlan::baseModules() {
+    static const std::vector<StartupEntry> list = {
+        {"mSwitch", kNotBuilt}, {"mItem", kNotBuilt}, {"mAutoIncreaseItem", kNotBuilt},
+        {"mGoal", kNotBuilt},   {"mQuest", kNotBuilt}, {"mgrAdv", kNotBuilt},
+    };
+    return list;
+}
+
+const std::vector<StartupEntry>& StartupPlan::managers() {
+    static const std::vector<StartupEntry> list = {
+        {"mgrSound", kNotBuilt},         {"mgrDebug", kNotBuilt},   {"mgrVideoRecorder", kNotBuilt},
+        {"mgrGuide", kNotBuilt},         {"mgrLanguage", add<mgrLanguage>()},
+        {"mgrDailyQuest", kNotBuilt},    {"mgrChannel", kNotBuilt}, {"mgrSkill", kNotBuilt},
+        {"mgrRole", kNotBuilt},          {"mgrSignin", kNotBuilt},  {"mgrOnlineRewards", kNotBuilt},
+        {"mgrMap", kNotBuilt},           {"mgrCinema", kNotBuilt},  {"mgrWeapon", kNotBuilt},
+        {"mgrStore", kNotBuilt},
+    };
+    return list;
+}
+
+const std::vector<StartupEntry>& StartupPlan::calls() {
+    static const std::vector<StartupEntry> list = {
+        {"GameManager.initSetting", kNotBuilt}, {"ViewTipItem.init", kNotBuilt},
+        {"CustomDamageNum.init", kNotBuilt},    {"Panel_zhuejiemian", kNotBuilt},
+    };
+    return list;
+}
+
+std::vector<std::string> StartupPlan::run(const std::vector<StartupEntry>& list, plat::SceneObject& root) {
+    std::vector<std::string> made;
+    for (const StartupEntry& e : list) {
+        if (!e.built()) {
+            plat::Log::info("start-up: " + e.name + " is not built yet, skipped");
+            continue;
+        }
+        e.create(root);
+        made.push_back(e.name);
+    }
+    return made;
+}
+
+bool StartupPlan::call(const std::string& name, plat::SceneObject* root) {
+    for (const StartupEntry& e : calls()) {
+        if (e.name != name) continue;
+        if (!e.built() || !root) {
+            plat::Log::info("start-up: " + name + " is not built yet, skipped");
+            return false;
+        }
+        e.create(*root);
+        return true;
+    }
+    plat::Log::warn("start-up: unknown call " + name);
+    return false;
+}

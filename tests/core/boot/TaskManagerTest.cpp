@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "core/TaskManager.h"
+
+namespace {
+struct TaskManagerTest : nwtest::EngineFixture {
+    std::vector<float> progress;
+    std::vector<int> started;
+    int completions = 0;
+    bool result = false;
+
+    std::shared_ptr<TaskManager> make(const std::string& name = {}) {
+        auto t = TaskManager::create(name);
+        t->setLoadingCallback([this](bool ok) {
+            ++completions;
+            result = ok;
+        }, [this](float p) { progress.push_back(p); });
+        return t;
+    }
+    // A step that records its index and reports at once.
+    std::function<void(SuccessCallback)> step(int i, bool report = true) {
+        return [this, i, report](SuccessCallback cb) {
+            started.push_back(i);
+            cb(report);
+        };
+    }
+};
+} // namespace
+
+TEST_F(TaskManagerTest, EmptyTaskCompletesInsideLoadAll) {
+    auto t = make();
+    t->loadAll();
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(result);
+    EXPECT_EQ(progress, (std::vector<float>{1.0f}));
+    EXPECT_TRUE(t->destroyed);
+}
+
+TEST_F(TaskManagerTest, StepsRunOneAfterAnotherAtLeastAFrameApartWithWeightedProgress) {
+    auto t = make("boot");
+    t->addCall(step(0), 1);
+    t->addCall(step(1), 2);
+    t->addCall(step(2), 1);
+    t->loadAll();
+    EXPECT_EQ(started, (std::vector<int>{0}));
+    step(3); // 0.05 s later
+    EXPECT_EQ(started, (std::vector<int>{0}));
+    stepUntil([&] { return completions > 0; });
+    EXPECT_EQ(started, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(progress, (std::vector<float>{0.0f, 0.25f, 0.75f, 1.0f}));
+    EXPECT_TRUE(log.contains("TaskManager(boot)执行索引：1 进度:0.25"));
+}
+
+TEST_F(TaskManagerTest, AFalseStepDoesNotStopTheChainButAThrowingOneDoes) {
+    auto t = make();
+    t->addCall(step(0, false), 1);
+    t->addCall([](SuccessCallback) { throw std::runtime_error("bad step"); }, 1);
+    t->addCall(step(2), 1);
+    t->loadAll();
+    stepUntil([&] { return completions > 0; });
+    EXPECT_EQ(started, (std::vector<int>{0}));
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(log.contains("TaskManager._processCalls index:1 err:bad step"));
+}
+
+TEST_F(TaskManagerTest, LoadAllTwiceStartsOnceAndLateCompletionsAreIgnored) {
+    auto t = make();
+    SuccessCallback held;
+    t->addCall([&](SuccessCallback cb) { held = cb; }, 1);
+    t->loadAll();
+    t->loadAll();
+    ASSERT_TRUE(held);
+    held(true);
+    stepUntil([&] { return completions > 0; });
+    EXPECT_EQ(completions, 1);
+    held(true);
+    step(10);
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_F(TaskManagerTest, ChildProgressFillsTheParentsCurrentStep) {
+    auto outer = make();
+    std::shared_ptr<TaskManager> child;
+    outer->addCall(step(0), 1);
+    outer->addCall([&](SuccessCallback cb) {
+        child = TaskManager::create();
+        child->setParent(outer);
+        child->setLoadingCallback(cb, nullptr);
+        child->addCall([](SuccessCallback c) { c(true); }, 1);
+        child->addCall([](SuccessCallback c) { c(true); }, 1);
+        child->loadAll();
+    }, 2);
+    outer->addCall(step(2), 1);
+    outer->loadAll();
+    stepUntil([&] { return completions > 0; });
+    // Outer weights 1+2+1: step 1 spans 0.25 .. 0.75, its child reports 0, 0.5 and 1.
+    EXPECT_EQ(progress, (std::vector<float>{0.0f, 0.25f, 0.25f, 0.5f, 0.75f, 0.75f, 1.0f}));
+}
