@@ -9,11 +9,12 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Platform.h"
 #include "platform/data/Fmt.h"
+#include "platform/assets/AssetDecoders.h"
 #include "platform/render/Font.h"
+#include "platform/render/MediaDecoders.h"
 #include "platform/sys/Log.h"
 #include "platform/time/Routine.h"
 #include "platform/ui/Package.h"
-#include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 #include "services/SdkBridge.h"
 #include "services/mgrSdk.h"
@@ -98,13 +99,10 @@ void Main::startGame() {
 }
 
 void Main::loadFont() {
-    ResLoader::loadRes<plat::Font>("Assets/Game/fgui/font/arial_btg.ttf", [](std::shared_ptr<plat::Font> font) {
-        if (font) {
-            plat::ui::FontManager::registerFont("arial_btg", font);
-            plat::ui::FontManager::setDefaultFont("arial_btg");
-        } else {
-            Log::warn("font arial_btg is missing");
-        }
+    const std::string key = "Assets/Game/fgui/font/arial_btg.ttf";
+    ResLoader::loadRes<plat::TextAsset>(key, [key](std::shared_ptr<plat::TextAsset> raw) {
+        auto font = raw ? std::dynamic_pointer_cast<plat::TtfFont>(plat::media::decodeFont(raw->bytes, key)) : nullptr;
+        if (!font || !RegisterFui::registerFont("arial_btg", font)) Log::warn("font arial_btg is missing");
         if (Main::Inst) Main::Inst->enterScene();
     });
 }

@@ -16,11 +16,8 @@
 #include "platform/render/Sprite.h"
 #include "platform/sys/Log.h"
 #include "services/KVSdkMiddleware.h"
-#if __has_include("services/KVWebRequest.h")
 #include "services/GameStatistics.h"
 #include "services/KVWebRequest.h"
-#define NW_HAS_WEBSTATS 1
-#endif
 #include "services/mgrSdk.h"
 #include "ui/Director.h"
 #include "ui/PanelWait.h"
@@ -63,9 +60,7 @@ std::shared_ptr<TaskManager> SceneSplash::getTaskManager() {
 }
 
 void SceneSplash::initNative(SuccessCallback cb) {
-#ifdef NW_HAS_WEBSTATS
     KVWebRequest::Init();
-#endif
     pollUntil(0.001f, [] { return KVSDK::KVSdkMiddleware::isAllowStartGame; }, std::move(cb));
 }
 
@@ -87,9 +82,7 @@ void SceneSplash::initOstrelVersion(SuccessCallback cb) {
 
 void SceneSplash::initGameCfg(SuccessCallback cb) {
     plat::Engine::get().time().setTargetFrameRate(60);
-#ifdef NW_HAS_WEBSTATS
     GameStatistics::init();
-#endif
     CfgLoader::init(std::move(cb));
 }
 

@@ -33,6 +33,8 @@ EngineFixture::EngineFixture() {
     config.seed = 12345;
     config.dataDir = dataDir.str();
     config.noAudio = true;
+    // Tests read loose files unless they pack bundles of their own.
+    config.assetMode = plat::AssetMode::Loose;
     resetEngine();
 }
 

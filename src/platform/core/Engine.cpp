@@ -45,6 +45,14 @@ Engine::Engine(const EngineConfig& config)
     gCurrent = this;
     registerEngineComponents();
     time_.setTimeScale(config.timeScale);
+#ifdef NW_RESOURCES_DIR
+    // Built-in texts the build makes (the bundle manifest) live in the build tree.
+    for (const char* name : {"StreamingAssets"}) {
+        if (builtins_.exists(name)) continue;
+        auto path = std::filesystem::path(NW_RESOURCES_DIR) / (std::string(name) + ".bytes");
+        if (auto bytes = FileSys::readAllText(path)) builtins_.setOverride(name, std::move(*bytes));
+    }
+#endif
     if (config.clock) clock_ = std::make_unique<FakeClock>(*config.clock);
     else clock_ = std::make_unique<LocalClock>();
     addPhaseHook(Phase::Time, [this] {

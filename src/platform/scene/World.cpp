@@ -8,13 +8,14 @@
 namespace plat {
 
 namespace detail {
+// Never destroyed: handles held by other statics may be read while the process exits.
 SlotTable<SceneObject>& objectSlots() {
-    static SlotTable<SceneObject> table;
-    return table;
+    static auto* table = new SlotTable<SceneObject>();
+    return *table;
 }
 SlotTable<Component>& componentSlots() {
-    static SlotTable<Component> table;
-    return table;
+    static auto* table = new SlotTable<Component>();
+    return *table;
 }
 } // namespace detail
 

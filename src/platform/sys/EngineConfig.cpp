@@ -105,7 +105,7 @@ const std::vector<FlagDef>& engineFlags() {
          [](EngineConfig& c, std::string_view v) { return nonEmpty(v, c.dataDir); }},
         {"--assets", "DIR", "loose assets folder",
          [](EngineConfig& c, std::string_view v) { return nonEmpty(v, c.assetsDir); }},
-        {"--asset-mode", "MODE", "loose or bundle (default loose)",
+        {"--asset-mode", "MODE", "loose or bundle (default bundle)",
          [](EngineConfig& c, std::string_view v) -> std::optional<std::string> {
              if (v == "loose")
                  c.assetMode = AssetMode::Loose;

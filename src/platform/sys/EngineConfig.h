@@ -46,7 +46,7 @@ struct EngineConfig {
     std::optional<uint64_t> seed;           // --seed N (else seeded from the clock)
     std::string dataDir;                    // --data-dir DIR (empty: FileSys::defaultDataDir())
     std::string assetsDir;                  // --assets DIR (empty: the default assets folder)
-    AssetMode assetMode = AssetMode::Loose; // --asset-mode loose|bundle
+    AssetMode assetMode = AssetMode::Bundle; // --asset-mode loose|bundle
     std::string inputFile;                  // --input FILE (scripted input)
     std::optional<IsoTime> clock;           // --clock ISO-TIME (fake wall clock)
     std::string sdkStandin;                 // --sdk-standin PROFILE

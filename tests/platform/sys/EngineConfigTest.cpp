@@ -25,7 +25,7 @@ TEST(EngineConfig, DefaultsWithoutFlags) {
     EXPECT_EQ(c.windowHeight, 576);
     EXPECT_EQ(c.timeScale, 1.0f);
     EXPECT_FALSE(c.frames || c.seconds || c.seed || c.fixedDt || c.clock || c.screenshotAt);
-    EXPECT_EQ(c.assetMode, AssetMode::Loose);
+    EXPECT_EQ(c.assetMode, AssetMode::Bundle);
     EXPECT_EQ(c.logLevel, LogLevel::Info);
     EXPECT_TRUE(c.dataDir.empty());
 }
