@@ -1,12 +1,19 @@
-// Nightwave: parses the command line and starts the app.
+// Nightwave: parses the command line and starts the app (or one of its tools).
 #include <cstdio>
+#include <iostream>
 #include <variant>
 
+#include "core/ContentCheck.h"
 #include "game.h"
 #include "platform/core/App.h"
 #include "platform/sys/EngineConfig.h"
+#include "platform/ui/Preview.h"
 
 int main(int argc, char** argv) {
+    plat::addExtraFlag({"--check-content", plat::ExtraFlag::Value::Optional, "DIR",
+                        "check the content under DIR (an assets root holding Game/...) and exit"});
+    plat::addExtraFlag({"--ui-preview", plat::ExtraFlag::Value::Required, "PKG/COMP",
+                        "render one UI component headless (with --screenshot) and exit"});
     auto parsed = plat::parseCommandLine(argc, argv);
     if (auto* err = std::get_if<plat::CommandLineError>(&parsed)) {
         std::fprintf(stderr, "nightwave: %s\n", err->message.c_str());
@@ -17,6 +24,11 @@ int main(int argc, char** argv) {
         std::fputs(plat::helpText("nightwave").c_str(), stdout);
         return 0;
     }
+    if (config.hasExtra("--check-content")) {
+        std::string dir = config.extra("--check-content").value_or(NW_SOURCE_DIR "/assets");
+        return runContentCheck(dir, std::cout);
+    }
+    if (auto target = config.extra("--ui-preview")) return plat::ui::runPreview(*target, config.screenshot);
     plat::App app(config);
     return app.run(bootGame);
 }

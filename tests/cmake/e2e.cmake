@@ -1,0 +1,12 @@
+# End-to-end boots of the real executable: from the bundles and from the loose files.
+set(_nw_e2e_env "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/lsan.supp:print_suppressions=0;SDL_AUDIODRIVER=dummy")
+foreach(mode bundle loose)
+  add_test(NAME e2e_boot_${mode} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/boot.sh $<TARGET_FILE:nightwave> ${mode})
+  set_tests_properties(e2e_boot_${mode} PROPERTIES ENVIRONMENT "${_nw_e2e_env}" TIMEOUT 300)
+endforeach()
+add_test(NAME e2e_run_sh_screenshot
+  COMMAND bash -c "$<TARGET_FILE:nightwave> --headless --seconds 2 --data-dir $(mktemp -d) --screenshot ${CMAKE_BINARY_DIR}/shot.png && test -s ${CMAKE_BINARY_DIR}/shot.png")
+set_tests_properties(e2e_run_sh_screenshot PROPERTIES ENVIRONMENT "${_nw_e2e_env}" TIMEOUT 120)
+add_test(NAME e2e_bad_flag COMMAND $<TARGET_FILE:nightwave> --no-such-flag)
+set_tests_properties(e2e_bad_flag PROPERTIES WILL_FAIL TRUE)
+add_test(NAME e2e_check_content COMMAND $<TARGET_FILE:nightwave> --check-content ${CMAKE_SOURCE_DIR}/assets)

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Boots the real game headless twice on a fresh data folder and checks, from its log, that every
+# start-up step ran in order, that the main scene was reached, and that the second run read the
+# save record the first one wrote.
+# usage: boot.sh NIGHTWAVE MODE [extra flags...]
+set -u
+exe=$1; mode=$2; shift 2
+data=$(mktemp -d); trap 'rm -rf "$data"' EXIT
+run() { "$exe" --headless --seconds 8 --seed 7 --asset-mode "$mode" --data-dir "$data" "$@" 2>&1; }
+
+log1=$(run "$@") || { echo "first run failed"; echo "$log1"; exit 1; }
+expect_in_order() {
+    local log=$1; shift
+    local rest=$log
+    for line in "$@"; do
+        if ! grep -qF -- "$line" <<<"$rest"; then
+            echo "missing or out of order: $line"; echo "$log" | tail -40; exit 1
+        fi
+        rest=$(awk -v pat="$line" 'found{print} index($0, pat){found=1}' <<<"$rest")
+    done
+}
+expect_in_order "$log1" \
+    "init AssetBundleManifestObject" \
+    "------------------ startGame ------------------" \
+    "打开:ui://load/PanelLoading True" \
+    "TaskManager执行索引：0 进度:0.06" \
+    "TaskManager执行索引：3 进度:0.25" \
+    "KVWebRequest 初始化完成" \
+    "TaskManager执行索引：4 进度:0.31" \
+    "存档未找到" \
+    "---> use remote res." \
+    "decode cfg cost time" \
+    "start-up: mSwitch is not built yet, skipped" \
+    "TaskManager执行索引：9 进度:0.63" \
+    "TaskManager执行索引：10 进度:0.94" \
+    "mgrScene 加载完成.True" \
+    "打开:ui://load/PanelWait True" \
+    "main scene entered"
+[ -f "$data/.rd/record_game583" ] || { echo "no save record written"; exit 1; }
+
+log2=$(run "$@") || { echo "second run failed"; echo "$log2"; exit 1; }
+expect_in_order "$log2" "---> 读取存档！" "---> use local res." "main scene entered"
+echo "boot ($mode): every start-up step in order, main scene reached, save read back"
