@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/render/Font.h"
+#include "platform/ui/JsonUtil.h"
 
 namespace plat::ui {
 
@@ -98,21 +99,6 @@ std::string utf32To8(const std::u32string& s) {
     return out;
 }
 
-namespace {
-
-bool parseColor(const std::string& v, Color& out) {
-    std::string h = v;
-    if (!h.empty() && h[0] == '#') h = h.substr(1);
-    if (h.size() != 6 && h.size() != 8) return false;
-    for (char c : h)
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-    unsigned long x = std::strtoul(h.c_str(), nullptr, 16);
-    if (h.size() == 6) x = (x << 8) | 0xFF;
-    out = Color::fromHex(static_cast<uint32_t>(x));
-    return true;
-}
-
-} // namespace
 
 std::vector<TextRun> parseUbb(const std::string& text, const TextStyle& base) {
     std::vector<TextRun> runs;
@@ -153,7 +139,7 @@ std::vector<TextRun> parseUbb(const std::string& text, const TextStyle& base) {
         } else {
             TextStyle s = stack.back();
             bool ok = true;
-            if (name == "color") ok = parseColor(value, s.color);
+            if (name == "color") ok = detail::parseColorText(value, s.color);
             else if (name == "b") s.bold = true;
             else if (name == "i") s.italic = true;
             else if (name == "u") s.underline = true;
