@@ -10,3 +10,8 @@ set_tests_properties(e2e_run_sh_screenshot PROPERTIES ENVIRONMENT "${_nw_e2e_env
 add_test(NAME e2e_bad_flag COMMAND $<TARGET_FILE:nightwave> --no-such-flag)
 set_tests_properties(e2e_bad_flag PROPERTIES WILL_FAIL TRUE)
 add_test(NAME e2e_check_content COMMAND $<TARGET_FILE:nightwave> --check-content ${CMAKE_SOURCE_DIR}/assets)
+foreach(variant portrait nochannel nolanguage)
+  add_test(NAME e2e_boot_${variant}
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/boot_variants.sh $<TARGET_FILE:nightwave> ${CMAKE_SOURCE_DIR}/assets ${variant})
+  set_tests_properties(e2e_boot_${variant} PROPERTIES ENVIRONMENT "${_nw_e2e_env}" TIMEOUT 300)
+endforeach()

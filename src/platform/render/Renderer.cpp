@@ -44,7 +44,10 @@ Renderer::Renderer(Engine& e) : engine_(e) {
         [this] {
             // --rotate-at-frame N swaps the surface's sides at the start of frame N.
             const auto& at = engine_.config().rotateAtFrame;
-            if (at && static_cast<int64_t>(engine_.frameCount()) == *at) video_->rotateSurface();
+            if (at && static_cast<int64_t>(engine_.frameCount()) == *at) {
+                video_->rotateSurface();
+                Log::info("surface rotated to {}x{}", video_->size().x, video_->size().y);
+            }
         },
         -100, this);
     e.addPhaseHook(
