@@ -175,13 +175,13 @@ AssetBundleDownloadFromWebOperation::AssetBundleDownloadFromWebOperation(
     }
     plat::FileSys::createDirectories(dataFolder());
     plat::FileSys::remove(temp_);
-    plat::HttpRequestInfo spec;
-    spec.method = plat::HttpMethod::Get;
-    spec.url = m_Url;
-    spec.headers.push_back({"Content-Type", "application/x-www-form-urlencoded"});
-    spec.timeoutSeconds = AssetBundleManager::downloadTimeout();
-    spec.downloadPath = plat::FileSys::toUtf8(temp_);
-    m_WWW = plat::Engine::get().service<plat::HttpService>().client().send(std::move(spec));
+    plat::HttpRequestInfo desc;
+    desc.method = plat::HttpMethod::Get;
+    desc.url = m_Url;
+    desc.headers.push_back({"Content-Type", "application/x-www-form-urlencoded"});
+    desc.timeoutSeconds = AssetBundleManager::downloadTimeout();
+    desc.downloadPath = plat::FileSys::toUtf8(temp_);
+    m_WWW = plat::Engine::get().service<plat::HttpService>().client().send(std::move(desc));
     if (!m_WWW) {
         startError_ = "the request could not be sent";
         return;

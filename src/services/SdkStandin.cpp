@@ -171,23 +171,23 @@ std::optional<SdkStandin::Profile> SdkStandin::loadProfile(plat::Engine& engine,
         if (!KVSDK::KVSdkMiddleware::isPlainFileName(name)) return std::nullopt;
         return engine.builtins().text(kResourcePrefix + name);
     };
-    const std::string spec = nameOrPath.empty() ? std::string(kDefaultProfile) : nameOrPath;
-    std::optional<std::string> text = builtin(spec);
+    const std::string desc = nameOrPath.empty() ? std::string(kDefaultProfile) : nameOrPath;
+    std::optional<std::string> text = builtin(desc);
     if (!text) {
-        const auto path = plat::FileSys::fromUtf8(spec);
+        const auto path = plat::FileSys::fromUtf8(desc);
         if (plat::FileSys::fileExists(path)) text = plat::FileSys::readAllText(path);
     }
     if (!text) {
-        Log::error("SdkStandin: no profile \"{}\" (neither built in nor a file)", spec);
+        Log::error("SdkStandin: no profile \"{}\" (neither built in nor a file)", desc);
         return std::nullopt;
     }
     std::string why;
     std::optional<Profile> p = parseProfile(*text, why, builtin);
     if (!p) {
-        Log::error("SdkStandin: profile \"{}\" refused: {}", spec, why);
+        Log::error("SdkStandin: profile \"{}\" refused: {}", desc, why);
         return std::nullopt;
     }
-    if (p->name.empty()) p->name = spec;
+    if (p->name.empty()) p->name = desc;
     return p;
 }
 

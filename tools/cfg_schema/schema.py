@@ -6,10 +6,10 @@ Shapes: keyed (key -> row), grouped (id -> rows, picked by position), list (rows
 """
 
 
-def F(spec):
+def F(desc):
     """'id:s name:s hp:i' -> [('id','s'), ('name','s'), ('hp','i')]"""
     out = []
-    for tok in spec.split():
+    for tok in desc.split():
         name, typ = tok.split(":")
         out.append((name, typ))
     return out

@@ -169,26 +169,26 @@ std::string formatPercent(Decimal n, int decimals) {
 }
 
 // Parses "f2", "P0", "G", "d3" into a letter and a precision (-1 when absent).
-bool standardSpec(std::string_view spec, char& letter, int& precision) {
-    if (spec.empty()) return false;
-    char c = spec[0];
+bool standardSpec(std::string_view desc, char& letter, int& precision) {
+    if (desc.empty()) return false;
+    char c = desc[0];
     if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
     letter = static_cast<char>(c | 0x20);
     precision = -1;
-    if (spec.size() > 1) {
+    if (desc.size() > 1) {
         int p = 0;
-        auto r = std::from_chars(spec.data() + 1, spec.data() + spec.size(), p);
-        if (r.ec != std::errc() || r.ptr != spec.data() + spec.size() || p > 99) return false;
+        auto r = std::from_chars(desc.data() + 1, desc.data() + desc.size(), p);
+        if (r.ec != std::errc() || r.ptr != desc.data() + desc.size() || p > 99) return false;
         precision = p;
     }
     return true;
 }
 
 // Digit patterns: "00", "0.00", "#.##", "0.0#".
-bool customSpec(std::string_view spec, int& minInt, int& minDec, int& maxDec) {
+bool customSpec(std::string_view desc, int& minInt, int& minDec, int& maxDec) {
     minInt = minDec = maxDec = 0;
     bool afterPoint = false;
-    for (char c : spec) {
+    for (char c : desc) {
         if (c == '.') {
             if (afterPoint) return false;
             afterPoint = true;
@@ -203,14 +203,14 @@ bool customSpec(std::string_view spec, int& minInt, int& minDec, int& maxDec) {
             return false;
         }
     }
-    return !spec.empty();
+    return !desc.empty();
 }
 
 // Formats a decimal by a format string; `precision` is the type's default significant digits.
-std::string formatDecimal(const Decimal& n, int precision, std::string_view spec, bool integer) {
+std::string formatDecimal(const Decimal& n, int precision, std::string_view desc, bool integer) {
     char letter = 0;
     int p = -1;
-    if (standardSpec(spec, letter, p)) {
+    if (standardSpec(desc, letter, p)) {
         switch (letter) {
         case 'f':
             return formatFixed(n, p < 0 ? 2 : p);
@@ -232,7 +232,7 @@ std::string formatDecimal(const Decimal& n, int precision, std::string_view spec
         return formatGeneral(n, precision);
     }
     int minInt = 0, minDec = 0, maxDec = 0;
-    if (customSpec(spec, minInt, minDec, maxDec)) {
+    if (customSpec(desc, minInt, minDec, maxDec)) {
         std::string out = formatFixed(n, minInt, minDec, maxDec);
         return out.empty() || out == "-" ? "0" : out;
     }
@@ -359,31 +359,31 @@ std::string Fmt::toString(uint64_t v) {
     return std::string(buf, r.ptr);
 }
 
-std::string Fmt::toString(float v, std::string_view spec) {
+std::string Fmt::toString(float v, std::string_view desc) {
     if (!std::isfinite(v)) return nonFinite(v);
-    return formatDecimal(fromFloat(v), kFloatDigits, spec, false);
+    return formatDecimal(fromFloat(v), kFloatDigits, desc, false);
 }
 
-std::string Fmt::toString(double v, std::string_view spec) {
+std::string Fmt::toString(double v, std::string_view desc) {
     if (!std::isfinite(v)) return nonFinite(v);
-    return formatDecimal(fromDouble(v), kDoubleDigits, spec, false);
+    return formatDecimal(fromDouble(v), kDoubleDigits, desc, false);
 }
 
-std::string Fmt::toString(int64_t v, std::string_view spec) {
-    if (spec.empty()) return toString(v);
+std::string Fmt::toString(int64_t v, std::string_view desc) {
+    if (desc.empty()) return toString(v);
     char letter = 0;
     int p = -1;
-    if (standardSpec(spec, letter, p) && letter == 'x') {
+    if (standardSpec(desc, letter, p) && letter == 'x') {
         char buf[24];
         auto r = std::to_chars(buf, buf + sizeof buf, static_cast<uint64_t>(v), 16);
         std::string hex(buf, r.ptr);
-        if (spec[0] == 'X')
+        if (desc[0] == 'X')
             for (char& c : hex)
                 c = static_cast<char>(c >= 'a' ? c - 32 : c);
         if (p > static_cast<int>(hex.size())) hex.insert(0, static_cast<std::size_t>(p) - hex.size(), '0');
         return hex;
     }
-    return formatDecimal(fromInt64(v), 19, spec, true);
+    return formatDecimal(fromInt64(v), 19, desc, true);
 }
 
 std::string Fmt::fixed(float v, int decimals) {
@@ -406,23 +406,23 @@ std::string Fmt::percent(double v, int decimals) {
     return formatPercent(fromDouble(v), decimals);
 }
 
-std::string Fmt::toString(const FmtArg& arg, std::string_view spec) {
+std::string Fmt::toString(const FmtArg& arg, std::string_view desc) {
     switch (arg.type) {
     case FmtArg::Type::Null:
         return {};
     case FmtArg::Type::Bool:
         return toString(arg.b);
     case FmtArg::Type::Int:
-        return toString(arg.i, spec);
+        return toString(arg.i, desc);
     case FmtArg::Type::UInt:
-        if (spec.empty()) return toString(arg.u);
+        if (desc.empty()) return toString(arg.u);
         if (arg.u <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
-            return toString(static_cast<int64_t>(arg.u), spec);
-        return formatDecimal(fromInteger(false, arg.u), 20, spec, true);
+            return toString(static_cast<int64_t>(arg.u), desc);
+        return formatDecimal(fromInteger(false, arg.u), 20, desc, true);
     case FmtArg::Type::Float:
-        return spec.empty() ? toString(arg.f) : toString(arg.f, spec);
+        return desc.empty() ? toString(arg.f) : toString(arg.f, desc);
     case FmtArg::Type::Double:
-        return spec.empty() ? toString(arg.d) : toString(arg.d, spec);
+        return desc.empty() ? toString(arg.d) : toString(arg.d, desc);
     case FmtArg::Type::Text:
         return std::string(arg.text);
     }
@@ -457,9 +457,9 @@ std::string Fmt::formatArgs(std::string_view pattern, const FmtArg* args, std::s
             break;
         }
         std::string_view item = pattern.substr(i + 1, close - i - 1);
-        std::string_view spec;
+        std::string_view desc;
         if (auto colon = item.find(':'); colon != std::string_view::npos) {
-            spec = item.substr(colon + 1);
+            desc = item.substr(colon + 1);
             item = item.substr(0, colon);
         }
         int width = 0;
@@ -478,7 +478,7 @@ std::string Fmt::formatArgs(std::string_view pattern, const FmtArg* args, std::s
         if (!ok) {
             out.append(pattern.substr(i, close - i + 1));
         } else {
-            std::string text = toString(args[index], spec);
+            std::string text = toString(args[index], desc);
             std::size_t w = static_cast<std::size_t>(width < 0 ? -width : width);
             if (text.size() < w && width > 0) out.append(w - text.size(), ' ');
             out += text;

@@ -72,12 +72,12 @@ class Fmt {
     }
 
     // With a format string ("f1", "p0", "00", ...; see above).
-    static std::string toString(float v, std::string_view spec);
-    static std::string toString(double v, std::string_view spec);
-    static std::string toString(int64_t v, std::string_view spec);
+    static std::string toString(float v, std::string_view desc);
+    static std::string toString(double v, std::string_view desc);
+    static std::string toString(int64_t v, std::string_view desc);
     template <std::integral I>
-    requires(!std::same_as<I, bool>) static std::string toString(I v, std::string_view spec) {
-        return toString(FmtArg(v), spec);
+    requires(!std::same_as<I, bool>) static std::string toString(I v, std::string_view desc) {
+        return toString(FmtArg(v), desc);
     }
 
     // "fN" and "pN" directly.
@@ -98,7 +98,7 @@ class Fmt {
     }
     static std::string formatArgs(std::string_view pattern, const FmtArg* args, std::size_t count);
     // One argument as the composite format prints it.
-    static std::string toString(const FmtArg& arg, std::string_view spec = {});
+    static std::string toString(const FmtArg& arg, std::string_view desc = {});
 
     // Parsing: surrounding white space and a sign allowed; integers are plain decimal digits,
     // floats also take a fraction and an exponent. Grouping, hex, "Infinity"/"NaN" and out-of-range

@@ -25,7 +25,7 @@ struct RoutineTask {
     bool finished = false;
 };
 
-bool suspendOn(RoutineTask* task, std::coroutine_handle<> h, WaitSpec&& spec) {
+bool suspendOn(RoutineTask* task, std::coroutine_handle<> h, WaitSpec&& desc) {
     if (!task || !task->scheduler) {
         Log::warn("routine wait outside a scheduler: going on at once");
         return false;
@@ -34,12 +34,12 @@ bool suspendOn(RoutineTask* task, std::coroutine_handle<> h, WaitSpec&& spec) {
     task->leaf = h;
     task->waitFrame = s.time_.frameCount();
     task->waitEof = s.eofSerial_;
-    if (spec.kind == WaitKind::Seconds)
+    if (desc.kind == WaitKind::Seconds)
         task->waitStart = s.time_.timeD();
-    else if (spec.kind == WaitKind::RealSeconds)
+    else if (desc.kind == WaitKind::RealSeconds)
         task->waitStart = s.time_.realtimeSinceStartupD();
-    if (!(spec.duration >= 0.0)) spec.duration = 0.0; // negative or NaN: the next frame
-    task->wait = std::move(spec);
+    if (!(desc.duration >= 0.0)) desc.duration = 0.0; // negative or NaN: the next frame
+    task->wait = std::move(desc);
     return true;
 }
 

@@ -49,7 +49,7 @@ struct WaitSpec {
 };
 
 // Records the wait on the task of `h`; false (go on at once) when `h` runs outside a scheduler.
-bool suspendOn(RoutineTask* task, std::coroutine_handle<> h, WaitSpec&& spec);
+bool suspendOn(RoutineTask* task, std::coroutine_handle<> h, WaitSpec&& desc);
 
 } // namespace detail
 
@@ -114,20 +114,20 @@ inline Routine::NestedAwaiter Routine::operator co_await() && noexcept {
 namespace wait {
 
 struct Awaiter {
-    detail::WaitSpec spec;
+    detail::WaitSpec desc;
     bool await_ready() const noexcept { return false; }
-    bool await_suspend(Routine::Handle h) { return detail::suspendOn(h.promise().task, h, std::move(spec)); }
+    bool await_suspend(Routine::Handle h) { return detail::suspendOn(h.promise().task, h, std::move(desc)); }
     void await_resume() const noexcept {}
 };
 
 inline Awaiter make(detail::WaitKind kind, double duration = 0.0, std::function<bool()> pred = {},
                     std::shared_ptr<AsyncOp> op = {}, const AsyncOp* raw = nullptr) {
     Awaiter a;
-    a.spec.kind = kind;
-    a.spec.duration = duration;
-    a.spec.until = std::move(pred);
-    a.spec.op = std::move(op);
-    a.spec.rawOp = raw;
+    a.desc.kind = kind;
+    a.desc.duration = duration;
+    a.desc.until = std::move(pred);
+    a.desc.op = std::move(op);
+    a.desc.rawOp = raw;
     return a;
 }
 

@@ -102,8 +102,8 @@ TEST(Fmt, FixedRoundsTheSignificantDigitsHalfAwayFromZero) {
     for (const auto& c : cases) {
         std::string got = c.isFloat ? Fmt::fixed(static_cast<float>(c.v), c.n) : Fmt::fixed(c.v, c.n);
         EXPECT_EQ(got, c.text) << c.v << " f" << c.n;
-        std::string spec = "f" + std::to_string(c.n);
-        EXPECT_EQ(c.isFloat ? Fmt::toString(static_cast<float>(c.v), spec) : Fmt::toString(c.v, spec),
+        std::string desc = "f" + std::to_string(c.n);
+        EXPECT_EQ(c.isFloat ? Fmt::toString(static_cast<float>(c.v), desc) : Fmt::toString(c.v, desc),
                   c.text);
     }
     EXPECT_EQ(Fmt::toString(5, "f2"), "5.00");
