@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/render/Renderer.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneObject.h"
 
@@ -71,6 +72,75 @@ Vec3 Tilemap::getCellCenterWorld(Vec2i c) const {
         {(static_cast<float>(c.x) + 0.5f) * cs.x, (static_cast<float>(c.y) + 0.5f) * cs.y, 0});
 }
 
+void Tilemap::setPaletteSprite(int32_t index, SpritePtr s) {
+    if (index < 0) return;
+    size_t i = static_cast<size_t>(index);
+    if (given_.size() <= i) given_.resize(i + 1);
+    given_[i] = std::move(s);
+}
+
+SpritePtr Tilemap::paletteSprite(int32_t index) {
+    if (index < 0) return nullptr;
+    size_t i = static_cast<size_t>(index);
+    if (i < given_.size() && given_[i]) return given_[i];
+    if (i >= palette_.size()) return nullptr;
+    if (resolved_.size() < palette_.size()) resolved_.resize(palette_.size());
+    if (resolved_[i]) return resolved_[i];
+    const std::string& ref = palette_[i];
+    size_t colon = ref.find(':');
+    if (colon != std::string::npos) {
+        Engine* e = Engine::current();
+        if (e)
+            resolved_[i] = e->service<SpriteAtlases>().registry.sprite(ref.substr(0, colon),
+                                                                        std::string_view(ref).substr(colon + 1));
+    } else if (resolver_) {
+        resolved_[i] = resolver_(ref);
+    }
+    return resolved_[i];
+}
+
+void Tilemap::submit(DrawList& list, const Affine2& worldToTarget) {
+    if (cells_.empty()) return;
+    const Transform& t = transform();
+    const Material& m = activeMaterial();
+    Vec3 cs = cellSize();
+    Color32 col = toColor32(color_ * m.tint);
+    float z = t.position().z;
+    TexturePtr batchTex;
+    verts_.clear();
+    indices_.clear();
+    auto flush = [&] {
+        if (!verts_.empty())
+            list.addMesh(batchTex, verts_, indices_, m.blend, sortingLayer, Drawable::sortingOrder, z);
+        verts_.clear();
+        indices_.clear();
+    };
+    for (auto& [c, idx] : cells_) {
+        SpritePtr sp = paletteSprite(idx);
+        if (!sp || !sp->texture || !sp->texture->valid()) continue;
+        if (sp->texture != batchTex) {
+            flush();
+            batchTex = sp->texture;
+        }
+        float tw = static_cast<float>(sp->texture->width()), th = static_cast<float>(sp->texture->height());
+        float u0 = sp->rect.x / tw, v0 = sp->rect.y / th;
+        float u1 = (sp->rect.x + sp->rect.w) / tw, v1 = (sp->rect.y + sp->rect.h) / th;
+        float x0 = static_cast<float>(c.x) * cs.x, y0 = static_cast<float>(c.y) * cs.y;
+        float x1 = x0 + cs.x, y1 = y0 + cs.y;
+        int32_t base = static_cast<int32_t>(verts_.size());
+        auto put = [&](float x, float y, float u, float v) {
+            Vec2 q = worldToTarget.apply(t.transformPoint({x, y, 0}).xy());
+            verts_.push_back(Vertex{q.x, q.y, col, u, v});
+        };
+        put(x0, y1, u0, v0);
+        put(x1, y1, u1, v0);
+        put(x1, y0, u1, v1);
+        put(x0, y0, u0, v1);
+        for (int32_t k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
+    }
+    flush();
+}
+
 void registerTilemapComponents() {
     ComponentRegistry::add<Grid>("Grid",
                                  PropertyTable<Grid>().accessor<Vec3>("cellSize", &Grid::cellSize, &Grid::setCellSize));
@@ -109,7 +179,7 @@ void registerTilemapComponents() {
                     return TplJson::array({m.bounds_.min.x, m.bounds_.min.y, m.bounds_.size.x, m.bounds_.size.y});
                 })
             .field("color", &Tilemap::color_)
-            .field("order", &Tilemap::order_));
+            .accessor<int32_t>("order", &Tilemap::sortingOrder, &Tilemap::setSortingOrder));
 }
 
 } // namespace plat
