@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "platform/render/Font.h"
+#include "platform/ui/DrawList.h"
 #include "platform/ui/JsonUtil.h"
+#include "platform/ui/Texture.h"
 
 namespace plat::ui {
 
@@ -32,12 +34,56 @@ void FontManager::registerFont(const std::string& name, std::shared_ptr<IFont> f
 namespace {
 class EngineFont : public IFont {
 public:
-    explicit EngineFont(std::shared_ptr<plat::Font> f) : f_(std::move(f)) {}
+    explicit EngineFont(std::shared_ptr<plat::Font> f)
+        : f_(std::move(f)), ttf_(std::dynamic_pointer_cast<plat::TtfFont>(f_)) {}
     float advance(char32_t c, float size) const override { return f_->advance(static_cast<uint32_t>(c), size); }
     float lineHeight(float size) const override { return f_->lineHeight(size); }
 
+    // TrueType glyphs come from the font's atlas: drawn white into a scratch list, then
+    // moved into the toolkit's list with the tint and the node's transform.
+    bool drawGlyph(DrawContext& dc, char32_t c, Vec2 cell, float size, float scale, Color color) const override {
+        if (!ttf_) return false;
+        scratch_.clear();
+        plat::TextStyle st;
+        st.size = size;
+        st.color = Color::white();
+        ttf_->draw(scratch_, utf32To8(std::u32string(1, c)), {0, 0}, st);
+        bool drawn = false;
+        for (const plat::DrawPass& pass : scratch_.passes())
+            for (const plat::DrawItem& it : pass.items) {
+                if (!it.texture || it.vertexCount == 0) continue;
+                auto vs = scratch_.vertices(it);
+                auto is = scratch_.indices(it);
+                verts_.clear();
+                idx_.clear();
+                for (const plat::Vertex& v : vs)
+                    verts_.push_back({dc.m.apply({cell.x + v.x * scale, cell.y + v.y * scale}), color, {v.u, v.v}});
+                if (is.empty())
+                    for (int i = 0; i < static_cast<int>(vs.size()); ++i) idx_.push_back(i);
+                else
+                    idx_.assign(is.begin(), is.end());
+                dc.list.add(wrap(it.texture), verts_.data(), static_cast<int>(verts_.size()), idx_.data(),
+                            static_cast<int>(idx_.size()), dc.grayed);
+                drawn = true;
+            }
+        return drawn;
+    }
+
 private:
+    // One toolkit wrapper per atlas texture; kept for the font's life since draw commands
+    // point at it until the frame is submitted.
+    const UiTexture* wrap(const TexturePtr& t) const {
+        auto& w = wraps_[t.get()];
+        if (!w) w = std::make_shared<UiTexture>(t, false);
+        return w.get();
+    }
+
     std::shared_ptr<plat::Font> f_;
+    std::shared_ptr<plat::TtfFont> ttf_;
+    mutable plat::DrawList scratch_;
+    mutable std::vector<UiVertex> verts_;
+    mutable std::vector<int> idx_;
+    mutable std::map<const plat::Texture*, UiTexturePtr> wraps_;
 };
 } // namespace
 
@@ -217,7 +263,7 @@ TextLayout layoutText(const std::vector<TextRun>& runs, float wrapWidth, float l
                     lineH = std::max(lineH, lh);
                 }
             }
-            L.glyphs.push_back({c, {x, y}, adv, r.style.size, r.style.color, r.style.underline});
+            L.glyphs.push_back({c, {x, y}, adv, r.style.size, r.style.color, r.style.underline, r.style.font});
             x += adv + letterSpacing;
             lineH = std::max(lineH, lh);
         }

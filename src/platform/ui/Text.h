@@ -14,11 +14,19 @@ class Font;
 
 namespace plat::ui {
 
+struct DrawContext;
+
 class IFont {
 public:
     virtual ~IFont() = default;
     virtual float advance(char32_t c, float size) const = 0;
     virtual float lineHeight(float size) const = 0;
+    // Adds the glyph's image with its cell's top-left at `cell` (local pixels), its geometry
+    // scaled by `scale`. False when the font has no image for it; the caller draws a box.
+    virtual bool drawGlyph(DrawContext& dc, char32_t c, Vec2 cell, float size, float scale, Color color) const {
+        (void)dc, (void)c, (void)cell, (void)size, (void)scale, (void)color;
+        return false;
+    }
 };
 
 // Headless metrics: advance 0.5 * size (1.0 * size for CJK), line height 1.25 * size.
@@ -71,6 +79,7 @@ struct LaidGlyph {
     float size;
     Color color;
     bool underline;
+    std::string font; // the run's font name
 };
 
 struct TextLayout {

@@ -474,15 +474,23 @@ void TextField::drawContent(DrawContext& dc) {
     if (valign_ == AlignV::Middle) oy = (h_ - layout_.height * s) / 2;
     else if (valign_ == AlignV::Bottom) oy = h_ - layout_.height * s;
     size_t line = 0;
+    const IFont* font = nullptr;
+    std::string fontName;
     for (auto& g : layout_.glyphs) {
         while (line + 1 < tops.size() && tops[line] != g.pos.y) ++line;
         float lw = widths[line] * s;
         float ox = align_ == AlignH::Center ? (w_ - lw) / 2 : align_ == AlignH::Right ? w_ - lw : 0;
         if (g.c == ' ' || g.c == '\t' || g.c == 0x3000) continue;
         Color c = withAlpha(g.color, dc.alpha);
-        // Headless glyphs: a box in the glyph's cell, capital height.
-        float x = ox + (g.pos.x + g.advance * 0.1f) * s, y = oy + (g.pos.y + g.size * 0.3f) * s;
-        quad(dc, nullptr, {x, y, g.advance * 0.8f * s, g.size * 0.8f * s}, {0, 0, 1, 1}, c);
+        if (!font || g.font != fontName) {
+            fontName = g.font;
+            font = FontManager::getFont(fontName);
+        }
+        if (!font->drawGlyph(dc, g.c, {ox + g.pos.x * s, oy + g.pos.y * s}, g.size, s, c)) {
+            // Headless glyphs: a box in the glyph's cell, capital height.
+            float x = ox + (g.pos.x + g.advance * 0.1f) * s, y = oy + (g.pos.y + g.size * 0.3f) * s;
+            quad(dc, nullptr, {x, y, g.advance * 0.8f * s, g.size * 0.8f * s}, {0, 0, 1, 1}, c);
+        }
         if (g.underline)
             quad(dc, nullptr, {ox + g.pos.x * s, oy + (g.pos.y + g.size * 1.15f) * s, g.advance * s, std::max(1.0f, g.size * 0.06f) * s},
                  {0, 0, 1, 1}, c);
