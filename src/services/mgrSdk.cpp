@@ -4,6 +4,7 @@
 #include "core/build_config.h"
 #include "core/db.h"
 #include "platform/core/Engine.h"
+#include "platform/data/Codec.h"
 #include "platform/sys/Log.h"
 #include "services/SdkBridge.h"
 #include "ui/Director.h"
@@ -12,11 +13,6 @@ using plat::Log;
 
 namespace {
 std::string text(const plat::OptString& s) { return s.value_or(std::string()); }
-std::string asciiLower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 bool resetHooked = false;
 } // namespace
 
@@ -96,7 +92,7 @@ void mgrSdk::onChannelInfoResult_V6(const R_channelInfoResult& r) {
     db::tessel_db::isShowAgeLevelInfo = r.isShowAgeLevelInfo;
     db::tessel_db::ageLevelInfo = text(r.ageLevelInfo);
     _testJumpInfo = r.jumpInfo;
-    if (!text(r.appName).empty()) h5_channel = asciiLower(text(r.appName));
+    if (!text(r.appName).empty()) h5_channel = plat::asciiLower(text(r.appName));
     uuid = text(r.uuid);
     hotfixTessel_V6(text(r.tesselInfo));
     isChnResult = true;
