@@ -140,7 +140,9 @@ void SceneMain::onEnter(std::any) {
     StartupPlan::call("CustomDamageNum.init", root());
     // The main menu opens here once it exists; until then the main scene shows its engine scene.
     StartupPlan::call("Panel_zhuejiemian", root());
-    Log::info("main scene entered");
+    // The boot benchmark reads the time and frame from this line.
+    const plat::Time& time = plat::Engine::get().time();
+    Log::info("main scene entered at {:.4f} s (frame {})", time.realtimeSinceStartupD(), time.frameCount());
 }
 
 void SceneMain::onExit() {}
