@@ -58,7 +58,17 @@ void Root::setDesignSize(float w, float h, Match m) {
     case Match::WidthOrHeight: scale_ = std::min(sx, sy); break;
     }
     if (scale_ <= 0) scale_ = 1;
+    Vec2 before{width(), height()};
     setSize(screen_.x / scale_, screen_.y / scale_);
+    if (before.x == width() && before.y == height()) return;
+    std::erase_if(resized_, [](auto& h) { return h.first.get() == nullptr; });
+    auto handlers = resized_;
+    for (auto& [owner, fn] : handlers)
+        if (owner.get()) fn(*this);
+}
+
+void Root::onResized(const std::shared_ptr<Node>& owner, std::function<void(Root&)> fn) {
+    if (owner && fn) resized_.emplace_back(NodeRef<>(owner), std::move(fn));
 }
 
 // ---- Touches ---------------------------------------------------------------------------------

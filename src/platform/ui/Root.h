@@ -30,6 +30,9 @@ public:
     float contentScale() const { return scale_; }
     Vec2 screenSize() const { return screen_; }
     Vec2 designSize() const { return design_; }
+    // Called after the root's size changes (the window resized or turned); a handler whose
+    // owner is gone is dropped.
+    void onResized(const std::shared_ptr<Node>& owner, std::function<void(Root&)> fn);
 
     // F6: touches in window pixels, y down. The mouse is touch 0.
     void touchBegin(int id, Vec2 screen);
@@ -83,6 +86,7 @@ private:
     float scale_ = 1;
     Match match_ = Match::WidthOrHeight;
     std::map<int, Touch> touches_;
+    std::vector<std::pair<NodeRef<>, std::function<void(Root&)>>> resized_;
     NodeRef<> focus_;
     std::vector<NodePtr> updateList_;
     Root* prevInst_ = nullptr;

@@ -176,5 +176,30 @@ TEST_F(UiEngine, ReadsPlatformTouchesAndDrawsIntoTheUiPass) {
     EXPECT_NEAR(v[2].x, 100 * s, 1e-3);
 }
 
+TEST_F(UiEngine, ToolkitMadeAfterTheWindowStartsAtItsSize) {
+    config.windowWidth = 2400;
+    config.windowHeight = 1080;
+    resetEngine();
+    engine().service<Platform>();
+    // No frame has run yet: the root already has the window's size under the content scale.
+    EXPECT_FLOAT_EQ(ui().root().contentScale(), 1.875f);
+    EXPECT_FLOAT_EQ(ui().root().width(), 1280);
+    EXPECT_FLOAT_EQ(ui().root().height(), 576);
+}
+
+TEST_F(UiEngine, ResizeHandlersRunOnSizeChangesWhileTheirOwnerLives) {
+    Root& r = ui().root();
+    auto owner = box("owner", 0, 0, 1, 1);
+    std::vector<float> widths;
+    r.onResized(owner, [&](Root& root) { widths.push_back(root.width()); });
+    r.setScreenSize(1280, 720); // same design aspect: the root stays 1024 x 576
+    r.setScreenSize(2400, 1080);
+    r.setScreenSize(2400, 1080);
+    EXPECT_EQ(widths, (std::vector<float>{1280}));
+    owner->dispose();
+    r.setScreenSize(1024, 576);
+    EXPECT_EQ(widths.size(), 1u);
+}
+
 } // namespace
 } // namespace uitest
