@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include "platform/ui/Log.h"
@@ -22,36 +23,61 @@ Color grayOf(Color c) {
     return {l, l, l, c.a};
 }
 
+SDL_BlendMode sdlBlend(BlendMode b) {
+    switch (b) {
+    case BlendMode::Add: return SDL_BLENDMODE_ADD;
+    case BlendMode::Multiply: return SDL_BLENDMODE_MOD;
+    case BlendMode::Opaque: return SDL_BLENDMODE_NONE;
+    case BlendMode::Alpha: break;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+
 class TextureCache {
 public:
     explicit TextureCache(SDL_Renderer* r) : r_(r) {}
     ~TextureCache() {
         for (auto& [k, t] : tex_) SDL_DestroyTexture(t);
     }
-    SDL_Texture* get(const UiTexture* tex, bool grayed) {
-        if (!tex || !tex->bitmap()) return nullptr;
-        auto key = std::make_pair(tex, grayed);
+    // The toolkit texture or the engine texture of a command, in its blend mode.
+    SDL_Texture* get(const DrawCmd& c) {
+        const void* id = c.engineTexture ? static_cast<const void*>(c.engineTexture.get())
+                                         : static_cast<const void*>(c.texture);
+        if (!id) return nullptr;
+        Key key{id, c.grayed, c.blend};
         auto it = tex_.find(key);
         if (it != tex_.end()) return it->second;
-        const Bitmap& b = *tex->bitmap();
-        std::vector<uint8_t> px = b.rgba;
-        if (grayed)
+        int w = 0, h = 0;
+        std::vector<uint8_t> px;
+        if (c.engineTexture) {
+            if (!c.engineTexture->hasPixels()) return nullptr;
+            w = c.engineTexture->width();
+            h = c.engineTexture->height();
+            px = c.engineTexture->pixels();
+        } else {
+            if (!c.texture->bitmap()) return nullptr;
+            const Bitmap& b = *c.texture->bitmap();
+            w = b.width;
+            h = b.height;
+            px = b.rgba;
+        }
+        if (c.grayed)
             for (size_t i = 0; i + 3 < px.size(); i += 4) {
                 Color g = grayOf({px[i] / 255.0f, px[i + 1] / 255.0f, px[i + 2] / 255.0f, 1});
                 px[i] = px[i + 1] = px[i + 2] = byteOf(g.r);
             }
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), b.width, b.height, 32, b.width * 4,
-                                                             SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
         SDL_Texture* t = s ? SDL_CreateTextureFromSurface(r_, s) : nullptr;
         if (s) SDL_FreeSurface(s);
-        if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        if (t) SDL_SetTextureBlendMode(t, sdlBlend(c.blend));
         tex_[key] = t;
         return t;
     }
 
 private:
+    using Key = std::tuple<const void*, bool, BlendMode>;
     SDL_Renderer* r_;
-    std::map<std::pair<const UiTexture*, bool>, SDL_Texture*> tex_;
+    std::map<Key, SDL_Texture*> tex_;
 };
 
 void paint(SDL_Renderer* r, const DrawList& list, TextureCache& cache) {
@@ -70,7 +96,8 @@ void paint(SDL_Renderer* r, const DrawList& list, TextureCache& cache) {
         } else {
             SDL_RenderSetClipRect(r, nullptr);
         }
-        SDL_Texture* t = cache.get(c.texture, c.grayed);
+        SDL_Texture* t = cache.get(c);
+        if (!t) SDL_SetRenderDrawBlendMode(r, sdlBlend(c.blend));
         const SDL_Vertex* vp = verts.data();
         std::vector<SDL_Vertex> grayVerts;
         if (c.grayed) {

@@ -62,10 +62,6 @@ public:
     static void drawSubtreeInto(Node& n, DrawContext& dc);
     // The subtree of a node, drawn as if it stood at the origin of a w x h target.
     static void drawSubtree(Node& n, DrawList& out, float scale);
-    // Draws the engine objects under a node's engine object (after the node's UI children);
-    // the renderer installs it. m maps the node's local space (y down) to screen pixels.
-    using EngineDrawHook = std::function<void(SceneObject& obj, DrawContext& dc)>;
-    static void setEngineDrawHook(EngineDrawHook hook);
 
 private:
     struct Touch {

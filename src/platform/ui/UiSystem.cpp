@@ -101,8 +101,8 @@ void submitToEngine(const DrawList& ui, plat::DrawList& out) {
         if (c.clipped)
             out.pushClip({static_cast<int32_t>(std::floor(c.clip.x)), static_cast<int32_t>(std::floor(c.clip.y)),
                           static_cast<int32_t>(std::ceil(c.clip.w)), static_cast<int32_t>(std::ceil(c.clip.h))});
-        TexturePtr tex = c.texture ? c.texture->engineTexture() : nullptr;
-        DrawItem& it = out.addMesh(tex, verts, idx, BlendMode::Alpha);
+        TexturePtr tex = c.engineTexture ? c.engineTexture : c.texture ? c.texture->engineTexture() : nullptr;
+        DrawItem& it = out.addMesh(tex, verts, idx, c.blend);
         it.grayed = c.grayed;
         if (c.clipped) out.popClip();
     }
