@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/render/SdlGeometry.h"
 #include "platform/ui/Log.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/Root.h"
@@ -21,16 +22,6 @@ uint8_t byteOf(float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 2
 Color grayOf(Color c) {
     float l = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
     return {l, l, l, c.a};
-}
-
-SDL_BlendMode sdlBlend(BlendMode b) {
-    switch (b) {
-    case BlendMode::Add: return SDL_BLENDMODE_ADD;
-    case BlendMode::Multiply: return SDL_BLENDMODE_MOD;
-    case BlendMode::Opaque: return SDL_BLENDMODE_NONE;
-    case BlendMode::Alpha: break;
-    }
-    return SDL_BLENDMODE_BLEND;
 }
 
 class TextureCache {
@@ -88,6 +79,7 @@ void paint(SDL_Renderer* r, const DrawList& list, TextureCache& cache) {
         verts[i].color = {byteOf(v.color.r), byteOf(v.color.g), byteOf(v.color.b), byteOf(v.color.a)};
         verts[i].tex_coord = {v.uv.x, v.uv.y};
     }
+    snapToPixels(verts.data(), static_cast<int>(verts.size()));
     for (const DrawCmd& c : list.cmds) {
         if (c.clipped) {
             SDL_Rect cr{static_cast<int>(std::floor(c.clip.x)), static_cast<int>(std::floor(c.clip.y)),
