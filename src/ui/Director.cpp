@@ -21,6 +21,10 @@ void Director::initScene() {
         if (root) {
             layer->setSize(root->width(), root->height());
             root->addChild(layer);
+            // Layers cover the whole root, also after the window turns or resizes.
+            root->onResized(layer, [weak = std::weak_ptr<Component>(layer)](Root& r) {
+                if (auto l = weak.lock()) l->setSize(r.width(), r.height());
+            });
         }
         layers2D.push_back(layer);
         view_stack[i].clear();

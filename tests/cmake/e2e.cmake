@@ -15,10 +15,13 @@ foreach(variant portrait nochannel nolanguage)
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/boot_variants.sh $<TARGET_FILE:nightwave> ${CMAKE_SOURCE_DIR}/assets ${variant})
   set_tests_properties(e2e_boot_${variant} PROPERTIES ENVIRONMENT "${_nw_e2e_env}" TIMEOUT 300)
 endforeach()
+add_test(NAME e2e_headless_screenshots
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/loading_shots.sh $<TARGET_FILE:nightwave> ${CMAKE_BINARY_DIR}/screenshots headless)
+set_tests_properties(e2e_headless_screenshots PROPERTIES ENVIRONMENT "${_nw_e2e_env}" TIMEOUT 300)
 find_program(XVFB_RUN_E2E xvfb-run)
 if(XVFB_RUN_E2E)
   add_test(NAME e2e_window_screenshots
-    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/window_shots.sh $<TARGET_FILE:nightwave> ${CMAKE_BINARY_DIR}/screenshots)
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/loading_shots.sh $<TARGET_FILE:nightwave> ${CMAKE_BINARY_DIR}/screenshots)
   set_tests_properties(e2e_window_screenshots PROPERTIES
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/lsan.supp:print_suppressions=0;SDL_VIDEODRIVER=x11"
     TIMEOUT 300)

@@ -68,6 +68,21 @@ TEST_F(DirectorTest, LayersAreNamedAndOrdered) {
     EXPECT_EQ(Director::getDialogLayer(), Director::getLayer(1));
 }
 
+TEST_F(DirectorTest, LayersFollowTheRootSoFullScreensStayCentred) {
+    root->setScreenSize(2400, 1080); // the window turned or resized after start-up
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_FLOAT_EQ(Director::getLayer(i)->width(), 1280);
+        EXPECT_FLOAT_EQ(Director::getLayer(i)->height(), 576);
+    }
+    auto p = std::make_shared<Full>();
+    Director::openPanelInstance<Full>(p, {});
+    ASSERT_TRUE(p->isLoaded());
+    EXPECT_FLOAT_EQ(p->x(), 640);
+    EXPECT_FLOAT_EQ(p->y(), 288);
+    plat::Vec2 tl = p->localToGlobal({0, 0});
+    EXPECT_NEAR(tl.x, (1280 - 200) / 2.0f * root->contentScale(), 1e-3);
+}
+
 TEST_F(DirectorTest, CreationCompletesInsideOpenWithBindingAndQueuedCalls) {
     std::vector<std::string> order;
     auto p = std::make_shared<Dialog>();

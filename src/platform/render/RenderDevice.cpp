@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/render/RenderLog.h"
+#include "platform/render/SdlGeometry.h"
 
 namespace plat {
 
@@ -23,27 +24,14 @@ std::set<uint64_t>& liveDevices() {
 }
 uint64_t g_nextSerial = 1;
 
-SDL_BlendMode sdlBlend(BlendMode b) {
-    switch (b) {
-    case BlendMode::Alpha:
-        return SDL_BLENDMODE_BLEND;
-    case BlendMode::Add:
-        return SDL_BLENDMODE_ADD;
-    case BlendMode::Multiply:
-        return SDL_BLENDMODE_MUL;
-    case BlendMode::Opaque:
-        return SDL_BLENDMODE_NONE;
-    }
-    return SDL_BLENDMODE_BLEND;
-}
-
 bool sameClip(const std::optional<IntRect>& a, const std::optional<IntRect>& b) {
     return a.has_value() == b.has_value() && (!a || *a == *b);
 }
 
 } // namespace
 
-RenderDevice::RenderDevice(SDL_Renderer* r) : renderer_(r), serial_(g_nextSerial++) {
+RenderDevice::RenderDevice(SDL_Renderer* r)
+    : renderer_(r), serial_(g_nextSerial++), software_(r && isSoftwareRenderer(r)) {
     liveDevices().insert(serial_);
 }
 
@@ -98,8 +86,13 @@ void RenderDevice::drawRaw(const TexturePtr& texture, bool grayed, BlendMode ble
     } else {
         SDL_RenderSetClipRect(renderer_, nullptr);
     }
-    SDL_RenderGeometry(renderer_, tex, reinterpret_cast<const SDL_Vertex*>(vs.data()),
-                       static_cast<int>(vs.size()), is.empty() ? nullptr : is.data(),
+    const auto* sv = reinterpret_cast<const SDL_Vertex*>(vs.data());
+    if (software_) {
+        snapped_.assign(vs.begin(), vs.end());
+        sv = reinterpret_cast<SDL_Vertex*>(snapped_.data());
+        snapToPixels(reinterpret_cast<SDL_Vertex*>(snapped_.data()), static_cast<int>(snapped_.size()));
+    }
+    SDL_RenderGeometry(renderer_, tex, sv, static_cast<int>(vs.size()), is.empty() ? nullptr : is.data(),
                        static_cast<int>(is.size()));
     ++drawCalls_;
 }

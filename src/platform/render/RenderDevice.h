@@ -52,6 +52,8 @@ class RenderDevice {
     uint64_t serial_;
     RenderTexturePtr target_;
     uint64_t drawCalls_ = 0;
+    bool software_;
+    std::vector<Vertex> snapped_; // software renderer: the call's vertices on whole pixels
 };
 
 } // namespace plat

@@ -122,11 +122,6 @@ void Renderer::buildDrawList() {
     }
 }
 
-void Renderer::drawObjectTree(DrawList& list, SceneObject& root, const Affine2& worldToTarget) {
-    for (Drawable* d : root.getComponentsInChildren<Drawable>())
-        if (d->isActiveAndEnabled()) diag::guarded("render", [&] { d->submit(list, worldToTarget); });
-}
-
 void Renderer::render() {
     gui_->endFrame(list_);
     if (Gui::backend() == gui_.get()) Gui::setBackend(nullptr);

@@ -64,10 +64,6 @@ class Renderer : public Service {
     DrawList& drawList() { return list_; }
     const DrawList& drawList() const { return list_; }
 
-    // Draws the renderers of a subtree, mapping world units to target pixels with `worldToTarget`
-    // (the UI toolkit uses this for engine objects shown inside its nodes).
-    void drawObjectTree(DrawList& list, SceneObject& root, const Affine2& worldToTarget);
-
     // The frame's pixels as a new texture the caller owns; only during the end-of-frame phase.
     TexturePtr capture();
     bool saveScreenshot(const std::string& path);

@@ -117,4 +117,11 @@ Affine2 Affine2::operator*(const Affine2& o) const {
             b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
 }
 
+std::optional<Affine2> Affine2::inverse() const {
+    float det = a * d - b * c;
+    if (!(std::fabs(det) > 1e-12f)) return std::nullopt;
+    float ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
+    return Affine2{ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
+}
+
 } // namespace plat

@@ -1,6 +1,8 @@
 // Sprite geometry in local world units (y up): simple quads, 9-slice and tiled meshes.
 #pragma once
 
+#include <optional>
+
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +38,8 @@ struct Affine2 {
     // Translation, rotation about z (radians), then scale: T * R * S.
     static Affine2 trs(Vec2 t, float rotRad, Vec2 s);
     Affine2 operator*(const Affine2& o) const;
+    // None when the map is degenerate (a zero scale).
+    std::optional<Affine2> inverse() const;
 };
 
 } // namespace plat

@@ -17,17 +17,31 @@ void DrawList::clear() {
 }
 
 void DrawList::add(const UiTexture* tex, const UiVertex* v, int nv, const int* idx, int ni, bool grayed) {
+    add(tex, nullptr, BlendMode::Alpha, v, nv, idx, ni, grayed);
+}
+
+void DrawList::addEngine(const TexturePtr& tex, BlendMode blend, const UiVertex* v, int nv, const int* idx, int ni,
+                         bool grayed) {
+    add(nullptr, &tex, blend, v, nv, idx, ni, grayed);
+}
+
+void DrawList::add(const UiTexture* tex, const TexturePtr* etex, BlendMode blend, const UiVertex* v, int nv,
+                   const int* idx, int ni, bool grayed) {
     if (nv <= 0 || ni <= 0) return;
+    const Texture* engineTex = etex ? etex->get() : nullptr;
     bool clip = !clips_.empty();
     Rect cr = clip ? clips_.back() : Rect{};
     if (clip && (cr.w <= 0 || cr.h <= 0)) return;
     int base = static_cast<int>(vertices.size());
     vertices.insert(vertices.end(), v, v + nv);
-    bool merge = !cmds.empty() && cmds.back().texture == tex && cmds.back().clipped == clip &&
-                 (!clip || cmds.back().clip == cr) && cmds.back().grayed == grayed;
+    bool merge = !cmds.empty() && cmds.back().texture == tex && cmds.back().engineTexture.get() == engineTex &&
+                 cmds.back().blend == blend && cmds.back().clipped == clip && (!clip || cmds.back().clip == cr) &&
+                 cmds.back().grayed == grayed;
     if (!merge) {
         DrawCmd c;
         c.texture = tex;
+        if (etex) c.engineTexture = *etex;
+        c.blend = blend;
         c.firstIndex = static_cast<int>(indices.size());
         c.clipped = clip;
         c.clip = cr;

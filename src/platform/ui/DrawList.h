@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/render/Texture.h"
 
 namespace plat::ui {
 
@@ -17,6 +19,8 @@ struct UiVertex {
 
 struct DrawCmd {
     const UiTexture* texture = nullptr; // the pixel holder; null draws flat colour
+    TexturePtr engineTexture;           // set instead for engine objects drawn inside nodes
+    BlendMode blend = BlendMode::Alpha;
     int firstIndex = 0;
     int indexCount = 0;
     bool clipped = false;
@@ -40,6 +44,9 @@ public:
     void clear();
     // Adds triangles; indices are relative to the vertices given.
     void add(const UiTexture* tex, const UiVertex* v, int nv, const int* idx, int ni, bool grayed);
+    // The same for geometry on an engine texture (engine renderers shown inside nodes).
+    void addEngine(const TexturePtr& tex, BlendMode blend, const UiVertex* v, int nv, const int* idx, int ni,
+                   bool grayed);
     void addQuad(const UiTexture* tex, const Vec2 corners[4], const Vec2 uvs[4], Color c, bool grayed);
 
     void pushClip(Rect r);
@@ -48,6 +55,8 @@ public:
     Rect clip() const { return clips_.empty() ? Rect{} : clips_.back(); }
 
 private:
+    void add(const UiTexture* tex, const TexturePtr* etex, BlendMode blend, const UiVertex* v, int nv,
+             const int* idx, int ni, bool grayed);
     std::vector<Rect> clips_;
 };
 

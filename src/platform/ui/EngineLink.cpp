@@ -1,9 +1,16 @@
 // The engine objects behind UI nodes.
+#include <algorithm>
+
+#include "platform/core/Diag.h"
 #include "platform/core/Engine.h"
 #include "platform/render/CameraMath.h"
+#include "platform/render/Drawable.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/SpriteMesh.h"
 #include "platform/scene/Layers.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
+#include "platform/ui/DrawList.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/Widgets.h"
 
@@ -28,10 +35,12 @@ void Node::writeEngineTransform() {
     SceneObject* o = engineObj_.get();
     if (!o) return;
     Transform& t = o->transform();
-    Vec2 tl = topLeft();
+    // The object sits at the node's local origin: its top-left once pivot, scale and rotation
+    // have moved it.
+    Vec2 origin = toParent({0, 0});
     Vec3 p = t.localPosition();
-    p.x = tl.x;
-    p.y = -tl.y;
+    p.x = origin.x;
+    p.y = -origin.y;
     t.setLocalPosition(p);
     t.setLocalScale({sx_, sy_, 1});
     t.setLocalEulerAngles({0, 0, -rotation_});
@@ -43,7 +52,7 @@ void Node::syncFromEngine() {
     if (!o) return;
     Vec3 p = o->transform().localPosition();
     if (p.x == lastWritten_.x && p.y == lastWritten_.y) return;
-    Vec2 tl{p.x, -p.y};
+    Vec2 tl = Vec2{p.x, -p.y} - (toParent({0, 0}) - topLeft());
     Vec2 xy = pivotAsAnchor_ ? tl + Vec2{px_ * w_, py_ * h_} : tl;
     lastWritten_ = p;
     Vec2 d = xy - Vec2{x_, y_};
@@ -62,6 +71,58 @@ void Node::releaseEngineObject() {
     if (!o) return;
     if (Engine* e = Engine::current())
         if (World* w = e->worldIfAlive()) w->destroyImmediate(o);
+}
+
+void Node::drawEngineObjects(DrawContext& dc) {
+    SceneObject* o = engineObj_.get();
+    if (!o || !o->activeInHierarchy()) return;
+    std::vector<Drawable*> drawables;
+    for (size_t i = 0; i < o->componentCount(); ++i)
+        if (auto* d = dynamic_cast<Drawable*>(o->componentAt(i))) drawables.push_back(d);
+    if (o->childCount() > 0) {
+        // The objects of UI children draw with their own nodes.
+        std::vector<const SceneObject*> uiObjects;
+        if (Component* c = asComponent())
+            for (auto& ch : c->children())
+                if (SceneObject* co = ch->engineObjectIfAny()) uiObjects.push_back(co);
+        std::sort(uiObjects.begin(), uiObjects.end());
+        for (size_t i = 0; i < o->childCount(); ++i) {
+            SceneObject* ch = o->child(i);
+            if (!ch->activeInHierarchy() || std::binary_search(uiObjects.begin(), uiObjects.end(), ch)) continue;
+            for (Drawable* d : ch->getComponentsInChildren<Drawable>()) drawables.push_back(d);
+        }
+    }
+    if (drawables.empty()) return;
+
+    // World units under the node's object -> the node's local space (y down) -> screen pixels.
+    const Transform& t = o->transform();
+    Vec3 p = t.position(), s = t.lossyScale();
+    auto toObject = Affine2::trs(p.xy(), t.eulerZ() * Deg2Rad, s.xy()).inverse();
+    if (!toObject) return; // scaled to nothing
+    Affine2 toScreen = Affine2{dc.m.a, dc.m.b, dc.m.c, dc.m.d, dc.m.tx, dc.m.ty} * Affine2{1, 0, 0, -1, 0, 0} * *toObject;
+
+    plat::DrawList scratch;
+    scratch.beginPass(PassKind::World, "ui engine objects");
+    for (Drawable* d : drawables)
+        if (d->isActiveAndEnabled()) diag::guarded("render", [&] { d->submit(scratch, toScreen); });
+    scratch.sort();
+    std::vector<UiVertex> verts;
+    std::vector<int> idx;
+    for (const DrawItem& it : scratch.passes().back().items) {
+        verts.clear();
+        idx.clear();
+        for (const Vertex& v : scratch.vertices(it)) {
+            Color c = toColor(v.color);
+            c.a *= dc.alpha;
+            verts.push_back({{v.x, v.y}, c, {v.u, v.v}});
+        }
+        if (it.indexCount > 0)
+            idx.assign(scratch.indices().begin() + it.firstIndex, scratch.indices().begin() + it.firstIndex + it.indexCount);
+        else
+            for (int i = 0; i < static_cast<int>(verts.size()); ++i) idx.push_back(i);
+        dc.list.addEngine(it.texture, it.blend, verts.data(), static_cast<int>(verts.size()), idx.data(),
+                          static_cast<int>(idx.size()), dc.grayed || it.grayed);
+    }
 }
 
 Vec2 Node::worldToLocal(Vec3 world, const CameraView& cam) const {

@@ -35,7 +35,7 @@ void Node::setSize(float w, float h) {
     if (w == w_ && h == h_) return;
     w_ = w;
     h_ = h;
-    if (engineObj_ && pivotAsAnchor_) writeEngineTransform();
+    if (engineObj_) writeEngineTransform();
     onSizeChanged();
     if (!gearLocked_ && gear(GearType::Size)) gear(GearType::Size)->updateState();
 }

@@ -204,6 +204,9 @@ public:
 
     // Appends this node's own content to the draw list (children are drawn by Component).
     virtual void drawContent(DrawContext&) {}
+    // The renderers hanging under this node's engine object (not under its UI children's),
+    // after the node's UI children; dc maps the node's local space to screen pixels.
+    void drawEngineObjects(DrawContext& dc);
 
     // The engine object behind the node, made on first use in the UI scene at
     // (topLeft.x, -topLeft.y, 0) under the parent's one. Null without a running engine.

@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <vector>
 
+#include "platform/render/SdlGeometry.h"
 #include "platform/ui/Log.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/Root.h"
@@ -28,30 +30,45 @@ public:
     ~TextureCache() {
         for (auto& [k, t] : tex_) SDL_DestroyTexture(t);
     }
-    SDL_Texture* get(const UiTexture* tex, bool grayed) {
-        if (!tex || !tex->bitmap()) return nullptr;
-        auto key = std::make_pair(tex, grayed);
+    // The toolkit texture or the engine texture of a command, in its blend mode.
+    SDL_Texture* get(const DrawCmd& c) {
+        const void* id = c.engineTexture ? static_cast<const void*>(c.engineTexture.get())
+                                         : static_cast<const void*>(c.texture);
+        if (!id) return nullptr;
+        Key key{id, c.grayed, c.blend};
         auto it = tex_.find(key);
         if (it != tex_.end()) return it->second;
-        const Bitmap& b = *tex->bitmap();
-        std::vector<uint8_t> px = b.rgba;
-        if (grayed)
+        int w = 0, h = 0;
+        std::vector<uint8_t> px;
+        if (c.engineTexture) {
+            if (!c.engineTexture->hasPixels()) return nullptr;
+            w = c.engineTexture->width();
+            h = c.engineTexture->height();
+            px = c.engineTexture->pixels();
+        } else {
+            if (!c.texture->bitmap()) return nullptr;
+            const Bitmap& b = *c.texture->bitmap();
+            w = b.width;
+            h = b.height;
+            px = b.rgba;
+        }
+        if (c.grayed)
             for (size_t i = 0; i + 3 < px.size(); i += 4) {
                 Color g = grayOf({px[i] / 255.0f, px[i + 1] / 255.0f, px[i + 2] / 255.0f, 1});
                 px[i] = px[i + 1] = px[i + 2] = byteOf(g.r);
             }
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), b.width, b.height, 32, b.width * 4,
-                                                             SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
         SDL_Texture* t = s ? SDL_CreateTextureFromSurface(r_, s) : nullptr;
         if (s) SDL_FreeSurface(s);
-        if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        if (t) SDL_SetTextureBlendMode(t, sdlBlend(c.blend));
         tex_[key] = t;
         return t;
     }
 
 private:
+    using Key = std::tuple<const void*, bool, BlendMode>;
     SDL_Renderer* r_;
-    std::map<std::pair<const UiTexture*, bool>, SDL_Texture*> tex_;
+    std::map<Key, SDL_Texture*> tex_;
 };
 
 void paint(SDL_Renderer* r, const DrawList& list, TextureCache& cache) {
@@ -62,6 +79,7 @@ void paint(SDL_Renderer* r, const DrawList& list, TextureCache& cache) {
         verts[i].color = {byteOf(v.color.r), byteOf(v.color.g), byteOf(v.color.b), byteOf(v.color.a)};
         verts[i].tex_coord = {v.uv.x, v.uv.y};
     }
+    snapToPixels(verts.data(), static_cast<int>(verts.size()));
     for (const DrawCmd& c : list.cmds) {
         if (c.clipped) {
             SDL_Rect cr{static_cast<int>(std::floor(c.clip.x)), static_cast<int>(std::floor(c.clip.y)),
@@ -70,7 +88,8 @@ void paint(SDL_Renderer* r, const DrawList& list, TextureCache& cache) {
         } else {
             SDL_RenderSetClipRect(r, nullptr);
         }
-        SDL_Texture* t = cache.get(c.texture, c.grayed);
+        SDL_Texture* t = cache.get(c);
+        if (!t) SDL_SetRenderDrawBlendMode(r, sdlBlend(c.blend));
         const SDL_Vertex* vp = verts.data();
         std::vector<SDL_Vertex> grayVerts;
         if (c.grayed) {

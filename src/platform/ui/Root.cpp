@@ -9,7 +9,6 @@ namespace plat::ui {
 
 namespace {
 Root* gInst = nullptr;
-Root::EngineDrawHook gEngineDraw;
 
 Affine nodeAffine(const Node& n) {
     float r = n.rotation() * Deg2Rad;
@@ -58,7 +57,17 @@ void Root::setDesignSize(float w, float h, Match m) {
     case Match::WidthOrHeight: scale_ = std::min(sx, sy); break;
     }
     if (scale_ <= 0) scale_ = 1;
+    Vec2 before{width(), height()};
     setSize(screen_.x / scale_, screen_.y / scale_);
+    if (before.x == width() && before.y == height()) return;
+    std::erase_if(resized_, [](auto& h) { return h.first.get() == nullptr; });
+    auto handlers = resized_;
+    for (auto& [owner, fn] : handlers)
+        if (owner.get()) fn(*this);
+}
+
+void Root::onResized(const std::shared_ptr<Node>& owner, std::function<void(Root&)> fn) {
+    if (owner && fn) resized_.emplace_back(NodeRef<>(owner), std::move(fn));
 }
 
 // ---- Touches ---------------------------------------------------------------------------------
@@ -314,8 +323,7 @@ void Root::drawSubtreeInto(Node& n, DrawContext& dc) {
     n.drawContent(dc);
     auto* comp = n.asComponent();
     if (!comp || comp->numChildren() == 0) {
-        if (gEngineDraw)
-            if (SceneObject* o = n.engineObjectIfAny()) gEngineDraw(*o, dc);
+        n.drawEngineObjects(dc);
         return;
     }
     bool clip = comp->clips();
@@ -334,12 +342,9 @@ void Root::drawSubtreeInto(Node& n, DrawContext& dc) {
     Vec2 off = comp->childOffset();
     DrawContext cdc{dc.list, dc.m * Affine{1, 0, 0, 1, off.x, off.y}, dc.alpha, dc.grayed};
     for (auto& ch : comp->children()) drawNode(*ch, cdc);
-    if (gEngineDraw)
-        if (SceneObject* o = n.engineObjectIfAny()) gEngineDraw(*o, dc);
+    n.drawEngineObjects(dc);
     if (clip) dc.list.popClip();
 }
-
-void Root::setEngineDrawHook(EngineDrawHook hook) { gEngineDraw = std::move(hook); }
 
 void Root::drawNode(Node& n, DrawContext& parent) {
     if (!n.effectiveVisible()) return;

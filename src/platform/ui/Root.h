@@ -30,6 +30,9 @@ public:
     float contentScale() const { return scale_; }
     Vec2 screenSize() const { return screen_; }
     Vec2 designSize() const { return design_; }
+    // Called after the root's size changes (the window resized or turned); a handler whose
+    // owner is gone is dropped.
+    void onResized(const std::shared_ptr<Node>& owner, std::function<void(Root&)> fn);
 
     // F6: touches in window pixels, y down. The mouse is touch 0.
     void touchBegin(int id, Vec2 screen);
@@ -59,10 +62,6 @@ public:
     static void drawSubtreeInto(Node& n, DrawContext& dc);
     // The subtree of a node, drawn as if it stood at the origin of a w x h target.
     static void drawSubtree(Node& n, DrawList& out, float scale);
-    // Draws the engine objects under a node's engine object (after the node's UI children);
-    // the renderer installs it. m maps the node's local space (y down) to screen pixels.
-    using EngineDrawHook = std::function<void(SceneObject& obj, DrawContext& dc)>;
-    static void setEngineDrawHook(EngineDrawHook hook);
 
 private:
     struct Touch {
@@ -83,6 +82,7 @@ private:
     float scale_ = 1;
     Match match_ = Match::WidthOrHeight;
     std::map<int, Touch> touches_;
+    std::vector<std::pair<NodeRef<>, std::function<void(Root&)>>> resized_;
     NodeRef<> focus_;
     std::vector<NodePtr> updateList_;
     Root* prevInst_ = nullptr;

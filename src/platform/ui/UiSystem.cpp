@@ -13,6 +13,11 @@ UiSystem::UiSystem(Engine& e) : engine_(e), root_(std::make_shared<Root>()) {
     root_->setName("GRoot");
     root_->setScreenSize(1024, 576);
     root_->setDesignSize(1024, 576, Match::WidthOrHeight);
+    // A toolkit made after the window opened starts at the window's size, not the design size.
+    if (Platform* pf = e.findService<Platform>()) {
+        Vec2i sz = pf->screenSize();
+        if (sz.x > 0 && sz.y > 0) setScreenSize(static_cast<float>(sz.x), static_cast<float>(sz.y));
+    }
     e.addPhaseHook(Phase::UiInput, [this] { inputPhase(); }, 0, this);
     e.addPhaseHook(Phase::UiUpdate, [this] { updatePhase(engine_.time().unscaledDeltaTime()); }, 0, this);
     e.addPhaseHook(Phase::Render, [this] { renderPhase(); }, 50, this);
@@ -96,8 +101,8 @@ void submitToEngine(const DrawList& ui, plat::DrawList& out) {
         if (c.clipped)
             out.pushClip({static_cast<int32_t>(std::floor(c.clip.x)), static_cast<int32_t>(std::floor(c.clip.y)),
                           static_cast<int32_t>(std::ceil(c.clip.w)), static_cast<int32_t>(std::ceil(c.clip.h))});
-        TexturePtr tex = c.texture ? c.texture->engineTexture() : nullptr;
-        DrawItem& it = out.addMesh(tex, verts, idx, BlendMode::Alpha);
+        TexturePtr tex = c.engineTexture ? c.engineTexture : c.texture ? c.texture->engineTexture() : nullptr;
+        DrawItem& it = out.addMesh(tex, verts, idx, c.blend);
         it.grayed = c.grayed;
         if (c.clipped) out.popClip();
     }

@@ -24,6 +24,19 @@ TexturePtr twoTone() {
     return t;
 }
 
+TEST(HeadlessRender, QuadsMeetingAtAFractionalPixelLeaveNoSeam) {
+    HeadlessVideoBackend video(64, 16);
+    auto tex = Texture::solid(4, 4, {255, 0, 0, 255}, "red");
+    DrawList list;
+    list.beginPass(PassKind::Ui, "ui", Color{0, 0, 0, 1});
+    // The slices of a stretched image: 10.6 to 20.3 and 20.3 to 30.0.
+    list.addQuad(tex, {10.6f, 2, 9.7f, 10}, {0, 0, 1, 1}, {255, 255, 255, 255});
+    list.addQuad(tex, {20.3f, 2, 9.7f, 10}, {0, 0, 1, 1}, {255, 255, 255, 255}, BlendMode::Alpha, 0, 1);
+    video.device().execute(list);
+    TexturePtr shot = video.readScreen();
+    for (int x = 11; x < 30; ++x) EXPECT_EQ(shot->pixel(x, 6), (Color32{255, 0, 0, 255})) << "column " << x;
+}
+
 TEST(HeadlessRender, ScreenshotShowsTheSpriteAtItsPixels) {
     HeadlessVideoBackend video(1024, 576);
     // Size 2.88 gives 100 screen pixels per world unit.

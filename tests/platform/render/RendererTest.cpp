@@ -90,11 +90,7 @@ TEST_F(RendererTest, WorldCamerasCullTheUiLayerAndTheUiScene) {
     step();
     EXPECT_EQ(at(0, 0), (Color32{0, 0, 0, 255}));
     EXPECT_EQ(at(1, 0), (Color32{0, 0, 0, 255}));
-    EXPECT_EQ(at(2, 0), (Color32{0, 0, 0, 255}));
-    // The UI draws engine objects behind its nodes itself.
-    DrawList l;
-    renderer().drawObjectTree(l, *uiObj, Affine2{});
-    EXPECT_EQ(l.itemCount(), 1u);
+    EXPECT_EQ(at(2, 0), (Color32{0, 0, 0, 255})); // the UI draws its scene's objects itself
 }
 
 TEST_F(RendererTest, MainCameraIsFoundByName) {

@@ -2,6 +2,8 @@
 
 #include "support/EngineFixture.h"
 #include "platform/core/Platform.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Painter.h"
 #include "platform/scene/Layers.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
@@ -174,6 +176,137 @@ TEST_F(UiEngine, ReadsPlatformTouchesAndDrawsIntoTheUiPass) {
     ASSERT_EQ(v.size(), 4u);
     EXPECT_EQ(v[0].color, (Color32{255, 0, 0, 255}));
     EXPECT_NEAR(v[2].x, 100 * s, 1e-3);
+}
+
+TEST_F(UiEngine, ToolkitMadeAfterTheWindowStartsAtItsSize) {
+    config.windowWidth = 2400;
+    config.windowHeight = 1080;
+    resetEngine();
+    engine().service<Platform>();
+    // No frame has run yet: the root already has the window's size under the content scale.
+    EXPECT_FLOAT_EQ(ui().root().contentScale(), 1.875f);
+    EXPECT_FLOAT_EQ(ui().root().width(), 1280);
+    EXPECT_FLOAT_EQ(ui().root().height(), 576);
+}
+
+TEST_F(UiEngine, ResizeHandlersRunOnSizeChangesWhileTheirOwnerLives) {
+    Root& r = ui().root();
+    auto owner = box("owner", 0, 0, 1, 1);
+    std::vector<float> widths;
+    r.onResized(owner, [&](Root& root) { widths.push_back(root.width()); });
+    r.setScreenSize(1280, 720); // same design aspect: the root stays 1024 x 576
+    r.setScreenSize(2400, 1080);
+    r.setScreenSize(2400, 1080);
+    EXPECT_EQ(widths, (std::vector<float>{1280}));
+    owner->dispose();
+    r.setScreenSize(1024, 576);
+    EXPECT_EQ(widths.size(), 1u);
+}
+
+// An engine sprite of w x h pixels, one pixel per world unit, under `parent`.
+SpriteRenderer* engineSprite(World& w, SceneObject* parent, Vec3 pos, Color32 c, int order = 0, int size = 40) {
+    SceneObject* o = w.createObject("sprite", parent);
+    o->transform().setLocalPosition(pos);
+    auto* r = o->addComponent<SpriteRenderer>();
+    auto tex = Texture::solid(size, size, c, "sprite");
+    tex->filter = FilterMode::Point;
+    r->setSprite(Sprite::fromTexture(tex, 1));
+    r->sortingOrder = order;
+    return r;
+}
+
+std::vector<const DrawCmd*> engineCmds(const ui::DrawList& l) {
+    std::vector<const DrawCmd*> out;
+    for (auto& c : l.cmds)
+        if (c.engineTexture) out.push_back(&c);
+    return out;
+}
+
+Rect boundsOf(const ui::DrawList& l, const DrawCmd& c) {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (int i = 0; i < c.indexCount; ++i) {
+        Vec2 p = l.vertices[l.indices[c.firstIndex + i]].pos;
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+TEST_F(UiEngine, WrappedEngineObjectsDrawInsideTheirNodeAfterItsContent) {
+    engine().service<Platform>();
+    auto outer = box("outer", 10, 20, 300, 200);
+    auto g = std::make_shared<Graph>();
+    g->setXY(90, 30);
+    g->setSize(100, 60);
+    g->drawRect(100, 60, 0, Color::black(), Color{0, 0, 1, 1});
+    outer->addChild(g);
+    ui().root().addChild(outer);
+    SceneObject* fx = world().createObject("fx");
+    g->setNativeObject(std::make_shared<EngineWrapper>(fx));
+    // Centred in the graph (y up under the node), drawn in sorting order, not creation order.
+    SpriteRenderer* front = engineSprite(world(), fx, {50, -30, 0}, {255, 0, 0, 255}, 5);
+    SpriteRenderer* back = engineSprite(world(), fx, {50, -30, 0}, {0, 255, 0, 255}, 1, 60);
+    step();
+    const ui::DrawList& l = ui().drawList();
+    auto cmds = engineCmds(l);
+    ASSERT_EQ(cmds.size(), 2u) << "drawn once, by the graph only";
+    EXPECT_EQ(cmds[0]->engineTexture, back->sprite()->texture);
+    EXPECT_EQ(cmds[1]->engineTexture, front->sprite()->texture);
+    EXPECT_GT(cmds[0] - l.cmds.data(), 0) << "after the graph's own rectangle";
+    Rect r = boundsOf(l, *cmds[1]);
+    EXPECT_NEAR(r.x, 10 + 90 + 50 - 20, 1e-3);
+    EXPECT_NEAR(r.y, 20 + 30 + 30 - 20, 1e-3);
+    EXPECT_NEAR(r.w, 40, 1e-3);
+    // The software painter and the engine's UI pass both show it.
+    auto bmp = rasterize(l, 1024, 576);
+    EXPECT_EQ(bmp->pixel(150, 80), (Color{1, 0, 0, 1}));
+    EXPECT_EQ(bmp->pixel(150 - 25, 80), (Color{0, 1, 0, 1}));
+    EXPECT_EQ(bmp->pixel(150 - 45, 80), (Color{0, 0, 1, 1}));
+    bool inUiPass = false;
+    for (auto& p : engine().service<Platform>().drawList().passes())
+        for (auto& it : p.items)
+            if (it.texture == front->sprite()->texture) inUiPass = p.kind == PassKind::Ui;
+    EXPECT_TRUE(inUiPass);
+    // The node's alpha reaches the sprite; a hidden node hides it.
+    outer->setAlpha(0.5f);
+    step();
+    auto half = engineCmds(ui().drawList());
+    ASSERT_EQ(half.size(), 2u);
+    EXPECT_FLOAT_EQ(ui().drawList().vertices[ui().drawList().indices[half[1]->firstIndex]].color.a, 0.5f);
+    g->setVisible(false);
+    step();
+    EXPECT_TRUE(engineCmds(ui().drawList()).empty());
+}
+
+TEST_F(UiEngine, EngineObjectsFollowRotatedAndPivotedNodes) {
+    auto n = box("n", 300, 250, 200, 100);
+    n->setPivot(0.5f, 0.5f, true);
+    n->setRotation(90);
+    ui().root().addChild(n);
+    SceneObject* o = n->engineObject();
+    ASSERT_NE(o, nullptr);
+    // The object sits at the node's local origin, wherever pivot and rotation put it.
+    Vec2 origin = n->toParent({0, 0});
+    EXPECT_NEAR(origin.x, 350, 1e-3);
+    EXPECT_NEAR(origin.y, 150, 1e-3);
+    EXPECT_NEAR(o->transform().localPosition().x, origin.x, 1e-3);
+    EXPECT_NEAR(o->transform().localPosition().y, -origin.y, 1e-3);
+    // A sprite at the node's local (20, 10) is drawn where the node maps that point.
+    engineSprite(world(), o, {20, -10, 0}, {255, 255, 255, 255}, 0, 2);
+    step();
+    auto cmds = engineCmds(ui().drawList());
+    ASSERT_EQ(cmds.size(), 1u);
+    Rect r = boundsOf(ui().drawList(), *cmds[0]);
+    Vec2 want = n->localToGlobal({20, 10});
+    EXPECT_NEAR(r.x + r.w / 2, want.x, 1e-3);
+    EXPECT_NEAR(r.y + r.h / 2, want.y, 1e-3);
+    // Moving the object moves the node by the same amount.
+    o->transform().setLocalPosition({origin.x + 10, -origin.y - 20, 0});
+    step();
+    EXPECT_NEAR(n->x(), 310, 1e-3);
+    EXPECT_NEAR(n->y(), 270, 1e-3);
 }
 
 } // namespace
