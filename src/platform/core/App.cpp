@@ -49,6 +49,7 @@ int App::run(const std::function<void(Engine&)>& boot) {
     const double fixedDt = config_.fixedDt ? *config_.fixedDt : static_cast<double>(1.0f / 60.0f);
     bool failed = false;
     while (!gSignalled && !e.quitRequested()) {
+        if (!pf.headless()) clock.waitUntilDue(e.time().targetFrameRate()); // windows keep real time
         double measured = clock.beginFrame(e.time().targetFrameRate());
         double dt = fixed ? fixedDt : measured;
         bool last = stopsAfter(dt);

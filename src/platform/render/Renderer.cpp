@@ -161,7 +161,6 @@ void Renderer::endOfFrame() {
 
 void Renderer::present() {
     video_->present();
-    if (auto* w = dynamic_cast<WindowVideoBackend*>(video_.get())) w->pace(engine_.time().targetFrameRate());
 }
 
 TexturePtr ScreenCapture::capture() {

@@ -116,21 +116,6 @@ void WindowVideoBackend::present() {
     SDL_RenderPresent(device_->sdl());
 }
 
-void WindowVideoBackend::pace(int32_t targetFps) {
-    if (targetFps <= 0) return;
-    uint64_t freq = SDL_GetPerformanceFrequency();
-    uint64_t frame = freq / static_cast<uint64_t>(targetFps);
-    uint64_t now = SDL_GetPerformanceCounter();
-    if (lastTick_ != 0 && now - lastTick_ < frame) {
-        uint64_t waitMs = (frame - (now - lastTick_)) * 1000 / freq;
-        if (waitMs > 0) SDL_Delay(static_cast<Uint32>(waitMs));
-        while (SDL_GetPerformanceCounter() - lastTick_ < frame) {
-        }
-        now = SDL_GetPerformanceCounter();
-    }
-    lastTick_ = now;
-}
-
 // --- headless -----------------------------------------------------------------------------
 
 HeadlessVideoBackend::HeadlessVideoBackend(int32_t w, int32_t h) : width_(w), height_(h) {

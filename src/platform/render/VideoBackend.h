@@ -73,8 +73,6 @@ class WindowVideoBackend : public IVideoBackend {
     void present() override;
     bool software() const { return software_; }
 
-    // Sleeps out the rest of the frame so it lasts at least 1/fps since the last call.
-    void pace(int32_t targetFps);
 
   private:
     WindowVideoBackend() = default;
@@ -82,7 +80,6 @@ class WindowVideoBackend : public IVideoBackend {
     std::unique_ptr<RenderDevice> device_;
     bool software_ = false;
     bool vsync_ = false;
-    uint64_t lastTick_ = 0;
 };
 
 class HeadlessVideoBackend : public IVideoBackend {

@@ -1,6 +1,7 @@
 #include "platform/time/FrameClock.h"
 
 #include <chrono>
+#include <thread>
 
 namespace plat {
 
@@ -26,6 +27,14 @@ double FrameClock::remaining(int targetFps) const {
     if (targetFps <= 0 || frames_ == 0) return 0.0;
     const double left = frameStart_ + 1.0 / targetFps - now_();
     return left > 0.0 ? left : 0.0;
+}
+
+void FrameClock::waitUntilDue(int targetFps) const {
+    // Sleep while more than a scheduler slice is left, then spin out the rest.
+    for (double left = remaining(targetFps); left > 0.0; left = remaining(targetFps)) {
+        if (left > 0.002) std::this_thread::sleep_for(std::chrono::duration<double>(left - 0.001));
+        else std::this_thread::yield();
+    }
 }
 
 } // namespace plat

@@ -22,6 +22,9 @@ class FrameClock {
     double beginFrame(int targetFps);
     // Seconds left until the next frame is due at targetFps; 0 when late or uncapped (<= 0).
     double remaining(int targetFps) const;
+    // Sleeps until the next frame is due, so that the next beginFrame measures at least
+    // 1/targetFps: timer waits then take the same frames as with the fixed headless step.
+    void waitUntilDue(int targetFps) const;
     int64_t frames() const { return frames_; }
 
   private:

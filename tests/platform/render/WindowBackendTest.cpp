@@ -50,7 +50,6 @@ TEST_F(WindowBackend, DrawsASpriteAndReadsItBack) {
         EXPECT_EQ(shot->pixel(640, 220), (Color32{255, 200, 0, 255}));
         EXPECT_EQ(shot->pixel(600, 220), (Color32{0, 0, 128, 255}));
         video->present();
-        video->pace(60);
     }
 }
 

@@ -22,6 +22,26 @@ TEST(FrameClock, FirstFrameUsesTheTargetThenMeasures) {
     EXPECT_DOUBLE_EQ(other.beginFrame(0), 1.0 / 60.0);
 }
 
+TEST(FrameClock, WaitingMakesEveryFrameAtLeastTheTargetLong) {
+    // A clock that moves on by a jittery amount each time it is read.
+    double now = 0;
+    int reads = 0;
+    FrameClock clock([&] { return now += (++reads % 3 == 0 ? 0.0031 : 0.0007); });
+    clock.beginFrame(60);
+    float total = 0;
+    for (int i = 0; i < 6; ++i) {
+        clock.waitUntilDue(60);
+        double dt = clock.beginFrame(60);
+        EXPECT_GE(dt, 1.0 / 60.0);
+        EXPECT_LT(dt, 1.0 / 60.0 + 0.0032);
+        total += static_cast<float>(dt);
+        if (i == 2) {
+            EXPECT_GE(total, 0.05f) << "three frames reach a 0.05 s wait";
+        }
+    }
+    clock.waitUntilDue(0); // uncapped: returns at once
+}
+
 TEST(FrameClock, RealClockMovesForward) {
     FrameClock clock;
     clock.beginFrame(60);
