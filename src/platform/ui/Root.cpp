@@ -172,6 +172,7 @@ void Root::touchBegin(int id, Vec2 screen) {
     t.beginPos = t.pos = screen;
     Node* hit = hitTestScreen(screen);
     if (!hit) hit = this;
+    if (Node* p = popup(); p && !isSelfOrAncestor(p, hit) && !isSelfOrAncestor(popupOwner_.get(), hit)) hidePopup();
     auto chain = chainOf(hit);
     for (auto& n : chain) t.beginChain.push_back(NodeRef<>(n));
     if (auto* input = dynamic_cast<TextInput*>(hit)) setFocus(input);
@@ -287,6 +288,25 @@ void Root::cancelTouch(int id) {
     it->second.down = false;
     it->second.captured.clear();
     it->second.beginChain.clear();
+}
+
+void Root::showPopup(const NodePtr& popup, Node* owner) {
+    if (!popup) return;
+    if (popup_.get() != popup.get()) hidePopup();
+    addChild(popup);
+    popup_ = NodeRef<>(popup);
+    popupOwner_ = owner ? NodeRef<>(owner->self()) : NodeRef<>();
+}
+
+void Root::hidePopup() {
+    if (Node* p = popup()) p->removeFromParent();
+    popup_.reset();
+    popupOwner_.reset();
+}
+
+Node* Root::popup() const {
+    Node* p = popup_.get();
+    return p && p->parent() == this ? p : nullptr;
 }
 
 // ---- Frame update ----------------------------------------------------------------------------

@@ -48,6 +48,11 @@ public:
     void cancelClick(int touchId);
     TextInput* focusedInput() const;
     void setFocus(TextInput* t);
+    // A pop-up (a drop-down list) on top of everything; a touch that begins outside it and
+    // outside its owner closes it. One at a time: showing another closes the first.
+    void showPopup(const NodePtr& popup, Node* owner);
+    void hidePopup();
+    Node* popup() const;
 
     // F11: toolkit tweens, timers, transitions, then onUpdate of nodes on stage and visible.
     void update(float unscaledDt);
@@ -84,6 +89,7 @@ private:
     std::map<int, Touch> touches_;
     std::vector<std::pair<NodeRef<>, std::function<void(Root&)>>> resized_;
     NodeRef<> focus_;
+    NodeRef<> popup_, popupOwner_;
     std::vector<NodePtr> updateList_;
     Root* prevInst_ = nullptr;
 };

@@ -1427,11 +1427,13 @@ void ComboBox::showDropdown() {
     l.setItemCount(static_cast<int>(items.size()));
     Vec2 g = localToRoot({0, h_});
     l.setXY(g);
-    r->addChild(dropdown_);
+    r->showPopup(dropdown_, this);
 }
 
 void ComboBox::hideDropdown() {
-    if (dropdown_) dropdown_->removeFromParent();
+    if (!dropdown_) return;
+    if (Root* r = root(); r && r->popup() == dropdown_.get()) r->hidePopup();
+    else dropdown_->removeFromParent();
 }
 
 void ComboBox::constructExtension(const Json& compDesc, BuildContext& bc) {

@@ -75,6 +75,17 @@ TEST_F(UiWidgets, ComboBoxPicksFromItsDropdown) {
     EXPECT_EQ(c->dropdown()->parent(), nullptr);
     c->setSelectedIndex(1);
     EXPECT_EQ(changed, 1);
+    // A tap outside closes the drop-down and changes nothing; a tap on the box toggles it.
+    tap({20, 20});
+    ASSERT_EQ(c->dropdown()->parent(), root.get());
+    tap({500, 300});
+    EXPECT_EQ(c->dropdown()->parent(), nullptr);
+    EXPECT_EQ(c->selectedIndex(), 1);
+    tap({20, 20});
+    EXPECT_EQ(root->popup(), c->dropdown());
+    tap({20, 20});
+    EXPECT_EQ(root->popup(), nullptr);
+    EXPECT_EQ(changed, 1);
 }
 
 TEST_F(UiWidgets, TextInputFiresChangedOnTyping) {
