@@ -62,28 +62,19 @@ public:
                     for (int i = 0; i < static_cast<int>(vs.size()); ++i) idx_.push_back(i);
                 else
                     idx_.assign(is.begin(), is.end());
-                dc.list.add(wrap(it.texture), verts_.data(), static_cast<int>(verts_.size()), idx_.data(),
-                            static_cast<int>(idx_.size()), dc.grayed);
+                dc.list.addEngine(it.texture, it.blend, verts_.data(), static_cast<int>(verts_.size()), idx_.data(),
+                                  static_cast<int>(idx_.size()), dc.grayed);
                 drawn = true;
             }
         return drawn;
     }
 
 private:
-    // One toolkit wrapper per atlas texture; kept for the font's life since draw commands
-    // point at it until the frame is submitted.
-    const UiTexture* wrap(const TexturePtr& t) const {
-        auto& w = wraps_[t.get()];
-        if (!w) w = std::make_shared<UiTexture>(t, false);
-        return w.get();
-    }
-
     std::shared_ptr<plat::Font> f_;
     std::shared_ptr<plat::TtfFont> ttf_;
     mutable plat::DrawList scratch_;
     mutable std::vector<UiVertex> verts_;
     mutable std::vector<int> idx_;
-    mutable std::map<const plat::Texture*, UiTexturePtr> wraps_;
 };
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "UiTestUtil.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/Font.h"
+#include "platform/ui/Painter.h"
 #include "platform/ui/Texture.h"
 #include "platform/ui/UiSystem.h"
 
@@ -74,6 +75,25 @@ TEST_F(UiGlyphs, TtfTextDrawsTintedQuadsFromTheGlyphAtlas) {
         }
         t->removeFromParent();
     }
+}
+
+TEST_F(UiGlyphs, PainterShowsGlyphsAddedToTheAtlasAfterItsFirstUse) {
+    auto ttf = plat::TtfFont::open("dejavu", kDejaVu);
+    ASSERT_TRUE(ttf);
+    FontManager::registerFont("dejavu", std::static_pointer_cast<plat::Font>(ttf));
+    auto redPixels = [&](TextField& t) {
+        auto bmp = renderRoot(*root, Color::black());
+        int n = 0;
+        for (int y = 50; y < 50 + static_cast<int>(t.height()); ++y)
+            for (int x = 100; x < 100 + static_cast<int>(t.width()); ++x)
+                if (bmp->pixel(x, y).r > 0.5f) ++n;
+        return n;
+    };
+    auto first = field("dejavu", "l");
+    EXPECT_GT(redPixels(*first), 10);
+    first->removeFromParent();
+    auto later = field("dejavu", "WM"); // new glyphs in the same atlas
+    EXPECT_GT(redPixels(*later), 40);
 }
 
 TEST_F(UiGlyphs, FixedMetricsTextStillDrawsUntexturedBoxes) {
