@@ -72,6 +72,16 @@ void Root::onResized(const std::shared_ptr<Node>& owner, std::function<void(Root
 
 // ---- Touches ---------------------------------------------------------------------------------
 
+EventContext Root::touchContext(EventType type, Node* initiator, int id, Vec2 screen) {
+    EventContext ctx;
+    ctx.type = type;
+    ctx.initiator = initiator;
+    ctx.touchId = id;
+    ctx.position = screen;
+    ctx.root_ = this;
+    return ctx;
+}
+
 std::vector<NodePtr> Root::chainOf(Node* n) {
     std::vector<NodePtr> out;
     for (; n; n = n->parent())
@@ -142,21 +152,11 @@ void Root::sendRoll(Touch& t, const std::vector<NodePtr>& now, int id, Vec2 pos)
     t.hover.clear();
     for (auto& p : now) t.hover.push_back(NodeRef<>(p));
     for (auto& n : out) {
-        EventContext ctx;
-        ctx.type = EventType::RollOut;
-        ctx.initiator = n.get();
-        ctx.touchId = id;
-        ctx.position = pos;
-        ctx.root_ = this;
+        EventContext ctx = touchContext(EventType::RollOut, n.get(), id, pos);
         n->dispatch(ctx);
     }
     for (auto it = in.rbegin(); it != in.rend(); ++it) {
-        EventContext ctx;
-        ctx.type = EventType::RollOver;
-        ctx.initiator = it->get();
-        ctx.touchId = id;
-        ctx.position = pos;
-        ctx.root_ = this;
+        EventContext ctx = touchContext(EventType::RollOver, it->get(), id, pos);
         (*it)->dispatch(ctx);
     }
 }
@@ -178,12 +178,7 @@ void Root::touchBegin(int id, Vec2 screen) {
     if (auto* input = dynamic_cast<TextInput*>(hit)) setFocus(input);
     else if (focusedInput()) setFocus(nullptr);
     updateHover(t, id, hit, screen);
-    EventContext ctx;
-    ctx.type = EventType::TouchBegin;
-    ctx.initiator = hit;
-    ctx.touchId = id;
-    ctx.position = screen;
-    ctx.root_ = this;
+    EventContext ctx = touchContext(EventType::TouchBegin, hit, id, screen);
     for (auto& n : chain) {
         if (n->isDisposed()) continue;
         ctx.sender = n.get();
@@ -200,12 +195,7 @@ void Root::touchMove(int id, Vec2 screen) {
     if (!hit) hit = this;
     updateHover(t, id, hit, screen);
     if (!t.down) return;
-    EventContext ctx;
-    ctx.type = EventType::TouchMove;
-    ctx.initiator = hit;
-    ctx.touchId = id;
-    ctx.position = screen;
-    ctx.root_ = this;
+    EventContext ctx = touchContext(EventType::TouchMove, hit, id, screen);
     auto captured = t.captured;
     for (auto& c : captured) {
         Node* n = c.get();
@@ -229,12 +219,7 @@ void Root::touchEnd(int id, Vec2 screen) {
     Node* hit = hitTestScreen(screen);
     if (!hit) hit = this;
     NodePtr hitHold = hit->self();
-    EventContext ctx;
-    ctx.type = EventType::TouchEnd;
-    ctx.initiator = hit;
-    ctx.touchId = id;
-    ctx.position = screen;
-    ctx.root_ = this;
+    EventContext ctx = touchContext(EventType::TouchEnd, hit, id, screen);
     std::vector<Node*> delivered;
     for (auto& c : t.captured) {
         Node* n = c.get();
@@ -265,12 +250,7 @@ void Root::touchEnd(int id, Vec2 screen) {
             }
         }
         if (target) {
-            EventContext cc;
-            cc.type = EventType::Click;
-            cc.initiator = target;
-            cc.touchId = id;
-            cc.position = screen;
-            cc.root_ = this;
+            EventContext cc = touchContext(EventType::Click, target, id, screen);
             target->bubble(cc);
         }
     }

@@ -81,6 +81,7 @@ private:
     void updateHover(Touch& t, int id, Node* hit, Vec2 pos);
     void sendRoll(Touch& t, const std::vector<NodePtr>& newHover, int id, Vec2 pos);
     static std::vector<NodePtr> chainOf(Node* n);
+    EventContext touchContext(EventType type, Node* initiator, int id, Vec2 screen);
 
     Vec2 screen_{1024, 576};
     Vec2 design_{1024, 576};
