@@ -131,7 +131,8 @@ void ObjExtentions::LoadSprite(plat::SpriteRenderer* sprite, const std::string& 
                                const std::string& spriteName) {
     if (!sprite) return;
     if (ResLoader::isCached<plat::SpriteAtlas>(atlasRes)) {
-        LoadSpriteSync(sprite, atlasRes, spriteName);
+        auto atlas = ResLoader::getCache<plat::SpriteAtlas>(atlasRes);
+        setFromAtlas(sprite, atlas.get(), atlasRes, spriteName, "LoadSprite");
         return;
     }
     plat::CompRef<plat::SpriteRenderer> ref = sprite->refAs<plat::SpriteRenderer>();
