@@ -1,5 +1,6 @@
 #include "battle/SpriteSheetPlayer.h"
 
+#include "core/KVMath.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/sys/Log.h"
@@ -42,20 +43,26 @@ void SpriteSheetPlayer::stopOnRandomFrame(const std::string& name) {
     int i = indexOf(name);
     if (i < 0 || anims[i].sprites.empty()) return;
     stop();
-    auto& frames = anims[i].sprites;
-    int n = static_cast<int>(frames.size());
-    int pick = 0;
-    if (auto* e = plat::Engine::current()) pick = e->random().range(0, n);
-    if (render) render->sprite = frames[std::min(std::max(pick, 0), n - 1)];
+    const auto& frames = anims[i].sprites;
+    show(frames[static_cast<size_t>(KVMath::random(0, static_cast<int>(frames.size()) - 1))]);
+}
+
+// Seconds per frame; 0 when the rate holds the frame.
+float SpriteSheetPlayer::frameTime() const {
+    return fps > 0 ? 1.0f / static_cast<float>(fps) : 0.0f;
+}
+
+float SpriteSheetPlayer::framesToSeconds(size_t frames) const {
+    return fps > 0 ? static_cast<float>(frames) / static_cast<float>(fps) : 0.0f;
 }
 
 float SpriteSheetPlayer::duration() const {
-    return currentSprites ? static_cast<float>(currentSprites->size()) / static_cast<float>(fps) : 0.0f;
+    return currentSprites ? framesToSeconds(currentSprites->size()) : 0.0f;
 }
 
 float SpriteSheetPlayer::getAnimDuration(const std::string& name) const {
     int i = indexOf(name);
-    return i < 0 ? 0.0f : static_cast<float>(anims[i].sprites.size()) / static_cast<float>(fps);
+    return i < 0 ? 0.0f : framesToSeconds(anims[i].sprites.size());
 }
 
 void SpriteSheetPlayer::resetCurrentAnim(int index) {
@@ -64,20 +71,19 @@ void SpriteSheetPlayer::resetCurrentAnim(int index) {
     currentAnimName = anims[index].name;
     currentSprites = &anims[index].sprites;
     currentSpriteIdx = 0;
-    leftTime = 1.0f / static_cast<float>(fps);
-    if (render && !currentSprites->empty()) showFrame();
+    leftTime = frameTime();
+    if (!currentSprites->empty()) show(currentSprites->front());
 }
 
-void SpriteSheetPlayer::showFrame() {
-    if (render && currentSprites && currentSpriteIdx < static_cast<int>(currentSprites->size()))
-        render->sprite = (*currentSprites)[currentSpriteIdx];
+void SpriteSheetPlayer::show(const plat::SpritePtr& frame) {
+    if (plat::SpriteRenderer* r = render.get()) r->setSprite(frame);
 }
 
 void SpriteSheetPlayer::tick(float dt) {
-    if (!currentSprites || currentSprites->empty()) return;
+    if (!currentSprites || currentSprites->empty() || fps <= 0) return;
     leftTime -= dt * _animSpeed;
     if (leftTime > 0) return;
-    leftTime = 1.0f / static_cast<float>(fps);
+    leftTime = frameTime();
     ++currentSpriteIdx;
     if (currentSpriteIdx >= static_cast<int>(currentSprites->size())) {
         if (loop) {
@@ -88,7 +94,7 @@ void SpriteSheetPlayer::tick(float dt) {
             return;
         }
     }
-    showFrame();
+    show((*currentSprites)[static_cast<size_t>(currentSpriteIdx)]);
 }
 
 void SpriteSheetPlayer::onComplete() {
@@ -103,7 +109,9 @@ void SpriteSheetPlayer::onComplete() {
 }
 
 void SpriteSheetPlayer::onCreated() {
-    if (!render) render = object().getComponent<SpriteRenderer>();
+    if (!render)
+        if (auto* r = object().getComponent<plat::SpriteRenderer>())
+            render = r->refAs<plat::SpriteRenderer>();
     if (!render) plat::Log::error("找不到SpriteRenderer:" + object().name());
     if (!playOnAwakeAnim.empty()) resetCurrentAnim(indexOf(playOnAwakeAnim));
 }
@@ -113,12 +121,15 @@ void SpriteSheetPlayer::onUpdate() {
 }
 
 void SpriteSwitcher::setIndex(int idx) {
-    if (!render || idx < 0 || idx >= static_cast<int>(sprites.size())) return;
+    plat::SpriteRenderer* r = render.get();
+    if (!r || idx < 0 || idx >= static_cast<int>(sprites.size())) return;
     spriteIndex = idx;
-    render->sprite = sprites[idx];
+    r->setSprite(sprites[static_cast<size_t>(idx)]);
 }
 
 void SpriteSwitcher::onCreated() {
-    if (!render) render = object().getComponentInChildren<SpriteRenderer>();
+    if (!render)
+        if (auto* r = object().getComponentInChildren<plat::SpriteRenderer>())
+            render = r->refAs<plat::SpriteRenderer>();
     setIndex(spriteIndex);
 }

@@ -1,4 +1,5 @@
-// Frame-by-frame sprite animation for battle views, and its small companions.
+// Frame-by-frame sprite animation for battle views, and its small companions. Both drive the
+// engine's sprite renderer on their object (or the one they are given).
 #pragma once
 
 #include <functional>
@@ -6,15 +7,8 @@
 #include <vector>
 
 #include "platform/render/Sprite.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/scene/Component.h"
-
-// The sprite shown on an object. The engine draws no sprite components yet: this holds the shown
-// sprite and its drawn size for the players below.
-class SpriteRenderer : public plat::Component {
-public:
-    plat::SpritePtr sprite;
-    plat::Vec2 size;
-};
 
 struct SpriteSheetData {
     std::string name;
@@ -22,15 +16,18 @@ struct SpriteSheetData {
 };
 
 class SpriteSheetPlayer : public plat::Component {
-public:
+  public:
     bool loop = false;
+    // Frames per second of every sequence; 0 or less holds the shown frame.
     int fps = 10;
     std::string currentAnimName;
     int currentAnimIndex = -1;
     float leftTime = 0;
+    // Frames of the current sequence; null when not animating.
     const std::vector<plat::SpritePtr>* currentSprites = nullptr;
     int currentSpriteIdx = 0;
-    SpriteRenderer* render = nullptr;
+    // Where the frames are shown; the object's own renderer when not set.
+    plat::CompRef<plat::SpriteRenderer> render;
     std::vector<SpriteSheetData> anims;
     std::string playOnAwakeAnim;
     std::function<void(const std::string&)> onComplateCallback;
@@ -47,24 +44,28 @@ public:
     void stopOnRandomFrame(const std::string& name);
     float duration() const;
     float getAnimDuration(const std::string& name) const;
-    void setComplateCallback(std::function<void(const std::string&)> cb) { onComplateCallback = std::move(cb); }
+    void setComplateCallback(std::function<void(const std::string&)> cb) {
+        onComplateCallback = std::move(cb);
+    }
 
     // The frame clock; the engine's update calls it with the scaled frame time.
     void tick(float dt);
     void onCreated() override;
     void onUpdate() override;
 
-private:
+  private:
     int indexOf(const std::string& name) const;
     void resetCurrentAnim(int index);
-    void showFrame();
+    void show(const plat::SpritePtr& frame);
     void onComplete();
+    float frameTime() const;
+    float framesToSeconds(size_t frames) const;
     float _animSpeed = 1;
 };
 
 class SpriteSwitcher : public plat::Component {
-public:
-    SpriteRenderer* render = nullptr;
+  public:
+    plat::CompRef<plat::SpriteRenderer> render;
     std::vector<plat::SpritePtr> sprites;
     int spriteIndex = 0;
     void setIndex(int idx);

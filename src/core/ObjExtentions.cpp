@@ -1,10 +1,10 @@
 #include "core/ObjExtentions.h"
 
-#include "battle/SpriteSheetPlayer.h"
 #include "core/ResLoader.h"
 #include "core/mgrLanguage.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Sprite.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/sys/Log.h"
 #include "platform/ui/Root.h"
@@ -41,16 +41,34 @@ void ObjExtentions::anchor(Node* node, int dirX, int dirY) {
     if (dirY != 0) node->setY(node->originY + dirY * uiOffsetY());
 }
 
-void ObjExtentions::WidgetLeftTop(Node* n, bool h, bool v) { anchor(n, h ? 0 : -1, v ? 0 : -1); }
-void ObjExtentions::WidgetRightTop(Node* n, bool h, bool v) { anchor(n, h ? 0 : 1, v ? 0 : -1); }
-void ObjExtentions::WidgetLeftBottom(Node* n, bool h, bool v) { anchor(n, h ? 0 : -1, v ? 0 : 1); }
-void ObjExtentions::WidgetRightBottom(Node* n, bool h, bool v) { anchor(n, h ? 0 : 1, v ? 0 : 1); }
-void ObjExtentions::WidgetLeft(Node* n) { anchor(n, -1, 0); }
-void ObjExtentions::WidgetRight(Node* n) { anchor(n, 1, 0); }
-void ObjExtentions::WidgetTop(Node* n) { anchor(n, 0, -1); }
-void ObjExtentions::WidgetBottom(Node* n) { anchor(n, 0, 1); }
+void ObjExtentions::WidgetLeftTop(Node* n, bool h, bool v) {
+    anchor(n, h ? 0 : -1, v ? 0 : -1);
+}
+void ObjExtentions::WidgetRightTop(Node* n, bool h, bool v) {
+    anchor(n, h ? 0 : 1, v ? 0 : -1);
+}
+void ObjExtentions::WidgetLeftBottom(Node* n, bool h, bool v) {
+    anchor(n, h ? 0 : -1, v ? 0 : 1);
+}
+void ObjExtentions::WidgetRightBottom(Node* n, bool h, bool v) {
+    anchor(n, h ? 0 : 1, v ? 0 : 1);
+}
+void ObjExtentions::WidgetLeft(Node* n) {
+    anchor(n, -1, 0);
+}
+void ObjExtentions::WidgetRight(Node* n) {
+    anchor(n, 1, 0);
+}
+void ObjExtentions::WidgetTop(Node* n) {
+    anchor(n, 0, -1);
+}
+void ObjExtentions::WidgetBottom(Node* n) {
+    anchor(n, 0, 1);
+}
 
-std::string ObjExtentions::Lang(const std::string& id) { return mgrLanguage::get(id); }
+std::string ObjExtentions::Lang(const std::string& id) {
+    return mgrLanguage::get(id);
+}
 
 plat::SceneObject* ObjExtentions::FindChild(plat::SceneObject* object, const std::string& name) {
     if (!object) return nullptr;
@@ -62,7 +80,9 @@ plat::SceneObject* ObjExtentions::FindChild(plat::SceneObject* object, const std
     return nullptr;
 }
 
-plat::Vec2 ObjExtentions::GetGlobalPosition(Node* node) { return node ? node->localToGlobal({0, 0}) : plat::Vec2{}; }
+plat::Vec2 ObjExtentions::GetGlobalPosition(Node* node) {
+    return node ? node->localToGlobal({0, 0}) : plat::Vec2{};
+}
 
 plat::Transform* ObjExtentions::GetTransform(Node* node) {
     plat::SceneObject* o = node ? node->engineObject() : nullptr;
@@ -84,8 +104,8 @@ void ObjExtentions::DestorySelfImm(plat::SceneObject* object) {
 }
 
 namespace {
-bool setFromAtlas(SpriteRenderer* r, const plat::SpriteAtlas* atlas, const std::string& key, const std::string& name,
-                  const char* who) {
+bool setFromAtlas(plat::SpriteRenderer* r, const plat::SpriteAtlas* atlas, const std::string& key,
+                  const std::string& name, const char* who) {
     if (!atlas) {
         plat::Log::warn("{}:找不到图集[{}]", who, key);
         return false;
@@ -95,31 +115,36 @@ bool setFromAtlas(SpriteRenderer* r, const plat::SpriteAtlas* atlas, const std::
         plat::Log::warn("{}:在图集[{}]中找不到[{}]", who, key, name);
         return false;
     }
-    r->sprite = s;
+    r->setSprite(s);
     return true;
 }
 } // namespace
 
-void ObjExtentions::LoadSpriteSync(SpriteRenderer* sprite, const std::string& atlasRes, const std::string& spriteName) {
+void ObjExtentions::LoadSpriteSync(plat::SpriteRenderer* sprite, const std::string& atlasRes,
+                                   const std::string& spriteName) {
     if (!sprite) return;
     auto atlas = ResLoader::getCache<plat::SpriteAtlas>(atlasRes);
     setFromAtlas(sprite, atlas.get(), atlasRes, spriteName, "LoadSpriteSync");
 }
 
-void ObjExtentions::LoadSprite(SpriteRenderer* sprite, const std::string& atlasRes, const std::string& spriteName) {
+void ObjExtentions::LoadSprite(plat::SpriteRenderer* sprite, const std::string& atlasRes,
+                               const std::string& spriteName) {
     if (!sprite) return;
     if (ResLoader::isCached<plat::SpriteAtlas>(atlasRes)) {
-        LoadSpriteSync(sprite, atlasRes, spriteName);
+        auto atlas = ResLoader::getCache<plat::SpriteAtlas>(atlasRes);
+        setFromAtlas(sprite, atlas.get(), atlasRes, spriteName, "LoadSprite");
         return;
     }
-    plat::CompRef<SpriteRenderer> ref = sprite->refAs<SpriteRenderer>();
-    ResLoader::loadRes<plat::SpriteAtlas>(atlasRes, [ref, atlasRes, spriteName](std::shared_ptr<plat::SpriteAtlas> a) {
-        if (!a) {
-            plat::Log::warn("LoadSprite:找不到图集[{}]", atlasRes);
-            return;
-        }
-        if (SpriteRenderer* r = ref.get()) setFromAtlas(r, a.get(), atlasRes, spriteName, "LoadSprite");
-    });
+    plat::CompRef<plat::SpriteRenderer> ref = sprite->refAs<plat::SpriteRenderer>();
+    ResLoader::loadRes<plat::SpriteAtlas>(
+        atlasRes, [ref, atlasRes, spriteName](std::shared_ptr<plat::SpriteAtlas> a) {
+            if (!a) {
+                plat::Log::warn("LoadSprite:找不到图集[{}]", atlasRes);
+                return;
+            }
+            if (plat::SpriteRenderer* r = ref.get())
+                setFromAtlas(r, a.get(), atlasRes, spriteName, "LoadSprite");
+        });
 }
 
 void ObjExtentions::loadFromAA(Loader* loader, const std::string& url) {

@@ -16,16 +16,15 @@ class SceneObject;
 class Transform;
 struct Sprite;
 class Camera;
+class SpriteRenderer;
 namespace ui {
 class Node;
 class Loader;
 } // namespace ui
 } // namespace plat
 
-class SpriteRenderer;
-
 class ObjExtentions {
-public:
+  public:
     // Screen margins, read from the UI root's current size.
     static float uiOffsetX();
     static float uiOffsetY();
@@ -49,40 +48,36 @@ public:
     static void DestorySelf(plat::SceneObject* object);
     static void DestorySelfImm(plat::SceneObject* object);
 
-    template <class K, class V, class C>
-    static std::vector<K> GetKeys(const std::map<K, V, C>& d) {
+    template <class K, class V, class C> static std::vector<K> GetKeys(const std::map<K, V, C>& d) {
         std::vector<K> out;
-        for (auto& [k, v] : d) out.push_back(k);
+        for (auto& [k, v] : d)
+            out.push_back(k);
         return out;
     }
-    template <class K, class V, class C>
-    static std::vector<V> GetValues(const std::map<K, V, C>& d) {
+    template <class K, class V, class C> static std::vector<V> GetValues(const std::map<K, V, C>& d) {
         std::vector<V> out;
-        for (auto& [k, v] : d) out.push_back(v);
+        for (auto& [k, v] : d)
+            out.push_back(v);
         return out;
     }
-    template <class K>
-    static std::vector<K> GetKeys(const std::set<K>& s) {
+    template <class K> static std::vector<K> GetKeys(const std::set<K>& s) {
         return std::vector<K>(s.begin(), s.end());
     }
-    template <class T>
-    static std::vector<T> Clone(const std::vector<T>& list) {
-        return list;
-    }
-    template <class T>
-    static int IndexOf(const std::vector<T>& a, const T& item) {
+    template <class T> static std::vector<T> Clone(const std::vector<T>& list) { return list; }
+    template <class T> static int IndexOf(const std::vector<T>& a, const T& item) {
         auto it = std::find(a.begin(), a.end(), item);
         return it == a.end() ? -1 : static_cast<int>(it - a.begin());
     }
-    template <class T>
-    static bool Contains(const std::vector<T>& a, const T& item) {
+    template <class T> static bool Contains(const std::vector<T>& a, const T& item) {
         return IndexOf(a, item) >= 0;
     }
 
-    static void LoadSprite(SpriteRenderer* sprite, const std::string& atlasRes, const std::string& spriteName);
-    static void LoadSpriteSync(SpriteRenderer* sprite, const std::string& atlasRes, const std::string& spriteName);
+    static void LoadSprite(plat::SpriteRenderer* sprite, const std::string& atlasRes,
+                           const std::string& spriteName);
+    static void LoadSpriteSync(plat::SpriteRenderer* sprite, const std::string& atlasRes,
+                               const std::string& spriteName);
     static void loadFromAA(plat::ui::Loader* loader, const std::string& url);
 
-private:
+  private:
     static void anchor(plat::ui::Node* node, int dirX, int dirY);
 };

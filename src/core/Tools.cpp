@@ -10,6 +10,8 @@
 #include "platform/core/Engine.h"
 #include "platform/data/Codec.h"
 #include "platform/data/Fmt.h"
+#include "platform/render/RenderDevice.h"
+#include "platform/render/Renderer.h"
 #include "platform/sys/Log.h"
 #include "platform/time/Clock.h"
 
@@ -135,11 +137,10 @@ int Tools::dayOfWeek(int64_t sec) {
     return static_cast<int>(((d + 1) % 7 + 7) % 7);
 }
 
+// Same Sunday-to-Saturday calendar week: the Sundays starting the two weeks are the same date.
 bool Tools::isSameWeek(int64_t sec1, int64_t sec2) {
-    const int64_t earlier = sec1 < sec2 ? sec1 : sec2;
-    const int64_t later = sec1 < sec2 ? sec2 : sec1;
-    if (later - earlier >= 7 * kSecondsPerDay) return false;
-    return dayOfWeek(later) >= dayOfWeek(earlier);
+    auto weekStart = [](int64_t sec) { return floorDiv(sec, kSecondsPerDay) - dayOfWeek(sec); };
+    return weekStart(sec1) == weekStart(sec2);
 }
 
 std::string Tools::formatFullTime() {
@@ -296,6 +297,31 @@ bool Tools::WriteAllText(const std::string& path, std::string_view text) {
     if (!out) return false;
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     return static_cast<bool>(out);
+}
+
+plat::TexturePtr Tools::textureToTexture2D(const plat::TexturePtr& texture) {
+    if (!texture || !texture->valid()) return nullptr;
+    plat::Renderer* r = plat::Renderer::current();
+    if (!r) {
+        plat::Log::error("textureToTexture2D: no renderer");
+        return nullptr;
+    }
+    // Drawn into a temporary 32-bit target and read back; both calls restore the active target.
+    auto tmp = plat::RenderTexture::create(texture->width(), texture->height(), texture->name());
+    r->device().blit(texture, tmp);
+    plat::TexturePtr out = r->device().readPixels(tmp);
+    tmp->destroy();
+    return out;
+}
+
+plat::TexturePtr Tools::renderTextureToTexture2D(const plat::RenderTexturePtr& renderTexture) {
+    if (!renderTexture || !renderTexture->valid()) return nullptr;
+    plat::Renderer* r = plat::Renderer::current();
+    if (!r) {
+        plat::Log::error("renderTextureToTexture2D: no renderer");
+        return nullptr;
+    }
+    return r->device().readPixels(renderTexture);
 }
 
 void Tools::logFieldError(std::string_view name) {

@@ -1,5 +1,6 @@
 // The game's static toolbox: tolerant parsing, chance tests and weighted draws, the local clock with
-// day and week rules, time and big-number texts, UUIDs, gzip and Base64, files, fields by name.
+// day and week rules, time and big-number texts, UUIDs, gzip and Base64, files, texture copies and
+// fields by name.
 #pragma once
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 
 #include "platform/data/FieldTable.h"
 #include "platform/data/Json.h"
+#include "platform/render/Texture.h"
 
 #include "core/KVMath.h"
 
@@ -107,6 +109,7 @@ class Tools {
     static int64_t nowMillisecond();
     static int64_t nowSecond();
     static bool isOneDay(int64_t sec1, int64_t sec2);
+    // Both in one Sunday-to-Saturday calendar week.
     static bool isSameWeek(int64_t sec1, int64_t sec2);
     // Sunday 0 .. Saturday 6 of a second count.
     static int dayOfWeek(int64_t sec);
@@ -136,6 +139,11 @@ class Tools {
     static bool DeleteFile(const std::string& path);
     static std::string ReadAllText(const std::string& path);
     static bool WriteAllText(const std::string& path, std::string_view text);
+
+    // Readable RGBA copies of a texture's or a render target's pixels, read back through the
+    // engine's render device; null without a renderer or for a missing or destroyed source.
+    static plat::TexturePtr textureToTexture2D(const plat::TexturePtr& texture);
+    static plat::TexturePtr renderTextureToTexture2D(const plat::RenderTexturePtr& renderTexture);
 
     static void logFieldError(std::string_view name);
 

@@ -60,7 +60,9 @@ Director::PanelPtr Director::findPanelByName(const std::string& panelName) {
     return nullptr;
 }
 
-void Director::pushStack(const PanelPtr& panel, int layer) { view_stack[layer].push_back(panel); }
+void Director::pushStack(const PanelPtr& panel, int layer) {
+    view_stack[layer].push_back(panel);
+}
 
 PanelBase* Director::peekStack(int layer, int fromIdx) {
     auto& st = view_stack[layer];
@@ -158,7 +160,8 @@ void Director::closeLayer(int layer) {
 void Director::disposeAllPanel() {
     for (auto& st : view_stack) {
         auto copy = st;
-        for (auto& p : copy) p->dispose();
+        for (auto& p : copy)
+            p->dispose();
         st.clear();
     }
     openedPanel.clear();
@@ -209,6 +212,15 @@ void Director::exitRunningScene() {
     s->dispose();
 }
 
+void Director::endFailedSwitch() {
+    _isSceneOpening = false;
+    PanelPtr screen = transitionPanel.lock();
+    transitionPanel.reset();
+    if (!screen || screen->isDisposed()) return;
+    plat::Log::info("mgrScene close loading:" + screen->getSourceName());
+    screen->close(false);
+}
+
 void Director::onTaskProgress(float progress) {
     KVEventDispatcher::DispatchEventImm(BASE_MSG::RES_LOAD_PROGRESS, progress);
 }
@@ -217,12 +229,13 @@ void Director::onTaskComplete(bool suc) {
     plat::Log::info(std::string("mgrScene 加载完成.") + (suc ? "True" : "False"));
     if (!suc) {
         plat::Log::error("mgrSceen.onResComplete error.");
-        // The switch is over even though it failed, so the next runScene is accepted.
         nextScene.reset();
         nextSceneparams.reset();
-        _isSceneOpening = false;
+        endFailedSwitch();
         return;
     }
+    // The transition screen closes itself on the end event.
+    transitionPanel.reset();
     runningScene = std::move(nextScene);
     nextScene.reset();
     std::any param = std::move(nextSceneparams);
@@ -236,19 +249,23 @@ void Director::debugPanels() {
     plat::Log::info("------ debug panels start ------");
     for (int l = 0; l < PANEL_LAYER::COUNT; ++l)
         for (auto& p : view_stack[l])
-            plat::Log::info("layer:[{}]  name:[{}] visible:[{}]", l, p->getSourceName(), p->visible() ? "True" : "False");
+            plat::Log::info("layer:[{}]  name:[{}] visible:[{}]", l, p->getSourceName(),
+                            p->visible() ? "True" : "False");
     plat::Log::info("------ debug panels end ------");
 }
 
 void Director::reset() {
-    for (auto& st : view_stack) st.clear();
-    for (auto& l : layers2D) l->dispose();
+    for (auto& st : view_stack)
+        st.clear();
+    for (auto& l : layers2D)
+        l->dispose();
     layers2D.clear();
     openedPanel.clear();
     waitRouters.clear();
     runningScene.reset();
     nextScene.reset();
     nextSceneparams.reset();
+    transitionPanel.reset();
     _isSceneOpening = false;
     _sceneOpenId = 0;
 }

@@ -34,7 +34,7 @@ struct PANEL_LAYER {
 class PanelWait;
 
 class Director {
-public:
+  public:
     using PanelPtr = std::shared_ptr<PanelBase>;
 
     static void init();
@@ -43,25 +43,19 @@ public:
     static plat::ui::Component* getLayer(int layer);
     static plat::ui::Component* getDialogLayer() { return getLayer(PANEL_LAYER::UI); }
 
-    template <class T>
-    static std::shared_ptr<T> openPanel(std::any context, SuccessCallback callback = {}) {
-        auto panel = std::make_shared<T>();
-        panel->setContext(std::move(context));
-        if (!openedPanel.count(typeid(T))) openedPanel[typeid(T)] = panel;
-        announceOpen(*panel);
+    template <class T> static std::shared_ptr<T> openPanel(std::any context, SuccessCallback callback = {}) {
+        auto panel = preparePanel<T>(std::move(context));
         openPanelInstance<T>(panel, std::move(callback));
         return panel;
     }
-    template <class T>
-    static std::shared_ptr<T> openPanel(SuccessCallback callback = {}) {
+    template <class T> static std::shared_ptr<T> openPanel(SuccessCallback callback = {}) {
         return openPanel<T>(std::any(), std::move(callback));
     }
     template <class T>
     static void openPanelInstance(const std::shared_ptr<T>& panel, SuccessCallback callback) {
         openInstance(panel, std::move(callback));
     }
-    template <class T>
-    static void openPanelWithSingleton(std::any context, SuccessCallback callback = {}) {
+    template <class T> static void openPanelWithSingleton(std::any context, SuccessCallback callback = {}) {
         auto it = openedPanel.find(typeid(T));
         if (it != openedPanel.end()) {
             PanelPtr p = it->second.lock();
@@ -75,8 +69,7 @@ public:
         }
         openPanel<T>(std::move(context), std::move(callback));
     }
-    template <class T>
-    static void openPanelByWait(std::any context, SuccessCallback callback = {}) {
+    template <class T> static void openPanelByWait(std::any context, SuccessCallback callback = {}) {
         showWait("open_panel");
         openPanel<T>(std::move(context), [callback](bool r) {
             hideWait("open_panel");
@@ -98,25 +91,19 @@ public:
                 next();
                 return;
             }
-            taskMgr->setLoadingCallback([next](bool) { next(); },
-                                        [](float p) {
-                                            KVEventDispatcher::DispatchEventImm(BASE_MSG::RES_LOAD_PROGRESS, p);
-                                        });
+            taskMgr->setLoadingCallback(
+                [next](bool) { next(); },
+                [](float p) { KVEventDispatcher::DispatchEventImm(BASE_MSG::RES_LOAD_PROGRESS, p); });
             taskMgr->loadAll();
         });
     }
 
-    template <class T>
-    static bool isOpened() {
+    template <class T> static bool isOpened() {
         auto it = openedPanel.find(typeid(T));
         return it != openedPanel.end() && !it->second.expired();
     }
-    template <class T>
-    static bool isOpening(int layer = -1) {
-        return findPanel<T>(layer) != nullptr;
-    }
-    template <class T>
-    static std::shared_ptr<T> findPanel(int layer = -1) {
+    template <class T> static bool isOpening(int layer = -1) { return findPanel<T>(layer) != nullptr; }
+    template <class T> static std::shared_ptr<T> findPanel(int layer = -1) {
         for (int l = 0; l < PANEL_LAYER::COUNT; ++l) {
             if (layer != -1 && l != layer) continue;
             for (auto& p : view_stack[l])
@@ -127,10 +114,7 @@ public:
     static PanelPtr findPanelByName(const std::string& panelName);
 
     static void closePanel(PanelBase* panel);
-    template <class T>
-    static void closePanel() {
-        closePanel(findPanel<T>(-1).get());
-    }
+    template <class T> static void closePanel() { closePanel(findPanel<T>(-1).get()); }
     static int removeAndDispose(PanelBase* panel);
     static void closeTop(int layer = -1);
     static void closeLayer(int layer = -1);
@@ -148,8 +132,7 @@ public:
     static void hideWait(const std::string& router);
 
     // Scenes. T derives from IScene and has getTaskManager().
-    template <class T, class LoadingClass>
-    static void runScene(std::any param = {}) {
+    template <class T, class LoadingClass> static void runScene(std::any param = {}) {
         plat::Log::info("mgrScene startRun.");
         if (_isSceneOpening) {
             plat::Log::error("mgr scene is busy");
@@ -158,10 +141,12 @@ public:
         _isSceneOpening = true;
         initScene();
         ++_sceneOpenId;
-        openPanel<LoadingClass>(std::any(_sceneOpenId), [param](bool) { startLoading<T>(param); });
+        // Known before its creation, which may complete (and start the loading) inside the open.
+        auto screen = preparePanel<LoadingClass>(std::any(_sceneOpenId));
+        transitionPanel = screen;
+        openPanelInstance<LoadingClass>(screen, [param](bool) { startLoading<T>(param); });
     }
-    template <class T>
-    static void runScene(std::any param = {}) {
+    template <class T> static void runScene(std::any param = {}) {
         plat::Log::info("mgrScene startRun.");
         if (_isSceneOpening) {
             plat::Log::error("mgr scene is busy");
@@ -171,8 +156,7 @@ public:
         initScene();
         startLoading<T>(std::move(param));
     }
-    template <class T>
-    static void startLoading(std::any param) {
+    template <class T> static void startLoading(std::any param) {
         KVEventDispatcher::DispatchEventImm(BASE_MSG::RES_LOAD_START, std::string("开始加载"));
         exitRunningScene();
         std::shared_ptr<T> scene;
@@ -180,7 +164,7 @@ public:
             scene = std::make_shared<T>();
         } catch (const std::exception& e) {
             plat::Log::error(std::string("mgrScene.runScene:") + e.what());
-            _isSceneOpening = false; // a failed switch leaves the director ready for the next one
+            endFailedSwitch();
             return;
         }
         nextScene = scene;
@@ -214,10 +198,22 @@ public:
     static inline std::vector<PanelPtr> view_stack[PANEL_LAYER::COUNT];
     static inline std::map<std::type_index, std::weak_ptr<PanelBase>> openedPanel;
     static inline std::set<std::string> waitRouters;
+    // The transition screen of the running switch; closed by the director when the switch fails.
+    static inline std::weak_ptr<PanelBase> transitionPanel;
 
-private:
+  private:
+    // The first steps of an open: construct, give the context, record, announce.
+    template <class T> static std::shared_ptr<T> preparePanel(std::any context) {
+        auto panel = std::make_shared<T>();
+        panel->setContext(std::move(context));
+        if (!openedPanel.count(typeid(T))) openedPanel[typeid(T)] = panel;
+        announceOpen(*panel);
+        return panel;
+    }
     static void announceOpen(PanelBase& panel);
     static void openInstance(const PanelPtr& panel, SuccessCallback callback);
     static void exitRunningScene();
+    // A failed switch: closes its transition screen and leaves the director ready for the next one.
+    static void endFailedSwitch();
     static void openWaitOverlay();
 };

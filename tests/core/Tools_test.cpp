@@ -259,10 +259,13 @@ TEST(ToolsTime, SameWeekRunsSundayToSaturday) {
         {secondsOf(2025, 12, 31, 23, 59, 59), secondsOf(2026, 1, 1, 0, 0, 0), true},
         {secondsOf(2025, 12, 27, 12), secondsOf(2025, 12, 28, 12), false}, // Saturday, Sunday
         {secondsOf(2026, 1, 5, 9), secondsOf(2026, 1, 12, 9), false},      // exactly 7 days
-        // The rule compares weekdays only: a Monday and the next Monday less than 7 days later pass.
-        {secondsOf(2026, 1, 5, 9), secondsOf(2026, 1, 12, 8, 59, 59), true},
+        // Less than 7 days apart but in the next week: a Sunday and the next Sunday, a Monday and
+        // the next Monday.
+        {secondsOf(2026, 1, 4, 9), secondsOf(2026, 1, 11, 8, 59), false},
+        {secondsOf(2026, 1, 5, 9), secondsOf(2026, 1, 12, 8, 59, 59), false},
         {secondsOf(2026, 1, 7, 9), secondsOf(2026, 1, 13, 9), false}, // Wednesday, next Tuesday
         {secondsOf(2026, 1, 6), secondsOf(2026, 1, 6, 5), true},
+        {secondsOf(2026, 1, 10, 23, 59, 59), secondsOf(2026, 1, 10, 0, 0, 0), true}, // one Saturday
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Tools::isSameWeek(c.a, c.b), c.same) << c.a << " " << c.b;

@@ -1,10 +1,12 @@
 // The director's stacks, focus, visibility, single instances, wait reasons and scene switches,
 // over screens built from a small test package.
 #include "ScreensTestUtil.h"
+#include "core/CfgLoader.h"
+#include "core/TaskManager.h"
+#include "core/mgrLanguage.h"
+#include "platform/time/Random.h"
 #include "ui/PanelLoading.h"
 #include "ui/PanelWait.h"
-#include "core/CfgLoader.h"
-#include "core/mgrLanguage.h"
 
 using namespace screentest;
 
@@ -21,8 +23,7 @@ struct Counts {
     int loaded = 0, focusOn = 0, focusOff = 0, clicks = 0;
 };
 
-template <int Layer, PANEL_STYLE Style>
-struct TestPanel : PanelBase {
+template <int Layer, PANEL_STYLE Style> struct TestPanel : PanelBase {
     TestPanel() {
         panelLayer = Layer;
         panelStyle = Style;
@@ -51,7 +52,7 @@ using Special = TestPanel<1, PANEL_STYLE::SPECIAL>;
 using Top = TestPanel<5, PANEL_STYLE::DIALOG>;
 
 class DirectorTest : public ScreenTest {
-protected:
+  protected:
     void SetUp() override {
         ScreenTest::SetUp();
         ASSERT_NE(plat::ui::Package::addPackage(kPkg, "Assets/Game/fgui/t/t", {}), nullptr);
@@ -251,8 +252,10 @@ TEST_F(DirectorTest, SceneSwitchBehindLoadingScreen) {
     g_sceneLog.clear();
     std::vector<float> progress;
     std::vector<int> ends;
-    KVEventDispatcher::RegisterCommonEvent(BASE_MSG::RES_LOAD_PROGRESS, [&](const std::any& d) { progress.push_back(std::any_cast<float>(d)); });
-    KVEventDispatcher::RegisterCommonEvent(BASE_MSG::RES_LOAD_END, [&](const std::any& d) { ends.push_back(std::any_cast<int>(d)); });
+    KVEventDispatcher::RegisterCommonEvent(
+        BASE_MSG::RES_LOAD_PROGRESS, [&](const std::any& d) { progress.push_back(std::any_cast<float>(d)); });
+    KVEventDispatcher::RegisterCommonEvent(BASE_MSG::RES_LOAD_END,
+                                           [&](const std::any& d) { ends.push_back(std::any_cast<int>(d)); });
     Director::runScene<SceneA, PanelLoading>();
     auto loading = Director::findPanel<PanelLoading>();
     ASSERT_NE(loading, nullptr);
@@ -311,6 +314,121 @@ TEST_F(DirectorTest, OneBannerWatcherPerScreen) {
     EXPECT_EQ(a->bannerWatcherCount(), 1);
     EXPECT_EQ(c->bannerWatcherCount(), 1);
     CfgLoader::loaded = false;
+}
+
+// A switch behind a transition screen whose scene fails (cannot be made, or its task fails):
+// the screen closes, the failure is logged, nothing is entered and the next switch is accepted.
+TEST_F(DirectorTest, FailedSceneSwitchClosesItsLoadingScreen) {
+    ASSERT_NE(addPackage("load"), nullptr);
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"scene cannot be made", [] { Director::runScene<SceneBroken, PanelLoading>(); },
+         "mgrScene.runScene:no scene"},
+        {"task fails",
+         [] {
+             Director::runScene<SceneA, PanelLoading>();
+             ASSERT_NE(g_task, nullptr);
+             g_task->done(false);
+         },
+         "mgrSceen.onResComplete error."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_sceneLog.clear();
+        g_task.reset();
+        std::vector<int> ends;
+        KVEventDispatcher::RegisterCommonEvent(
+            BASE_MSG::RES_LOAD_END, [&](const std::any& d) { ends.push_back(std::any_cast<int>(d)); });
+        log.clear();
+        c.run();
+        auto loading = Director::findPanel<PanelLoading>();
+        frames(30);
+        EXPECT_TRUE(log.contains(c.logged));
+        EXPECT_EQ(Director::findPanel<PanelLoading>(), nullptr);
+        if (loading) EXPECT_TRUE(loading->isDisposed());
+        EXPECT_TRUE(ends.empty());
+        EXPECT_EQ(Director::getRunningScene(), nullptr);
+        EXPECT_FALSE(Director::isSceneOpening());
+        Director::runScene<SceneB>(std::any(std::string("next")));
+        EXPECT_EQ(g_sceneLog.back(), "enter B next");
+        Director::runScene<SceneB>(std::any(std::string("again"))); // leaves B for the next case
+        KVEventDispatcher::reset();
+    }
+}
+
+struct Target : TestPanel<1, PANEL_STYLE::FULL> {};
+
+// The load id of a screen opened behind a loading screen is drawn from 10000 to 99999; the
+// loading screen carries it and "RES_LOAD_END" carries it once the task is done.
+TEST_F(DirectorTest, LoadingScreenIdsSpanTheirRange) {
+    ASSERT_NE(addPackage("load"), nullptr);
+    const std::pair<float, int> cases[] = {{0.0f, 10000}, {1.0f, 99999}};
+    for (auto [draw, id] : cases) {
+        SCOPED_TRACE(id);
+        engine().setRandom(std::make_unique<plat::ScriptedRandom>(std::vector<float>{draw}));
+        std::vector<int> ends;
+        KVEventDispatcher::RegisterCommonEvent(
+            BASE_MSG::RES_LOAD_END, [&](const std::any& d) { ends.push_back(std::any_cast<int>(d)); });
+        auto task = std::make_shared<FakeTask>();
+        Director::openPanelWithLoading<Target, PanelLoading>(task);
+        auto loading = Director::findPanel<PanelLoading>();
+        ASSERT_NE(loading, nullptr);
+        EXPECT_EQ(std::any_cast<int>(loading->context), id);
+        frames(2);
+        task->done(true);
+        EXPECT_EQ(ends, std::vector<int>{id});
+        frames(30);
+        EXPECT_TRUE(loading->isDisposed()) << "closes on its own end event";
+        Director::closePanel<Target>();
+        KVEventDispatcher::reset();
+    }
+}
+
+// The task's progress reaches the loading screen as "RES_LOAD_PROGRESS"; the target screen opens
+// only when the task is done, and "RES_LOAD_END" follows its creation, before the opener's callback.
+TEST_F(DirectorTest, LoadingScreenFollowsTheTaskThenEndsAfterTheTargetExists) {
+    ASSERT_NE(addPackage("load"), nullptr);
+    engine().setRandom(std::make_unique<plat::Random>(7));
+    std::vector<std::string> order;
+    std::vector<float> progress;
+    KVEventDispatcher::RegisterCommonEvent(BASE_MSG::RES_LOAD_PROGRESS, [&](const std::any& d) {
+        progress.push_back(std::any_cast<float>(d));
+        order.push_back("progress");
+    });
+    int endId = 0;
+    KVEventDispatcher::RegisterCommonEvent(BASE_MSG::RES_LOAD_END, [&](const std::any& d) {
+        endId = std::any_cast<int>(d);
+        auto target = Director::findPanel<Target>();
+        order.push_back(target && target->resNode ? "end after target" : "end before target");
+    });
+    SuccessCallback finishSecond;
+    auto task = TaskManager::create("(t)");
+    task->addCall([](SuccessCallback cb) { cb(true); }, 1);
+    task->addCall([&](SuccessCallback cb) { finishSecond = std::move(cb); }, 1);
+    Director::openPanelWithLoading<Target, PanelLoading>(
+        task, [&](bool r) { order.push_back(r ? "callback" : "callback failed"); });
+    auto loading = Director::findPanel<PanelLoading>();
+    ASSERT_NE(loading, nullptr);
+    const int id = std::any_cast<int>(loading->context);
+    ASSERT_TRUE(stepUntil([&] { return static_cast<bool>(finishSecond); }, 30));
+    EXPECT_EQ(progress, (std::vector<float>{0.0f, 0.5f}));
+    EXPECT_FLOAT_EQ(loading->destPercent, 0.5f);
+    frames(10);
+    EXPECT_EQ(Director::findPanel<Target>(), nullptr) << "not before the task is done";
+    EXPECT_EQ(order.size(), 2u);
+    finishSecond(true);
+    frames(10);
+    EXPECT_EQ(progress, (std::vector<float>{0.0f, 0.5f, 1.0f}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"progress", "progress", "progress", "end after target", "callback"}));
+    EXPECT_EQ(endId, id);
+    frames(30);
+    EXPECT_TRUE(loading->isDisposed());
+    EXPECT_NE(Director::findPanel<Target>(), nullptr);
 }
 
 } // namespace
