@@ -61,6 +61,7 @@ void RenderDevice::clear(Color c) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, k.r, k.g, k.b, k.a);
     SDL_RenderClear(renderer_);
+    sdlPending_ = true;
 }
 
 void RenderDevice::drawItem(const DrawList& list, const DrawItem& it) {
@@ -95,48 +96,107 @@ void RenderDevice::drawRaw(const TexturePtr& texture, bool grayed, BlendMode ble
     SDL_RenderGeometry(renderer_, tex, sv, static_cast<int>(vs.size()), is.empty() ? nullptr : is.data(),
                        static_cast<int>(is.size()));
     ++drawCalls_;
+    sdlPending_ = true;
+}
+
+void RenderDevice::setScreenSurface(SDL_Surface* s) {
+    screen_ = s && s->format->format == SDL_PIXELFORMAT_RGBA32 ? s : nullptr;
+}
+
+bool RenderDevice::blitTarget(BlitTarget& out) const {
+    if (!software_ || !blitSprites_ || !screen_ || target_) return false;
+    out = {static_cast<uint8_t*>(screen_->pixels), screen_->pitch, screen_->w, screen_->h};
+    return out.pixels != nullptr;
+}
+
+TexturePtr RenderDevice::blitSource(const DrawList& list, const DrawItem& it) {
+    if (!it.texture || !it.texture->valid()) return nullptr;
+    TexturePtr tex = it.grayed ? it.texture->grayed() : it.texture;
+    if (!tex->hasPixels() || tex->isRenderTarget()) return nullptr;
+    if (!quadsOf(list.vertices(it), list.indices(it), tex->width(), tex->height(), quads_)) return nullptr;
+    return tex;
+}
+
+void RenderDevice::blitQuads(const DrawItem& it, const Texture& tex, const BlitTarget& bt) {
+    if (sdlPending_) {
+        // What SDL still holds goes into the surface first, so the order stays.
+        SDL_RenderFlush(renderer_);
+        sdlPending_ = false;
+    }
+    IntRect clip{0, 0, bt.width, bt.height};
+    if (it.clip) {
+        int32_t x0 = std::max(0, it.clip->x), y0 = std::max(0, it.clip->y);
+        int32_t x1 = std::min(bt.width, it.clip->x + it.clip->w),
+                y1 = std::min(bt.height, it.clip->y + it.clip->h);
+        clip = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
+    for (const BlitQuad& q : quads_)
+        blitter_.draw(bt, clip, tex, q, it.blend);
+    blittedQuads_ += quads_.size();
+}
+
+void RenderDevice::drawRun(const DrawList& list, const DrawPass& pass, size_t from, size_t to) {
+    if (to <= from) return;
+    if (to == from + 1) {
+        drawItem(list, pass.items[from]);
+        return;
+    }
+    batchV_.clear();
+    batchI_.clear();
+    for (size_t k = from; k < to; ++k) {
+        const DrawItem& it = pass.items[k];
+        auto base = static_cast<int32_t>(batchV_.size());
+        auto vs = list.vertices(it);
+        batchV_.insert(batchV_.end(), vs.begin(), vs.end());
+        auto is = list.indices(it);
+        if (is.empty()) {
+            for (uint32_t n = 0; n < it.vertexCount; ++n)
+                batchI_.push_back(base + static_cast<int32_t>(n));
+        } else {
+            for (int32_t idx : is)
+                batchI_.push_back(base + idx);
+        }
+    }
+    const DrawItem& first = pass.items[from];
+    drawRaw(first.texture, first.grayed, first.blend, first.clip, batchV_, batchI_);
 }
 
 void RenderDevice::execute(DrawList& list) {
     list.sort();
-    std::vector<Vertex> batchV;
-    std::vector<int32_t> batchI;
+    BlitTarget bt;
+    bool blits = blitTarget(bt);
+    if (blits && SDL_MUSTLOCK(screen_)) SDL_LockSurface(screen_);
     for (const DrawPass& pass : list.passes()) {
         if (pass.clearColor) clear(*pass.clearColor);
-        // Consecutive items with the same texture, blend and clip go out as one call.
-        size_t i = 0;
-        while (i < pass.items.size()) {
-            const DrawItem& first = pass.items[i];
-            size_t j = i + 1;
-            while (j < pass.items.size() && pass.items[j].texture == first.texture &&
-                   pass.items[j].blend == first.blend && pass.items[j].grayed == first.grayed &&
-                   sameClip(pass.items[j].clip, first.clip))
-                ++j;
-            if (j == i + 1) {
-                drawItem(list, first);
-            } else {
-                batchV.clear();
-                batchI.clear();
-                for (size_t k = i; k < j; ++k) {
-                    const DrawItem& it = pass.items[k];
-                    auto base = static_cast<int32_t>(batchV.size());
-                    auto vs = list.vertices(it);
-                    batchV.insert(batchV.end(), vs.begin(), vs.end());
-                    auto is = list.indices(it);
-                    if (is.empty()) {
-                        for (uint32_t n = 0; n < it.vertexCount; ++n)
-                            batchI.push_back(base + static_cast<int32_t>(n));
-                    } else {
-                        for (int32_t idx : is)
-                            batchI.push_back(base + idx);
-                    }
+        // Consecutive items with the same texture, blend and clip go out as one call; a blitted
+        // item ends the run before it.
+        size_t run = 0;
+        for (size_t i = 0; i < pass.items.size(); ++i) {
+            const DrawItem& it = pass.items[i];
+            if (blits) {
+                if (TexturePtr tex = blitSource(list, it)) {
+                    drawRun(list, pass, run, i);
+                    blitQuads(it, *tex, bt);
+                    run = i + 1;
+                    continue;
                 }
-                drawRaw(first.texture, first.grayed, first.blend, first.clip, batchV, batchI);
             }
-            i = j;
+            const DrawItem& first = pass.items[run];
+            if (i > run && !(it.texture == first.texture && it.blend == first.blend &&
+                             it.grayed == first.grayed && sameClip(it.clip, first.clip))) {
+                drawRun(list, pass, run, i);
+                run = i;
+            }
         }
+        drawRun(list, pass, run, pass.items.size());
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
+    if (sdlPending_) {
+        SDL_RenderFlush(renderer_);
+        sdlPending_ = false;
+    }
+    if (blits && SDL_MUSTLOCK(screen_)) SDL_UnlockSurface(screen_);
+    blitter_.endFrame();
 }
 
 std::vector<uint8_t> RenderDevice::readPixels(std::optional<IntRect> area) {

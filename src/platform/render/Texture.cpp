@@ -12,6 +12,8 @@ namespace plat {
 
 namespace {
 
+uint64_t g_nextUid = 1;
+
 SDL_Surface* wrapPixels(const std::vector<uint8_t>& px, int32_t w, int32_t h) {
     return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(px.data()), w, h, 32, w * 4,
                                               SDL_PIXELFORMAT_RGBA32);
@@ -20,7 +22,7 @@ SDL_Surface* wrapPixels(const std::vector<uint8_t>& px, int32_t w, int32_t h) {
 } // namespace
 
 Texture::Texture(int32_t w, int32_t h, std::vector<uint8_t> rgba, std::string name)
-    : width_(w), height_(h), name_(std::move(name)), pixels_(std::move(rgba)) {
+    : width_(w), height_(h), name_(std::move(name)), pixels_(std::move(rgba)), uid_(g_nextUid++) {
     if (pixels_.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4) {
         detail::mediaWarnf("texture '{}': {} bytes for {}x{}", name_, pixels_.size(), w, h);
         pixels_.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
@@ -28,7 +30,7 @@ Texture::Texture(int32_t w, int32_t h, std::vector<uint8_t> rgba, std::string na
 }
 
 Texture::Texture(int32_t w, int32_t h, bool renderTarget, std::string name)
-    : width_(w), height_(h), name_(std::move(name)), renderTarget_(renderTarget) {}
+    : width_(w), height_(h), name_(std::move(name)), renderTarget_(renderTarget), uid_(g_nextUid++) {}
 
 Texture::~Texture() {
     releaseDevice();
@@ -102,6 +104,7 @@ void Texture::destroy() {
     pixels_.shrink_to_fit();
     grayed_.reset();
     valid_ = false;
+    ++version_;
 }
 
 void Texture::setPixels(std::vector<uint8_t> rgba) {
@@ -111,6 +114,7 @@ void Texture::setPixels(std::vector<uint8_t> rgba) {
     }
     pixels_ = std::move(rgba);
     dirty_ = true;
+    ++version_;
     grayed_.reset();
 }
 

@@ -49,11 +49,15 @@ class Texture : public std::enable_shared_from_this<Texture> {
     // Writable CPU copy; the GPU texture is refreshed on its next use.
     std::vector<uint8_t>& editPixels() {
         dirty_ = true;
+        ++version_;
         grayed_.reset();
         return pixels_;
     }
     // Pixel at (x, y) with y counted from the top; transparent black outside or without pixels.
     Color32 pixel(int32_t x, int32_t y) const;
+    // Unique per texture for the life of the process; the version counts changes of its pixels.
+    uint64_t uid() const { return uid_; }
+    uint64_t version() const { return version_; }
 
     bool savePng(const std::string& path) const;
     std::vector<uint8_t> encodePng() const;
@@ -77,6 +81,8 @@ class Texture : public std::enable_shared_from_this<Texture> {
     bool valid_ = true;
     bool renderTarget_ = false;
     bool dirty_ = true;
+    uint64_t uid_;
+    uint64_t version_ = 0;
     SDL_Texture* sdl_ = nullptr;
     uint64_t deviceSerial_ = 0;
     TexturePtr grayed_;

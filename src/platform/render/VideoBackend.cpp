@@ -142,6 +142,7 @@ void HeadlessVideoBackend::makeSurface() {
     SDL_Renderer* r = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
     if (!r) detail::mediaErrorf("software renderer: {}", SDL_GetError());
     device_ = std::make_unique<RenderDevice>(r);
+    if (r) device_->setScreenSurface(surface_);
 }
 
 void HeadlessVideoBackend::rotateSurface() {
