@@ -4,8 +4,17 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/deps.sh"
 BUILD="$here/build/release"
-cmake -S "$here" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNW_TESTS=OFF -DNW_BENCH=OFF >/dev/null
-cmake --build "$BUILD" -j "$(nproc)" >/dev/null
+# Quiet when the build works; its whole output (the compiler's errors) when it does not.
+buildlog=$(mktemp)
+trap 'rm -f "$buildlog"' EXIT
+if ! { cmake -S "$here" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNW_TESTS=OFF -DNW_BENCH=OFF &&
+  cmake --build "$BUILD" -j "$(nproc)"; } >"$buildlog" 2>&1; then
+  cat "$buildlog" >&2
+  rm -f "$buildlog"
+  echo "run: the build failed (its output is above)" >&2
+  exit 1
+fi
+rm -f "$buildlog"
 args=("$@")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   case " $* " in *" --headless "*) ;; *) echo "run: no display, running headless"; args=(--headless "${args[@]}");; esac

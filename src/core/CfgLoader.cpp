@@ -3,20 +3,19 @@
 #include "core/CfgLoadImpl.h"
 #include "core/KVEventDispatcher.h"
 #include "core/ResLoader.h"
+#include "core/Tools.h"
 #include "platform/data/Fmt.h"
 #include "platform/sys/Log.h"
 
-#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <unordered_set>
 
 namespace {
 
+// The engine's wall clock, so that a run on a fake clock logs the same times every time.
 double nowMs() {
-    using namespace std::chrono;
-    return static_cast<double>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count()) /
-           1000.0;
+    return static_cast<double>(Tools::nowMillisecond());
 }
 
 std::string secondsText(double ms) {

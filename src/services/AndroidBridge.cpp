@@ -12,14 +12,19 @@ using plat::Log;
 
 namespace {
 
-[[maybe_unused]] const bool kResetHooked = (plat::Engine::addResetHook([] { KVAndroidBridge::reset(); }), true);
+[[maybe_unused]] const bool kResetHooked =
+    (plat::Engine::addResetHook([] { KVAndroidBridge::reset(); }), true);
+
+// Game files are plain names inside ".rd/"; anything else is logged and refused.
+bool checkName(const std::string& file, const char* op) {
+    if (KVSdkMiddleware::isPlainFileName(file)) return true;
+    Log::error("AndroidBridge.{}: refused file name \"{}\"", op, file);
+    return false;
+}
 
 // The game-file path of a checked name; nullopt (logged) for a name that would leave ".rd/".
 std::optional<FileSys::Path> gamePath(const std::string& file, const char* op) {
-    if (!KVSdkMiddleware::isPlainFileName(file)) {
-        Log::error("AndroidBridge.{}: refused file name \"{}\"", op, file);
-        return std::nullopt;
-    }
+    if (!checkName(file, op)) return std::nullopt;
     plat::Engine* e = plat::Engine::current();
     if (!e) {
         Log::error("AndroidBridge.{}: no engine for {}", op, file);
@@ -44,6 +49,7 @@ std::string AndroidBridge::record_path() {
 }
 
 std::string AndroidBridge::getCacheGameFile(const std::string& key) {
+    if (!checkName(key, "getCacheGameFile")) return std::string();
     return record_path() + key;
 }
 

@@ -18,6 +18,7 @@ class AndroidBridge : public KVSDKBridge {
 
     // The persistent data folder + "/.rd/" of the running engine.
     static std::string record_path();
+    // record_path() + key; the empty text (logged) for a key that is not a plain file name.
     static std::string getCacheGameFile(const std::string& key);
 
     void initSDK(BoolCallback callback, TextCallback resCallback) override;

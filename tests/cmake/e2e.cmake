@@ -26,3 +26,9 @@ if(XVFB_RUN_E2E)
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/lsan.supp:print_suppressions=0;SDL_VIDEODRIVER=x11"
     TIMEOUT 300)
 endif()
+# A seeded boot on a fixed wall clock logs the same, line for line, every time.
+foreach(mode bundle loose)
+  add_test(NAME e2e_boot_same_log_${mode}
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/boot_same_log.sh $<TARGET_FILE:nightwave> --asset-mode ${mode})
+  set_tests_properties(e2e_boot_same_log_${mode} PROPERTIES ENVIRONMENT "${_nw_e2e_env}" TIMEOUT 300)
+endforeach()

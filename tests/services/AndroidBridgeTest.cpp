@@ -43,8 +43,8 @@ TEST_F(AndroidBridgeTest, GameFilesLiveInTheRdFolderOfTheDataFolder) {
 TEST_F(AndroidBridgeTest, NamesThatWouldLeaveTheFolderAreRefused) {
     FileSys::writeAllText(dataDir.path() / "outside", "keep");
     FileSys::writeAllText(rd() / "inside", "in");
-    for (const std::string& name : std::vector<std::string>{"", ".", "..", "../outside", "/tmp/x", "a/b", "a\\b", "C:x",
-                                                             std::string("a\0b", 3)}) {
+    for (const std::string& name : std::vector<std::string>{"", ".", "..", "../outside", "/tmp/x", "a/b",
+                                                            "a\\b", "C:x", std::string("a\0b", 3)}) {
         SCOPED_TRACE(name);
         log.clear();
         EXPECT_EQ(read(name), "");
@@ -55,6 +55,41 @@ TEST_F(AndroidBridgeTest, NamesThatWouldLeaveTheFolderAreRefused) {
     EXPECT_EQ(FileSys::readAllText(dataDir.path() / "outside"), "keep");
     EXPECT_EQ(FileSys::list(dataDir.path()), (std::vector<std::string>{".rd", "outside"}));
     EXPECT_EQ(FileSys::list(rd()), std::vector<std::string>{"inside"});
+}
+
+TEST_F(AndroidBridgeTest, TheCachePathOfANameThatIsNotPlainIsEmptyAndLogged) {
+    const std::string nul("a\0b", 3);
+    struct Case {
+        std::string name;
+        std::string path; // empty: refused
+    };
+    const std::vector<Case> cases = {
+        {"record_game583", dataDir.str() + "/.rd/record_game583"},
+        {".record_game583.tmp1_0", dataDir.str() + "/.rd/.record_game583.tmp1_0"},
+        {"..x", dataDir.str() + "/.rd/..x"},
+        {"", ""},
+        {".", ""},
+        {"..", ""},
+        {"../outside", ""},
+        {"/tmp/x", ""},
+        {"a/b", ""},
+        {"a\\b", ""},
+        {"C:x", ""},
+        {nul, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        EXPECT_EQ(AndroidBridge::getCacheGameFile(c.name), c.path);
+        const auto errors = log.texts(plat::LogLevel::Error);
+        if (c.path.empty()) {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0].rfind("AndroidBridge.getCacheGameFile: refused file name", 0), 0u)
+                << errors[0];
+        } else {
+            EXPECT_TRUE(errors.empty());
+        }
+    }
 }
 
 TEST_F(AndroidBridgeTest, ReadingSweepsTheLeftoversOfAKilledWrite) {
