@@ -4,6 +4,6 @@
 set(NW_RES_SERVER "" CACHE STRING "Scheme and host of the asset-bundle server (empty: shipped bundles)")
 # Total time-out of one bundle download, in seconds.
 set(NW_BUNDLE_DOWNLOAD_TIMEOUT "120" CACHE STRING "Bundle download time-out in seconds")
-target_compile_definitions(game PUBLIC
+target_compile_definitions(nw_core PUBLIC
   NW_RES_SERVER="${NW_RES_SERVER}"
   NW_BUNDLE_DOWNLOAD_TIMEOUT=${NW_BUNDLE_DOWNLOAD_TIMEOUT})

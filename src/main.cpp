@@ -3,10 +3,10 @@
 #include <iostream>
 #include <variant>
 
+#include "app/game.h"
 #include "core/ContentCheck.h"
-#include "game.h"
-#include "platform/core/App.h"
-#include "platform/sys/EngineConfig.h"
+#include "platform/app/App.h"
+#include "platform/core/EngineConfig.h"
 #include "platform/ui/Preview.h"
 
 int main(int argc, char** argv) {

@@ -4,15 +4,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/RecordFiles.h"
 #include "core/Timer.h"
 #include "platform/core/Engine.h"
 #include "platform/data/Json.h"
 #include "platform/sys/FileSys.h"
 #include "platform/sys/Log.h"
-#include "services/KVSdkMiddleware.h"
-#include "services/SdkBridge.h"
-
-using KVSDK::KVSdkMiddleware;
 using plat::Json;
 using plat::Log;
 
@@ -36,10 +33,23 @@ std::vector<std::string> splitFiles(const std::string& list) {
     return out;
 }
 
+IRecordFiles& store() {
+    return RecordFiles::current();
+}
+
+// A name cut for a log line.
+std::string clip(std::string_view text, std::size_t max) {
+    if (text.size() <= max) return std::string(text);
+    std::size_t cut = max;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut; // on a character boundary
+    return ::fmt::format("{}...({} bytes)", text.substr(0, cut), text.size());
+}
+
 // Side-file names come from the save text: only plain names inside ".rd/" are used.
 bool acceptSideFile(const std::string& name, const char* op) {
-    if (KVSdkMiddleware::isPlainFileName(name)) return true;
-    Log::warn("FileRecord.{}: skipped side file \"{}\": not a plain file name", op, SdkBridge::clip(name, 256));
+    if (RecordFiles::isPlainFileName(name)) return true;
+    Log::warn("FileRecord.{}: skipped side file \"{}\": not a plain file name", op, clip(name, 256));
     return false;
 }
 
@@ -72,7 +82,7 @@ void FileRecord::init(std::function<void(bool)> callback) {
 
 void FileRecord::_readRecord(const std::function<void(bool)>& callback) {
     std::string text;
-    KVSdkMiddleware::readFile(RECORD_DATA_FILE, [&](const std::string& t) { text = t; });
+    store().readFile(RECORD_DATA_FILE, [&](const std::string& t) { text = t; });
     if (text.empty()) {
         Log::warn("提示] FileRecord._readRecord 存档未找到！重置存档！");
         resetRecord();
@@ -95,7 +105,7 @@ void FileRecord::_readRecord(const std::function<void(bool)>& callback) {
 
 void FileRecord::keepBadCopy(const std::string& text) {
     const std::string bad = RECORD_DATA_FILE + kBadSuffix;
-    if (KVSdkMiddleware::writeFile(bad, text))
+    if (store().writeFile(bad, text))
         Log::warn("FileRecord: the rejected record is kept as {}", bad);
     else
         Log::error("FileRecord: cannot keep the rejected record as {}", bad);
@@ -103,27 +113,29 @@ void FileRecord::keepBadCopy(const std::string& text) {
 
 std::string FileRecord::_encodeData(const Record& data) {
     Json j = Json::object();
-    for (const auto& [k, v] : data) j[k] = v;
+    for (const auto& [k, v] : data)
+        j[k] = v;
     return plat::dumpJson(j);
 }
 
 std::optional<FileRecord::Record> FileRecord::_decodeData(const std::string& text) {
     std::string why;
-    std::optional<Json> j = SdkBridge::readJson(text, why, kMaxRecordBytes, kMaxRecordDepth);
+    std::optional<Json> j = plat::tryParseJson(text, {kMaxRecordDepth, kMaxRecordBytes}, why);
     if (!j) {
         Log::error("FileRecord._decodeData " + why);
         return std::nullopt;
     }
     if (!j->is_object()) {
-        Log::error(::fmt::format("FileRecord._decodeData the record is a JSON {}, not an object", j->type_name()));
+        Log::error(
+            ::fmt::format("FileRecord._decodeData the record is a JSON {}, not an object", j->type_name()));
         return std::nullopt;
     }
     Record out;
     out.reserve(j->size());
     for (const auto& [k, v] : j->items()) {
         if (!v.is_string()) {
-            Log::error(::fmt::format("FileRecord._decodeData member \"{}\" is a {}, not a string", SdkBridge::clip(k, 256),
-                                     v.type_name()));
+            Log::error(::fmt::format("FileRecord._decodeData member \"{}\" is a {}, not a string",
+                                     clip(k, 256), v.type_name()));
             return std::nullopt;
         }
         out.insert_or_assign(k, v.get<std::string>());
@@ -169,7 +181,7 @@ bool FileRecord::flush() {
 }
 
 bool FileRecord::_writeRecord() {
-    if (!KVSdkMiddleware::writeFile(RECORD_DATA_FILE, _encodeData(*record))) {
+    if (!store().writeFile(RECORD_DATA_FILE, _encodeData(*record))) {
         // Kept marked: the next flush tries again.
         Log::warn("FileRecord._writeRecord: the record was not written; retrying at the next flush");
         bNeedFlush = true;
@@ -192,12 +204,12 @@ void FileRecord::deletFileData() {
     const std::string* files = record->get(RECORD_FILES_KEY);
     if (!files || files->empty()) return;
     for (const std::string& name : splitFiles(*files))
-        if (acceptSideFile(name, "deletFileData")) KVSdkMiddleware::deleteFile(name);
+        if (acceptSideFile(name, "deletFileData")) store().deleteFile(name);
 }
 
 void FileRecord::deletAllData(bool clear) {
     if (!record) {
-        KVSdkMiddleware::deleteFile(RECORD_DATA_FILE.empty() ? std::string("record_game583") : RECORD_DATA_FILE);
+        store().deleteFile(RECORD_DATA_FILE.empty() ? std::string("record_game583") : RECORD_DATA_FILE);
         return;
     }
     deletFileData();
@@ -207,7 +219,7 @@ void FileRecord::deletAllData(bool clear) {
     }
     record->insert_or_assign(RECORD_VERSION_KEY, std::string(RECORD_VERSION) + std::to_string(123698745));
     record->insert_or_assign(RECORD_FILES_KEY, "");
-    KVSdkMiddleware::deleteFile(RECORD_DATA_FILE);
+    store().deleteFile(RECORD_DATA_FILE);
 }
 
 void FileRecord::setDataToFile(const std::string& file, const std::string& value) {
@@ -223,7 +235,7 @@ void FileRecord::setDataToFile(const std::string& file, const std::string& value
             markFlush();
         }
     }
-    KVSdkMiddleware::writeFile(file, value);
+    store().writeFile(file, value);
 }
 
 void FileRecord::getDataFromFile(const std::string& file, std::function<void(const std::string&)> callback) {
@@ -231,7 +243,7 @@ void FileRecord::getDataFromFile(const std::string& file, std::function<void(con
         if (callback) callback("");
         return;
     }
-    KVSdkMiddleware::readFile(file, std::move(callback));
+    store().readFile(file, std::move(callback));
 }
 
 void FileRecord::reset() {

@@ -1,6 +1,7 @@
 // The save record: every module's lasting state as one dictionary of string keys to string
 // values, read once at start-up and written back as one JSON text whenever it has changed, at
-// most every 3 s, through the SDK middleware's file calls ("record_game583" in ".rd/").
+// most every 3 s ("record_game583"), through the record files that RecordFiles holds: the SDK
+// middleware's file calls once the services layer has installed them.
 #pragma once
 
 #include <cstddef>

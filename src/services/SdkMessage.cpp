@@ -15,35 +15,6 @@ std::unordered_map<std::string, std::unique_ptr<SdkBridge::ParserBase>>& callbac
     return map;
 }
 
-// Walks a text that the reader refused and says why: its syntax error or its nesting.
-struct WhyNot : nlohmann::json_sax<Json> {
-    explicit WhyNot(std::size_t limit) : maxDepth(limit) {}
-    std::size_t maxDepth;
-    std::string why;
-    std::size_t depth = 0;
-    bool open() {
-        if (++depth <= maxDepth) return true;
-        why = ::fmt::format("nesting deeper than {} levels", maxDepth);
-        return false;
-    }
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return open(); }
-    bool key(string_t&) override { return true; }
-    bool end_object() override { return --depth, true; }
-    bool start_array(std::size_t) override { return open(); }
-    bool end_array() override { return --depth, true; }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
-        why = ex.what();
-        return false;
-    }
-};
-
 } // namespace
 
 std::vector<SdkBridge::Wait>& SdkBridge::waits() {
@@ -57,22 +28,7 @@ void SdkBridge::endWaits(const std::string& cmd) {
 
 std::optional<Json> SdkBridge::readJson(std::string_view text, std::string& why, std::size_t maxBytes,
                                         std::size_t maxDepth) {
-    if (auto v = plat::tryParseJson(text, {maxDepth, maxBytes})) return v;
-    if (text.empty()) {
-        why = "empty text";
-    } else if (text.size() > maxBytes) {
-        why = ::fmt::format("text of {} bytes is over the limit of {} bytes", text.size(), maxBytes);
-    } else {
-        // The reader's own message, found without building anything.
-        WhyNot sax(maxDepth);
-        try {
-            Json::sax_parse(text, &sax);
-        } catch (const std::exception& e) {
-            sax.why = e.what();
-        }
-        why = sax.why.empty() ? std::string("not a JSON text") : sax.why;
-    }
-    return std::nullopt;
+    return plat::tryParseJson(text, {maxDepth, maxBytes}, why);
 }
 
 bool SdkBridge::hasCmd(const std::string& path) {

@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 
+#include "platform/app/Registration.h"
 #include "platform/net/HttpService.h"
 
 #include <atomic>
@@ -44,6 +45,7 @@ void EngineFixture::TearDown() { engine_.reset(); }
 
 void EngineFixture::resetEngine() {
     engine_.reset();
+    plat::registerEngineComponents();
     engine_ = std::make_unique<plat::Engine>(config);
     // 2026-01-05 09:00:00 local, a Monday, zone UTC+8.
     auto fake = std::make_unique<plat::FakeClock>(plat::kUnixEpochTicks + int64_t{1767574800} * plat::kTicksPerSecond +

@@ -22,6 +22,7 @@
 #include "platform/data/Json.h"
 #include "platform/sys/FileSys.h"
 #include "platform/sys/Log.h"
+#include "services/RecordFilesHook.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ int runChild(const std::string& dir) {
     config.noAudio = true;
     config.dataDir = dir;
     plat::Engine engine(config);
+    KVSDK::installRecordFiles();
     FileRecord::init([](bool) {});
     int64_t gen = 0;
     if (auto g = FileRecord::getData("gen")) gen = std::strtoll(g->c_str(), nullptr, 10);

@@ -2,7 +2,7 @@
 #include <SDL_mixer.h>
 
 #include "platform/audio/Audio.h"
-#include "platform/render/RenderLog.h"
+#include "platform/sys/MediaLog.h"
 
 namespace plat {
 

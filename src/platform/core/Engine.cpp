@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/core/Diag.h"
-#include "platform/core/Registration.h"
 
 namespace plat {
 
@@ -43,7 +42,6 @@ Engine::Engine(const EngineConfig& config)
       random_(std::make_unique<Random>(config.seed ? *config.seed : Random::clockSeed())),
       world_(std::make_unique<World>()), previous_(gCurrent) {
     gCurrent = this;
-    registerEngineComponents();
     time_.setTimeScale(config.timeScale);
 #ifdef NW_RESOURCES_DIR
     // Built-in texts the build makes (the bundle manifest) live in the build tree.

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/EngineConfig.h"
 #include "platform/scene/World.h"
 #include "platform/sys/BuiltinResources.h"
-#include "platform/sys/EngineConfig.h"
 #include "platform/sys/FileSys.h"
 #include "platform/sys/MainThreadQueue.h"
 #include "platform/time/Clock.h"

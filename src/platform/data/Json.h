@@ -28,6 +28,9 @@ struct ParseLimits {
 // Parses a JSON text. A leading UTF-8 BOM is skipped. Empty, invalid, too deep or too large input
 // gives nullopt. Never throws and never logs.
 std::optional<Json> tryParseJson(std::string_view text, ParseLimits limits = {});
+// The same, with the reason of a refusal in `why`: empty, over the size limit, too deep, or the
+// reader's syntax error.
+std::optional<Json> tryParseJson(std::string_view text, ParseLimits limits, std::string& why);
 
 // Compact JSON text, members in their stored order. Invalid UTF-8 in strings is replaced by
 // U+FFFD instead of throwing. NaN and infinities are written as null.

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/render/RenderLog.h"
+#include "platform/sys/MediaLog.h"
 
 namespace plat {
 

@@ -1,6 +1,6 @@
 #include "platform/render/MediaDecoders.h"
 
-#include "platform/render/RenderLog.h"
+#include "platform/sys/MediaLog.h"
 
 namespace plat::media {
 

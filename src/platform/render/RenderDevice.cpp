@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <set>
 
-#include "platform/render/RenderLog.h"
 #include "platform/render/SdlGeometry.h"
+#include "platform/sys/MediaLog.h"
 
 namespace plat {
 

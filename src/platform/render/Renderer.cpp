@@ -5,11 +5,11 @@
 #include "platform/core/Diag.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Drawable.h"
-#include "platform/render/RenderLog.h"
 #include "platform/render/SpriteDraw.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 #include "platform/sys/Log.h"
+#include "platform/sys/MediaLog.h"
 
 namespace plat {
 
@@ -32,12 +32,6 @@ Renderer::Renderer(Engine& e) : engine_(e) {
     vc.width = cfg.windowWidth;
     vc.height = cfg.windowHeight;
     video_ = createVideoBackend(cfg.headless, vc);
-    if (video_->window()) gui_ = ImGuiBackend::create(video_->window());
-    if (!gui_) {
-        auto rec = std::make_unique<RecordingGui>();
-        recording_ = rec.get();
-        gui_ = std::move(rec);
-    }
 
     e.addPhaseHook(
         Phase::Input,
@@ -53,13 +47,6 @@ Renderer::Renderer(Engine& e) : engine_(e) {
     e.addPhaseHook(
         Phase::Render, [this] { buildDrawList(); }, 0, this);
     e.addPhaseHook(
-        Phase::Render,
-        [this] {
-            gui_->beginFrame(video_->size(), engine_.time().unscaledDeltaTime());
-            Gui::setBackend(gui_.get());
-        },
-        90, this);
-    e.addPhaseHook(
         Phase::Render, [this] { render(); }, 110, this);
     e.addPhaseHook(
         Phase::EndOfFrame, [this] { endOfFrame(); }, 100, this);
@@ -69,7 +56,6 @@ Renderer::Renderer(Engine& e) : engine_(e) {
 
 Renderer::~Renderer() {
     engine_.removePhaseHooks(this);
-    if (Gui::backend() == gui_.get()) Gui::setBackend(nullptr);
 }
 
 void Renderer::addUiDrawer(const void* owner, UiDrawer fn, int order) {
@@ -123,8 +109,6 @@ void Renderer::buildDrawList() {
 }
 
 void Renderer::render() {
-    gui_->endFrame(list_);
-    if (Gui::backend() == gui_.get()) Gui::setBackend(nullptr);
     video_->beginFrame(clearColor);
     device().execute(list_);
     ++framesRendered_;

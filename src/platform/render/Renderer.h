@@ -1,5 +1,5 @@
 // The render service: the video backend, the frame's draw list built from the scene at F16
-// (cameras, then the UI, then the immediate GUI), end-of-frame capture and present.
+// (cameras, then the UI; the immediate GUI adds its pass after them), end-of-frame capture and present.
 #pragma once
 
 #include <functional>
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
-#include "platform/gui/Gui.h"
 #include "platform/render/Font.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteMesh.h"
@@ -46,9 +45,6 @@ class Renderer : public Service {
     RenderDevice& device() { return video_->device(); }
     Vec2i screenSize() const { return video_->size(); }
     Orientation orientation() const { return video_->orientation(); }
-    IGuiBackend& gui() { return *gui_; }
-    // Headless engines record the immediate GUI; null in windowed runs.
-    RecordingGui* recordingGui() { return recording_; }
 
     // Drawn behind everything when no camera clears.
     Color clearColor = Color::black();
@@ -79,8 +75,6 @@ class Renderer : public Service {
 
     Engine& engine_;
     std::unique_ptr<IVideoBackend> video_;
-    std::unique_ptr<IGuiBackend> gui_;
-    RecordingGui* recording_ = nullptr;
     DrawList list_;
     struct Drawer {
         const void* owner;

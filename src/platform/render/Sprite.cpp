@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/render/RenderLog.h"
+#include "platform/sys/MediaLog.h"
 
 namespace plat {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/render/RenderDevice.h"
-#include "platform/render/RenderLog.h"
+#include "platform/sys/MediaLog.h"
 
 namespace plat {
 

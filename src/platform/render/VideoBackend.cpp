@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "platform/render/RenderLog.h"
+#include "platform/sys/MediaLog.h"
 
 namespace plat {
 

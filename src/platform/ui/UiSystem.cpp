@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-#include "platform/core/Platform.h"
 #include "platform/input/Input.h"
+#include "platform/input/InputService.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/Texture.h"
 #include "platform/ui/Tween.h"
 
@@ -14,8 +15,8 @@ UiSystem::UiSystem(Engine& e) : engine_(e), root_(std::make_shared<Root>()) {
     root_->setScreenSize(1024, 576);
     root_->setDesignSize(1024, 576, Match::WidthOrHeight);
     // A toolkit made after the window opened starts at the window's size, not the design size.
-    if (Platform* pf = e.findService<Platform>()) {
-        Vec2i sz = pf->screenSize();
+    if (Renderer* r = e.findService<Renderer>()) {
+        Vec2i sz = r->screenSize();
         if (sz.x > 0 && sz.y > 0) setScreenSize(static_cast<float>(sz.x), static_cast<float>(sz.y));
     }
     e.addPhaseHook(Phase::UiInput, [this] { inputPhase(); }, 0, this);
@@ -43,12 +44,13 @@ void UiSystem::queueTouch(int id, TouchPhase phase, Vec2 pos) { queue_.push_back
 
 void UiSystem::inputPhase() {
     if (source_) source_(*this);
-    else if (Platform* pf = engine_.findService<Platform>()) {
-        Vec2i sz = pf->screenSize();
+    else if (Renderer* r = engine_.findService<Renderer>(); r && engine_.findService<InputService>()) {
+        Input& input = engine_.service<InputService>().state();
+        Vec2i sz = r->screenSize();
         if (sz.x > 0 && sz.y > 0 && (sz.x != root_->screenSize().x || sz.y != root_->screenSize().y))
             setScreenSize(static_cast<float>(sz.x), static_cast<float>(sz.y));
-        float h = static_cast<float>(pf->input().screenSize().y);
-        for (const plat::TouchEvent& ev : pf->input().touchEvents()) {
+        float h = static_cast<float>(input.screenSize().y);
+        for (const plat::TouchEvent& ev : input.touchEvents()) {
             Vec2 p{ev.position.x, h - ev.position.y};
             switch (ev.phase) {
             case plat::TouchPhase::Began: queueTouch(ev.id, TouchPhase::Began, p); break;
@@ -76,7 +78,7 @@ void UiSystem::updatePhase(float dt) { root_->update(dt); }
 void UiSystem::renderPhase() {
     root_->buildDrawList(list_);
     if (presenter_) presenter_(list_);
-    else if (Platform* pf = engine_.findService<Platform>()) submitToEngine(list_, pf->drawList());
+    else if (Renderer* r = engine_.findService<Renderer>()) submitToEngine(list_, r->drawList());
 }
 
 void submitToEngine(const DrawList& ui, plat::DrawList& out) {

@@ -4,7 +4,9 @@
 
 #include "../../services/RecordingBridge.h"
 #include "core/FileRecord.h"
+#include "core/RecordFiles.h"
 #include "platform/sys/FileSys.h"
+#include "services/RecordFilesHook.h"
 #include "services/SdkBridge.h"
 #include "support/EngineFixture.h"
 
@@ -17,7 +19,9 @@ constexpr const char* kFile = "record_game583";
 
 class FileRecordTest : public nwtest::EngineFixture {
   protected:
-    FileRecordTest() : bridge(sdktest::RecordingBridge::bind()) {}
+    // The record's files go through the middleware, as at boot.
+    FileRecordTest() : bridge(sdktest::RecordingBridge::bind()) { KVSDK::installRecordFiles(); }
+    ~FileRecordTest() override { RecordFiles::install(nullptr); }
 
     FileSys::Path rd() const { return dataDir.path() / ".rd"; }
     FileSys::Path recordPath() const { return rd() / kFile; }

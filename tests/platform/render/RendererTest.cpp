@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "EngineFixture.h"
+#include "platform/gui/GuiService.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
@@ -205,12 +206,12 @@ class GuiProbe : public Component {
 };
 
 TEST_F(RendererTest, OnGuiHooksDrawThroughTheRecordingGui) {
-    renderer();
+    RecordingGui* gui = engine().service<GuiService>().recording();
     world().createObject("Main")->addComponent<GuiProbe>();
     step(2);
-    ASSERT_NE(renderer().recordingGui(), nullptr);
-    EXPECT_EQ(renderer().recordingGui()->labels(), (std::vector<std::string>{"FSP:60"}));
-    EXPECT_FLOAT_EQ(renderer().recordingGui()->items()[1].y, 100);
+    ASSERT_NE(gui, nullptr);
+    EXPECT_EQ(gui->labels(), (std::vector<std::string>{"FSP:60"}));
+    EXPECT_FLOAT_EQ(gui->items()[1].y, 100);
 }
 
 TEST_F(RendererTest, TemplatesCarrySpriteRendererAndCamera) {

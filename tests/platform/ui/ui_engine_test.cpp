@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "support/EngineFixture.h"
-#include "platform/core/Platform.h"
+#include "platform/app/Platform.h"
 #include "platform/render/SpriteRenderer.h"
-#include "platform/ui/Painter.h"
 #include "platform/scene/Layers.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
+#include "platform/ui/Painter.h"
 #include "platform/ui/Tween.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
+#include "support/EngineFixture.h"
 
 namespace uitest {
 namespace {

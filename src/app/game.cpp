@@ -1,6 +1,6 @@
 // The game library: its entry point for the app.
-#include "game.h"
+#include "app/game.h"
 
-#include "core/Main.h"
+#include "app/Main.h"
 
 void bootGame(plat::Engine&) { Main::boot(); }

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/core/Engine.h"
-#include "platform/sys/EngineConfig.h"
+#include "platform/core/EngineConfig.h"
 
 namespace plat {
 

@@ -1,4 +1,4 @@
-#include "core/StartupPlan.h"
+#include "app/StartupPlan.h"
 
 #include "core/mgrLanguage.h"
 #include "platform/scene/SceneObject.h"

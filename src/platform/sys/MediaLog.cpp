@@ -1,4 +1,4 @@
-#include "platform/render/RenderLog.h"
+#include "platform/sys/MediaLog.h"
 
 #include <cstdio>
 #include <fstream>

@@ -3,8 +3,8 @@
 #include <fstream>
 
 #include "EngineFixture.h"
-#include "platform/core/App.h"
-#include "platform/core/Platform.h"
+#include "platform/app/App.h"
+#include "platform/app/Platform.h"
 #include "platform/render/Texture.h"
 
 using namespace plat;

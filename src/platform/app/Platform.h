@@ -4,7 +4,7 @@
 
 #include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
-#include "platform/gui/Gui.h"
+#include "platform/gui/GuiService.h"
 #include "platform/input/Input.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/VideoBackend.h"
@@ -35,6 +35,7 @@ class Platform : public Service {
     Renderer& renderer_;
     InputService& input_;
     AudioService& audio_;
+    GuiService& gui_;
 };
 
 } // namespace plat

@@ -1,4 +1,4 @@
-#include "platform/sys/EngineConfig.h"
+#include "platform/core/EngineConfig.h"
 
 #include <charconv>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sys/EngineConfig.h"
+#include "platform/core/EngineConfig.h"
 
 namespace plat {
 namespace {

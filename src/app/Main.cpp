@@ -1,21 +1,22 @@
-#include "core/Main.h"
+#include "app/Main.h"
 
+#include "app/SceneBase.h"
 #include "core/AssetBundleManager.h"
 #include "core/KVEventDispatcher.h"
 #include "core/ResLoader.h"
-#include "core/SceneBase.h"
 #include "core/mgrLanguage.h"
+#include "platform/app/Platform.h"
+#include "platform/assets/AssetDecoders.h"
 #include "platform/assets/BundleManifest.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Platform.h"
 #include "platform/data/Fmt.h"
-#include "platform/assets/AssetDecoders.h"
 #include "platform/render/Font.h"
 #include "platform/render/MediaDecoders.h"
 #include "platform/sys/Log.h"
 #include "platform/time/Routine.h"
 #include "platform/ui/Package.h"
 #include "platform/ui/UiSystem.h"
+#include "services/RecordFilesHook.h"
 #include "services/SdkBridge.h"
 #include "services/mgrSdk.h"
 #include "ui/Director.h"
@@ -56,6 +57,8 @@ void Main::onStart() {
         plat::Engine::addResetHook([] { Main::reset(); });
     }
     world().dontDestroyOnLoad(&object());
+    // The save record's files go through the SDK middleware.
+    KVSDK::installRecordFiles();
     SdkBridge::init();
     object().addComponent<mgrSdk>();
     mgrSdk::getBaseChannelInfo();

@@ -1,10 +1,11 @@
-#include "platform/core/App.h"
+#include "platform/app/App.h"
 
 #include <atomic>
 #include <csignal>
 
+#include "platform/app/Platform.h"
+#include "platform/app/Registration.h"
 #include "platform/core/Diag.h"
-#include "platform/core/Platform.h"
 #include "platform/render/Renderer.h"
 #include "platform/sys/Log.h"
 #include "platform/time/FrameClock.h"
@@ -33,6 +34,7 @@ int App::run(const std::function<void(Engine&)>& boot) {
     std::signal(SIGTERM, onSignal);
     gSignalled = false;
 
+    registerEngineComponents();
     engine_ = std::make_unique<Engine>(config_);
     Engine& e = *engine_;
     Platform& pf = e.service<Platform>();

@@ -1,4 +1,4 @@
-#include "platform/core/Registration.h"
+#include "platform/app/Registration.h"
 
 #include "platform/effects/Effects.h"
 #include "platform/nav/PathAgent.h"

@@ -1,1 +1,0 @@
-// The engine layer is assembled from the folders below.
