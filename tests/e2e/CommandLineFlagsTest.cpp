@@ -8,10 +8,10 @@
 #include "EngineFixture.h"
 #include "core/KVMath.h"
 #include "core/Tools.h"
-#include "platform/core/App.h"
+#include "platform/app/App.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
-#include "platform/sys/EngineConfig.h"
+#include "platform/core/EngineConfig.h"
 #include "platform/sys/Log.h"
 #include "platform/time/Clock.h"
 

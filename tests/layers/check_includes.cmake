@@ -14,8 +14,7 @@ set(rules
   "battle|^app/" "combat|^app/" "ui|^app/" "progression|^app/" "screens|^app/" "services|^app/"
   "sdk|^app/" "debug|^app/")
 # Includes that are known and on their way out: "file|include".
-set(allowed
-  "core/ObjExtentions.cpp|battle/SpriteSheetPlayer.h")
+set(allowed)
 
 set(problems "")
 foreach(rule ${rules})
