@@ -69,14 +69,15 @@ void KVWebRequest::reset() {
     texture2dCallbacks().clear();
 }
 
+std::string KVWebRequest::gameResFileHost = NW_GAME_RES_FILE_HOST;
+std::string KVWebRequest::analyticsHost = NW_ANALYTICS_HOST;
+
 std::string KVWebRequest::policyUrl() {
-    const std::string host = NW_GAME_RES_FILE_HOST;
-    return host.empty() ? std::string() : "https://" + host + kPolicyPath;
+    return gameResFileHost.empty() ? std::string() : "https://" + gameResFileHost + kPolicyPath;
 }
 
 std::string KVWebRequest::batchUploadUrl() {
-    const std::string host = NW_ANALYTICS_HOST;
-    return host.empty() ? std::string() : "http://" + host + kBatchUploadPath;
+    return analyticsHost.empty() ? std::string() : "http://" + analyticsHost + kBatchUploadPath;
 }
 
 plat::HttpClient& KVWebRequest::client() {

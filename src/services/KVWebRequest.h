@@ -54,7 +54,11 @@ class KVWebRequest : public plat::Component {
     // Hands a finished download to the URL's waiting list.
     static void onLoadFinish(const std::string& url, plat::TexturePtr texture);
 
-    // Endpoint URLs from the build's hosts ("" when the host is not set).
+    // Hosts of the endpoints ("host[:port]", no scheme), the build's settings by default; "" leaves
+    // an endpoint off.
+    static std::string gameResFileHost;
+    static std::string analyticsHost;
+    // Endpoint URLs from those hosts ("" when the host is not set).
     static std::string policyUrl();
     static std::string batchUploadUrl();
 

@@ -4,11 +4,11 @@ foreach(mode bundle loose)
   add_test(NAME e2e_boot_${mode} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/boot.sh $<TARGET_FILE:nightwave> ${mode})
   set_tests_properties(e2e_boot_${mode} PROPERTIES ENVIRONMENT "${_nw_e2e_env}" TIMEOUT 300)
 endforeach()
-add_test(NAME e2e_run_sh_screenshot
-  COMMAND bash -c "$<TARGET_FILE:nightwave> --headless --seconds 2 --data-dir $(mktemp -d) --screenshot ${CMAKE_BINARY_DIR}/shot.png && test -s ${CMAKE_BINARY_DIR}/shot.png")
-set_tests_properties(e2e_run_sh_screenshot PROPERTIES ENVIRONMENT "${_nw_e2e_env}" TIMEOUT 120)
-add_test(NAME e2e_bad_flag COMMAND $<TARGET_FILE:nightwave> --no-such-flag)
-set_tests_properties(e2e_bad_flag PROPERTIES WILL_FAIL TRUE)
+add_test(NAME e2e_headless_screenshot
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/headless_shot.sh $<TARGET_FILE:nightwave>)
+set_tests_properties(e2e_headless_screenshot PROPERTIES ENVIRONMENT "${_nw_e2e_env}" TIMEOUT 120)
+add_test(NAME e2e_bad_flag COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/bad_flags.sh $<TARGET_FILE:nightwave>)
+set_tests_properties(e2e_bad_flag PROPERTIES ENVIRONMENT "${_nw_e2e_env}" TIMEOUT 60)
 add_test(NAME e2e_check_content COMMAND $<TARGET_FILE:nightwave> --check-content ${CMAKE_SOURCE_DIR}/assets)
 foreach(variant portrait nochannel nolanguage)
   add_test(NAME e2e_boot_${variant}
@@ -18,8 +18,8 @@ endforeach()
 add_test(NAME e2e_headless_screenshots
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/loading_shots.sh $<TARGET_FILE:nightwave> ${CMAKE_BINARY_DIR}/screenshots headless)
 set_tests_properties(e2e_headless_screenshots PROPERTIES ENVIRONMENT "${_nw_e2e_env}" TIMEOUT 300)
-find_program(XVFB_RUN_E2E xvfb-run)
-if(XVFB_RUN_E2E)
+find_program(XVFB_SERVER_E2E Xvfb)
+if(XVFB_SERVER_E2E)
   add_test(NAME e2e_window_screenshots
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/loading_shots.sh $<TARGET_FILE:nightwave> ${CMAKE_BINARY_DIR}/screenshots)
   set_tests_properties(e2e_window_screenshots PROPERTIES

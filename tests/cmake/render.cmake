@@ -2,10 +2,11 @@
 # dummy audio driver.
 if(TARGET platform_tests)
   set(_nw_san "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/lsan.supp:print_suppressions=0")
-  find_program(XVFB_RUN xvfb-run)
-  if(XVFB_RUN)
+  find_program(XVFB_SERVER Xvfb)
+  if(XVFB_SERVER)
+    # A server of its own (tests/e2e/xvfb.sh), so parallel ctest runs never share a display.
     add_test(NAME platform_window_backend
-      COMMAND ${XVFB_RUN} -a $<TARGET_FILE:platform_tests> --gtest_filter=WindowBackend.*)
+      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/xvfb.sh $<TARGET_FILE:platform_tests> --gtest_filter=WindowBackend.*)
     set_tests_properties(platform_window_backend PROPERTIES
       ENVIRONMENT "NW_WINDOW_TEST=1;SDL_VIDEODRIVER=x11;SDL_AUDIODRIVER=dummy;${_nw_san}"
       TIMEOUT 120)

@@ -2,6 +2,3 @@
 if(TARGET ui_tests)
   target_compile_definitions(ui_tests PRIVATE NW_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 endif()
-if(TARGET ui_tests AND EXISTS ${CMAKE_SOURCE_DIR}/src/core/TaskManager.h)
-  target_compile_definitions(ui_tests PRIVATE NW_VIEW_PRELOAD_TASK=1)
-endif()

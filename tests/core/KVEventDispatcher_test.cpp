@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -256,13 +258,18 @@ TEST(EventIds, ValuesEqualTheirNamesExceptRightMouseUp) {
 TEST_F(EventBus, LockedModeAcceptsEventsQueuedFromAnotherThread) {
     KVEventDispatcher::Dispatcher bus(false);
     Owner a;
-    int delivered = 0;
-    bus.RegisterEvent("E", &a, [&](const std::any&) { ++delivered; });
+    std::vector<int> delivered;
+    bus.RegisterEvent("E", &a, [&](const std::any& d) { delivered.push_back(std::any_cast<int>(d)); });
     std::thread producer([&] {
         for (int i = 0; i < 2000; ++i) bus.DispatchEvent("E", i);
     });
-    while (delivered < 2000) bus.Update();
+    // Bounded: a lost event fails the test instead of hanging it.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (delivered.size() < 2000 && std::chrono::steady_clock::now() < end)
+        bus.Update();
     producer.join();
     bus.Update();
-    EXPECT_EQ(delivered, 2000);
+    std::vector<int> expected(2000);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(delivered, expected) << "every event once, in the order queued";
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
+#include <set>
 
 #include "core/KVMath.h"
 #include "platform/time/Random.h"
@@ -43,13 +45,34 @@ TEST_F(KVMathRandom, IntegerRangesAreInclusiveAtBothEnds) {
 }
 
 TEST_F(KVMathRandom, RangeExtremesDoNotOverflow) {
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
     seed(1);
-    for (int i = 0; i < 100; ++i) {
-        const int r = KVMath::random(2147483640, 2147483647);
+    std::set<int> top;
+    // The whole int range: every quarter of it is reached, both signs included.
+    std::map<int, int> quarters;
+    for (int i = 0; i < 400; ++i) {
+        const int r = KVMath::random(2147483640, kMax);
         EXPECT_GE(r, 2147483640);
-        const int s = KVMath::random(-2147483647 - 1, 2147483647);
-        (void)s;
+        top.insert(r);
+        const int64_t s = KVMath::random(kMin, kMax);
+        ++quarters[static_cast<int>((s - kMin) >> 30)];
     }
+    EXPECT_EQ(top.size(), 8u);
+    EXPECT_EQ(*top.rbegin(), kMax);
+    EXPECT_EQ(quarters.size(), 4u);
+    for (auto [q, count] : quarters)
+        EXPECT_NEAR(count, 100, 40) << "quarter " << q;
+    // The ends of the full range map onto its ends.
+    struct Case {
+        float value;
+        int expected;
+    };
+    for (Case c : {Case{0.0f, kMin}, Case{0.5f, 0}, Case{1.0f, kMax}}) {
+        engine().setRandom(std::make_unique<plat::ScriptedRandom>(std::vector<float>{c.value}));
+        EXPECT_EQ(KVMath::random(kMin, kMax), c.expected) << c.value;
+    }
+    seed(1);
     EXPECT_EQ(KVMath::random(7, 7), 7);
     // Reversed bounds follow the engine's range: (max + 1, min].
     for (int i = 0; i < 200; ++i) {

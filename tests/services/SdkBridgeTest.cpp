@@ -54,7 +54,8 @@ TEST_F(SdkBridgeTest, MalformedAnswersAreLoggedAndDropped) {
     const std::string huge = R"({"cmd":"/c/openAdvResult","data":{"msg":")" + std::string(SdkBridge::kMaxBytes, 'x') + "\"}}";
     struct Case {
         std::string text;
-        std::vector<std::string> firstErrors; // the leading error lines
+        // The leading error lines, each by its start; an empty entry stands for an empty line.
+        std::vector<std::string> firstErrors;
     };
     const std::vector<Case> cases = {
         {"not json", {"解析sdk消息失败:"}},
@@ -82,8 +83,12 @@ TEST_F(SdkBridgeTest, MalformedAnswersAreLoggedAndDropped) {
         SdkBridge::recieveFromSdk(c.text);
         const auto e = errors();
         ASSERT_GE(e.size(), c.firstErrors.size());
-        for (size_t i = 0; i < c.firstErrors.size(); ++i)
-            EXPECT_EQ(e[i].rfind(c.firstErrors[i], 0), 0u) << e[i].substr(0, 200);
+        for (size_t i = 0; i < c.firstErrors.size(); ++i) {
+            if (c.firstErrors[i].empty())
+                EXPECT_EQ(e[i], "") << "line " << i;
+            else
+                EXPECT_EQ(e[i].rfind(c.firstErrors[i], 0), 0u) << e[i].substr(0, 200);
+        }
     }
     EXPECT_EQ(calls, 0);
     // The text itself follows the reader's message.

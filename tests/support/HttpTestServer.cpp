@@ -71,7 +71,14 @@ HttpTestServer::HttpTestServer(double lifetimeSeconds) : server_(std::make_uniqu
         port_ = 0;
         return;
     }
-    listener_ = std::thread([this] { server_->listen_after_bind(); });
+    listener_ = std::thread([this] {
+        server_->listen_after_bind();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopped_ = true;
+        }
+        stoppedCv_.notify_all();
+    });
     watchdog_ = std::thread([this, lifetimeSeconds] {
         std::unique_lock<std::mutex> lock(mutex_);
         stopCv_.wait_for(lock, std::chrono::duration<double>(lifetimeSeconds),
@@ -128,6 +135,11 @@ std::vector<RecordedHttpRequest> HttpTestServer::requests() const {
 std::size_t HttpTestServer::requestCount() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return requests_.size();
+}
+
+bool HttpTestServer::waitUntilStopped(double seconds) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return stoppedCv_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopped_; });
 }
 
 } // namespace plat::test

@@ -47,6 +47,8 @@ class HttpTestServer {
 
     std::vector<RecordedHttpRequest> requests() const;
     std::size_t requestCount() const;
+    // Waits until the server has stopped listening (its lifetime ran out); false after `seconds`.
+    bool waitUntilStopped(double seconds) const;
 
   private:
     struct Script {
@@ -63,7 +65,9 @@ class HttpTestServer {
     std::thread watchdog_;
     mutable std::mutex mutex_;
     std::condition_variable stopCv_;
+    mutable std::condition_variable stoppedCv_;
     std::atomic<bool> stopping_{false};
+    bool stopped_ = false; // the listener has returned; guarded by mutex_
     std::map<std::string, Script> scripts_;
     std::vector<RecordedHttpRequest> requests_;
     int port_ = 0;

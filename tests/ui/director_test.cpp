@@ -64,9 +64,35 @@ TEST_F(DirectorTest, LayersAreNamedAndOrdered) {
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(Director::getLayer(i)->name(), "Layer" + std::to_string(i));
         EXPECT_EQ(root->getChildIndex(Director::getLayer(i)), i);
-        EXPECT_EQ(PANEL_LAYER::z(i), 1000 - 500 * i);
     }
     EXPECT_EQ(Director::getDialogLayer(), Director::getLayer(1));
+    EXPECT_EQ(Director::getLayer(-1), nullptr);
+    EXPECT_EQ(Director::getLayer(7), nullptr);
+}
+
+TEST_F(DirectorTest, AScreenOnAHigherLayerCoversOneBelowWhateverTheOpeningOrder) {
+    // Opened from the top down, all at the same place: the highest open layer takes the touch.
+    std::vector<std::pair<int, std::shared_ptr<PanelBase>>> open = {
+        {PANEL_LAYER::TOP, Director::openPanel<TestPanel<PANEL_LAYER::TOP, PANEL_STYLE::DIALOG>>()},
+        {PANEL_LAYER::UI_TOP, Director::openPanel<TestPanel<PANEL_LAYER::UI_TOP, PANEL_STYLE::DIALOG>>()},
+        {PANEL_LAYER::BOTTOM, Director::openPanel<TestPanel<PANEL_LAYER::BOTTOM, PANEL_STYLE::DIALOG>>()},
+    };
+    for (auto& [layer, p] : open)
+        ASSERT_TRUE(p && p->isLoaded()) << layer;
+    const plat::Vec2 centre = open[0].second->localToGlobal({100, 50});
+    // The layer of the node under the centre, -1 for none.
+    auto layerHit = [&] {
+        plat::ui::Node* n = root->hitTestScreen(centre);
+        while (n && n->parent() != root.get())
+            n = n->parent();
+        return n ? root->getChildIndex(n) : -1;
+    };
+    for (auto& [layer, p] : open) {
+        SCOPED_TRACE(layer);
+        EXPECT_EQ(layerHit(), layer);
+        p->close(true);
+    }
+    EXPECT_EQ(layerHit(), -1);
 }
 
 TEST_F(DirectorTest, LayersFollowTheRootSoFullScreensStayCentred) {

@@ -15,9 +15,17 @@ namespace {
 struct ScreenCase {
     const char* name;
     std::function<std::shared_ptr<PanelBase>()> open;
+    // The layout's own controllers and transitions, all of them, in layout order.
     std::vector<std::string> controllers;
     std::vector<std::string> transitions;
 };
+
+template <class T> std::vector<std::string> namesOf(const std::vector<std::shared_ptr<T>>& items) {
+    std::vector<std::string> names;
+    for (const auto& i : items)
+        names.push_back(i->name);
+    return names;
+}
 
 class LayoutTest : public ScreenTest {
 protected:
@@ -57,6 +65,9 @@ TEST_F(LayoutTest, EveryScreenHasEveryBoundNodeControllerAndTransition) {
         auto panel = c.open();
         ASSERT_TRUE(panel->isLoaded());
         EXPECT_TRUE(panel->missingNodes.empty()) << "missing: " << panel->missingNodes.front();
+        ASSERT_NE(panel->resNode, nullptr);
+        EXPECT_EQ(namesOf(panel->resNode->controllers()), c.controllers);
+        EXPECT_EQ(namesOf(panel->resNode->transitions()), c.transitions);
         for (auto& ctl : c.controllers) EXPECT_NE(panel->GetResController(ctl), nullptr) << ctl;
         for (auto& t : c.transitions) EXPECT_NE(panel->GetResTransition(t), nullptr) << t;
         panel->close(true);

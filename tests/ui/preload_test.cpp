@@ -1,6 +1,5 @@
 // A view's preload task: its work runs before the layout is shown, and a failed preload (a step
 // that throws as it starts) ends the creation with false so that a later create starts over.
-#ifdef NW_VIEW_PRELOAD_TASK
 #include "EngineFixture.h"
 #include "ScreensTestUtil.h"
 #include "core/TaskManager.h"
@@ -69,4 +68,3 @@ TEST_F(PreloadTest, FailedPreloadReportsFalseAndALaterCreateRetries) {
 }
 
 } // namespace
-#endif

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "../../services/RecordingBridge.h"
@@ -67,7 +68,10 @@ class FileRecordTest : public nwtest::EngineFixture {
 TEST_F(FileRecordTest, AFirstStartMakesAFreshRecordThatTheFirstFlushWrites) {
     init();
     EXPECT_TRUE(log.contains("提示] FileRecord._readRecord 存档未找到！重置存档！"));
-    EXPECT_TRUE(log.contains("rp"));
+    // The record's path root is only logged, and empty.
+    EXPECT_EQ(FileRecord::RECORD_PATH_ROOT, "");
+    const auto infos = log.texts(plat::LogLevel::Info);
+    EXPECT_NE(std::find(infos.begin(), infos.end(), "rp"), infos.end());
     EXPECT_TRUE(FileRecord::isNewRecord);
     EXPECT_EQ(FileRecord::RECORD_DATA_FILE, "record_game583");
     EXPECT_EQ(FileRecord::getData("__age__"), "0");
@@ -192,6 +196,28 @@ TEST_F(FileRecordTest, SideFilesAreListedOnceAndOnlyPlainNamesAreDeleted) {
     size_t skipped = 0;
     for (const auto& w : log.texts(plat::LogLevel::Warn)) skipped += w.rfind("FileRecord.deletFileData: skipped side file", 0) == 0;
     EXPECT_EQ(skipped, 5u);
+}
+
+// A record rejected while another is held: the held record's side files go, plain names only.
+TEST_F(FileRecordTest, AResetDeletesTheHeldRecordsPlainSideFilesOnly) {
+    FileSys::writeAllText(dataDir.path() / "outside.txt", "outside");
+    FileSys::writeAllText(dataDir.path() / "etc" / "passwd", "root");
+    init();
+    FileRecord::setDataToFile("a.json", "A");
+    ASSERT_TRUE(FileSys::exists(rd() / "a.json"));
+    FileRecord::record->insert_or_assign("__files__", "../outside.txt;a.json;/etc/passwd;..;;etc/passwd");
+    const auto before = outsideRd();
+    writeRecordFile(R"({"__version__":"7"})");
+    log.clear();
+    init();
+    EXPECT_TRUE(log.contains("警告] FileRecord._readRecord 存档版本改变！重置存档！"));
+    EXPECT_FALSE(FileSys::exists(rd() / "a.json"));
+    EXPECT_EQ(outsideRd(), before);
+    std::vector<std::string> skipped;
+    for (const auto& w : log.texts(plat::LogLevel::Warn))
+        if (w.rfind("FileRecord.deletFileData: skipped side file", 0) == 0) skipped.push_back(w);
+    EXPECT_EQ(skipped.size(), 5u) << ::testing::PrintToString(skipped);
+    EXPECT_EQ(FileRecord::getData("__files__"), "");
 }
 
 TEST_F(FileRecordTest, AfterDeletingAllDataTheGameKeepsItsValuesAndTheNextStartIsFresh) {

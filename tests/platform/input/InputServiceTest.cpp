@@ -42,12 +42,29 @@ TEST_F(InputServiceTest, ScriptFileDrivesUpdatesAndFocusHooks) {
 }
 
 TEST_F(InputServiceTest, BadScriptIsLoggedAndIgnored) {
-    std::string path = (dataDir.path() / "bad.jsonl").string();
-    std::ofstream(path) << "{\"frame\": 1}\n";
-    config.inputFile = path;
-    resetEngine();
-    EXPECT_FALSE(engine().service<InputService>().scripted());
-    step();
+    struct Case {
+        const char* name;
+        const char* file;   // written into the data folder; nullptr: no file
+        const char* logged; // after "input script: <path>"
+    };
+    const Case cases[] = {
+        {"bad line", "{\"frame\": 1}\n", ": line 1: no \"key\", \"touch\" or \"focus\""},
+        {"not json", "{\"frame\": 1, \"key\": 27, \"down\": true}\nnope\n", ": line 2: not a JSON object"},
+        {"missing file", nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dataDir.path() / (std::string(c.name) + ".jsonl")).string();
+        if (c.file) std::ofstream(path) << c.file;
+        config.inputFile = path;
+        log.clear();
+        resetEngine();
+        EXPECT_FALSE(engine().service<InputService>().scripted());
+        const std::string expected =
+            c.file ? "input script: " + path + c.logged : "input script: cannot read " + path;
+        EXPECT_EQ(log.texts(LogLevel::Error), (std::vector<std::string>{expected}));
+        step(3); // the engine runs on without a script
+    }
 }
 
 } // namespace

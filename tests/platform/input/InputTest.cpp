@@ -167,12 +167,46 @@ std::vector<std::string> replay(InputScript sc) {
     return states;
 }
 
-TEST(InputScript, ReplaysAtItsFramesAndTwiceGivesEqualStates) {
+// The same events as the script, given live frame by frame.
+std::vector<std::string> live() {
+    Input in;
+    in.setScreenSize({1024, 576});
+    std::vector<std::string> states;
+    for (int64_t f = 1; f <= 8; ++f) {
+        in.beginFrame();
+        if (f == 1) {
+            in.keyEvent(Key::W, true);
+            in.touchEvent(0, TouchPhase::Began, {100, 76});
+        } else if (f == 2) {
+            in.touchEvent(0, TouchPhase::Moved, {140, 76});
+            in.touchEvent(1, TouchPhase::Began, {10, 10});
+        } else if (f == 3) {
+            in.keyEvent(Key::W, false);
+            in.touchEvent(0, TouchPhase::Ended, {140, 76});
+        } else if (f == 4) {
+            in.focusEvent(false);
+        } else if (f == 7) {
+            in.keyEvent(Key::Escape, true);
+        }
+        states.push_back(in.stateText());
+    }
+    return states;
+}
+
+TEST(InputScript, ReplaysAtItsFramesLikeTheSameEventsLive) {
     std::string err;
     auto sc = InputScript::parse(kScript, &err);
     ASSERT_TRUE(sc) << err;
     EXPECT_EQ(sc->steps().size(), 8u);
-    EXPECT_EQ(replay(*sc), replay(*sc));
+    const auto expected = live();
+    // Every frame of the live run leaves a state of its own, except the idle frames 5 and 6.
+    for (size_t i = 0; i + 1 < expected.size(); ++i) {
+        if (i != 4) {
+            EXPECT_NE(expected[i], expected[i + 1]) << "frame " << i + 1;
+        }
+    }
+    EXPECT_EQ(replay(*sc), expected);
+    EXPECT_EQ(replay(*InputScript::parse(kScript)), expected) << "a fresh parse replays the same";
 
     Input in;
     in.setScreenSize({1024, 576});

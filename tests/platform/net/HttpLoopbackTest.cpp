@@ -2,7 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
+#include <map>
+#include <optional>
 
 #include "../assets/AssetTestUtil.h"
 #include "platform/net/CurlTransport.h"
@@ -20,11 +21,14 @@ class Loopback : public AssetTest {
     }
     // Frames until the request is done, each waiting briefly for the network; bounded.
     void runUntilDone(const HttpRequestPtr& req, double limitSeconds = 10) {
+        runUntilDone(client, req, limitSeconds);
+    }
+    void runUntilDone(HttpClient& c, const HttpRequestPtr& req, double limitSeconds = 10) {
         ASSERT_TRUE(req);
         auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
         while (!req->isDone() && std::chrono::steady_clock::now() < end) {
             curl->wait(5);
-            client.poll();
+            c.poll();
         }
         ASSERT_TRUE(req->isDone()) << "no answer within " << limitSeconds << " s";
     }
@@ -102,12 +106,11 @@ TEST_F(Loopback, ErrorStatusesAreErrors) {
 }
 
 TEST_F(Loopback, AStalledServerEndsInATimeOut) {
-    server.stall("/stall", 5);
-    auto start = std::chrono::steady_clock::now();
+    server.stall("/stall", 60); // answers long after any bound here (the server ends the stall when it stops)
     auto req = client.get(server.url("/stall"), {}, 0.3);
-    runUntilDone(req, 4);
+    runUntilDone(req);
     EXPECT_EQ(req->error(), "Request timeout");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(req->status(), 0) << "no answer arrived";
 }
 
 TEST_F(Loopback, ABadBodyIsATransportError) {
@@ -149,21 +152,58 @@ TEST_F(Loopback, RedirectsAreFollowed) {
     EXPECT_EQ(req->text(), "moved here");
 }
 
+// Passes the real transport through and takes each finished answer from it as soon as it is there,
+// handing it on when the client asks: so a test knows when the answer has fully arrived.
+class HoldingTransport : public HttpTransport {
+  public:
+    explicit HoldingTransport(std::shared_ptr<CurlTransport> inner) : inner_(std::move(inner)) {}
+    Id start(const HttpRequestInfo& info) override {
+        const Id id = inner_->start(info);
+        ids_.push_back(id);
+        return id;
+    }
+    void cancel(Id id) override { inner_->cancel(id); }
+    void poll() override {
+        inner_->poll();
+        for (Id id : ids_)
+            if (!held_.count(id))
+                if (auto r = inner_->take(id)) held_.emplace(id, std::move(*r));
+    }
+    std::optional<HttpResponse> take(Id id) override {
+        auto it = held_.find(id);
+        if (it == held_.end()) return std::nullopt;
+        HttpResponse r = std::move(it->second);
+        held_.erase(it);
+        return r;
+    }
+    std::size_t held() const { return held_.size(); }
+
+  private:
+    std::shared_ptr<CurlTransport> inner_;
+    std::vector<Id> ids_;
+    std::map<Id, HttpResponse> held_;
+};
+
 TEST_F(Loopback, NothingCompletesInTheFrameOfTheSendEvenWhenTheAnswerIsThere) {
     server.ok("/fast", "quick");
+    auto holding = std::make_shared<HoldingTransport>(curl);
+    HttpClient c(holding);
     bool called = false;
-    auto req = client.get(server.url("/fast"), [&](const HttpRequest&) { called = true; });
-    // Let the server answer completely before the first poll.
-    for (int i = 0; i < 100 && server.requestCount() == 0; ++i) {
-        curl->poll();
-        curl->wait(10);
+    auto req = c.get(server.url("/fast"), [&](const HttpRequest&) { called = true; });
+    ASSERT_TRUE(req);
+    // The whole answer arrives before the client's first poll.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (holding->held() == 0 && std::chrono::steady_clock::now() < end) {
+        curl->wait(5);
+        holding->poll();
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    client.poll();
+    ASSERT_EQ(holding->held(), 1u) << "no answer within 10 s";
+    c.poll();
     EXPECT_FALSE(called);
     EXPECT_FALSE(req->isDone());
-    runUntilDone(req);
+    c.poll();
     EXPECT_TRUE(called);
+    EXPECT_EQ(req->text(), "quick");
 }
 
 TEST_F(Loopback, ABadUrlIsRefusedBeforeAnythingIsSent) {
@@ -196,12 +236,13 @@ TEST(HttpTestServerLife, TheServerStopsItselfAfterItsLifetime) {
     HttpTestServer shortLived(0.2);
     ASSERT_TRUE(shortLived.running());
     shortLived.ok("/x", "x");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(shortLived.waitUntilStopped(10)) << "still listening 10 s after a 0.2 s lifetime";
     auto curl = std::make_shared<CurlTransport>();
     HttpClient client(curl);
     auto req = client.get(shortLived.url("/x"), {}, 5);
     ASSERT_TRUE(req);
-    for (int i = 0; i < 1000 && !req->isDone(); ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!req->isDone() && std::chrono::steady_clock::now() < end) {
         curl->wait(5);
         client.poll();
     }

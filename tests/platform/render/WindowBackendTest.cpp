@@ -1,4 +1,4 @@
-// Runs only under a display (registered with xvfb-run and NW_WINDOW_TEST=1).
+// Runs only under a display (registered with an X server of its own and NW_WINDOW_TEST=1).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,7 +13,7 @@ namespace {
 class WindowBackend : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!std::getenv("NW_WINDOW_TEST")) GTEST_SKIP() << "needs a display (run through xvfb-run)";
+        if (!std::getenv("NW_WINDOW_TEST")) GTEST_SKIP() << "needs a display (run through tests/e2e/xvfb.sh)";
         video = WindowVideoBackend::create({});
         ASSERT_TRUE(video);
     }

@@ -42,11 +42,14 @@ TEST(FrameClock, WaitingMakesEveryFrameAtLeastTheTargetLong) {
     clock.waitUntilDue(0); // uncapped: returns at once
 }
 
-TEST(FrameClock, RealClockMovesForward) {
+TEST(FrameClock, OnTheRealClockAPacedFrameLastsAtLeastTheTarget) {
     FrameClock clock;
     clock.beginFrame(60);
-    EXPECT_GE(clock.beginFrame(60), 0.0);
-    EXPECT_LE(clock.remaining(60), 1.0 / 60.0);
+    for (int i = 0; i < 3; ++i) {
+        clock.waitUntilDue(60);
+        EXPECT_EQ(clock.remaining(60), 0.0) << "due once the wait returns";
+        EXPECT_GE(clock.beginFrame(60), 1.0 / 60.0);
+    }
 }
 
 } // namespace

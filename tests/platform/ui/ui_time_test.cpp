@@ -1,5 +1,7 @@
 #include "UiTestUtil.h"
 
+#include <functional>
+
 namespace uitest {
 namespace {
 
@@ -7,7 +9,11 @@ class UiTime : public UiTest {};
 
 struct Ticking : Component {
     int ticks = 0;
-    void onUpdate(float) override { ++ticks; }
+    std::function<void()> onTick;
+    void onUpdate(float) override {
+        ++ticks;
+        if (onTick) onTick();
+    }
 };
 
 TEST_F(UiTime, OnlyNodesOnStageAndVisibleTick) {
@@ -23,12 +29,20 @@ TEST_F(UiTime, OnlyNodesOnStageAndVisibleTick) {
     layer->addChild(shown);
     layer->addChild(hidden);
     layer->addChild(hiddenParent);
+    layer->addChild(offStage);
     root->addChild(layer);
-    for (int i = 0; i < 3; ++i) root->update(0.016f);
+    root->update(0.016f);
+    EXPECT_EQ(offStage->ticks, 1);
+    // Taken off the stage by a node that ticks before it in the same frame: no tick that frame.
+    shown->onTick = [&] { offStage->removeFromParent(); };
+    root->update(0.016f);
+    shown->onTick = nullptr;
+    root->update(0.016f);
     EXPECT_EQ(shown->ticks, 3);
     EXPECT_EQ(hidden->ticks, 0);
     EXPECT_EQ(underHidden->ticks, 0);
-    EXPECT_EQ(offStage->ticks, 0);
+    EXPECT_FALSE(offStage->onStage());
+    EXPECT_EQ(offStage->ticks, 1);
     // A group hides its members, a display gear too.
     auto g = std::make_shared<Group>();
     layer->addChild(g);

@@ -131,39 +131,51 @@ TEST_F(KVWebRequestTest, FormPostsArriveEncodedWithTheFormContentType) {
 }
 
 TEST_F(KVWebRequestTest, AnErrorStatusOrAStalledServerEndsInAFailure) {
-    // The client's time-out applies to every request.
-    engine().service<plat::HttpService>().client().setDefaultTimeout(0.4);
+    // Error answers come back under the client's usual time-out; only the stalled requests are
+    // sent with a short one (the client's time-out applies to every request sent after it is set).
+    plat::HttpClient& client = engine().service<plat::HttpService>().client();
+    const double usualTimeout = client.defaultTimeout();
+    constexpr double kShortTimeout = 0.4;
     server.status("/missing", 404, "<html>not here</html>");
     server.status("/moved-nowhere", 304);
-    server.stall("/slow", 2.0);
+    server.stall("/slow", 5.0);
     serveImage("/slow.png");
-    server.stall("/slow.png", 2.0);
+    server.stall("/slow.png", 5.0);
 
     struct Case {
         const char* name;
         std::string path;
         int kind; // 0 GET, 1 POST text, 2 POST form
+        double timeout;
         std::string error;
         std::string log;
     };
     const std::vector<Case> cases = {
-        {"get 404", "/missing", 0, "HTTP/1.1 404 Not Found", "_GetRequest Error:HTTP/1.1 404 Not Found"},
-        {"post 404", "/missing", 1, "HTTP/1.1 404 Not Found", "_PostRequest1 Error:HTTP/1.1 404 Not Found"},
-        {"form 404", "/missing", 2, "HTTP/1.1 404 Not Found", "_PostRequest2 Error:HTTP/1.1 404 Not Found"},
-        {"get 304", "/moved-nowhere", 0, "HTTP/1.1 304 Not Modified", "_GetRequest Error:HTTP/1.1 304 Not Modified"},
-        {"get stalled", "/slow", 0, "Request timeout", "_GetRequest Error:Request timeout"},
-        {"form stalled", "/slow", 2, "Request timeout", "_PostRequest2 Error:Request timeout"},
+        {"get 404", "/missing", 0, usualTimeout, "HTTP/1.1 404 Not Found",
+         "_GetRequest Error:HTTP/1.1 404 Not Found"},
+        {"post 404", "/missing", 1, usualTimeout, "HTTP/1.1 404 Not Found",
+         "_PostRequest1 Error:HTTP/1.1 404 Not Found"},
+        {"form 404", "/missing", 2, usualTimeout, "HTTP/1.1 404 Not Found",
+         "_PostRequest2 Error:HTTP/1.1 404 Not Found"},
+        {"get 304", "/moved-nowhere", 0, usualTimeout, "HTTP/1.1 304 Not Modified",
+         "_GetRequest Error:HTTP/1.1 304 Not Modified"},
+        {"get stalled", "/slow", 0, kShortTimeout, "Request timeout", "_GetRequest Error:Request timeout"},
+        {"form stalled", "/slow", 2, kShortTimeout, "Request timeout", "_PostRequest2 Error:Request timeout"},
     };
     std::vector<std::optional<Result>> got(cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
+        client.setDefaultTimeout(cases[i].timeout);
         const std::string url = server.url(cases[i].path);
         if (cases[i].kind == 0) KVWebRequest::GetRequest(url, into(got[i]));
         if (cases[i].kind == 1) KVWebRequest::PostRequest(url, std::string("a=1"), into(got[i]));
         if (cases[i].kind == 2) KVWebRequest::PostRequest(url, plat::HttpForm().add("a", "1"), into(got[i]));
     }
+    client.setDefaultTimeout(kShortTimeout);
     int images = 0;
     TexturePtr image = plat::Texture::solid(1, 1, {});
-    KVWebRequest::GetImageRequest(server.url("/slow.png"), [&](TexturePtr t) { ++images, image = t; }, true);
+    KVWebRequest::GetImageRequest(
+        server.url("/slow.png"), [&](TexturePtr t) { ++images, image = t; }, true);
+    client.setDefaultTimeout(usualTimeout);
 
     ASSERT_TRUE(stepUntilReal([&] {
         for (const auto& g : got)
@@ -349,19 +361,53 @@ TEST_F(KVWebRequestTest, InitUsesAnExistingMainObject) {
     EXPECT_TRUE(main->scene() && main->scene()->persistent()); // the component keeps its object
 }
 
+// The hosts are build settings, empty in a standard build; each case sets them for its run.
 TEST_F(KVWebRequestTest, EndpointUrlsComeFromTheBuildHosts) {
-    for (const std::string& url : {KVWebRequest::policyUrl(), KVWebRequest::batchUploadUrl()}) {
-        if (url.empty()) continue; // host not set in this build
-        EXPECT_TRUE(plat::Url::parseAbsolute(url)) << url;
+    struct Restore {
+        std::string res = KVWebRequest::gameResFileHost, analytics = KVWebRequest::analyticsHost;
+        ~Restore() {
+            KVWebRequest::gameResFileHost = res;
+            KVWebRequest::analyticsHost = analytics;
+        }
+    } restore;
+    struct Case {
+        const char* resHost;
+        const char* analyticsHost;
+        const char* policy;
+        const char* batch;
+    };
+    const Case cases[] = {
+        {"res.example.com", "stats.example.com", "https://res.example.com/notice/policy/pelvarinpolicy.json",
+         "http://stats.example.com/batchdataupload"},
+        {"10.0.0.7:8443", "10.0.0.8:8080", "https://10.0.0.7:8443/notice/policy/pelvarinpolicy.json",
+         "http://10.0.0.8:8080/batchdataupload"},
+        {"", "stats.example.com", "", "http://stats.example.com/batchdataupload"},
+        {"res.example.com", "", "https://res.example.com/notice/policy/pelvarinpolicy.json", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.resHost) + " " + c.analyticsHost);
+        KVWebRequest::gameResFileHost = c.resHost;
+        KVWebRequest::analyticsHost = c.analyticsHost;
+        EXPECT_EQ(KVWebRequest::policyUrl(), c.policy);
+        EXPECT_EQ(KVWebRequest::batchUploadUrl(), c.batch);
+        for (const std::string& url : {KVWebRequest::policyUrl(), KVWebRequest::batchUploadUrl()}) {
+            if (!url.empty()) {
+                EXPECT_TRUE(plat::Url::parseAbsolute(url)) << url;
+            }
+        }
     }
-    const std::string policy = KVWebRequest::policyUrl();
-    if (!policy.empty()) {
-        EXPECT_EQ(policy.rfind("https://", 0), 0u);
-    }
-    const std::string batch = KVWebRequest::batchUploadUrl();
-    if (!batch.empty()) {
-        EXPECT_EQ(batch.rfind("http://", 0), 0u);
-    }
+
+    // The statistics endpoint on the local server: a batch posted to its URL arrives there.
+    KVWebRequest::analyticsHost = "127.0.0.1:" + std::to_string(server.port());
+    server.ok(KVWebRequest::kBatchUploadPath, "accepted");
+    std::optional<Result> got;
+    KVWebRequest::PostRequest(KVWebRequest::batchUploadUrl(), std::string("updata=1"), into(got));
+    ASSERT_TRUE(stepUntilReal([&] { return got.has_value(); }));
+    EXPECT_TRUE(got->ok);
+    auto rec = server.requests();
+    ASSERT_EQ(rec.size(), 1u);
+    EXPECT_EQ(rec[0].path, KVWebRequest::kBatchUploadPath);
+    EXPECT_EQ(rec[0].body, "updata=1");
 }
 
 } // namespace
