@@ -5,7 +5,6 @@
 #include "platform/core/Diag.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Drawable.h"
-#include "platform/render/RenderLog.h"
 #include "platform/render/SpriteDraw.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
@@ -132,7 +131,7 @@ void Renderer::render() {
 
 TexturePtr Renderer::capture() {
     if (engine_.currentPhase() != Phase::EndOfFrame) {
-        detail::mediaError("screen capture is only possible at the end of the frame");
+        Log::error("screen capture is only possible at the end of the frame");
         return nullptr;
     }
     return video_->readScreen();
@@ -166,7 +165,7 @@ void Renderer::present() {
 TexturePtr ScreenCapture::capture() {
     Renderer* r = Renderer::current();
     if (!r) {
-        detail::mediaError("screen capture without a renderer");
+        Log::error("screen capture without a renderer");
         return nullptr;
     }
     return r->capture();

@@ -1,6 +1,6 @@
 #include "platform/scene/SceneObject.h"
 
-#include "platform/core/Diag.h"
+#include "platform/sys/Log.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/World.h"
 
@@ -57,7 +57,7 @@ void SceneObject::setParent(SceneObject* p, bool keepWorld) {
     if (released_ || p == parent_) return;
     for (SceneObject* a = p; a; a = a->parent_) {
         if (a == this) {
-            diag::error("setParent: {} cannot become a child of its own descendant", name_);
+            Log::error("setParent: {} cannot become a child of its own descendant", name_);
             return;
         }
     }

@@ -485,7 +485,7 @@ void World::deliverMessages() {
         if (!handler) visit(*active_);
         if (!handler) visit(*ui_);
         if (!handler) {
-            diag::warn("message {} to {}: no receiver", m.method, m.object);
+            Log::warn("message {} to {}: no receiver", m.method, m.object);
             continue;
         }
         auto fn = *handler;
