@@ -22,6 +22,7 @@
 #include "ui/KVGLoader.h"
 #include "ui/PanelLoading.h"
 #include "ui/RegisterFui.h"
+#include "ui/ToolsUI.h"
 
 using plat::Log;
 
@@ -91,7 +92,7 @@ void Main::checkOrientation() {
 void Main::startGame() {
     Log::info("------------------ startGame ------------------");
     auto& ui = plat::Engine::get().service<plat::ui::UiSystem>();
-    ui.root().setDesignSize(1024, 576, plat::ui::Match::WidthOrHeight);
+    ui.root().setDesignSize(GConst::designWidth, GConst::designHeight, plat::ui::Match::WidthOrHeight);
     Director::init();
     RegisterFui::registerClass();
     plat::ui::Factory::setLoaderClass<KVGLoader>();

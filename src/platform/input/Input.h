@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/DesignSize.h"
 
 namespace plat {
 
@@ -163,7 +164,7 @@ class Input {
     Vec2 pointerPos_;
     bool focused_ = true;
     std::optional<bool> focusChange_;
-    Vec2i screen_{1024, 576};
+    Vec2i screen_ = kDesignSize.pixels();
 };
 
 // A scripted input file: JSON lines applied at F1 of their frame (or virtual time):

@@ -2,14 +2,15 @@
 #pragma once
 
 #include "platform/core/Math.h"
+#include "platform/core/DesignSize.h"
 
 namespace plat {
 
 struct CameraView {
     Vec3 position;
     float orthographicSize = 5.0f; // half the view height in world units
-    float screenWidth = 1024.0f;
-    float screenHeight = 576.0f;
+    float screenWidth = kDesignSize.units().x;
+    float screenHeight = kDesignSize.units().y;
 
     float pixelsPerUnit() const { return screenHeight / (2.0f * orthographicSize); }
 

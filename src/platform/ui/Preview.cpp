@@ -61,7 +61,7 @@ int runPreview(const std::string& target, const std::string& screenshotPath, con
     if (!p) return 4;
     auto root = std::make_shared<Root>();
     root->setScreenSize(static_cast<float>(width), static_cast<float>(height));
-    root->setDesignSize(1024, 576, Match::WidthOrHeight);
+    root->setDesignSize(kDesignSize.units().x, kDesignSize.units().y, Match::WidthOrHeight);
     NodePtr obj = Package::createObject(pkg, comp);
     if (!obj) {
         Package::removePackage(pkg);

@@ -4,12 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/DesignSize.h"
+
 namespace plat::ui {
 
 // target is "package/Component". Packages are looked up as <dir>/<pkg>/<pkg>_fui.bytes with their
 // atlases beside them; the default dirs are assets/Game/fgui under the working folder and the
 // source tree. Writes a PNG when screenshotPath is not empty. Returns 0 on success.
 int runPreview(const std::string& target, const std::string& screenshotPath,
-               const std::vector<std::string>& searchDirs = {}, int width = 1024, int height = 576);
+               const std::vector<std::string>& searchDirs = {}, int width = kDesignSize.width,
+               int height = kDesignSize.height);
 
 } // namespace plat::ui

@@ -4,6 +4,7 @@
 
 #include "platform/ui/Tween.h"
 #include "platform/ui/Widgets.h"
+#include "platform/core/DesignSize.h"
 
 namespace plat::ui {
 
@@ -33,7 +34,7 @@ bool isSelfOrAncestor(const Node* a, const Node* n) {
 Root::Root() : prevInst_(gInst) {
     gInst = this;
     opaque_ = false;
-    setSize(1024, 576);
+    setSize(kDesignSize.units().x, kDesignSize.units().y);
 }
 
 Root::~Root() {

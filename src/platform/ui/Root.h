@@ -9,6 +9,7 @@
 
 #include "platform/ui/DrawList.h"
 #include "platform/ui/Node.h"
+#include "platform/core/DesignSize.h"
 
 namespace plat::ui {
 
@@ -83,8 +84,8 @@ private:
     static std::vector<NodePtr> chainOf(Node* n);
     EventContext touchContext(EventType type, Node* initiator, int id, Vec2 screen);
 
-    Vec2 screen_{1024, 576};
-    Vec2 design_{1024, 576};
+    Vec2 screen_ = kDesignSize.units();
+    Vec2 design_ = kDesignSize.units();
     float scale_ = 1;
     Match match_ = Match::WidthOrHeight;
     std::map<int, Touch> touches_;

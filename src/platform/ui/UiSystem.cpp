@@ -6,13 +6,14 @@
 #include "platform/input/Input.h"
 #include "platform/ui/Texture.h"
 #include "platform/ui/Tween.h"
+#include "platform/core/DesignSize.h"
 
 namespace plat::ui {
 
 UiSystem::UiSystem(Engine& e) : engine_(e), root_(std::make_shared<Root>()) {
     root_->setName("GRoot");
-    root_->setScreenSize(1024, 576);
-    root_->setDesignSize(1024, 576, Match::WidthOrHeight);
+    root_->setScreenSize(kDesignSize.units().x, kDesignSize.units().y);
+    root_->setDesignSize(kDesignSize.units().x, kDesignSize.units().y, Match::WidthOrHeight);
     // A toolkit made after the window opened starts at the window's size, not the design size.
     if (Platform* pf = e.findService<Platform>()) {
         Vec2i sz = pf->screenSize();
@@ -36,7 +37,7 @@ UiSystem* UiSystem::current() {
 
 void UiSystem::setScreenSize(float w, float h) {
     root_->setScreenSize(w, h);
-    root_->setDesignSize(1024, 576, Match::WidthOrHeight);
+    root_->setDesignSize(kDesignSize.units().x, kDesignSize.units().y, Match::WidthOrHeight);
 }
 
 void UiSystem::queueTouch(int id, TouchPhase phase, Vec2 pos) { queue_.push_back({id, phase, pos}); }

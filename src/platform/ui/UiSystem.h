@@ -27,7 +27,7 @@ public:
 
     Root& root() { return *root_; }
     const std::shared_ptr<Root>& rootPtr() const { return root_; }
-    // Window size in pixels; the root keeps the 1024 x 576 design size, matching width or height.
+    // Window size in pixels; the root keeps the design size, matching width or height.
     void setScreenSize(float w, float h);
 
     // Touches for the next F6 (window pixels, y down; the mouse is touch 0). Without a touch
