@@ -33,7 +33,7 @@ SceneObject* findIn(const Scene& s, std::string_view name) {
         SceneObject* r = s.root(i);
         if (!r || !r->activeInHierarchy()) continue;
         if (r->name() == name) return r;
-        if (SceneObject* f = r->findChild(name, true)) {
+        if (SceneObject* f = r->findDescendant(name)) {
             if (f->activeInHierarchy()) return f;
         }
     }

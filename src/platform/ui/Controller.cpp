@@ -177,7 +177,7 @@ void Transition::resolve() {
             continue;
         }
         auto c = owner->getChild(it.target);
-        if (!c) c = owner->findChild(it.target);
+        if (!c) c = owner->findDescendant(it.target);
         it.node = c.get();
     }
 }
