@@ -1,4 +1,4 @@
-// The render service: the video backend, the frame's draw list built from the scene at F16
+// The render service: the video backend, the frame's draw list built from the scene at the Render phase
 // (cameras, then the UI, then the immediate GUI), end-of-frame capture and present.
 #pragma once
 
@@ -58,7 +58,7 @@ class Renderer : public Service {
     void addUiDrawer(const void* owner, UiDrawer fn, int order = 0);
     void removeUiDrawers(const void* owner);
 
-    // Builds this frame's list (F16); public for benchmarks and tools.
+    // Builds this frame's list (Render phase); public for benchmarks and tools.
     void buildDrawList();
     void drawCamera(Camera& cam);
     DrawList& drawList() { return list_; }

@@ -193,7 +193,7 @@ public:
     Gear* ensureGear(GearType t);
     void applyGears(Controller* c, bool immediately);
 
-    // Per frame, at F11, only while on stage and effectively visible.
+    // Per frame, at the UiUpdate phase, only while on stage and effectively visible.
     virtual void onUpdate(float dt);
     // After the package build of a component, layout child or list row.
     virtual void onBuiltFromPackage() {}

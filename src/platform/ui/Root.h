@@ -1,5 +1,5 @@
-// The UI root: content scale to the design size, touch dispatch (F6), per-frame update (F11)
-// and the draw list (F16).
+// The UI root: content scale to the design size, touch dispatch (UiInput phase), per-frame update (UiUpdate
+// phase) and the draw list (Render phase).
 #pragma once
 
 #include <functional>
@@ -35,7 +35,7 @@ public:
     // owner is gone is dropped.
     void onResized(const std::shared_ptr<Node>& owner, std::function<void(Root&)> fn);
 
-    // F6: touches in window pixels, y down. The mouse is touch 0.
+    // UiInput phase: touches in window pixels, y down. The mouse is touch 0.
     void touchBegin(int id, Vec2 screen);
     void touchMove(int id, Vec2 screen);
     void touchEnd(int id, Vec2 screen);
@@ -55,13 +55,13 @@ public:
     void hidePopup();
     Node* popup() const;
 
-    // F11: toolkit tweens, timers, transitions, then onUpdate of nodes on stage and visible.
+    // UiUpdate phase: toolkit tweens, timers, transitions, then onUpdate of nodes on stage and visible.
     void update(float unscaledDt);
 
     // Hit test at a screen point.
     Node* hitTestScreen(Vec2 screen);
 
-    // F16: the whole UI in screen pixels, children in child order.
+    // Render phase: the whole UI in screen pixels, children in child order.
     void buildDrawList(DrawList& out);
     static void drawNode(Node& n, DrawContext& dc);
     // A node's content and children under the given transform, ignoring the node's own.

@@ -1,5 +1,5 @@
 // The toolkit's own time: tweens, node-owned timers and the ticker that drives them, all on
-// unscaled time (F11). Transitions and movie clips are ticked by the same ticker.
+// unscaled time (UiUpdate phase). Transitions and movie clips are ticked by the same ticker.
 #pragma once
 
 #include <cstdint>
