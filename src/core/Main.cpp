@@ -100,10 +100,8 @@ void Main::startGame() {
 }
 
 void Main::loadFont() {
-    const std::string key = "Assets/Game/fgui/font/arial_btg.ttf";
-    ResLoader::loadRes<plat::TextAsset>(key, [key](std::shared_ptr<plat::TextAsset> raw) {
-        auto font = raw ? std::dynamic_pointer_cast<plat::TtfFont>(plat::media::decodeFont(raw->bytes, key)) : nullptr;
-        if (!font || !RegisterFui::registerFont("arial_btg", font)) Log::warn("font arial_btg is missing");
+    ResLoader::loadRes<plat::TextAsset>(RegisterFui::UI_FONT_KEY, [](std::shared_ptr<plat::TextAsset> raw) {
+        if (!raw || !RegisterFui::registerUiFont(raw->bytes)) Log::warn("font arial_btg is missing");
         if (Main::Inst) Main::Inst->enterScene();
     });
 }

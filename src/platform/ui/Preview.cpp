@@ -23,8 +23,9 @@ bool readFile(const std::string& path, std::string& out) {
 }
 } // namespace
 
-int runPreview(const std::string& target, const std::string& screenshotPath, const std::vector<std::string>& searchDirs,
-               int width, int height) {
+int runPreview(const std::string& target, const std::string& screenshotPath,
+               const std::vector<std::string>& searchDirs, int width, int height,
+               const std::function<void()>& registerFonts) {
     auto slash = target.find('/');
     std::string t = target.rfind("ui://", 0) == 0 ? target.substr(5) : target;
     slash = t.find('/');
@@ -59,6 +60,7 @@ int runPreview(const std::string& target, const std::string& screenshotPath, con
         done(tex);
     });
     if (!p) return 4;
+    if (registerFonts) registerFonts();
     auto root = std::make_shared<Root>();
     root->setScreenSize(static_cast<float>(width), static_cast<float>(height));
     root->setDesignSize(kDesignSize.units().x, kDesignSize.units().y, Match::WidthOrHeight);
