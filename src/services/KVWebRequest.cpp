@@ -130,7 +130,7 @@ plat::Routine KVWebRequest::getRequestRoutine(std::string url, ResultCallback ca
 }
 
 plat::Routine KVWebRequest::postRequestRoutine(std::string url, std::string body, ResultCallback callback,
-                                         std::string prefix) {
+                                               std::string prefix) {
     // postFormText sets the form content type with the charset; nothing else to replace.
     plat::HttpRequestPtr request = client().postFormText(url, body);
     std::string error;

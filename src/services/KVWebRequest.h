@@ -71,6 +71,7 @@ class KVWebRequest : public plat::Component {
     static bool start(plat::Routine routine, const char* what);
 
     static plat::Routine getRequestRoutine(std::string url, ResultCallback callback);
-    static plat::Routine postRequestRoutine(std::string url, std::string body, ResultCallback callback, std::string prefix);
+    static plat::Routine postRequestRoutine(std::string url, std::string body, ResultCallback callback,
+                                            std::string prefix);
     static plat::Routine getImageRequestRoutine(std::string url, bool isCache);
 };

@@ -3,9 +3,9 @@
 
 #include <functional>
 
+#include "platform/core/DesignSize.h"
 #include "platform/core/Math.h"
 #include "platform/ui/Node.h"
-#include "platform/core/DesignSize.h"
 
 // UI constants of the design surface.
 struct GConst {

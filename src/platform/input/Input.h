@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/Math.h"
 #include "platform/core/DesignSize.h"
+#include "platform/core/Math.h"
 
 namespace plat {
 

@@ -1,8 +1,8 @@
 // Orthographic camera maths. Screen pixels have their origin at the bottom-left, y up.
 #pragma once
 
-#include "platform/core/Math.h"
 #include "platform/core/DesignSize.h"
+#include "platform/core/Math.h"
 
 namespace plat {
 

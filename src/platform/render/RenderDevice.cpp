@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <set>
 
-#include "platform/sys/Log.h"
 #include "platform/render/SdlGeometry.h"
+#include "platform/sys/Log.h"
 
 namespace plat {
 

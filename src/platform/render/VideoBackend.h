@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/render/RenderDevice.h"
 #include "platform/core/DesignSize.h"
+#include "platform/render/RenderDevice.h"
 
 struct SDL_Window;
 struct SDL_Surface;

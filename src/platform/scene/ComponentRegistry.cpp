@@ -3,10 +3,10 @@
 #include <cmath>
 #include <map>
 
-#include "platform/sys/Log.h"
 #include "platform/data/Json.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
+#include "platform/sys/Log.h"
 
 namespace plat {
 

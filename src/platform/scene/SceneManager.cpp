@@ -1,7 +1,7 @@
 #include "platform/scene/SceneManager.h"
 
-#include "platform/sys/Log.h"
 #include "platform/sys/FileSys.h"
+#include "platform/sys/Log.h"
 
 namespace plat {
 

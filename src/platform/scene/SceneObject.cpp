@@ -1,8 +1,8 @@
 #include "platform/scene/SceneObject.h"
 
-#include "platform/sys/Log.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/World.h"
+#include "platform/sys/Log.h"
 
 namespace plat {
 

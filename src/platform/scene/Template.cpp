@@ -65,7 +65,8 @@ struct Builder : PropertyContext {
         if (auto l = node.find("layer"); l != node.end()) {
             if (l->is_string()) {
                 int32_t layer = Layers::nameToLayer(l->get<std::string>());
-                if (layer < 0) Log::warn("template {}: {}: unknown layer \"{}\"", file, path, l->get<std::string>());
+                if (layer < 0)
+                    Log::warn("template {}: {}: unknown layer \"{}\"", file, path, l->get<std::string>());
                 else o.setLayer(layer);
             } else if (l->is_number_integer()) {
                 o.setLayer(l->get<int32_t>());
@@ -130,7 +131,9 @@ struct Builder : PropertyContext {
                 }
                 bool ok = false;
                 diag::guarded("template property", [&] { ok = def->set(*p.comp, value, *this); });
-                if (!ok) Log::warn("template {}: {}: bad value for property \"{}\" of {}", file, p.path, name, e->name);
+                if (!ok)
+                    Log::warn("template {}: {}: bad value for property \"{}\" of {}", file, p.path, name,
+                              e->name);
             }
         }
     }

@@ -20,7 +20,9 @@ struct FlagDef {
 };
 
 // The design size as --window writes it.
-std::string designSizeText() { return fmt::format("{}x{}", kDesignSize.width, kDesignSize.height); }
+std::string designSizeText() {
+    return fmt::format("{}x{}", kDesignSize.width, kDesignSize.height);
+}
 
 std::optional<int64_t> parseInt(std::string_view s) {
     if (s.empty()) return std::nullopt;

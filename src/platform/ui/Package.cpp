@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/sys/Log.h"
 #include "platform/ui/Controller.h"
 #include "platform/ui/JsonUtil.h"
-#include "platform/sys/Log.h"
 #include "platform/ui/Widgets.h"
 
 namespace plat::ui {
@@ -491,14 +491,14 @@ void Node::setupAfterAdd(const Json& d, BuildContext& bc) {
         bool ok;
         GearType t = gearTypeFrom(str(g, "type"), ok);
         if (!ok) {
-            Log::warn("ui: " + (bc.pkg ? bc.pkg->file() : std::string()) + ": component '" + bc.item + "', child '" +
-                       name_ + "': unknown gear '" + str(g, "type") + "'");
+            Log::warn("ui: " + (bc.pkg ? bc.pkg->file() : std::string()) + ": component '" + bc.item +
+                      "', child '" + name_ + "': unknown gear '" + str(g, "type") + "'");
             continue;
         }
         Controller* c = parent_ ? parent_->getController(str(g, "controller")) : nullptr;
         if (!c) {
-            Log::warn("ui: " + (bc.pkg ? bc.pkg->file() : std::string()) + ": component '" + bc.item + "', child '" +
-                       name_ + "': no controller '" + str(g, "controller") + "'");
+            Log::warn("ui: " + (bc.pkg ? bc.pkg->file() : std::string()) + ": component '" + bc.item +
+                      "', child '" + name_ + "': no controller '" + str(g, "controller") + "'");
             continue;
         }
         Gear* gear = ensureGear(t);
@@ -573,7 +573,8 @@ void Component::setupAfterAdd(const Json& d, BuildContext& bc) {
         for (auto& [cn, page] : o["controllers"].items()) {
             Controller* c = getController(cn);
             if (!c) {
-                Log::warn("ui: " + (bc.pkg ? bc.pkg->file() : std::string()) + ": override of a missing controller '" + cn + "'");
+                Log::warn("ui: " + (bc.pkg ? bc.pkg->file() : std::string()) +
+                          ": override of a missing controller '" + cn + "'");
                 continue;
             }
             if (page.is_number()) c->setSelectedIndex(page.get<int>());

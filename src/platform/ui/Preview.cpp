@@ -50,7 +50,8 @@ int runPreview(const std::string& target, const std::string& screenshotPath,
         }
     }
     if (prefix.empty()) {
-        Log::error("ui preview: no package '" + pkg + "' (" + pkg + "/" + pkg + "_fui.bytes) in the asset folders");
+        Log::error("ui preview: no package '" + pkg + "' (" + pkg + "/" + pkg +
+                   "_fui.bytes) in the asset folders");
         return 3;
     }
     Package* p = Package::addPackage(bytes, prefix, [](const std::string& name, const std::string& ext, ResourceType,

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/core/DesignSize.h"
 #include "platform/ui/Tween.h"
 #include "platform/ui/Widgets.h"
-#include "platform/core/DesignSize.h"
 
 namespace plat::ui {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/DesignSize.h"
 #include "platform/ui/DrawList.h"
 #include "platform/ui/Node.h"
-#include "platform/core/DesignSize.h"
 
 namespace plat::ui {
 

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "platform/core/DesignSize.h"
 #include "platform/core/Platform.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Texture.h"
 #include "platform/ui/Tween.h"
-#include "platform/core/DesignSize.h"
 
 namespace plat::ui {
 

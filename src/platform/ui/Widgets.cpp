@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/sys/Log.h"
 #include "platform/ui/Controller.h"
 #include "platform/ui/DrawList.h"
 #include "platform/ui/JsonUtil.h"
-#include "platform/sys/Log.h"
 #include "platform/ui/Package.h"
 #include "platform/ui/Root.h"
 

@@ -60,14 +60,16 @@ TEST(Ease, EngineAndUiTweensAgreeOnEveryCurve) {
     for (const EaseSamples& s : kSamples) {
         plat::tw::TweenManager mgr;
         float engineValue = 0;
-        auto engine = mgr.to<float>([&] { return engineValue; }, [&](const float& v) { engineValue = v; }, 10, 1);
+        auto engine =
+            mgr.to<float>([&] { return engineValue; }, [&](const float& v) { engineValue = v; }, 10, 1);
         engine->setEase(s.ease);
         auto ui = plat::ui::UiTween::to(0.0f, 10.0f, 1);
         ui->setEase(s.ease);
         for (float dt : {0.1f, 0.2f, 0.15f, 0.3f}) {
             mgr.update(dt, dt);
             ui->step(dt);
-            EXPECT_FLOAT_EQ(ui->value(), engineValue) << plat::tw::easeName(s.ease) << " at " << ui->elapsed();
+            EXPECT_FLOAT_EQ(ui->value(), engineValue)
+                << plat::tw::easeName(s.ease) << " at " << ui->elapsed();
         }
     }
     plat::ui::Ticker::reset();
@@ -79,10 +81,11 @@ TEST(Ease, ReadsEngineAndPackageNames) {
         Ease want;
     };
     const Case cases[] = {
-        {"OutQuad", Ease::OutQuad},       {"QuadOut", Ease::OutQuad},     {"BackInOut", Ease::InOutBack},
-        {"InOutBack", Ease::InOutBack},   {"ElasticIn", Ease::InElastic}, {"Linear", Ease::Linear},
-        {"BounceOut", Ease::OutBounce},   {"", Ease::OutQuad},            {"Quad", Ease::OutQuad},
-        {"SineInOut", Ease::InOutSine},
+        {"OutQuad", Ease::OutQuad},     {"QuadOut", Ease::OutQuad},
+        {"BackInOut", Ease::InOutBack}, {"InOutBack", Ease::InOutBack},
+        {"ElasticIn", Ease::InElastic}, {"Linear", Ease::Linear},
+        {"BounceOut", Ease::OutBounce}, {"", Ease::OutQuad},
+        {"Quad", Ease::OutQuad},        {"SineInOut", Ease::InOutSine},
     };
     for (const Case& c : cases)
         EXPECT_EQ(plat::tw::easeFromName(c.name), c.want) << '"' << c.name << '"';
