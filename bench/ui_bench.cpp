@@ -19,7 +19,7 @@ using namespace plat::ui;
 std::shared_ptr<Root> makeScreen(std::vector<Node*>& all) {
     auto root = std::make_shared<Root>();
     root->setScreenSize(1280, 720);
-    root->setDesignSize(1024, 576, Match::WidthOrHeight);
+    root->setDesignSize(plat::kDesignSize.units().x, plat::kDesignSize.units().y, Match::WidthOrHeight);
     auto tex = UiTexture::solid(8, 8, Color::white());
     for (int p = 0; p < 40; ++p) {
         auto panel = std::make_shared<Component>();

@@ -5,9 +5,11 @@
 
 #include "app/game.h"
 #include "core/ContentCheck.h"
+#include "platform/assets/AssetService.h"
 #include "platform/app/App.h"
 #include "platform/core/EngineConfig.h"
 #include "platform/ui/Preview.h"
+#include "ui/RegisterFui.h"
 
 int main(int argc, char** argv) {
     plat::addExtraFlag({"--check-content", plat::ExtraFlag::Value::Optional, "DIR",
@@ -28,7 +30,11 @@ int main(int argc, char** argv) {
         std::string dir = config.extra("--check-content").value_or(NW_SOURCE_DIR "/assets");
         return runContentCheck(dir, std::cout);
     }
-    if (auto target = config.extra("--ui-preview")) return plat::ui::runPreview(*target, config.screenshot);
+    if (auto target = config.extra("--ui-preview")) {
+        return plat::ui::runPreview(
+            *target, config.screenshot, {}, plat::kDesignSize.width, plat::kDesignSize.height,
+            [] { RegisterFui::registerUiFontFromBundles(plat::AssetService::defaultBundleDir()); });
+    }
     plat::App app(config);
     return app.run(bootGame);
 }

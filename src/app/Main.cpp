@@ -23,6 +23,7 @@
 #include "ui/KVGLoader.h"
 #include "ui/PanelLoading.h"
 #include "ui/RegisterFui.h"
+#include "ui/ToolsUI.h"
 
 using plat::Log;
 
@@ -94,7 +95,7 @@ void Main::checkOrientation() {
 void Main::startGame() {
     Log::info("------------------ startGame ------------------");
     auto& ui = plat::Engine::get().service<plat::ui::UiSystem>();
-    ui.root().setDesignSize(1024, 576, plat::ui::Match::WidthOrHeight);
+    ui.root().setDesignSize(GConst::designWidth, GConst::designHeight, plat::ui::Match::WidthOrHeight);
     Director::init();
     RegisterFui::registerClass();
     plat::ui::Factory::setLoaderClass<KVGLoader>();
@@ -102,10 +103,8 @@ void Main::startGame() {
 }
 
 void Main::loadFont() {
-    const std::string key = "Assets/Game/fgui/font/arial_btg.ttf";
-    ResLoader::loadRes<plat::TextAsset>(key, [key](std::shared_ptr<plat::TextAsset> raw) {
-        auto font = raw ? std::dynamic_pointer_cast<plat::TtfFont>(plat::media::decodeFont(raw->bytes, key)) : nullptr;
-        if (!font || !RegisterFui::registerFont("arial_btg", font)) Log::warn("font arial_btg is missing");
+    ResLoader::loadRes<plat::TextAsset>(RegisterFui::UI_FONT_KEY, [](std::shared_ptr<plat::TextAsset> raw) {
+        if (!raw || !RegisterFui::registerUiFont(raw->bytes)) Log::warn("font arial_btg is missing");
         if (Main::Inst) Main::Inst->enterScene();
     });
 }

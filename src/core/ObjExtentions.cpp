@@ -2,6 +2,7 @@
 
 #include "core/ResLoader.h"
 #include "core/mgrLanguage.h"
+#include "platform/core/DesignSize.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
@@ -13,17 +14,17 @@
 using namespace plat::ui;
 
 namespace {
-constexpr float kDesignW = 1024, kDesignH = 576, kMaxUiH = 648;
+constexpr float kMaxUiH = 648;
 }
 
 float ObjExtentions::uiOffsetX() {
     Root* r = Root::inst();
-    return r ? (r->width() - kDesignW) / 2 : 0.0f;
+    return r ? (r->width() - plat::kDesignSize.units().x) / 2 : 0.0f;
 }
 
 float ObjExtentions::uiOffsetY() {
     Root* r = Root::inst();
-    return r ? (std::min(r->height(), kMaxUiH) - kDesignH) / 2 : 0.0f;
+    return r ? (std::min(r->height(), kMaxUiH) - plat::kDesignSize.units().y) / 2 : 0.0f;
 }
 
 void ObjExtentions::initOriginPos(Node* node) {

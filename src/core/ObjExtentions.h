@@ -1,5 +1,5 @@
 // Extensions the whole game applies to its objects: edge anchoring of UI nodes on screens larger
-// than the 1024x576 design, child search, collection shortcuts, texture and sprite loading, Lang.
+// than the design surface, child search, collection shortcuts, texture and sprite loading, Lang.
 #pragma once
 
 #include <algorithm>

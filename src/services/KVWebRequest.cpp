@@ -101,19 +101,19 @@ bool KVWebRequest::start(plat::Routine routine, const char* what) {
 }
 
 void KVWebRequest::GetRequest(const std::string& url, ResultCallback callback) {
-    start(_GetRequest(url, std::move(callback)), "GetRequest");
+    start(getRequestRoutine(url, std::move(callback)), "GetRequest");
 }
 
 void KVWebRequest::PostRequest(const std::string& url, const std::string& formFields, ResultCallback callback) {
-    start(_PostRequest(url, formFields, std::move(callback), kPost1Prefix), "PostRequest");
+    start(postRequestRoutine(url, formFields, std::move(callback), kPost1Prefix), "PostRequest");
 }
 
 void KVWebRequest::PostRequest(const std::string& url, const plat::HttpForm& formFields, ResultCallback callback) {
-    start(_PostRequest(url, formFields.encode(), std::move(callback), kPost2Prefix), "PostRequest");
+    start(postRequestRoutine(url, formFields.encode(), std::move(callback), kPost2Prefix), "PostRequest");
 }
 
 // Every request goes with the client's default time-out (0 asks for it).
-plat::Routine KVWebRequest::_GetRequest(std::string url, ResultCallback callback) {
+plat::Routine KVWebRequest::getRequestRoutine(std::string url, ResultCallback callback) {
     auto address = plat::Url::parseAbsolute(url);
     if (!address) co_return;
     plat::HttpRequestPtr request = client().get(address->text);
@@ -130,8 +130,8 @@ plat::Routine KVWebRequest::_GetRequest(std::string url, ResultCallback callback
     }
 }
 
-plat::Routine KVWebRequest::_PostRequest(std::string url, std::string body, ResultCallback callback,
-                                         std::string prefix) {
+plat::Routine KVWebRequest::postRequestRoutine(std::string url, std::string body, ResultCallback callback,
+                                               std::string prefix) {
     // postFormText sets the form content type with the charset; nothing else to replace.
     plat::HttpRequestPtr request = client().postFormText(url, body);
     std::string error;
@@ -166,10 +166,10 @@ void KVWebRequest::GetImageRequest(const std::string& url, TextureCallback callb
         return;
     }
     waiting.insert_or_assign(url, std::vector<TextureCallback>{std::move(callback)});
-    if (!start(_GetImageRequest(url, isCache), "GetImageRequest")) onLoadFinish(url, nullptr);
+    if (!start(getImageRequestRoutine(url, isCache), "GetImageRequest")) onLoadFinish(url, nullptr);
 }
 
-plat::Routine KVWebRequest::_GetImageRequest(std::string url, bool isCache) {
+plat::Routine KVWebRequest::getImageRequestRoutine(std::string url, bool isCache) {
     // Only http(s) addresses are fetched; anything else (a local path, "file://") and a URL that
     // does not parse release the waiting list with none, a frame later like any answer.
     auto address = plat::Url::parseAbsolute(url);

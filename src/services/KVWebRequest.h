@@ -74,7 +74,8 @@ class KVWebRequest : public plat::Component {
     static std::string errorOf(const plat::HttpRequest& request);
     static bool start(plat::Routine routine, const char* what);
 
-    static plat::Routine _GetRequest(std::string url, ResultCallback callback);
-    static plat::Routine _PostRequest(std::string url, std::string body, ResultCallback callback, std::string prefix);
-    static plat::Routine _GetImageRequest(std::string url, bool isCache);
+    static plat::Routine getRequestRoutine(std::string url, ResultCallback callback);
+    static plat::Routine postRequestRoutine(std::string url, std::string body, ResultCallback callback,
+                                            std::string prefix);
+    static plat::Routine getImageRequestRoutine(std::string url, bool isCache);
 };

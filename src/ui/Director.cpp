@@ -81,13 +81,13 @@ void Director::addPanel(PanelBase* panel) {
     pushStack(ptr, layer);
     getLayer(layer)->addChild(ptr);
     if (prev) {
-        __updatePanelVisibleByLayer(layer);
+        updatePanelVisibleByLayer(layer);
         prev->onFocus(false);
     }
     panel->onFocus(true);
 }
 
-void Director::__updatePanelVisibleByLayer(int layer) {
+void Director::updatePanelVisibleByLayer(int layer) {
     bool covered = false;
     auto st = view_stack[layer];
     for (auto it = st.rbegin(); it != st.rend(); ++it) {
@@ -109,7 +109,7 @@ void Director::closePanel(PanelBase* panel) {
     int p = removeAndDispose(panel);
     if (p > 0 && p - 1 < static_cast<int>(view_stack[layer].size())) {
         PanelBase* below = view_stack[layer][p - 1].get();
-        __updatePanelVisibleByLayer(layer);
+        updatePanelVisibleByLayer(layer);
         if (below == peekStack(layer)) below->onFocus(true);
     }
 }
@@ -176,7 +176,7 @@ void Director::setPanelToTop(PanelBase* panel) {
     st.erase(it);
     st.push_back(keep);
     panel->onFocus(true);
-    __updatePanelVisibleByLayer(panel->panelLayer);
+    updatePanelVisibleByLayer(panel->panelLayer);
 }
 
 void Director::setPanelToBottom(PanelBase* panel) {
@@ -189,7 +189,7 @@ void Director::setPanelToBottom(PanelBase* panel) {
     st.insert(st.begin(), keep);
     PanelBase* top = peekStack(panel->panelLayer);
     if (top && !top->isFocus) top->onFocus(true);
-    __updatePanelVisibleByLayer(panel->panelLayer);
+    updatePanelVisibleByLayer(panel->panelLayer);
 }
 
 void Director::showWait(const std::string& router) {

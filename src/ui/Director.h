@@ -123,7 +123,7 @@ class Director {
     static void addPanel(PanelBase* panel);
     static void pushStack(const PanelPtr& panel, int layer);
     static PanelBase* peekStack(int layer, int fromIdx = -1);
-    static void __updatePanelVisibleByLayer(int layer);
+    static void updatePanelVisibleByLayer(int layer);
     static void setPanelToTop(PanelBase* panel);
     static void setPanelToBottom(PanelBase* panel);
     static const std::vector<PanelPtr>& stack(int layer) { return view_stack[layer]; }

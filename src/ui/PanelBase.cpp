@@ -109,7 +109,7 @@ void PanelBase::onPanelOpenAnim(std::function<void()> onComplete) {
     }
     resNode->setScale(0, 0);
     resNode->setAlpha(0);
-    UiTween::scale(resNode.get(), {1, 1}, 0.4f)->setDelay(0.05f).setEase(Ease::BackOut);
+    UiTween::scale(resNode.get(), {1, 1}, 0.4f)->setDelay(0.05f).setEase(Ease::OutBack);
     UiTween::fade(resNode.get(), 1, 0.35f)->setDelay(0.05f);
     Timers::callLater(this, 0.46f, std::move(onComplete));
 }

@@ -1,6 +1,10 @@
 #include "ui/RegisterFui.h"
 
+#include "platform/assets/AssetStore.h"
+#include "platform/assets/BundleManifest.h"
 #include "platform/render/Font.h"
+#include "platform/render/MediaDecoders.h"
+#include "platform/sys/FileSys.h"
 #include "platform/sys/Log.h"
 #include "platform/ui/Package.h"
 #include "platform/ui/Text.h"
@@ -35,4 +39,23 @@ bool RegisterFui::registerFont(const std::string& name, std::shared_ptr<plat::Tt
     plat::ui::FontManager::registerFont(name, std::static_pointer_cast<plat::Font>(font));
     plat::ui::FontManager::setDefaultFont(name);
     return true;
+}
+
+bool RegisterFui::registerUiFont(const std::vector<uint8_t>& ttf) {
+    auto font = ttf.empty()
+                    ? nullptr
+                    : std::dynamic_pointer_cast<plat::TtfFont>(plat::media::decodeFont(ttf, UI_FONT_KEY));
+    return font && registerFont(UI_FONT, font);
+}
+
+bool RegisterFui::registerUiFontFromBundles(const std::filesystem::path& bundleDir) {
+    auto manifest = plat::FileSys::readAllBytes(bundleDir / plat::kManifestResourceName);
+    auto source = manifest ? plat::BundleAssetSource::open(bundleDir, *manifest) : nullptr;
+    auto bytes = source ? source->readBytes(UI_FONT_KEY) : std::nullopt;
+    if (!bytes) {
+        plat::Log::warn("RegisterFui.registerUiFontFromBundles: no {} in {}", UI_FONT_KEY,
+                        plat::FileSys::toUtf8(bundleDir));
+        return false;
+    }
+    return registerUiFont(*bytes);
 }

@@ -28,7 +28,7 @@ void ScaleButton::onPress() {
 void ScaleButton::onRelease() {
     if (!bTouchBegin) return;
     bTouchBegin = false;
-    if (bTween && _guiNode) UiTween::scale(_guiNode.get(), {1, 1}, 0.05f)->setEase(Ease::BackOut);
+    if (bTween && _guiNode) UiTween::scale(_guiNode.get(), {1, 1}, 0.05f)->setEase(Ease::OutBack);
 }
 
 bool ScaleButton::visible() const { return _guiNode ? _guiNode->visible() : false; }

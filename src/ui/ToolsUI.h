@@ -3,13 +3,14 @@
 
 #include <functional>
 
+#include "platform/core/DesignSize.h"
 #include "platform/core/Math.h"
 #include "platform/ui/Node.h"
 
 // UI constants of the design surface.
 struct GConst {
-    static constexpr float designWidth = 1024;
-    static constexpr float designHeight = 576;
+    static constexpr float designWidth = plat::kDesignSize.units().x;
+    static constexpr float designHeight = plat::kDesignSize.units().y;
     static constexpr float maxUiHeight = 648;
     static inline bool daren_mode = false;
 };

@@ -17,7 +17,7 @@ using namespace plat::ui;
 // ---- binding -------------------------------------------------------------------------------
 
 NodePtr NodeBinder::find(const std::string& nodeName) const {
-    NodePtr n = root_ ? root_->findChild(nodeName) : nullptr;
+    NodePtr n = root_ ? root_->findDescendant(nodeName) : nullptr;
     if (!n) missing_.push_back(nodeName);
     return n;
 }

@@ -1,4 +1,4 @@
-// The engine's asset service: completes asset loads at the async phase (F8) and installs the
+// The engine's asset service: completes asset loads at the Async phase and installs the
 // store's source for the asset mode: loose files from the assets root, or the packed bundles
 // with the built-in manifest "StreamingAssets".
 #pragma once

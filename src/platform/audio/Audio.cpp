@@ -5,7 +5,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/sys/MediaLog.h"
+#include "platform/sys/FileSys.h"
+#include "platform/sys/Log.h"
 
 namespace plat {
 
@@ -31,19 +32,19 @@ AudioClip::AudioClip(std::string name, std::vector<uint8_t> bytes)
 
 std::shared_ptr<AudioClip> AudioClip::fromBytes(std::string name, std::vector<uint8_t> bytes) {
     if (!looksLikeSound(bytes)) {
-        detail::mediaWarnf("sound '{}' is not an ogg or wav file", name);
+        Log::warn("sound '{}' is not an ogg or wav file", name);
         return nullptr;
     }
     return std::make_shared<AudioClip>(std::move(name), std::move(bytes));
 }
 
 std::shared_ptr<AudioClip> AudioClip::loadFile(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (!detail::readFileBytes(path, bytes)) {
-        detail::mediaWarnf("sound file '{}' not found", path);
+    auto bytes = FileSys::readAllBytes(FileSys::fromUtf8(path));
+    if (!bytes) {
+        Log::warn("sound file '{}' not found", path);
         return nullptr;
     }
-    return fromBytes(path, std::move(bytes));
+    return fromBytes(path, std::move(*bytes));
 }
 
 // --- recording ----------------------------------------------------------------------------
@@ -128,7 +129,7 @@ std::vector<std::string> RecordingAudioBackend::playingClips() const {
 std::unique_ptr<IAudioBackend> createAudioBackend(bool headless, bool noAudio) {
     if (headless || noAudio) return std::make_unique<NullAudioBackend>();
     if (auto m = MixerAudioBackend::create()) return m;
-    detail::mediaWarn("no audio device: sound is off");
+    Log::warn("no audio device: sound is off");
     return std::make_unique<NullAudioBackend>();
 }
 

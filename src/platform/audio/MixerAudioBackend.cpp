@@ -2,7 +2,7 @@
 #include <SDL_mixer.h>
 
 #include "platform/audio/Audio.h"
-#include "platform/sys/MediaLog.h"
+#include "platform/sys/Log.h"
 
 namespace plat {
 
@@ -23,12 +23,12 @@ struct MixerAudioBackend::Decoded {
 
 std::unique_ptr<MixerAudioBackend> MixerAudioBackend::create() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        detail::mediaWarnf("audio: {}", SDL_GetError());
+        Log::warn("audio: {}", SDL_GetError());
         return nullptr;
     }
     Mix_Init(MIX_INIT_OGG);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        detail::mediaWarnf("audio device: {}", Mix_GetError());
+        Log::warn("audio device: {}", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
@@ -75,7 +75,7 @@ MixerAudioBackend::Decoded* MixerAudioBackend::decode(const AudioClipPtr& clip, 
         d->music = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
         if (!d->music) {
             d->failed = true;
-            detail::mediaWarnf("sound '{}' could not be decoded: {}", clip->name(), Mix_GetError());
+            Log::warn("sound '{}' could not be decoded: {}", clip->name(), Mix_GetError());
         }
     }
     if (!asMusic && !d->chunk && !d->failed) {
@@ -83,7 +83,7 @@ MixerAudioBackend::Decoded* MixerAudioBackend::decode(const AudioClipPtr& clip, 
         d->chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
         if (!d->chunk) {
             d->failed = true;
-            detail::mediaWarnf("sound '{}' could not be decoded: {}", clip->name(), Mix_GetError());
+            Log::warn("sound '{}' could not be decoded: {}", clip->name(), Mix_GetError());
         }
     }
     return d.get();
@@ -126,7 +126,7 @@ bool MixerAudioBackend::playMusic(const AudioClipPtr& clip, int32_t volume, bool
     musicClip_ = clip;
     Mix_VolumeMusic(volume);
     if (Mix_PlayMusic(d->music, loop ? -1 : 1) != 0) {
-        detail::mediaWarnf("music '{}': {}", clip->name(), Mix_GetError());
+        Log::warn("music '{}': {}", clip->name(), Mix_GetError());
         return false;
     }
     return true;

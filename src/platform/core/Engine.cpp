@@ -18,7 +18,7 @@ Engine* Engine::current() { return gCurrent; }
 
 Engine& Engine::get() {
     if (!gCurrent) {
-        diag::error("no engine is running");
+        Log::error("no engine is running");
         std::abort();
     }
     return *gCurrent;

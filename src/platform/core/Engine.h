@@ -23,24 +23,24 @@
 namespace plat {
 
 enum class Phase : uint8_t {
-    Input,      // F1  window events or the input script
-    Time,       // F2  time advances
-    Focus,      // F3  focus and pause hooks, main-thread queue, engine messages
-    Start,      // F4  start hooks
-    Physics,    // F5  physics steps and contacts
-    UiInput,    // F6  UI touch dispatch
-    Update,     // F7  onUpdate
-    Async,      // F8  async completions (HTTP, assets, scenes, audio) in request order
-    Routines,   // F9  routines
-    Timers,     // F10 timer service (unscaled)
-    UiUpdate,   // F11 UI hooks, toolkit tweens and clips (unscaled)
-    Tweens,     // F12 tweens (scaled)
-    LateUpdate, // F13 onLateUpdate
-    Effects,    // F14 animators, particles, trails, physics sync
-    Destroy,    // F15 deferred destruction
-    Render,     // F16 cameras, then UI, then the immediate GUI
-    EndOfFrame, // F17 end-of-frame routines, capture
-    Present,    // F18 present, pacing, quit
+    Input,      // window events or the input script
+    Time,       // time advances
+    Focus,      // focus and pause hooks, main-thread queue, engine messages
+    Start,      // start hooks
+    Physics,    // physics steps and contacts
+    UiInput,    // UI touch dispatch
+    Update,     // onUpdate
+    Async,      // async completions (HTTP, assets, scenes, audio) in request order
+    Routines,   // routines
+    Timers,     // timer service (unscaled)
+    UiUpdate,   // UI hooks, toolkit tweens and clips (unscaled)
+    Tweens,     // tweens (scaled)
+    LateUpdate, // onLateUpdate
+    Effects,    // animators, particles, trails, physics sync
+    Destroy,    // deferred destruction
+    Render,     // cameras, then UI, then the immediate GUI
+    EndOfFrame, // end-of-frame routines, capture
+    Present,    // present, pacing, quit
     Count
 };
 
@@ -101,7 +101,7 @@ class Engine {
 
     // Runs one frame of `unscaledDt` seconds through every phase.
     void frame(double unscaledDt);
-    // The unscaled delta of the frame being run (read by the time service at F2).
+    // The unscaled delta of the frame being run (read by the time service at the Time phase).
     double frameDelta() const { return frameDelta_; }
     uint64_t frameCount() const { return frameCount_; }
     Phase currentPhase() const { return phase_; }
@@ -111,7 +111,7 @@ class Engine {
     void requestQuit();
     bool quitRequested() const { return quitRequested_; }
 
-    // The scaled delta used for timed destruction; set by the time service at F2.
+    // The scaled delta used for timed destruction; set by the time service at the Time phase.
     void setScaledDelta(float dt) { scaledDelta_ = dt; }
     float scaledDelta() const { return scaledDelta_; }
 

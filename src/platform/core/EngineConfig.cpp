@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 
+#include "platform/core/DesignSize.h"
+
 namespace plat {
 
 namespace {
@@ -13,9 +15,14 @@ using Setter = std::function<std::optional<std::string>(EngineConfig&, std::stri
 struct FlagDef {
     const char* name;
     const char* valueName; // nullptr: takes no value
-    const char* help;
+    std::string help;
     Setter set;
 };
+
+// The design size as --window writes it.
+std::string designSizeText() {
+    return fmt::format("{}x{}", kDesignSize.width, kDesignSize.height);
+}
 
 std::optional<int64_t> parseInt(std::string_view s) {
     if (s.empty()) return std::nullopt;
@@ -64,14 +71,14 @@ const std::vector<FlagDef>& engineFlags() {
              c.seconds = *s;
              return std::nullopt;
          }},
-        {"--window", "WxH", "window or surface size in pixels (default 1024x576)",
+        {"--window", "WxH", "window or surface size in pixels (default " + designSizeText() + ")",
          [](EngineConfig& c, std::string_view v) -> std::optional<std::string> {
              auto x = v.find('x');
              if (x == std::string_view::npos) x = v.find('X');
-             if (x == std::string_view::npos) return "WIDTHxHEIGHT, such as 1024x576";
+             if (x == std::string_view::npos) return "WIDTHxHEIGHT, such as " + designSizeText();
              auto w = parseInt(v.substr(0, x)), h = parseInt(v.substr(x + 1));
              if (!w || !h || *w < 1 || *h < 1 || *w > 16384 || *h > 16384)
-                 return "WIDTHxHEIGHT with sides from 1 to 16384, such as 1024x576";
+                 return "WIDTHxHEIGHT with sides from 1 to 16384, such as " + designSizeText();
              c.windowWidth = static_cast<int>(*w);
              c.windowHeight = static_cast<int>(*h);
              return std::nullopt;

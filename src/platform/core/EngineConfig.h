@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/core/DesignSize.h"
 #include "platform/sys/Log.h"
 #include "platform/time/Clock.h"
 
@@ -32,14 +33,11 @@ struct ExtraOption {
 };
 
 struct EngineConfig {
-    static constexpr int kDefaultWidth = 1024;
-    static constexpr int kDefaultHeight = 576;
-
     bool headless = false;
     std::optional<int64_t> frames;   // --frames N: stop after N frames
     std::optional<double> seconds;   // --seconds S: stop after S (virtual) seconds
-    int windowWidth = kDefaultWidth; // --window WxH
-    int windowHeight = kDefaultHeight;
+    int windowWidth = kDesignSize.width; // --window WxH
+    int windowHeight = kDesignSize.height;
     std::optional<int64_t> rotateAtFrame;   // --rotate-at-frame N: swap the surface's sides
     std::optional<float> fixedDt;           // --fixed-dt S (headless default 1/60)
     float timeScale = 1.0f;                 // --time-scale X

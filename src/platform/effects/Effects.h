@@ -1,5 +1,5 @@
-// The effects service: advances every active animator, particle system and trail at the effects
-// phase (F14) on the scaled delta, in that order and creation order within each kind.
+// The effects service: advances every active animator, particle system and trail at the Effects
+// phase on the scaled delta, in that order and creation order within each kind.
 #pragma once
 
 #include "platform/core/Engine.h"

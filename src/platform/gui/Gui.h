@@ -16,11 +16,11 @@ namespace plat {
 class IGuiBackend {
   public:
     virtual ~IGuiBackend() = default;
-    // F16, before the onGui hooks.
+    // Render phase, before the onGui hooks.
     virtual void beginFrame(Vec2i screen, float dt) = 0;
     virtual void space(float px) = 0;
     virtual void label(std::string_view text) = 0;
-    // F16, after the hooks: adds the GUI's pass to the draw list.
+    // Render phase, after the hooks: adds the GUI's pass to the draw list.
     virtual void endFrame(DrawList& out) = 0;
 };
 

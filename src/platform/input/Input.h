@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/DesignSize.h"
 #include "platform/core/Math.h"
 
 namespace plat {
@@ -99,7 +100,7 @@ struct TouchEvent {
 
 class Input {
   public:
-    // F1: clears this frame's edges and ended touches. Then events (real or scripted) follow.
+    // Input phase: clears this frame's edges and ended touches. Then events (real or scripted) follow.
     void beginFrame();
 
     // Screen height converts window pixels (top-left) to screen pixels (bottom-left).
@@ -137,7 +138,7 @@ class Input {
     int32_t primaryTouchId() const { return primaryId_; }
 
     bool focused() const { return focused_; }
-    // The focus change of this frame, if any (the engine tells the focus hooks at F3).
+    // The focus change of this frame, if any (the engine tells the focus hooks at the Focus phase).
     std::optional<bool> focusChange() const { return focusChange_; }
 
     // Snapshot for comparing runs.
@@ -163,10 +164,10 @@ class Input {
     Vec2 pointerPos_;
     bool focused_ = true;
     std::optional<bool> focusChange_;
-    Vec2i screen_{1024, 576};
+    Vec2i screen_ = kDesignSize.pixels();
 };
 
-// A scripted input file: JSON lines applied at F1 of their frame (or virtual time):
+// A scripted input file: JSON lines applied at the Input phase of their frame (or virtual time):
 //   {"frame": 3, "key": 97, "down": true}
 //   {"frame": 5, "touch": 0, "phase": "began", "x": 10, "y": 20}   (window pixels, top-left)
 //   {"frame": 9, "focus": false}
@@ -199,10 +200,10 @@ class InputScript {
 
 class Engine;
 
-// The input of the running engine: F1 reads the window's events or the --input script.
+// The input of the running engine: the Input phase reads the window's events or the --input script.
 class InputService;
 
-// Application events from the window system, surfaced to the engine at F1.
+// Application events from the window system, surfaced to the engine at the Input phase.
 struct AppEvents {
     bool quit = false;
     std::optional<bool> focus; // focus gained / lost

@@ -14,7 +14,7 @@ InputService::InputService(Engine& e) : engine_(e) {
     }
     e.addPhaseHook(
         Phase::Input, [this] { poll(); }, 0, this);
-    // Focus and pause hooks run at F3, before the main-thread queue.
+    // Focus and pause hooks run at the Focus phase, before the main-thread queue.
     e.addPhaseHook(
         Phase::Focus, [this] { deliver(); }, -200, this);
 }

@@ -1,4 +1,4 @@
-// The input service: at F1 it reads SDL's events (or applies the --input script, ignoring the
+// The input service: at the Input phase it reads SDL's events (or applies the --input script, ignoring the
 // devices), surfaces quit, focus and pause to the engine, and holds the input state.
 #pragma once
 
@@ -22,7 +22,7 @@ class InputService : public Service {
     void setScript(std::optional<InputScript> s) { script_ = std::move(s); }
     bool scripted() const { return script_.has_value(); }
     SdlEventPump& pump() { return pump_; }
-    // Events of the last F1.
+    // Events of the last Input phase.
     const AppEvents& lastEvents() const { return events_; }
 
   private:

@@ -1,5 +1,5 @@
 // The engine's HTTP service: one client over the curl transport (or a test's transport),
-// polled at the async phase (F8).
+// polled at the Async phase.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,5 @@
 // The desktop build's Java-side channel as an engine service: installed as the current
-// JavaChannel while the engine lives, advanced with unscaled time at the timer phase (F10).
+// JavaChannel while the engine lives, advanced with unscaled time at the Timers phase.
 // The engine's messaging connects itself as the delivery sink.
 #pragma once
 

@@ -1,6 +1,7 @@
 // Orthographic camera maths. Screen pixels have their origin at the bottom-left, y up.
 #pragma once
 
+#include "platform/core/DesignSize.h"
 #include "platform/core/Math.h"
 
 namespace plat {
@@ -8,8 +9,8 @@ namespace plat {
 struct CameraView {
     Vec3 position;
     float orthographicSize = 5.0f; // half the view height in world units
-    float screenWidth = 1024.0f;
-    float screenHeight = 576.0f;
+    float screenWidth = kDesignSize.units().x;
+    float screenHeight = kDesignSize.units().y;
 
     float pixelsPerUnit() const { return screenHeight / (2.0f * orthographicSize); }
 

@@ -8,7 +8,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/sys/MediaLog.h"
+#include "platform/sys/FileSys.h"
+#include "platform/sys/Log.h"
 
 namespace plat {
 
@@ -119,7 +120,7 @@ struct TtfFont::Impl {
         if (it != sizes.end()) return it->second;
         SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
         TTF_Font* f = rw ? TTF_OpenFontIndexRW(rw, 1, px, faceIndex) : nullptr;
-        if (!f) detail::mediaWarnf("font size {}: {}", px, TTF_GetError());
+        if (!f) Log::warn("font size {}: {}", px, TTF_GetError());
         sizes.emplace(px, f);
         return f;
     }
@@ -144,7 +145,7 @@ TtfFont::~TtfFont() {
 std::shared_ptr<TtfFont> TtfFont::openMemory(std::string name, std::vector<uint8_t> bytes,
                                              int32_t faceIndex) {
     if (TTF_Init() != 0) {
-        detail::mediaWarnf("fonts: {}", TTF_GetError());
+        Log::warn("fonts: {}", TTF_GetError());
         return nullptr;
     }
     std::shared_ptr<TtfFont> f(new TtfFont(std::move(name)));
@@ -156,12 +157,12 @@ std::shared_ptr<TtfFont> TtfFont::openMemory(std::string name, std::vector<uint8
 }
 
 std::shared_ptr<TtfFont> TtfFont::open(std::string name, const std::string& path, int32_t faceIndex) {
-    std::vector<uint8_t> bytes;
-    if (!detail::readFileBytes(path, bytes)) {
-        detail::mediaWarnf("font file '{}' not found", path);
+    auto bytes = FileSys::readAllBytes(FileSys::fromUtf8(path));
+    if (!bytes) {
+        Log::warn("font file '{}' not found", path);
         return nullptr;
     }
-    return openMemory(std::move(name), std::move(bytes), faceIndex);
+    return openMemory(std::move(name), std::move(*bytes), faceIndex);
 }
 
 bool TtfFont::hasGlyph(uint32_t cp) {

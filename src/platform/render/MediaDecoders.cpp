@@ -1,6 +1,6 @@
 #include "platform/render/MediaDecoders.h"
 
-#include "platform/sys/MediaLog.h"
+#include "platform/sys/Log.h"
 
 namespace plat::media {
 
@@ -32,7 +32,7 @@ SpriteAtlasPtr decodeSpriteAtlas(const std::vector<uint8_t>& bytes, const std::s
         fileStem(key), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
         [&](const std::string& name) { return loadTexture ? loadTexture(siblingKey(key, name)) : nullptr; },
         &err);
-    if (!atlas) detail::mediaWarnf("{}: {}", key, err);
+    if (!atlas) Log::warn("{}: {}", key, err);
     return atlas;
 }
 

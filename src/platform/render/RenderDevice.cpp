@@ -7,7 +7,7 @@
 #include <set>
 
 #include "platform/render/SdlGeometry.h"
-#include "platform/sys/MediaLog.h"
+#include "platform/sys/Log.h"
 
 namespace plat {
 
@@ -53,7 +53,7 @@ Vec2i RenderDevice::outputSize() const {
 void RenderDevice::setTarget(const RenderTexturePtr& target) {
     target_ = target;
     SDL_Texture* t = target ? target->deviceTexture(*this) : nullptr;
-    if (SDL_SetRenderTarget(renderer_, t) != 0) detail::mediaWarnf("render target: {}", SDL_GetError());
+    if (SDL_SetRenderTarget(renderer_, t) != 0) Log::warn("render target: {}", SDL_GetError());
 }
 
 void RenderDevice::clear(Color c) {
@@ -210,7 +210,7 @@ std::vector<uint8_t> RenderDevice::readPixels(std::optional<IntRect> area) {
     std::vector<uint8_t> px(static_cast<size_t>(r.w) * static_cast<size_t>(r.h) * 4);
     SDL_Rect sr{r.x, r.y, r.w, r.h};
     if (px.empty() || SDL_RenderReadPixels(renderer_, &sr, SDL_PIXELFORMAT_RGBA32, px.data(), r.w * 4) != 0) {
-        if (!px.empty()) detail::mediaWarnf("read pixels: {}", SDL_GetError());
+        if (!px.empty()) Log::warn("read pixels: {}", SDL_GetError());
         px.assign(px.size(), 0);
     }
     return px;

@@ -9,7 +9,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 #include "platform/sys/Log.h"
-#include "platform/sys/MediaLog.h"
+#include "platform/sys/Log.h"
 
 namespace plat {
 
@@ -116,7 +116,7 @@ void Renderer::render() {
 
 TexturePtr Renderer::capture() {
     if (engine_.currentPhase() != Phase::EndOfFrame) {
-        detail::mediaError("screen capture is only possible at the end of the frame");
+        Log::error("screen capture is only possible at the end of the frame");
         return nullptr;
     }
     return video_->readScreen();
@@ -150,7 +150,7 @@ void Renderer::present() {
 TexturePtr ScreenCapture::capture() {
     Renderer* r = Renderer::current();
     if (!r) {
-        detail::mediaError("screen capture without a renderer");
+        Log::error("screen capture without a renderer");
         return nullptr;
     }
     return r->capture();

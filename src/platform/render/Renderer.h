@@ -1,5 +1,5 @@
-// The render service: the video backend, the frame's draw list built from the scene at F16
-// (cameras, then the UI; the immediate GUI adds its pass after them), end-of-frame capture and present.
+// The render service: the video backend, the frame's draw list built from the scene at the Render phase
+// (cameras, then the UI, then the immediate GUI), end-of-frame capture and present.
 #pragma once
 
 #include <functional>
@@ -54,7 +54,7 @@ class Renderer : public Service {
     void addUiDrawer(const void* owner, UiDrawer fn, int order = 0);
     void removeUiDrawers(const void* owner);
 
-    // Builds this frame's list (F16); public for benchmarks and tools.
+    // Builds this frame's list (Render phase); public for benchmarks and tools.
     void buildDrawList();
     void drawCamera(Camera& cam);
     DrawList& drawList() { return list_; }

@@ -1,5 +1,6 @@
 #include "platform/render/Screen.h"
 
+#include "platform/core/DesignSize.h"
 #include "platform/render/Renderer.h"
 
 namespace plat {
@@ -7,7 +8,7 @@ namespace plat {
 Vec2i Screen::size() {
     if (Renderer* r = Renderer::current()) return r->screenSize();
     if (Engine* e = Engine::current()) return {e->config().windowWidth, e->config().windowHeight};
-    return {EngineConfig::kDefaultWidth, EngineConfig::kDefaultHeight};
+    return kDesignSize.pixels();
 }
 
 int32_t Screen::width() {

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/sys/MediaLog.h"
+#include "platform/sys/Log.h"
 
 namespace plat {
 
@@ -87,14 +87,14 @@ SpriteAtlasPtr AtlasRegistry::find(const std::string& tag) {
         if (handler_) {
             handler_(tag);
         } else {
-            detail::mediaWarnf("atlas '{}' requested with no request handler", tag);
+            Log::warn("atlas '{}' requested with no request handler", tag);
         }
         it = entries_.find(tag);
     }
     Entry& e = it->second;
     if (e.state == State::Missing && !e.warned) {
         e.warned = true;
-        detail::mediaWarnf("atlas '{}' is missing", tag);
+        Log::warn("atlas '{}' is missing", tag);
     }
     return e.state == State::Ready ? e.atlas : nullptr;
 }

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/render/RenderDevice.h"
-#include "platform/sys/MediaLog.h"
+#include "platform/sys/Log.h"
 
 namespace plat {
 
@@ -24,7 +24,7 @@ SDL_Surface* wrapPixels(const std::vector<uint8_t>& px, int32_t w, int32_t h) {
 Texture::Texture(int32_t w, int32_t h, std::vector<uint8_t> rgba, std::string name)
     : width_(w), height_(h), name_(std::move(name)), pixels_(std::move(rgba)), uid_(g_nextUid++) {
     if (pixels_.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4) {
-        detail::mediaWarnf("texture '{}': {} bytes for {}x{}", name_, pixels_.size(), w, h);
+        Log::warn("texture '{}': {} bytes for {}x{}", name_, pixels_.size(), w, h);
         pixels_.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     }
 }
@@ -55,13 +55,13 @@ TexturePtr Texture::decode(std::span<const uint8_t> bytes, std::string name) {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
     if (!s) {
-        detail::mediaWarnf("texture '{}' could not be decoded: {}", name, IMG_GetError());
+        Log::warn("texture '{}' could not be decoded: {}", name, IMG_GetError());
         return nullptr;
     }
     SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(s);
     if (!c) {
-        detail::mediaWarnf("texture '{}' could not be converted: {}", name, SDL_GetError());
+        Log::warn("texture '{}' could not be converted: {}", name, SDL_GetError());
         return nullptr;
     }
     std::vector<uint8_t> px(static_cast<size_t>(c->w) * static_cast<size_t>(c->h) * 4);
@@ -79,7 +79,7 @@ TexturePtr Texture::decode(std::span<const uint8_t> bytes, std::string name) {
 TexturePtr Texture::loadFile(const std::string& path) {
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     if (!rw) {
-        detail::mediaWarnf("texture file '{}' could not be opened", path);
+        Log::warn("texture file '{}' could not be opened", path);
         return nullptr;
     }
     Sint64 n = SDL_RWsize(rw);
@@ -109,7 +109,7 @@ void Texture::destroy() {
 
 void Texture::setPixels(std::vector<uint8_t> rgba) {
     if (rgba.size() != static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4) {
-        detail::mediaWarnf("texture '{}': setPixels with {} bytes", name_, rgba.size());
+        Log::warn("texture '{}': setPixels with {} bytes", name_, rgba.size());
         return;
     }
     pixels_ = std::move(rgba);
@@ -170,12 +170,12 @@ std::vector<uint8_t> Texture::encodePng() const {
 
 bool Texture::savePng(const std::string& path) const {
     if (pixels_.empty()) {
-        detail::mediaWarnf("texture '{}' has no pixels to save", name_);
+        Log::warn("texture '{}' has no pixels to save", name_);
         return false;
     }
     SDL_Surface* s = wrapPixels(pixels_, width_, height_);
     bool ok = s && IMG_SavePNG(s, path.c_str()) == 0;
-    if (!ok) detail::mediaWarnf("could not write '{}': {}", path, IMG_GetError());
+    if (!ok) Log::warn("could not write '{}': {}", path, IMG_GetError());
     if (s) SDL_FreeSurface(s);
     return ok;
 }
@@ -202,7 +202,7 @@ SDL_Texture* Texture::deviceTexture(RenderDevice& dev) {
                                  renderTarget_ ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC, width_,
                                  height_);
         if (!sdl_) {
-            detail::mediaWarnf("texture '{}' {}x{}: {}", name_, width_, height_, SDL_GetError());
+            Log::warn("texture '{}' {}x{}: {}", name_, width_, height_, SDL_GetError());
             return nullptr;
         }
         deviceSerial_ = dev.serial();

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "platform/sys/MediaLog.h"
+#include "platform/sys/Log.h"
 
 namespace plat {
 
@@ -44,7 +44,7 @@ TexturePtr IVideoBackend::readScreen() {
 
 std::unique_ptr<WindowVideoBackend> WindowVideoBackend::create(const VideoConfig& cfg) {
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        detail::mediaErrorf("video: {}", SDL_GetError());
+        Log::error("video: {}", SDL_GetError());
         return nullptr;
     }
     std::unique_ptr<WindowVideoBackend> b(new WindowVideoBackend());
@@ -52,18 +52,18 @@ std::unique_ptr<WindowVideoBackend> WindowVideoBackend::create(const VideoConfig
     b->window_ = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   cfg.width, cfg.height, flags);
     if (!b->window_) {
-        detail::mediaErrorf("window: {}", SDL_GetError());
+        Log::error("window: {}", SDL_GetError());
         return nullptr;
     }
     Uint32 rflags = SDL_RENDERER_ACCELERATED | (cfg.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     SDL_Renderer* r = SDL_CreateRenderer(b->window_, -1, rflags);
     if (!r) {
-        detail::mediaWarnf("accelerated renderer unavailable ({}), using software", SDL_GetError());
+        Log::warn("accelerated renderer unavailable ({}), using software", SDL_GetError());
         r = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
         b->software_ = true;
     }
     if (!r) {
-        detail::mediaErrorf("renderer: {}", SDL_GetError());
+        Log::error("renderer: {}", SDL_GetError());
         SDL_DestroyWindow(b->window_);
         b->window_ = nullptr;
         return nullptr;
@@ -140,7 +140,7 @@ void HeadlessVideoBackend::makeSurface() {
     if (surface_) SDL_FreeSurface(surface_);
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Renderer* r = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
-    if (!r) detail::mediaErrorf("software renderer: {}", SDL_GetError());
+    if (!r) Log::error("software renderer: {}", SDL_GetError());
     device_ = std::make_unique<RenderDevice>(r);
     if (r) device_->setScreenSurface(surface_);
 }
@@ -153,7 +153,7 @@ void HeadlessVideoBackend::rotateSurface() {
 std::unique_ptr<IVideoBackend> createVideoBackend(bool headless, const VideoConfig& cfg) {
     if (!headless) {
         if (auto w = WindowVideoBackend::create(cfg)) return w;
-        detail::mediaWarn("no window could be opened: running headless");
+        Log::warn("no window could be opened: running headless");
     }
     return std::make_unique<HeadlessVideoBackend>(cfg.width, cfg.height);
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/DesignSize.h"
 #include "platform/render/RenderDevice.h"
 
 struct SDL_Window;
@@ -13,8 +14,8 @@ namespace plat {
 
 struct VideoConfig {
     std::string title = "Nightwave";
-    int32_t width = 1024;
-    int32_t height = 576;
+    int32_t width = kDesignSize.width;
+    int32_t height = kDesignSize.height;
     bool vsync = true;
     bool resizable = true;
 };
@@ -84,7 +85,7 @@ class WindowVideoBackend : public IVideoBackend {
 
 class HeadlessVideoBackend : public IVideoBackend {
   public:
-    HeadlessVideoBackend(int32_t w = 1024, int32_t h = 576);
+    HeadlessVideoBackend(int32_t w = kDesignSize.width, int32_t h = kDesignSize.height);
     ~HeadlessVideoBackend() override;
 
     bool headless() const override { return true; }

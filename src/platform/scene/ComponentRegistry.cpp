@@ -3,10 +3,10 @@
 #include <cmath>
 #include <map>
 
-#include "platform/core/Diag.h"
 #include "platform/data/Json.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
+#include "platform/sys/Log.h"
 
 namespace plat {
 
@@ -65,7 +65,7 @@ const std::string* ComponentRegistry::nameOf(std::type_index type) {
 Component* SceneObject::addComponentByName(std::string_view typeName) {
     const ComponentRegistry::Entry* e = ComponentRegistry::find(typeName);
     if (!e) {
-        diag::error("addComponent: unknown component type \"{}\" on {}", typeName, name_);
+        Log::error("addComponent: unknown component type \"{}\" on {}", typeName, name_);
         return nullptr;
     }
     auto c = e->make();

@@ -1,7 +1,7 @@
 #include "platform/scene/SceneManager.h"
 
-#include "platform/core/Diag.h"
 #include "platform/sys/FileSys.h"
+#include "platform/sys/Log.h"
 
 namespace plat {
 
@@ -21,7 +21,7 @@ SceneManager::SceneManager(Engine& engine) : engine_(engine) {
         if (auto text = FileSys::readAllText(loosePath(engine_.assetsRoot(), key))) {
             std::string err;
             tpl = Template::parse(*text, key, &err);
-            if (!tpl) diag::error("{}", err);
+            if (!tpl) Log::error("{}", err);
         }
         engine_.mainThread().post([done, tpl] { done(tpl); });
     };
@@ -48,7 +48,7 @@ std::shared_ptr<SceneLoadOp> SceneManager::loadAsync(const std::string& key, boo
         o->tpl_ = std::move(tpl);
         if (!o->tpl_) {
             o->failed_ = true;
-            diag::error("scene {} could not be loaded", key);
+            Log::error("scene {} could not be loaded", key);
         }
     });
     return op;

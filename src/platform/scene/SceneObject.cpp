@@ -1,8 +1,8 @@
 #include "platform/scene/SceneObject.h"
 
-#include "platform/core/Diag.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/World.h"
+#include "platform/sys/Log.h"
 
 namespace plat {
 
@@ -57,7 +57,7 @@ void SceneObject::setParent(SceneObject* p, bool keepWorld) {
     if (released_ || p == parent_) return;
     for (SceneObject* a = p; a; a = a->parent_) {
         if (a == this) {
-            diag::error("setParent: {} cannot become a child of its own descendant", name_);
+            Log::error("setParent: {} cannot become a child of its own descendant", name_);
             return;
         }
     }
@@ -104,17 +104,18 @@ void SceneObject::setSiblingIndex(size_t i) {
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(i), std::move(up));
 }
 
-SceneObject* SceneObject::findChild(std::string_view name, bool recursive) const {
-    if (!recursive) {
-        for (auto& c : children_)
-            if (!c->released_ && c->name_ == name) return c.get();
-        return nullptr;
-    }
+SceneObject* SceneObject::findDirectChild(std::string_view name) const {
+    for (auto& c : children_)
+        if (!c->released_ && c->name_ == name) return c.get();
+    return nullptr;
+}
+
+SceneObject* SceneObject::findDescendant(std::string_view name) const {
     // Depth-first pre-order: a child's subtree is searched before its later siblings.
     for (auto& c : children_) {
         if (c->released_) continue;
         if (c->name_ == name) return c.get();
-        if (SceneObject* f = c->findChild(name, true)) return f;
+        if (SceneObject* f = c->findDescendant(name)) return f;
     }
     return nullptr;
 }
@@ -124,7 +125,7 @@ SceneObject* SceneObject::findPath(std::string_view path) const {
     while (!path.empty() && cur) {
         size_t slash = path.find('/');
         std::string_view part = path.substr(0, slash);
-        cur = cur->findChild(part, false);
+        cur = cur->findDirectChild(part);
         if (slash == std::string_view::npos) break;
         path.remove_prefix(slash + 1);
     }

@@ -50,8 +50,10 @@ class SceneObject {
     void setParent(SceneObject* p, bool keepWorld = true);
     void setSiblingIndex(size_t i);
     size_t siblingIndex() const;
-    // Child by name: direct children only, or depth-first pre-order below this object (never itself).
-    SceneObject* findChild(std::string_view name, bool recursive = false) const;
+    // A direct child by name.
+    SceneObject* findDirectChild(std::string_view name) const;
+    // Any object below this one by name, depth-first pre-order (never itself).
+    SceneObject* findDescendant(std::string_view name) const;
     // Path of child names separated by "/" ("a/b/c").
     SceneObject* findPath(std::string_view path) const;
 

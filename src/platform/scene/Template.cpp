@@ -65,7 +65,8 @@ struct Builder : PropertyContext {
         if (auto l = node.find("layer"); l != node.end()) {
             if (l->is_string()) {
                 int32_t layer = Layers::nameToLayer(l->get<std::string>());
-                if (layer < 0) diag::warn("template {}: {}: unknown layer \"{}\"", file, path, l->get<std::string>());
+                if (layer < 0)
+                    Log::warn("template {}: {}: unknown layer \"{}\"", file, path, l->get<std::string>());
                 else o.setLayer(layer);
             } else if (l->is_number_integer()) {
                 o.setLayer(l->get<int32_t>());
@@ -81,7 +82,7 @@ struct Builder : PropertyContext {
                                        : std::string();
                 const ComponentRegistry::Entry* e = ComponentRegistry::find(type);
                 if (!e) {
-                    diag::error("template {}: {}: unknown component type \"{}\"", file, cpath, type);
+                    Log::error("template {}: {}: unknown component type \"{}\"", file, cpath, type);
                     continue;
                 }
                 Component* comp = o.addComponentByName(type);
@@ -102,7 +103,7 @@ struct Builder : PropertyContext {
         std::string key = node["instance"].is_string() ? node["instance"].get<std::string>() : std::string();
         std::shared_ptr<const Template> inner = env ? env->nested(key) : nullptr;
         if (!inner || ++depth > 32) {
-            diag::error("template {}: {}: nested template \"{}\" is not available", file, path, key);
+            Log::error("template {}: {}: nested template \"{}\" is not available", file, path, key);
             return;
         }
         std::string saved = file;
@@ -125,12 +126,14 @@ struct Builder : PropertyContext {
             for (auto& [name, value] : p.props->items()) {
                 const PropertyDef* def = e->prop(name);
                 if (!def) {
-                    diag::warn("template {}: {}: unknown property \"{}\" of {}", file, p.path, name, e->name);
+                    Log::warn("template {}: {}: unknown property \"{}\" of {}", file, p.path, name, e->name);
                     continue;
                 }
                 bool ok = false;
                 diag::guarded("template property", [&] { ok = def->set(*p.comp, value, *this); });
-                if (!ok) diag::warn("template {}: {}: bad value for property \"{}\" of {}", file, p.path, name, e->name);
+                if (!ok)
+                    Log::warn("template {}: {}: bad value for property \"{}\" of {}", file, p.path, name,
+                              e->name);
             }
         }
     }

@@ -33,7 +33,7 @@ SceneObject* findIn(const Scene& s, std::string_view name) {
         SceneObject* r = s.root(i);
         if (!r || !r->activeInHierarchy()) continue;
         if (r->name() == name) return r;
-        if (SceneObject* f = r->findChild(name, true)) {
+        if (SceneObject* f = r->findDescendant(name)) {
             if (f->activeInHierarchy()) return f;
         }
     }
@@ -485,7 +485,7 @@ void World::deliverMessages() {
         if (!handler) visit(*active_);
         if (!handler) visit(*ui_);
         if (!handler) {
-            diag::warn("message {} to {}: no receiver", m.method, m.object);
+            Log::warn("message {} to {}: no receiver", m.method, m.object);
             continue;
         }
         auto fn = *handler;

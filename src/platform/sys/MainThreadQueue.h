@@ -1,4 +1,4 @@
-// Work posted from any thread and run on the main thread at F3.
+// Work posted from any thread and run on the main thread at the Focus phase.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +14,7 @@ class MainThreadQueue {
 
     // Thread-safe.
     void post(Task task);
-    // Main thread, F3: runs what was posted before the call, in order; tasks posted meanwhile
+    // Main thread, Focus phase: runs what was posted before the call, in order; tasks posted meanwhile
     // wait for the next drain. A throwing task is logged and the rest still run.
     std::size_t drain();
     std::size_t pending() const;

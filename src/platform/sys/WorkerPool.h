@@ -1,5 +1,5 @@
 // A small pool of worker threads. Work runs off the main thread; its completion, when given,
-// is posted to a MainThreadQueue and so runs at a later F3.
+// is posted to a MainThreadQueue and so runs at a later Focus phase.
 #pragma once
 
 #include <condition_variable>

@@ -1,5 +1,5 @@
 // Base of every asynchronous operation (asset and scene loads, HTTP requests): done flag,
-// progress and completion callbacks. Owners complete their operations at F8 in request order;
+// progress and completion callbacks. Owners complete their operations at the Async phase in request order;
 // routines can co_await them.
 #pragma once
 

@@ -6,11 +6,11 @@
 //   scheduler.startRoutine(ownerComponent, blink(this));
 //
 // startRoutine runs the body until its first suspension. Every wait made in frame N is first
-// checked in frame N+1 (F9); endOfFrame waits resume at F17 of the same frame. Routines resume in
-// start order. stopAll(owner) destroys the frames of the owner's routines at once, so their
-// locals are unwound (a routine stopping itself is destroyed at its next suspension). An
-// exception ends only the routine it escapes from, and is logged. A routine may capture its
-// owner's `this`, never a caller's stack.
+// checked in frame N+1 (Routines phase); endOfFrame waits resume at the EndOfFrame phase of the same frame.
+// Routines resume in start order. stopAll(owner) destroys the frames of the owner's routines at once, so
+// their locals are unwound (a routine stopping itself is destroyed at its next suspension). An exception ends
+// only the routine it escapes from, and is logged. A routine may capture its owner's `this`, never a caller's
+// stack.
 //
 // The captures of a lambda written as a coroutine live in the lambda object, not in the routine's
 // frame: wrap such a lambda in routineOf(...), which keeps it inside the frame.
@@ -131,7 +131,7 @@ inline Awaiter make(detail::WaitKind kind, double duration = 0.0, std::function<
     return a;
 }
 
-// The next frame's F9.
+// The next frame's Routines phase.
 inline Awaiter nextFrame() {
     return make(detail::WaitKind::NextFrame);
 }
@@ -143,15 +143,15 @@ inline Awaiter seconds(double s) {
 inline Awaiter realSeconds(double s) {
     return make(detail::WaitKind::RealSeconds, s);
 }
-// Checked at F9 from the next frame on; resumes when it returns true.
+// Checked at the Routines phase from the next frame on; resumes when it returns true.
 inline Awaiter until(std::function<bool()> pred) {
     return make(detail::WaitKind::Until, 0.0, std::move(pred));
 }
-// F17 of this frame (of the next one when made at F17).
+// EndOfFrame phase of this frame (of the next one when made at the EndOfFrame phase).
 inline Awaiter endOfFrame() {
     return make(detail::WaitKind::EndOfFrame);
 }
-// Resumes once the operation is done (from the next frame's F9 on).
+// Resumes once the operation is done (from the next frame's Routines phase on).
 inline Awaiter done(std::shared_ptr<AsyncOp> op) {
     const AsyncOp* raw = op.get();
     return make(detail::WaitKind::Async, 0.0, {}, std::move(op), raw);
@@ -197,9 +197,9 @@ class RoutineScheduler {
     std::size_t count() const;
     std::size_t count(RoutineOwner owner) const;
 
-    // F9: resumes the routines whose waits are over, in start order.
+    // Routines phase: resumes the routines whose waits are over, in start order.
     void step();
-    // F17: resumes the routines waiting for the end of the frame.
+    // EndOfFrame phase: resumes the routines waiting for the end of the frame.
     void endOfFrame();
 
   private:

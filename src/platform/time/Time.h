@@ -8,7 +8,7 @@ namespace plat {
 
 class Time {
   public:
-    // Called once per frame (F2) with the measured or fixed frame time in seconds.
+    // Called once per frame (Time phase) with the measured or fixed frame time in seconds.
     void advance(double unscaledDt);
     // Back to the state before the first frame (keeps timeScale, targetFrameRate, maximumDeltaTime).
     void reset();

@@ -1,4 +1,4 @@
-// Frame-driven timer service on unscaled time, stepped once per frame (F10).
+// Frame-driven timer service on unscaled time, stepped once per frame (Timers phase).
 //
 // Rules: `elapsed` is a float sum of unscaled frame times; when it reaches the interval the
 // timer fires, the interval is subtracted and the rest is dropped when more than 0.03 s would
@@ -49,7 +49,7 @@ class TimerService {
     // Number of registered timers.
     std::size_t count() const { return index_.size(); }
 
-    // The per-frame step (F10) with the unscaled frame time.
+    // The per-frame step (Timers phase) with the unscaled frame time.
     void tick(float unscaledDt);
 
   private:

@@ -1,6 +1,7 @@
 #include "platform/tween/Ease.h"
 
 #include <cmath>
+#include <string>
 
 namespace plat::tw {
 
@@ -114,6 +115,25 @@ const char* easeName(Ease e) {
     case Ease::InOutBounce: return "InOutBounce";
     }
     return "?";
+}
+
+Ease easeFromName(std::string_view name, Ease fallback) {
+    // Packages put the curve first and the direction last: "QuadOut", "BackInOut".
+    for (int i = 0; i <= static_cast<int>(Ease::InOutBounce); ++i) {
+        const Ease e = static_cast<Ease>(i);
+        const std::string engine = easeName(e);
+        if (name == engine) return e;
+        std::string package = engine;
+        for (const char* dir : {"InOut", "In", "Out"}) {
+            const std::string d = dir;
+            if (engine.compare(0, d.size(), d) == 0) {
+                package = engine.substr(d.size()) + d;
+                break;
+            }
+        }
+        if (name == package) return e;
+    }
+    return fallback;
 }
 
 } // namespace plat::tw

@@ -1,6 +1,8 @@
 // Easing curves shared by the tweens and the UI toolkit.
 #pragma once
 
+#include <string_view>
+
 namespace plat::tw {
 
 enum class Ease {
@@ -20,5 +22,9 @@ inline constexpr Ease kDefaultEase = Ease::OutQuad;
 float ease(Ease e, float t);
 
 const char* easeName(Ease e);
+
+// Reads an ease as the engine names it ("OutQuad") or as UI packages write it ("QuadOut");
+// an unknown name gives the fallback.
+Ease easeFromName(std::string_view name, Ease fallback = kDefaultEase);
 
 } // namespace plat::tw

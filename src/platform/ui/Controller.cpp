@@ -177,7 +177,7 @@ void Transition::resolve() {
             continue;
         }
         auto c = owner->getChild(it.target);
-        if (!c) c = owner->findChild(it.target);
+        if (!c) c = owner->findDescendant(it.target);
         it.node = c.get();
     }
 }
@@ -317,7 +317,7 @@ void Transition::applyItem(Item& it, float t) {
     }
     it.started = true;
     float p = it.duration > 0 ? clamp01((t - it.time) / it.duration) : 1;
-    float e = easeValue(it.ease, p);
+    float e = tw::ease(it.ease, p);
     Value v = it.to;
     v.a = it.from.a + (it.to.a - it.from.a) * e;
     v.b = it.from.b + (it.to.b - it.from.b) * e;

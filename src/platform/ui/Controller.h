@@ -71,7 +71,7 @@ public:
     bool tween = false;
     float duration = 0.3f;
     float delay = 0;
-    Ease ease = Ease::QuadOut;
+    Ease ease = tw::kDefaultEase;
 
     bool showsOn(int page) const;
     void apply(bool immediately);
@@ -104,7 +104,7 @@ public:
         TransitionItemType type = TransitionItemType::Alpha;
         bool tween = false;
         float duration = 0;
-        Ease ease = Ease::QuadOut;
+        Ease ease = tw::kDefaultEase;
         Value from, to;
         // runtime
         Node* node = nullptr;

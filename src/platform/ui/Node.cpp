@@ -314,11 +314,11 @@ NodePtr Component::getChild(const std::string& name) const {
     return nullptr;
 }
 
-NodePtr Component::findChild(const std::string& name) const {
+NodePtr Component::findDescendant(const std::string& name) const {
     for (auto& c : children_) {
         if (c->name_ == name) return c;
         if (auto* comp = c->asComponent())
-            if (auto r = comp->findChild(name)) return r;
+            if (auto r = comp->findDescendant(name)) return r;
     }
     return nullptr;
 }

@@ -193,7 +193,7 @@ public:
     Gear* ensureGear(GearType t);
     void applyGears(Controller* c, bool immediately);
 
-    // Per frame, at F11, only while on stage and effectively visible.
+    // Per frame, at the UiUpdate phase, only while on stage and effectively visible.
     virtual void onUpdate(float dt);
     // After the package build of a component, layout child or list row.
     virtual void onBuiltFromPackage() {}
@@ -276,7 +276,7 @@ public:
     int numChildren() const { return static_cast<int>(children_.size()); }
     NodePtr getChildAt(int index) const;
     NodePtr getChild(const std::string& name) const;   // direct children only
-    NodePtr findChild(const std::string& name) const;  // all descendants, pre-order, never itself
+    NodePtr findDescendant(const std::string& name) const; // all descendants, pre-order, never itself
     template <class T>
     std::shared_ptr<T> getChildAs(const std::string& name) const {
         return std::dynamic_pointer_cast<T>(getChild(name));

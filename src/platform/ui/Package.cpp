@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/sys/Log.h"
 #include "platform/ui/Controller.h"
 #include "platform/ui/JsonUtil.h"
-#include "platform/ui/Log.h"
 #include "platform/ui/Widgets.h"
 
 namespace plat::ui {
@@ -130,7 +130,7 @@ void BuildContext::fail(const std::string& what) {
     std::string file = pkg ? pkg->file() : std::string("?");
     std::string where = "component '" + item + "'";
     if (!child.empty()) where += ", child '" + child + "'";
-    logError("ui: " + file + ": " + where + ": " + what);
+    Log::error("ui: " + file + ": " + where + ": " + what);
 }
 
 // ---- PackageItem -----------------------------------------------------------------------------
@@ -178,7 +178,7 @@ Package* Package::addPackage(const std::string& bytes, const std::string& assetP
 bool Package::parse(const std::string& bytes) {
     std::string file = this->file();
     auto bad = [&](const std::string& item, const std::string& what) {
-        logError("ui: " + file + ": " + (item.empty() ? std::string() : item + ": ") + what);
+        Log::error("ui: " + file + ": " + (item.empty() ? std::string() : item + ": ") + what);
         return false;
     };
     try {
@@ -298,7 +298,7 @@ void Package::onAtlas(const std::string& atlas, UiTexturePtr tex) {
         return;
     }
     atlases_[atlas] = std::move(tex);
-    if (!atlases_[atlas]) logWarning("ui: " + file() + ": atlas '" + atlas + "' did not load");
+    if (!atlases_[atlas]) Log::warn("ui: " + file() + ": atlas '" + atlas + "' did not load");
     if (--pending_ == 0) {
         auto waiting = std::move(waiting_);
         waiting_.clear();
@@ -351,7 +351,7 @@ UiTexturePtr Package::getImageTexture(const std::string& url) {
 NodePtr Package::createObject(const std::string& pkg, const std::string& name) {
     Package* p = getByName(pkg);
     if (!p) {
-        logError("ui: package '" + pkg + "' is not loaded (ui://" + pkg + "/" + name + ")");
+        Log::error("ui: package '" + pkg + "' is not loaded (ui://" + pkg + "/" + name + ")");
         return nullptr;
     }
     return p->createObject(name);
@@ -360,7 +360,7 @@ NodePtr Package::createObject(const std::string& pkg, const std::string& name) {
 NodePtr Package::createObjectFromURL(const std::string& url) {
     std::string pkg, item;
     if (!splitURL(url, pkg, item)) {
-        logError("ui: not a package url: '" + url + "'");
+        Log::error("ui: not a package url: '" + url + "'");
         return nullptr;
     }
     return createObject(pkg, item);
@@ -369,7 +369,7 @@ NodePtr Package::createObjectFromURL(const std::string& url) {
 NodePtr Package::createObject(const std::string& name) {
     PackageItem* it = getItem(name);
     if (!it) {
-        logError("ui: " + file() + ": no item '" + name + "' in package '" + name_ + "'");
+        Log::error("ui: " + file() + ": no item '" + name + "' in package '" + name_ + "'");
         return nullptr;
     }
     return createObject(*it);
@@ -394,7 +394,7 @@ NodePtr Package::createObject(PackageItem& item) {
     NodePtr obj = Factory::newComponent(item);
     auto comp = std::dynamic_pointer_cast<Component>(obj);
     if (!comp) {
-        logError("ui: " + file() + ": the class registered for " + item.url() + " is not a component");
+        Log::error("ui: " + file() + ": the class registered for " + item.url() + " is not a component");
         return nullptr;
     }
     comp->constructFromItem(bc);
@@ -491,14 +491,14 @@ void Node::setupAfterAdd(const Json& d, BuildContext& bc) {
         bool ok;
         GearType t = gearTypeFrom(str(g, "type"), ok);
         if (!ok) {
-            logWarning("ui: " + (bc.pkg ? bc.pkg->file() : std::string()) + ": component '" + bc.item + "', child '" +
-                       name_ + "': unknown gear '" + str(g, "type") + "'");
+            Log::warn("ui: " + (bc.pkg ? bc.pkg->file() : std::string()) + ": component '" + bc.item +
+                      "', child '" + name_ + "': unknown gear '" + str(g, "type") + "'");
             continue;
         }
         Controller* c = parent_ ? parent_->getController(str(g, "controller")) : nullptr;
         if (!c) {
-            logWarning("ui: " + (bc.pkg ? bc.pkg->file() : std::string()) + ": component '" + bc.item + "', child '" +
-                       name_ + "': no controller '" + str(g, "controller") + "'");
+            Log::warn("ui: " + (bc.pkg ? bc.pkg->file() : std::string()) + ": component '" + bc.item +
+                      "', child '" + name_ + "': no controller '" + str(g, "controller") + "'");
             continue;
         }
         Gear* gear = ensureGear(t);
@@ -573,7 +573,8 @@ void Component::setupAfterAdd(const Json& d, BuildContext& bc) {
         for (auto& [cn, page] : o["controllers"].items()) {
             Controller* c = getController(cn);
             if (!c) {
-                logWarning("ui: " + (bc.pkg ? bc.pkg->file() : std::string()) + ": override of a missing controller '" + cn + "'");
+                Log::warn("ui: " + (bc.pkg ? bc.pkg->file() : std::string()) +
+                          ": override of a missing controller '" + cn + "'");
                 continue;
             }
             if (page.is_number()) c->setSelectedIndex(page.get<int>());

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/render/SdlGeometry.h"
-#include "platform/ui/Log.h"
+#include "platform/sys/Log.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/Root.h"
 
@@ -114,12 +114,12 @@ std::shared_ptr<Bitmap> rasterize(const DrawList& list, int w, int h, Color clea
     out->rgba.assign(static_cast<size_t>(out->width) * out->height * 4, 0);
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, out->width, out->height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) {
-        logError(std::string("ui: cannot make a surface: ") + SDL_GetError());
+        Log::error(std::string("ui: cannot make a surface: ") + SDL_GetError());
         return out;
     }
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
     if (!r) {
-        logError(std::string("ui: cannot make a software renderer: ") + SDL_GetError());
+        Log::error(std::string("ui: cannot make a software renderer: ") + SDL_GetError());
         SDL_FreeSurface(s);
         return out;
     }
@@ -160,7 +160,7 @@ bool savePng(const Bitmap& bmp, const std::string& path) {
     if (!s) return false;
     bool ok = IMG_SavePNG(s, path.c_str()) == 0;
     SDL_FreeSurface(s);
-    if (!ok) logError("ui: cannot write " + path);
+    if (!ok) Log::error("ui: cannot write " + path);
     return ok;
 }
 

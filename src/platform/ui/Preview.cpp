@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/ui/Log.h"
+#include "platform/sys/Log.h"
 #include "platform/ui/Package.h"
 #include "platform/ui/Painter.h"
 #include "platform/ui/Root.h"
@@ -23,13 +23,14 @@ bool readFile(const std::string& path, std::string& out) {
 }
 } // namespace
 
-int runPreview(const std::string& target, const std::string& screenshotPath, const std::vector<std::string>& searchDirs,
-               int width, int height) {
+int runPreview(const std::string& target, const std::string& screenshotPath,
+               const std::vector<std::string>& searchDirs, int width, int height,
+               const std::function<void()>& registerFonts) {
     auto slash = target.find('/');
     std::string t = target.rfind("ui://", 0) == 0 ? target.substr(5) : target;
     slash = t.find('/');
     if (slash == std::string::npos || slash == 0 || slash + 1 >= t.size()) {
-        logError("ui preview: expected package/Component, got '" + target + "'");
+        Log::error("ui preview: expected package/Component, got '" + target + "'");
         return 2;
     }
     std::string pkg = t.substr(0, slash), comp = t.substr(slash + 1);
@@ -49,19 +50,21 @@ int runPreview(const std::string& target, const std::string& screenshotPath, con
         }
     }
     if (prefix.empty()) {
-        logError("ui preview: no package '" + pkg + "' (" + pkg + "/" + pkg + "_fui.bytes) in the asset folders");
+        Log::error("ui preview: no package '" + pkg + "' (" + pkg + "/" + pkg +
+                   "_fui.bytes) in the asset folders");
         return 3;
     }
     Package* p = Package::addPackage(bytes, prefix, [](const std::string& name, const std::string& ext, ResourceType,
                                                        Package::LoadDone done) {
         auto tex = UiTexture::fromPngFile(name + ext);
-        if (!tex) logWarning("ui preview: missing texture " + name + ext);
+        if (!tex) Log::warn("ui preview: missing texture " + name + ext);
         done(tex);
     });
     if (!p) return 4;
+    if (registerFonts) registerFonts();
     auto root = std::make_shared<Root>();
     root->setScreenSize(static_cast<float>(width), static_cast<float>(height));
-    root->setDesignSize(1024, 576, Match::WidthOrHeight);
+    root->setDesignSize(kDesignSize.units().x, kDesignSize.units().y, Match::WidthOrHeight);
     NodePtr obj = Package::createObject(pkg, comp);
     if (!obj) {
         Package::removePackage(pkg);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/DesignSize.h"
 #include "platform/ui/Tween.h"
 #include "platform/ui/Widgets.h"
 
@@ -33,7 +34,7 @@ bool isSelfOrAncestor(const Node* a, const Node* n) {
 Root::Root() : prevInst_(gInst) {
     gInst = this;
     opaque_ = false;
-    setSize(1024, 576);
+    setSize(kDesignSize.units().x, kDesignSize.units().y);
 }
 
 Root::~Root() {

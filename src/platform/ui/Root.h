@@ -1,5 +1,5 @@
-// The UI root: content scale to the design size, touch dispatch (F6), per-frame update (F11)
-// and the draw list (F16).
+// The UI root: content scale to the design size, touch dispatch (UiInput phase), per-frame update (UiUpdate
+// phase) and the draw list (Render phase).
 #pragma once
 
 #include <functional>
@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/DesignSize.h"
 #include "platform/ui/DrawList.h"
 #include "platform/ui/Node.h"
 
@@ -34,7 +35,7 @@ public:
     // owner is gone is dropped.
     void onResized(const std::shared_ptr<Node>& owner, std::function<void(Root&)> fn);
 
-    // F6: touches in window pixels, y down. The mouse is touch 0.
+    // UiInput phase: touches in window pixels, y down. The mouse is touch 0.
     void touchBegin(int id, Vec2 screen);
     void touchMove(int id, Vec2 screen);
     void touchEnd(int id, Vec2 screen);
@@ -54,13 +55,13 @@ public:
     void hidePopup();
     Node* popup() const;
 
-    // F11: toolkit tweens, timers, transitions, then onUpdate of nodes on stage and visible.
+    // UiUpdate phase: toolkit tweens, timers, transitions, then onUpdate of nodes on stage and visible.
     void update(float unscaledDt);
 
     // Hit test at a screen point.
     Node* hitTestScreen(Vec2 screen);
 
-    // F16: the whole UI in screen pixels, children in child order.
+    // Render phase: the whole UI in screen pixels, children in child order.
     void buildDrawList(DrawList& out);
     static void drawNode(Node& n, DrawContext& dc);
     // A node's content and children under the given transform, ignoring the node's own.
@@ -83,8 +84,8 @@ private:
     static std::vector<NodePtr> chainOf(Node* n);
     EventContext touchContext(EventType type, Node* initiator, int id, Vec2 screen);
 
-    Vec2 screen_{1024, 576};
-    Vec2 design_{1024, 576};
+    Vec2 screen_ = kDesignSize.units();
+    Vec2 design_ = kDesignSize.units();
     float scale_ = 1;
     Match match_ = Match::WidthOrHeight;
     std::map<int, Touch> touches_;

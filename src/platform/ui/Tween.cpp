@@ -10,44 +10,6 @@
 
 namespace plat::ui {
 
-// ---- Eases -----------------------------------------------------------------------------------
-
-// The engine's one set of curves.
-float easeValue(Ease e, float t) {
-    using T = tw::Ease;
-    T m = T::OutQuad;
-    switch (e) {
-    case Ease::Linear: m = T::Linear; break;
-    case Ease::QuadIn: m = T::InQuad; break;
-    case Ease::QuadOut: m = T::OutQuad; break;
-    case Ease::QuadInOut: m = T::InOutQuad; break;
-    case Ease::CubicIn: m = T::InCubic; break;
-    case Ease::CubicOut: m = T::OutCubic; break;
-    case Ease::CubicInOut: m = T::InOutCubic; break;
-    case Ease::SineIn: m = T::InSine; break;
-    case Ease::SineOut: m = T::OutSine; break;
-    case Ease::SineInOut: m = T::InOutSine; break;
-    case Ease::BackIn: m = T::InBack; break;
-    case Ease::BackOut: m = T::OutBack; break;
-    case Ease::BackInOut: m = T::InOutBack; break;
-    case Ease::ElasticOut: m = T::OutElastic; break;
-    case Ease::BounceOut: m = T::OutBounce; break;
-    }
-    return tw::ease(m, clamp01(t));
-}
-
-Ease easeFromName(const std::string& n) {
-    static const std::map<std::string, Ease> names = {
-        {"Linear", Ease::Linear},       {"QuadIn", Ease::QuadIn},         {"QuadOut", Ease::QuadOut},
-        {"QuadInOut", Ease::QuadInOut}, {"CubicIn", Ease::CubicIn},       {"CubicOut", Ease::CubicOut},
-        {"CubicInOut", Ease::CubicInOut}, {"SineIn", Ease::SineIn},       {"SineOut", Ease::SineOut},
-        {"SineInOut", Ease::SineInOut}, {"BackIn", Ease::BackIn},         {"BackOut", Ease::BackOut},
-        {"BackInOut", Ease::BackInOut}, {"ElasticOut", Ease::ElasticOut}, {"BounceOut", Ease::BounceOut},
-    };
-    auto it = names.find(n);
-    return it == names.end() ? Ease::QuadOut : it->second;
-}
-
 // ---- Ticker state ----------------------------------------------------------------------------
 
 namespace {
@@ -370,7 +332,7 @@ bool UiTween::step(float dt) {
             reversed = yoyo_ && (static_cast<long long>(cycles) % 2) == 1;
         }
     }
-    float e = easeValue(ease_, p);
+    float e = tw::ease(ease_, p);
     for (int i = 0; i < dims_; ++i)
         cur_[i] = reversed ? to_[i] + (from_[i] - to_[i]) * e : from_[i] + (to_[i] - from_[i]) * e;
     auto keep = shared_from_this();

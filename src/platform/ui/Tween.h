@@ -1,5 +1,5 @@
 // The toolkit's own time: tweens, node-owned timers and the ticker that drives them, all on
-// unscaled time (F11). Transitions and movie clips are ticked by the same ticker.
+// unscaled time (UiUpdate phase). Transitions and movie clips are ticked by the same ticker.
 #pragma once
 
 #include <cstdint>
@@ -9,32 +9,15 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/tween/Ease.h"
 
 namespace plat::ui {
 
 class Node;
 
-enum class Ease {
-    Linear,
-    QuadIn,
-    QuadOut,
-    QuadInOut,
-    CubicIn,
-    CubicOut,
-    CubicInOut,
-    SineIn,
-    SineOut,
-    SineInOut,
-    BackIn,
-    BackOut,
-    BackInOut,
-    ElasticOut,
-    BounceOut,
-};
-
-float easeValue(Ease e, float t);
-// "QuadOut", "Linear", ...; unknown names give QuadOut.
-Ease easeFromName(const std::string& name);
+// The toolkit eases with the engine's curves.
+using tw::Ease;
+using tw::easeFromName;
 
 // A tween of up to four floats. Bound to a node, it dies with it.
 class UiTween : public std::enable_shared_from_this<UiTween> {
@@ -86,7 +69,7 @@ private:
     int dims_ = 1;
     float from_[4] = {}, to_[4] = {}, cur_[4] = {};
     float duration_ = 0, delay_ = 0, elapsed_ = 0;
-    Ease ease_ = Ease::QuadOut;
+    Ease ease_ = tw::kDefaultEase;
     int repeat_ = 0;
     bool yoyo_ = false;
     bool killed_ = false, completed_ = false, bound_ = false;

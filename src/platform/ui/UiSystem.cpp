@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/DesignSize.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputService.h"
 #include "platform/render/Renderer.h"
@@ -12,8 +13,8 @@ namespace plat::ui {
 
 UiSystem::UiSystem(Engine& e) : engine_(e), root_(std::make_shared<Root>()) {
     root_->setName("GRoot");
-    root_->setScreenSize(1024, 576);
-    root_->setDesignSize(1024, 576, Match::WidthOrHeight);
+    root_->setScreenSize(kDesignSize.units().x, kDesignSize.units().y);
+    root_->setDesignSize(kDesignSize.units().x, kDesignSize.units().y, Match::WidthOrHeight);
     // A toolkit made after the window opened starts at the window's size, not the design size.
     if (Renderer* r = e.findService<Renderer>()) {
         Vec2i sz = r->screenSize();
@@ -37,7 +38,7 @@ UiSystem* UiSystem::current() {
 
 void UiSystem::setScreenSize(float w, float h) {
     root_->setScreenSize(w, h);
-    root_->setDesignSize(1024, 576, Match::WidthOrHeight);
+    root_->setDesignSize(kDesignSize.units().x, kDesignSize.units().y, Match::WidthOrHeight);
 }
 
 void UiSystem::queueTouch(int id, TouchPhase phase, Vec2 pos) { queue_.push_back({id, phase, pos}); }

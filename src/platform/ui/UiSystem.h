@@ -1,5 +1,5 @@
-// The toolkit as an engine service: the root, touch dispatch at F6, the per-frame update at F11
-// (unscaled time) and the draw list at F16.
+// The toolkit as an engine service: the root, touch dispatch at the UiInput phase, the per-frame update at
+// the UiUpdate phase (unscaled time) and the draw list at the Render phase.
 #pragma once
 
 #include <functional>
@@ -27,17 +27,17 @@ public:
 
     Root& root() { return *root_; }
     const std::shared_ptr<Root>& rootPtr() const { return root_; }
-    // Window size in pixels; the root keeps the 1024 x 576 design size, matching width or height.
+    // Window size in pixels; the root keeps the design size, matching width or height.
     void setScreenSize(float w, float h);
 
-    // Touches for the next F6 (window pixels, y down; the mouse is touch 0). Without a touch
-    // source, F6 reads the platform input's touch events of the frame.
+    // Touches for the next UiInput phase (window pixels, y down; the mouse is touch 0). Without a touch
+    // source, the UiInput phase reads the platform input's touch events of the frame.
     void queueTouch(int id, TouchPhase phase, Vec2 pos);
-    // Where F6 reads touches from when the input service provides them.
+    // Where the UiInput phase reads touches from when the input service provides them.
     using TouchSource = std::function<void(UiSystem&)>;
     void setTouchSource(TouchSource s) { source_ = std::move(s); }
 
-    // The draw list of the last F16, and a consumer called right after it is built (by default
+    // The draw list of the last Render phase, and a consumer called right after it is built (by default
     // it goes into the platform's draw list as the UI pass, after the cameras).
     const DrawList& drawList() const { return list_; }
     using Presenter = std::function<void(const DrawList&)>;

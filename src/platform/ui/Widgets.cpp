@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/sys/Log.h"
 #include "platform/ui/Controller.h"
 #include "platform/ui/DrawList.h"
 #include "platform/ui/JsonUtil.h"
-#include "platform/ui/Log.h"
 #include "platform/ui/Package.h"
 #include "platform/ui/Root.h"
 
@@ -974,7 +974,7 @@ NodePtr List::getFromPool(const std::string& url) {
         }
     }
     if (u.empty()) {
-        logError("ui: list '" + name_ + "' has no default item");
+        Log::error("ui: list '" + name_ + "' has no default item");
         return nullptr;
     }
     return Package::createObjectFromURL(u);

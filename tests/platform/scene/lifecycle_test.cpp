@@ -206,13 +206,14 @@ TEST_F(LifecycleTest, FindSearchesActiveObjectsPersistentSceneFirstPreOrder) {
     EXPECT_EQ(world.find("A"), nullptr);
 }
 
-TEST_F(LifecycleTest, FindChildIsDepthFirstPreOrderWithoutTheRoot) {
+TEST_F(LifecycleTest, FindDescendantIsDepthFirstPreOrderWithoutTheRoot) {
     SceneObject* root = world.createObject("n");
     SceneObject* a = world.createObject("a", root);
     SceneObject* deep = world.createObject("n", a);
-    world.createObject("n", root);
-    EXPECT_EQ(root->findChild("n", true), deep);
-    EXPECT_NE(root->findChild("n", false), deep);
+    SceneObject* direct = world.createObject("n", root);
+    EXPECT_EQ(root->findDescendant("n"), deep);
+    EXPECT_EQ(root->findDirectChild("n"), direct);
+    EXPECT_EQ(a->findDirectChild("a"), nullptr);
     EXPECT_EQ(root->findPath("a/n"), deep);
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// The engine's frame as far as routines go: F2 time, F8 completions, F9 routines, F17 end.
+// The engine's frame as far as routines go: Time, Async completions, Routines, EndOfFrame.
 struct Engine {
     Time time;
     RoutineScheduler routines{time};
@@ -69,7 +69,7 @@ TEST(Routine, SecondsOfATenthResumeOnFrameSix) {
 }
 
 TEST(Routine, WaitsTable) {
-    // Each wait is made during frame 2 (in onUpdate, before F9); the frame it resumes on.
+    // Each wait is made during frame 2 (in onUpdate, before the Routines phase); the frame it resumes on.
     struct Case {
         const char* name;
         std::function<wait::Awaiter(Engine&)> make;
@@ -118,7 +118,7 @@ TEST(Routine, WaitMadeDuringTheStepIsCheckedNextFrame) {
         }
         co_await wait::endOfFrame();
         frames.push_back(-e.time.frameCount());
-        co_await wait::endOfFrame(); // made at F17: the next frame's F17
+        co_await wait::endOfFrame(); // made at the EndOfFrame phase: the next frame's EndOfFrame phase
         frames.push_back(-e.time.frameCount());
     };
     e.routines.startRoutine(body());
@@ -281,7 +281,7 @@ TEST(Routine, AwaitsAsyncOperations) {
     e.routines.startRoutine(a());
     e.routines.startRoutine(b());
     e.frames(5);
-    EXPECT_EQ(sharedAt, 3) << "completed at F8, resumed at F9 of the same frame";
+    EXPECT_EQ(sharedAt, 3) << "completed at Async, resumed at Routines of the same frame";
     EXPECT_EQ(heldAt, 4);
     EXPECT_EQ(op->progress(), 1.0f);
 }

@@ -13,7 +13,8 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// Drives the service the way the engine does: time at F2, timers at F10 with the unscaled delta.
+// Drives the service the way the engine does: time at the Time phase, timers at the Timers phase with the
+// unscaled delta.
 struct Frames {
     Time time;
     TimerService timers;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/tween/Ease.h"
+#include "platform/tween/TweenManager.h"
+#include "platform/ui/Tween.h"
 
 using plat::tw::Ease;
 
@@ -51,4 +53,41 @@ TEST(Ease, EndsAreExact) {
         EXPECT_EQ(plat::tw::ease(s.ease, 0.0f), 0.0f) << plat::tw::easeName(s.ease);
         EXPECT_EQ(plat::tw::ease(s.ease, 1.0f), 1.0f) << plat::tw::easeName(s.ease);
     }
+}
+
+TEST(Ease, EngineAndUiTweensAgreeOnEveryCurve) {
+    // The same ease on a 0 -> 10 tween over 1 s, sampled at the same times by both tween systems.
+    for (const EaseSamples& s : kSamples) {
+        plat::tw::TweenManager mgr;
+        float engineValue = 0;
+        auto engine =
+            mgr.to<float>([&] { return engineValue; }, [&](const float& v) { engineValue = v; }, 10, 1);
+        engine->setEase(s.ease);
+        auto ui = plat::ui::UiTween::to(0.0f, 10.0f, 1);
+        ui->setEase(s.ease);
+        for (float dt : {0.1f, 0.2f, 0.15f, 0.3f}) {
+            mgr.update(dt, dt);
+            ui->step(dt);
+            EXPECT_FLOAT_EQ(ui->value(), engineValue)
+                << plat::tw::easeName(s.ease) << " at " << ui->elapsed();
+        }
+    }
+    plat::ui::Ticker::reset();
+}
+
+TEST(Ease, ReadsEngineAndPackageNames) {
+    struct Case {
+        const char* name;
+        Ease want;
+    };
+    const Case cases[] = {
+        {"OutQuad", Ease::OutQuad},     {"QuadOut", Ease::OutQuad},
+        {"BackInOut", Ease::InOutBack}, {"InOutBack", Ease::InOutBack},
+        {"ElasticIn", Ease::InElastic}, {"Linear", Ease::Linear},
+        {"BounceOut", Ease::OutBounce}, {"", Ease::OutQuad},
+        {"Quad", Ease::OutQuad},        {"SineInOut", Ease::InOutSine},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::tw::easeFromName(c.name), c.want) << '"' << c.name << '"';
+    EXPECT_EQ(plat::tw::easeFromName("nope", Ease::Linear), Ease::Linear);
 }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sys/Log.h"
 #include "platform/ui/Controller.h"
-#include "platform/ui/Log.h"
 #include "platform/ui/Package.h"
 #include "platform/ui/Root.h"
 #include "platform/ui/Tween.h"
@@ -28,10 +28,7 @@ protected:
         Ticker::reset();
         Package::removeAllPackages();
         Factory::clear();
-        setLogHook([this](LogLevel l, const std::string& m) {
-            if (l == LogLevel::Error) errors.push_back(m);
-            else warnings.push_back(m);
-        });
+        log = std::make_unique<plat::LogCapture>();
         root = std::make_shared<Root>();
         root->setScreenSize(1024, 576);
         root->setDesignSize(1024, 576, Match::WidthOrHeight);
@@ -42,7 +39,7 @@ protected:
         Ticker::reset();
         Package::removeAllPackages();
         Factory::clear();
-        setLogHook({});
+        log.reset();
     }
 
     static std::string dataDir() { return std::string(NW_TEST_DATA) + "/ui"; }
@@ -67,13 +64,15 @@ protected:
         root->touchEnd(id, p);
     }
     bool loggedError(const std::string& part) const {
-        for (auto& e : errors)
+        for (auto& e : errors())
             if (e.find(part) != std::string::npos) return true;
         return false;
     }
 
+    std::vector<std::string> errors() const { return log->texts(plat::LogLevel::Error); }
+
+    std::unique_ptr<plat::LogCapture> log;
     std::shared_ptr<Root> root;
-    std::vector<std::string> errors, warnings;
     std::vector<std::pair<std::string, Package::LoadDone>> pendingAtlases;
     std::vector<std::string> requested;
 };

@@ -49,7 +49,7 @@ TEST_F(UiEngine, PhasesDispatchTouchesAndTickOnUnscaledTime) {
     step(3);
     EXPECT_EQ(clicks, 1);
     EXPECT_NEAR(t->total, 3 * kDt, 1e-6);
-    // The draw list is built at F16.
+    // The draw list is built at the Render phase.
     auto g = std::make_shared<Graph>();
     g->drawRect(5, 5, 0, Color::black(), Color::white());
     t->addChild(g);

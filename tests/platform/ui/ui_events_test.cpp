@@ -280,16 +280,16 @@ TEST_F(UiEvents, TreeOperations) {
     panel->setChildIndex(button.get(), 0);
     EXPECT_EQ(panel->getChildAt(0), button);
     EXPECT_EQ(panel->getChild("deep"), nullptr);
-    EXPECT_EQ(panel->findChild("deep"), deep);
-    EXPECT_EQ(layer->findChild("b"), b);
-    EXPECT_EQ(panel->findChild("panel"), nullptr); // never itself
+    EXPECT_EQ(panel->findDescendant("deep"), deep);
+    EXPECT_EQ(layer->findDescendant("b"), b);
+    EXPECT_EQ(panel->findDescendant("panel"), nullptr); // never itself
     // Pre-order: a grandchild before the next sibling of its parent.
     auto twin = box("deep", 0, 0, 1, 1);
     panel->addChild(twin);
-    EXPECT_EQ(panel->findChild("deep"), deep);
+    EXPECT_EQ(panel->findDescendant("deep"), deep);
     deep->removeFromParent();
     EXPECT_EQ(deep->parent(), nullptr);
-    EXPECT_EQ(panel->findChild("deep"), twin);
+    EXPECT_EQ(panel->findDescendant("deep"), twin);
 }
 
 } // namespace

@@ -128,21 +128,22 @@ TEST_F(UiPackage, ErrorsNameTheFileAndTheItemAndGiveNull) {
          "image 'g': unknown atlas 'a9'"},
     };
     for (auto& c : cases) {
-        errors.clear();
+        log->clear();
         EXPECT_EQ(Package::addPackage(c.bytes, "Assets/Game/fgui/bad/bad", {}), nullptr) << c.what;
-        ASSERT_EQ(errors.size(), 1u) << c.what;
-        EXPECT_NE(errors[0].find("Assets/Game/fgui/bad/bad_fui.bytes"), std::string::npos) << errors[0];
-        EXPECT_NE(errors[0].find(c.expect), std::string::npos) << errors[0];
+        const auto errs = errors();
+        ASSERT_EQ(errs.size(), 1u) << c.what;
+        EXPECT_NE(errs[0].find("Assets/Game/fgui/bad/bad_fui.bytes"), std::string::npos) << errs[0];
+        EXPECT_NE(errs[0].find(c.expect), std::string::npos) << errs[0];
     }
     // Missing package and component.
-    errors.clear();
+    log->clear();
     EXPECT_EQ(Package::createObject("nopkg", "Panel"), nullptr);
     EXPECT_TRUE(loggedError("package 'nopkg' is not loaded (ui://nopkg/Panel)"));
     ASSERT_NE(loadSample(), nullptr);
     EXPECT_EQ(Package::createObjectFromURL("ui://sample/Missing"), nullptr);
     EXPECT_TRUE(loggedError("sample_fui.bytes: no item 'Missing' in package 'sample'"));
     // A layout that names a missing component fails as a whole.
-    errors.clear();
+    log->clear();
     ASSERT_NE(Package::addPackage(R"({"format":"uipkg/1","name":"holey","components":{"P":{"children":[
         {"type":"component","name":"c","src":"Gone"}]}}})", "x/holey", {}), nullptr);
     EXPECT_EQ(Package::createObject("holey", "P"), nullptr);

@@ -144,7 +144,7 @@ TEST_F(UiTime, TweensEaseRepeatYoyoAndKill) {
     EXPECT_FLOAT_EQ(n->x(), 100);
     EXPECT_TRUE(t->isKilled());
 
-    // Default ease is QuadOut.
+    // Default ease is OutQuad.
     n->setAlpha(0);
     UiTween::fade(n.get(), 1, 1);
     root->update(0.5f);

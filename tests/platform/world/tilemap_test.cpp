@@ -44,7 +44,7 @@ TEST_F(TilemapTest, BoundsStayAsAuthoredUntilCompressed) {
           "palette":["wall"],"bounds":[-5,-5,20,20],"cells":[[0,0,0],[3,2,0],[-2,1,0]]}}]}]}})",
                                "map.prefab");
     SceneObject* g = instantiate(*tpl);
-    Tilemap* m = g->findChild("Layer_Phy")->getComponent<Tilemap>();
+    Tilemap* m = g->findDirectChild("Layer_Phy")->getComponent<Tilemap>();
     EXPECT_TRUE(m->hasTile({3, 2}));
     EXPECT_FALSE(m->hasTile({1, 1}));
     EXPECT_EQ(m->cellBounds(), (CellBounds{{-5, -5}, {20, 20}}));
