@@ -1,5 +1,6 @@
 #include "services/KVSdkMiddleware.h"
 
+#include "core/RecordFiles.h"
 #include "platform/core/Engine.h"
 #include "services/AndroidBridge.h"
 
@@ -70,10 +71,7 @@ void KVSdkMiddleware::setVersion(TextCallback /*callback*/) {
 }
 
 bool KVSdkMiddleware::isPlainFileName(std::string_view name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    for (char c : name)
-        if (c == '/' || c == '\\' || c == ':' || c == '\0') return false;
-    return true;
+    return RecordFiles::isPlainFileName(name);
 }
 
 void KVSdkMiddleware::bind(std::unique_ptr<KVSDKBridge> bridge) {

@@ -242,7 +242,21 @@ void Director::onTaskComplete(bool suc) {
     nextSceneparams.reset();
     _isSceneOpening = false;
     if (runningScene) runningScene->onEnter(std::move(param));
-    KVEventDispatcher::DispatchEventImm(BASE_MSG::RES_LOAD_END, _sceneOpenId);
+    announceLoadEnd(_sceneOpenId);
+}
+
+void Director::announceLoadEnd(int loadId) {
+    constexpr size_t kKeptLoads = 8;
+    endedLoads.push_back(loadId);
+    if (endedLoads.size() > kKeptLoads) endedLoads.pop_front();
+    KVEventDispatcher::DispatchEventImm(BASE_MSG::RES_LOAD_END, loadId);
+}
+
+bool Director::takeEndedLoad(int loadId) {
+    auto it = std::find(endedLoads.begin(), endedLoads.end(), loadId);
+    if (it == endedLoads.end()) return false;
+    endedLoads.erase(it);
+    return true;
 }
 
 void Director::debugPanels() {
@@ -255,6 +269,7 @@ void Director::debugPanels() {
 }
 
 void Director::reset() {
+    endedLoads.clear();
     for (auto& st : view_stack)
         st.clear();
     for (auto& l : layers2D)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <any>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -83,7 +84,7 @@ class Director {
         openPanel<LoadClass>(std::any(loadId), [taskMgr, callback, loadId](bool) {
             auto next = [callback, loadId] {
                 openPanel<PanelClass>(std::any(), [callback, loadId](bool r) {
-                    KVEventDispatcher::DispatchEventImm(BASE_MSG::RES_LOAD_END, loadId);
+                    announceLoadEnd(loadId);
                     if (callback) callback(r);
                 });
             };
@@ -179,6 +180,11 @@ class Director {
         plat::Log::info("mgrScene 开始加载.");
     }
     static void onTaskProgress(float progress);
+    // Announces "RES_LOAD_END" for a load id and remembers it, so that a transition screen whose
+    // layout loads after its load already ended (a task with nothing to do) still closes.
+    static void announceLoadEnd(int loadId);
+    // True once for an ended load that no screen has taken yet; taking it forgets it.
+    static bool takeEndedLoad(int loadId);
     static void onTaskComplete(bool suc);
 
     static bool isSceneOpening() { return _isSceneOpening; }
@@ -200,6 +206,8 @@ class Director {
     static inline std::set<std::string> waitRouters;
     // The transition screen of the running switch; closed by the director when the switch fails.
     static inline std::weak_ptr<PanelBase> transitionPanel;
+    // Ended loads not yet taken by their screen, oldest first (a few at most).
+    static inline std::deque<int> endedLoads;
 
   private:
     // The first steps of an open: construct, give the context, record, announce.

@@ -4,6 +4,7 @@
 
 #include "core/KVEventDispatcher.h"
 #include "platform/sys/Log.h"
+#include "ui/Director.h"
 #include "ui/ToolsUI.h"
 
 using namespace plat::ui;
@@ -22,7 +23,10 @@ void PanelLoading::getExportNodeNames() {
 
 void PanelLoading::onLoaded() {
     KVEventDispatcher::RegisterEvent(BASE_MSG::RES_LOAD_END, this, [this](const std::any& d) {
-        if (const int* id = std::any_cast<int>(&d)) onLoadEnd(*id);
+        const int* id = std::any_cast<int>(&d);
+        if (!id) return;
+        if (isMyLoad(*id)) Director::takeEndedLoad(*id);
+        onLoadEnd(*id);
     });
     KVEventDispatcher::RegisterEvent(BASE_MSG::RES_LOAD_PROGRESS, this, [this](const std::any& d) {
         const float* p = std::any_cast<float>(&d);
@@ -46,6 +50,8 @@ void PanelLoading::onLoaded() {
             }
         }
     showProgress();
+    // A load with nothing to do can end before this layout loaded.
+    if (const int* mine = std::any_cast<int>(&context); mine && Director::takeEndedLoad(*mine)) onLoadEnd(*mine);
 }
 
 void PanelLoading::showProgress() {

@@ -2,6 +2,7 @@
 
 #include "core/KVEventDispatcher.h"
 #include "platform/ui/Tween.h"
+#include "ui/Director.h"
 
 using namespace plat::ui;
 
@@ -25,9 +26,13 @@ void PanelWait::onLoaded() {
         const int* id = std::any_cast<int>(&d);
         const int* mine = std::any_cast<int>(&context);
         if (!id || !mine || *id != *mine) return;
+        Director::takeEndedLoad(*id);
         bSceneLoadEnded = true;
         tryClose();
     });
+    // A load with nothing to do can end before this layout loaded.
+    if (const int* mine = std::any_cast<int>(&context); mine && Director::takeEndedLoad(*mine))
+        bSceneLoadEnded = true;
     for (Node* n : {static_cast<Node*>(graphLoading.get()), static_cast<Node*>(imageLoading.get())}) {
         if (!n) continue;
         n->setAlpha(0);

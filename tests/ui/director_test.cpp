@@ -457,4 +457,32 @@ TEST_F(DirectorTest, LoadingScreenFollowsTheTaskThenEndsAfterTheTargetExists) {
     EXPECT_NE(Director::findPanel<Target>(), nullptr);
 }
 
+// A load with nothing to do ends inside the open, before the loading screen's layout has loaded:
+// the screen still closes, once, and a later load is not taken for it.
+TEST_F(DirectorTest, LoadsThatEndBeforeTheirScreenLoadedStillCloseIt) {
+    ASSERT_NE(addPackage("load"), nullptr);
+    engine().setRandom(std::make_unique<plat::Random>(3));
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"screen behind loading, no task",
+         [] { Director::openPanelWithLoading<Target, PanelLoading>(std::shared_ptr<FakeTask>()); }},
+        {"screen behind loading, empty task",
+         [] { Director::openPanelWithLoading<Target, PanelLoading>(TaskManager::create("(empty)")); }},
+        {"scene without task behind loading", [] { Director::runScene<SceneB, PanelLoading>(std::any(std::string("x"))); }},
+        {"scene without task behind wait", [] { Director::runScene<SceneB, PanelWait>(std::any(std::string("y"))); }},
+    };
+    for (const auto& [name, open] : cases) {
+        SCOPED_TRACE(name);
+        int ends = 0;
+        KVEventDispatcher::RegisterCommonEvent(BASE_MSG::RES_LOAD_END, [&](const std::any&) { ++ends; });
+        open();
+        EXPECT_TRUE(stepUntil([] { return !Director::findPanel<PanelLoading>() && !Director::findPanel<PanelWait>(); }, 120))
+            << "the transition screen closes";
+        EXPECT_EQ(ends, 1);
+        EXPECT_FALSE(Director::isSceneOpening());
+        EXPECT_TRUE(Director::endedLoads.empty()) << "the screen took its end";
+        Director::closePanel<Target>();
+        KVEventDispatcher::reset();
+    }
+}
+
 } // namespace
