@@ -1,10 +1,10 @@
 #include "core/StartupPlan.h"
 
 #include "core/mgrLanguage.h"
-#include "platform/scene/SceneObject.h"
-#include "platform/sys/Log.h"
 #include "progression/mAutoIncreaseItem.h"
 #include "progression/mItem.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/sys/Log.h"
 
 namespace {
 template <class T> std::function<void(plat::SceneObject&)> add() {
@@ -15,28 +15,23 @@ const std::function<void(plat::SceneObject&)> kNotBuilt;
 
 const std::vector<StartupEntry>& StartupPlan::baseModules() {
     static const std::vector<StartupEntry> list = {
-        {"mSwitch", kNotBuilt}, {"mItem", add<mItem>()}, {"mAutoIncreaseItem", add<mAutoIncreaseItem>()},
-        {"mGoal", kNotBuilt},   {"mQuest", kNotBuilt},   {"mgrAdv", kNotBuilt},
+        {"mSwitch", kNotBuilt},
+        {"mItem", add<mItem>()},
+        {"mAutoIncreaseItem", add<mAutoIncreaseItem>()},
+        {"mGoal", kNotBuilt},
+        {"mQuest", kNotBuilt},
+        {"mgrAdv", kNotBuilt},
     };
     return list;
 }
 
 const std::vector<StartupEntry>& StartupPlan::managers() {
     static const std::vector<StartupEntry> list = {
-        {"mgrSound", kNotBuilt},
-        {"mgrDebug", kNotBuilt},
-        {"mgrVideoRecorder", kNotBuilt},
-        {"mgrGuide", kNotBuilt},
-        {"mgrLanguage", add<mgrLanguage>()},
-        {"mgrDailyQuest", kNotBuilt},
-        {"mgrChannel", kNotBuilt},
-        {"mgrSkill", kNotBuilt},
-        {"mgrRole", kNotBuilt},
-        {"mgrSignin", kNotBuilt},
-        {"mgrOnlineRewards", kNotBuilt},
-        {"mgrMap", kNotBuilt},
-        {"mgrCinema", kNotBuilt},
-        {"mgrWeapon", kNotBuilt},
+        {"mgrSound", kNotBuilt},         {"mgrDebug", kNotBuilt},   {"mgrVideoRecorder", kNotBuilt},
+        {"mgrGuide", kNotBuilt},         {"mgrLanguage", add<mgrLanguage>()},
+        {"mgrDailyQuest", kNotBuilt},    {"mgrChannel", kNotBuilt}, {"mgrSkill", kNotBuilt},
+        {"mgrRole", kNotBuilt},          {"mgrSignin", kNotBuilt},  {"mgrOnlineRewards", kNotBuilt},
+        {"mgrMap", kNotBuilt},           {"mgrCinema", kNotBuilt},  {"mgrWeapon", kNotBuilt},
         {"mgrStore", kNotBuilt},
     };
     return list;
@@ -44,10 +39,8 @@ const std::vector<StartupEntry>& StartupPlan::managers() {
 
 const std::vector<StartupEntry>& StartupPlan::calls() {
     static const std::vector<StartupEntry> list = {
-        {"GameManager.initSetting", kNotBuilt},
-        {"ViewTipItem.init", kNotBuilt},
-        {"CustomDamageNum.init", kNotBuilt},
-        {"Panel_zhuejiemian", kNotBuilt},
+        {"GameManager.initSetting", kNotBuilt}, {"ViewTipItem.init", kNotBuilt},
+        {"CustomDamageNum.init", kNotBuilt},    {"Panel_zhuejiemian", kNotBuilt},
     };
     return list;
 }
