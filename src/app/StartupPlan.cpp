@@ -1,6 +1,8 @@
 #include "app/StartupPlan.h"
 
 #include "core/mgrLanguage.h"
+#include "progression/mAutoIncreaseItem.h"
+#include "progression/mItem.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/sys/Log.h"
 
@@ -13,8 +15,12 @@ const std::function<void(plat::SceneObject&)> kNotBuilt;
 
 const std::vector<StartupEntry>& StartupPlan::baseModules() {
     static const std::vector<StartupEntry> list = {
-        {"mSwitch", kNotBuilt}, {"mItem", kNotBuilt}, {"mAutoIncreaseItem", kNotBuilt},
-        {"mGoal", kNotBuilt},   {"mQuest", kNotBuilt}, {"mgrAdv", kNotBuilt},
+        {"mSwitch", kNotBuilt},
+        {"mItem", add<mItem>()},
+        {"mAutoIncreaseItem", add<mAutoIncreaseItem>()},
+        {"mGoal", kNotBuilt},
+        {"mQuest", kNotBuilt},
+        {"mgrAdv", kNotBuilt},
     };
     return list;
 }

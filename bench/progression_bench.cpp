@@ -1,0 +1,120 @@
+// A coin pickup through the bag (pooled event, one listener, the save) against the bare work it
+// cannot avoid: the same map update and the same JSON encoding into a reused buffer. The ratio is
+// measured in one run, interleaved; heap allocations per pickup are counted once warm.
+#include <benchmark/benchmark.h>
+
+#include <any>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "BenchRatio.h"
+#include "core/CfgLoader.h"
+#include "core/FileRecord.h"
+#include "core/KVEventDispatcher.h"
+#include "platform/core/Engine.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
+#include "progression/mAutoIncreaseItem.h"
+#include "progression/mItem.h"
+
+namespace {
+std::atomic<long> gAllocs{0};
+} // namespace
+
+// Counts every allocation of the benchmark process.
+void* operator new(std::size_t n) {
+    gAllocs.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+constexpr int kBatch = 64;
+
+// An engine with the shipped tables, an empty save record and the two modules started.
+struct Bag {
+    plat::Engine engine;
+    plat::SceneObject* root = nullptr;
+    long seen = 0;
+
+    Bag() {
+        FileRecord::record = FileRecord::Record{};
+        CfgLoader::reset();
+        CfgLoader::initFromFile(NW_SOURCE_DIR "/assets/Game/cfg/allCfgDb.json");
+        root = engine.world().createObject("Main");
+        root->addComponent<mItem>();
+        root->addComponent<mAutoIncreaseItem>();
+        engine.frame(1.0 / 60.0);
+        KVEventDispatcher::RegisterCommonEvent(BASE_MSG::ITEM_CHANGE, [this](const std::any& a) {
+            seen += std::any_cast<ItemChangeEvent*>(a)->changeCount;
+        });
+    }
+    ~Bag() { CfgLoader::reset(); }
+};
+
+double itemAddBatchNs(mItem& bag) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBatch; ++i)
+        bag.addItem(ITEM_ID::COIN, 1, ITEM_CHANGE_REASON::NONE);
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+}
+
+struct BareBag {
+    mItem::Bag bag;
+    std::string buf;
+    explicit BareBag(const mItem::Bag& from) : bag(from) {}
+};
+
+double bareBatchNs(BareBag& b) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBatch; ++i) {
+        RecoreItemInfo* info = b.bag.get(ITEM_ID::COIN);
+        *info = RecoreItemInfo{info->amount + 1, false};
+        mItem::encodeBag(b.bag, b.buf);
+        benchmark::DoNotOptimize(b.buf.data());
+    }
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_ItemAdd(benchmark::State& state) {
+    Bag b;
+    mItem& bag = *mItem::Inst;
+    BareBag bare(bag.getAllItemInBag());
+    itemAddBatchNs(bag); // warms the pool, the buffers and the record
+    bareBatchNs(bare);
+    double addNs = 0, bareNs = 0;
+    long allocs = 0, adds = 0;
+    for (auto _ : state) {
+        const long before = gAllocs.load(std::memory_order_relaxed);
+        addNs += itemAddBatchNs(bag);
+        allocs += gAllocs.load(std::memory_order_relaxed) - before;
+        adds += kBatch;
+        bareNs += bareBatchNs(bare);
+    }
+    benchmark::DoNotOptimize(b.seen);
+    state.SetItemsProcessed(state.iterations() * kBatch);
+    state.counters["allocs_per_add"] = adds ? static_cast<double>(allocs) / static_cast<double>(adds) : 0.0;
+    nwbench::reportRatio(state, bareNs > 0 ? addNs / bareNs : 0.0, 1.5);
+}
+BENCHMARK(BM_ItemAdd);
+
+void BM_ItemAddBare(benchmark::State& state) {
+    Bag b;
+    BareBag bare(mItem::Inst->getAllItemInBag());
+    for (auto _ : state)
+        bareBatchNs(bare);
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_ItemAddBare);
+
+} // namespace
