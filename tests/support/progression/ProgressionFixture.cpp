@@ -2,7 +2,7 @@
 
 #include "core/CfgLoader.h"
 #include "core/FileRecord.h"
-#include "core/StartupPlan.h"
+#include "app/StartupPlan.h"
 #include "core/Tools.h"
 #include "platform/scene/World.h"
 #include "services/GameStatistics.h"
