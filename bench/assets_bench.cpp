@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 
+#include "BenchTempDir.h"
 #include "platform/assets/AssetBundle.h"
 
 namespace {
@@ -14,13 +14,12 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Content {
-    fs::path dir;
+    nwbench::TempDir tmp{"nightwave-assets-bench"};
+    fs::path dir = tmp.path;
     std::vector<std::string> keys;
     plat::Bytes stored, zlib;
 
     Content() {
-        dir = fs::temp_directory_path() / ("nw_assets_bench_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
         plat::BundleWriter a, b;
         for (int i = 0; i < 200; ++i) {
             std::string text;
@@ -35,10 +34,6 @@ struct Content {
         }
         stored = a.finish();
         zlib = b.finish();
-    }
-    ~Content() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 };
 

@@ -14,16 +14,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "BenchRatio.h"
+#include "BenchTempDir.h"
 
 extern char** environ;
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kMainSceneLine = "main scene entered at ";
@@ -38,20 +39,9 @@ struct BootResult {
     long frame = 0;
 };
 
-// A fresh data folder, removed again at the end of the run.
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "nightwave-boot-XXXXXX").string();
-        if (mkdtemp(tmpl.data())) path = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-};
-
-double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+double secondsSince(Clock::time_point t0) {
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
 
 // Waits up to `seconds` for the child to exit; kills it when it does not.
 void reap(pid_t pid, double seconds) {
@@ -71,15 +61,16 @@ void reap(pid_t pid, double seconds) {
 bool parseMainScene(const std::string& line, BootResult& r) {
     size_t at = line.find(kMainSceneLine);
     if (at == std::string::npos) return false;
-    return std::sscanf(line.c_str() + at + std::char_traits<char>::length(kMainSceneLine), "%lf s (frame %ld)",
-                       &r.engineSeconds, &r.frame) == 2;
+    return std::sscanf(line.c_str() + at + std::char_traits<char>::length(kMainSceneLine),
+                       "%lf s (frame %ld)", &r.engineSeconds, &r.frame) == 2;
 }
 
 // Boots the game with `flags` on a fresh data folder, reading its log from a pipe until the main
 // scene line arrives, then ends it with SIGTERM (the app stops cleanly on it).
 BootResult boot(const std::vector<std::string>& flags) {
     BootResult r;
-    TempDir data;
+    // A fresh data folder per boot, removed again once the game has ended.
+    nwbench::TempDir data("nightwave-boot-bench");
     if (data.path.empty()) {
         r.error = "cannot create a temporary data folder";
         return r;
@@ -149,23 +140,30 @@ BootResult boot(const std::vector<std::string>& flags) {
     return r;
 }
 
-const std::vector<std::string> kBootFlags = {"--seed", "7", "--no-audio", "--window", "1024x576", "--seconds", "60"};
+const std::vector<std::string> kBootFlags = {"--seed",   "7",         "--no-audio", "--window",
+                                             "1024x576", "--seconds", "60"};
 
 void BM_BootWindowAgainstHeadless(benchmark::State& state) {
     if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("no display ($DISPLAY is unset): run under xvfb-run -a -s \"-screen 0 2560x1440x24\"");
+        state.SkipWithError(
+            "no display ($DISPLAY is unset): run under xvfb-run -a -s \"-screen 0 2560x1440x24\"");
         return;
     }
     std::vector<std::string> headless = kBootFlags;
     headless.push_back("--headless");
     double wall = 0, virt = 0, engine = 0, extraFrames = 0;
+    bool windowFirst = false;
     for (auto _ : state) {
-        BootResult h = boot(headless);
+        // Alternate which boot goes first, so neither always meets a cold file cache.
+        BootResult h, w;
+        if (windowFirst) w = boot(kBootFlags);
+        h = boot(headless);
+        if (!windowFirst) w = boot(kBootFlags);
+        windowFirst = !windowFirst;
         if (!h.ok) {
             state.SkipWithError(("headless boot: " + h.error).c_str());
             return;
         }
-        BootResult w = boot(kBootFlags);
         if (!w.ok) {
             state.SkipWithError(("window boot: " + w.error).c_str());
             return;
@@ -186,9 +184,7 @@ void BM_BootWindowAgainstHeadless(benchmark::State& state) {
     // Frames the window run needed beyond the headless one: a wait overshoots by a frame whenever
     // the measured frames add up to a hair less than it.
     state.counters["extra_frames"] = extraFrames / n;
-    state.counters["ratio"] = ratio;
-    state.counters["target_met"] = ratio <= kTargetRatio ? 1 : 0;
-    state.SetLabel(ratio <= kTargetRatio ? "ratio <= 1.2: target met" : "ratio > 1.2: target missed");
+    nwbench::reportRatio(state, ratio, kTargetRatio);
 }
 BENCHMARK(BM_BootWindowAgainstHeadless)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 

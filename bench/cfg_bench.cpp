@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "BenchRatio.h"
+
 namespace {
 
 const std::string& cfgText() {
@@ -60,7 +62,7 @@ void BM_CfgLoadRatio(benchmark::State& state) {
         bare += std::chrono::duration<double>(t1 - t0).count();
         load += std::chrono::duration<double>(t2 - t1).count();
     }
-    state.counters["ratio"] = bare > 0 ? load / bare : 0;
+    nwbench::reportRatio(state, bare > 0 ? load / bare : 0, 2.0);
 }
 BENCHMARK(BM_CfgLoadRatio);
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRatio.h"
 #include "core/KVEventDispatcher.h"
 #include "core/PoolManager.h"
 #include "core/SimpleFSM.h"
@@ -120,7 +121,8 @@ void BM_NewDelete(benchmark::State& state) {
 }
 BENCHMARK(BM_NewDelete);
 
-// Both in the same run, interleaved; "ratio" = new/delete time over pool time (above 1: the pool wins).
+// Both in the same run, interleaved; "ratio" = pool time over new/delete time (target <= 1: the pool
+// is no slower than making the entity afresh).
 void BM_PoolVsNewDeleteRatio(benchmark::State& state) {
     PoolManager pm;
     pm.registerPool(PoolId::Monster, 1000, true);
@@ -134,7 +136,7 @@ void BM_PoolVsNewDeleteRatio(benchmark::State& state) {
     const double n = static_cast<double>(state.iterations()) * kBatch;
     state.counters["pool_ns"] = poolNs / n;
     state.counters["new_delete_ns"] = newNs / n;
-    state.counters["ratio"] = poolNs > 0 ? newNs / poolNs : 0;
+    nwbench::reportRatio(state, newNs > 0 ? poolNs / newNs : 0, 1.0);
 }
 BENCHMARK(BM_PoolVsNewDeleteRatio);
 

@@ -1,97 +1,182 @@
-// 5,000 moving circle triggers: one frame through the physics facade against the same bodies
-// stepped by raw Box2D in the same run. The ratio is reported as facade_over_raw (target <= 1.15).
+// 5,000 moving circle triggers: frames through the physics facade against the same bodies and
+// contacts stepped by raw Box2D in the same run. Both scenes are built once and warmed up; then
+// samples of a few frames each alternate which scene runs first, and the ratio reported is the
+// median of the per-sample facade/raw ratios (target <= 1.15).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <box2d/box2d.h>
 #include <chrono>
 #include <vector>
 
+#include "BenchRatio.h"
+#include "BenchTempDir.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Physics2D.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
 
 using namespace plat;
 
 namespace {
 
 constexpr int kBodies = 5000;
+constexpr int kWarmupFrames = 10;
+constexpr int kSamples = 21;
+constexpr int kFramesPerSample = 10;
+constexpr float kDt = 1.0f / 60.0f;
 
-Vec2 start(int i) { return {static_cast<float>(i % 100) * 0.9f, static_cast<float>(i / 100) * 0.9f}; }
+using Clock = std::chrono::steady_clock;
 
-double rawFrameSeconds(int frames) {
-    b2World world(b2Vec2(0, 0));
-    world.SetAllowSleeping(false);
-    struct Count : b2ContactListener {
-        int n = 0;
-        void BeginContact(b2Contact*) override { ++n; }
-        void EndContact(b2Contact*) override { ++n; }
-    } listener;
-    world.SetContactListener(&listener);
-    std::vector<b2Body*> bodies;
-    for (int i = 0; i < kBodies; ++i) {
-        b2BodyDef def;
-        def.type = b2_dynamicBody;
-        def.gravityScale = 0;
-        def.position.Set(start(i).x, start(i).y);
-        b2Body* b = world.CreateBody(&def);
-        b2CircleShape s;
-        s.m_radius = 0.5f;
-        b2FixtureDef fd;
-        fd.shape = &s;
-        fd.isSensor = true;
-        b->CreateFixture(&fd);
-        bodies.push_back(b);
-    }
-    auto t0 = std::chrono::steady_clock::now();
-    for (int f = 0; f < frames; ++f) {
-        float dx = (f % 2 ? 0.3f : -0.3f);
-        for (int i = 0; i < kBodies; ++i) {
-            b2Vec2 p = bodies[i]->GetPosition();
-            bodies[i]->SetTransform(b2Vec2(p.x + ((i % 2) ? dx : -dx), p.y), 0);
-        }
-        world.Step(1.0f / 60.0f, 8, 3);
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / frames;
+// Neighbours start overlapping (0.9 apart, radius 0.5); every frame odd and even bodies move
+// 0.3 apart or together, so each frame ends and begins thousands of contacts.
+Vec2 start(int i) {
+    return {static_cast<float>(i % 100) * 0.9f, static_cast<float>(i / 100) * 0.9f};
+}
+float shift(int frame, int i) {
+    float dx = (frame % 2 ? 0.3f : -0.3f);
+    return (i % 2) ? dx : -dx;
 }
 
+struct RawScene {
+    struct Count : b2ContactListener {
+        long n = 0;
+        void BeginContact(b2Contact*) override { ++n; }
+        void EndContact(b2Contact*) override { ++n; }
+    };
+    b2World world{b2Vec2(0, 0)};
+    Count listener;
+    std::vector<b2Body*> bodies;
+    int frames = 0;
+
+    RawScene() {
+        world.SetAllowSleeping(false);
+        world.SetContactListener(&listener);
+        for (int i = 0; i < kBodies; ++i) {
+            b2BodyDef def;
+            def.type = b2_dynamicBody;
+            def.gravityScale = 0;
+            def.position.Set(start(i).x, start(i).y);
+            b2Body* b = world.CreateBody(&def);
+            b2CircleShape s;
+            s.m_radius = 0.5f;
+            b2FixtureDef fd;
+            fd.shape = &s;
+            fd.density = 1;
+            fd.friction = 0.4f;
+            fd.isSensor = true;
+            b->CreateFixture(&fd);
+            bodies.push_back(b);
+        }
+        // The facade scene's first engine frame steps once without moving anything.
+        world.Step(kDt, 8, 3);
+    }
+    void frame() {
+        for (int i = 0; i < kBodies; ++i) {
+            b2Vec2 p = bodies[i]->GetPosition();
+            bodies[i]->SetTransform(b2Vec2(p.x + shift(frames, i), p.y), 0);
+        }
+        world.Step(kDt, 8, 3);
+        ++frames;
+    }
+};
+
 struct Counter : Component {
-    int n = 0;
+    long n = 0;
     void onTriggerEnter(Collider2D&) override { ++n; }
     void onTriggerExit(Collider2D&) override { ++n; }
 };
 
-double facadeFrameSeconds(int frames) {
+struct FacadeScene {
+    nwbench::TempDir data{"nightwave-physics-bench"};
     Engine engine;
-    auto& physics = Physics2D::get();
-    (void)physics;
     std::vector<SceneObject*> objs;
-    for (int i = 0; i < kBodies; ++i) {
-        SceneObject* o = engine.world().createObject("b");
-        o->transform().setPosition(start(i));
-        auto* c = o->addComponent<CircleCollider>();
-        c->setTrigger(true);
-        c->setRadius(0.5f);
-        o->addComponent<Counter>();
-        objs.push_back(o);
+    std::vector<Counter*> counters;
+    int frames = 0;
+
+    static EngineConfig config(const nwbench::TempDir& dir) {
+        EngineConfig c;
+        c.headless = true;
+        c.noAudio = true;
+        c.seed = 1;
+        c.dataDir = dir.path.string();
+        return c;
     }
-    engine.frame(1.0f / 60.0f);
-    auto t0 = std::chrono::steady_clock::now();
-    for (int f = 0; f < frames; ++f) {
-        float dx = (f % 2 ? 0.3f : -0.3f);
-        for (int i = 0; i < kBodies; ++i) objs[i]->transform().translate({(i % 2) ? dx : -dx, 0, 0});
-        Physics2D::get().simulate(1.0f / 60.0f);
+    FacadeScene() : engine(config(data)) {
+        for (int i = 0; i < kBodies; ++i) {
+            SceneObject* o = engine.world().createObject("b");
+            o->transform().setPosition(start(i));
+            auto* c = o->addComponent<CircleCollider>();
+            c->setTrigger(true);
+            c->setRadius(0.5f);
+            counters.push_back(o->addComponent<Counter>());
+            objs.push_back(o);
+        }
+        engine.frame(kDt);
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / frames;
+    void frame() {
+        for (int i = 0; i < kBodies; ++i)
+            objs[i]->transform().translate({shift(frames, i), 0, 0});
+        Physics2D::get().simulate(kDt);
+        ++frames;
+    }
+    long events() const {
+        long n = 0;
+        for (const Counter* c : counters)
+            n += c->n;
+        return n;
+    }
+};
+
+template <class Scene> double sampleSeconds(Scene& s, int frames) {
+    auto t0 = Clock::now();
+    for (int f = 0; f < frames; ++f)
+        s.frame();
+    return std::chrono::duration<double>(Clock::now() - t0).count() / frames;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 void BM_PhysicsFacadeVersusRawBox2D(benchmark::State& state) {
-    double raw = 0, facade = 0;
+    std::vector<double> raw, facade, ratios;
+    long rawEvents = 0, facadeEvents = 0;
     for (auto _ : state) {
-        raw = rawFrameSeconds(20);
-        facade = facadeFrameSeconds(20);
+        RawScene r;
+        FacadeScene f;
+        sampleSeconds(r, kWarmupFrames);
+        sampleSeconds(f, kWarmupFrames);
+        for (int s = 0; s < kSamples; ++s) {
+            double rs = 0, fs = 0;
+            if (s % 2 == 0) {
+                rs = sampleSeconds(r, kFramesPerSample);
+                fs = sampleSeconds(f, kFramesPerSample);
+            } else {
+                fs = sampleSeconds(f, kFramesPerSample);
+                rs = sampleSeconds(r, kFramesPerSample);
+            }
+            raw.push_back(rs);
+            facade.push_back(fs);
+            ratios.push_back(fs / rs);
+        }
+        rawEvents = r.listener.n;
+        // Each contact event reaches the counter on both sides.
+        facadeEvents = f.events() / 2;
     }
-    state.counters["raw_ms"] = raw * 1e3;
-    state.counters["facade_ms"] = facade * 1e3;
-    state.counters["facade_over_raw"] = facade / raw;
+    state.counters["raw_ms"] = median(raw) * 1e3;
+    state.counters["facade_ms"] = median(facade) * 1e3;
+    state.counters["best_of_ratio"] =
+        *std::min_element(facade.begin(), facade.end()) / *std::min_element(raw.begin(), raw.end());
+    // Both scenes must have seen the same contacts for the ratio to mean anything.
+    if (rawEvents != facadeEvents) {
+        state.SkipWithError("the facade and raw Box2D saw different contacts");
+        return;
+    }
+    state.counters["contact_events"] = static_cast<double>(rawEvents);
+    nwbench::reportRatio(state, median(ratios), 1.15);
 }
 BENCHMARK(BM_PhysicsFacadeVersusRawBox2D)->Iterations(1)->Unit(benchmark::kMillisecond);
 

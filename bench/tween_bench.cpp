@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchTempDir.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
@@ -18,9 +19,9 @@ namespace {
 constexpr int kTweens = 10000;
 
 void perTween(benchmark::State& state) {
-    state.counters["ns_per_tween"] =
-        benchmark::Counter(static_cast<double>(kTweens) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+    state.counters["ns_per_tween"] = benchmark::Counter(
+        static_cast<double>(kTweens) * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 
 void BM_TweenUpdate_TenThousandFloats(benchmark::State& state) {
@@ -28,7 +29,8 @@ void BM_TweenUpdate_TenThousandFloats(benchmark::State& state) {
     std::vector<float> values(kTweens, 0.0f);
     for (int i = 0; i < kTweens; ++i) {
         float* v = &values[static_cast<size_t>(i)];
-        mgr.to<float>([v] { return *v; }, [v](const float& x) { *v = x; }, 1.0f, 0.5f + 0.0001f * static_cast<float>(i))
+        mgr.to<float>([v] { return *v; }, [v](const float& x) { *v = x; }, 1.0f,
+                      0.5f + 0.0001f * static_cast<float>(i))
             ->setLoops(-1, tw::LoopType::Yoyo)
             .setEase(tw::Ease::InOutSine);
     }
@@ -42,7 +44,13 @@ void BM_TweenUpdate_TenThousandFloats(benchmark::State& state) {
 BENCHMARK(BM_TweenUpdate_TenThousandFloats)->Unit(benchmark::kMicrosecond);
 
 void BM_TweenUpdate_TenThousandTransformMoves(benchmark::State& state) {
-    Engine engine;
+    nwbench::TempDir data("nightwave-tween-bench");
+    EngineConfig config;
+    config.headless = true;
+    config.noAudio = true;
+    config.seed = 1;
+    config.dataDir = data.path.string();
+    Engine engine(config);
     tw::TweenManager mgr;
     tw::TweenManager::setMain(&mgr);
     for (int i = 0; i < kTweens; ++i) {
@@ -50,7 +58,8 @@ void BM_TweenUpdate_TenThousandTransformMoves(benchmark::State& state) {
         tw::localMove(o->transform(), {1, 2, 0}, 0.5f)->setLoops(-1, tw::LoopType::Yoyo);
     }
     mgr.update(1.0f / 60, 1.0f / 60);
-    for (auto _ : state) mgr.update(1.0f / 60, 1.0f / 60);
+    for (auto _ : state)
+        mgr.update(1.0f / 60, 1.0f / 60);
     perTween(state);
     tw::TweenManager::setMain(nullptr);
 }

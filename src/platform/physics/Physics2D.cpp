@@ -11,21 +11,46 @@ namespace plat {
 
 namespace {
 
-b2Vec2 tob2(Vec2 v) { return {v.x, v.y}; }
-Vec2 fromb2(b2Vec2 v) { return {v.x, v.y}; }
+b2Vec2 tob2(Vec2 v) {
+    return {v.x, v.y};
+}
+Vec2 fromb2(b2Vec2 v) {
+    return {v.x, v.y};
+}
 Vec2 rotate(Vec2 v, float deg) {
     if (deg == 0.0f) return v;
     float r = deg * Deg2Rad, c = fcos(r), s = fsin(r);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
-Collider2D* colliderOf(b2Fixture* f) { return f ? reinterpret_cast<Collider2D*>(f->GetUserData().pointer) : nullptr; }
-int32_t layerOfFixture(const b2Fixture* f) { return f->GetFilterData().groupIndex; }
-bool inMask(uint32_t mask, int32_t layer) { return layer >= 0 && layer < 32 && (mask >> layer) & 1u; }
+// A fixture carries its collider's handle, so contacts name their sides without touching them and a
+// stale fixture reads as no collider.
+static_assert(sizeof(uintptr_t) >= sizeof(uint64_t));
+uintptr_t fixtureTag(const Collider2D& c) {
+    auto k = c.ref().key();
+    return (static_cast<uintptr_t>(k.gen) << 32) | k.index;
+}
+CompRef<Collider2D> colliderRefOf(b2Fixture* f) {
+    uint64_t v = f->GetUserData().pointer;
+    return CompRef<Collider2D>(
+        detail::SlotTable<Component>::Key{static_cast<uint32_t>(v), static_cast<uint32_t>(v >> 32)});
+}
+Collider2D* colliderOf(b2Fixture* f) {
+    return f ? colliderRefOf(f).get() : nullptr;
+}
+int32_t layerOfFixture(const b2Fixture* f) {
+    return f->GetFilterData().groupIndex;
+}
+bool inMask(uint32_t mask, int32_t layer) {
+    return layer >= 0 && layer < 32 && (mask >> layer) & 1u;
+}
 b2BodyType tob2(BodyType t) {
     switch (t) {
-    case BodyType::Static: return b2_staticBody;
-    case BodyType::Kinematic: return b2_kinematicBody;
-    default: return b2_dynamicBody;
+    case BodyType::Static:
+        return b2_staticBody;
+    case BodyType::Kinematic:
+        return b2_kinematicBody;
+    default:
+        return b2_dynamicBody;
     }
 }
 
@@ -48,15 +73,17 @@ struct Physics2D::Filter : b2ContactFilter {
 };
 
 Physics2D::Physics2D(Engine& engine)
-    : engine_(engine), world_(std::make_unique<b2World>(b2Vec2(0, 0))), listener_(std::make_unique<Listener>(this)),
-      filter_(std::make_unique<Filter>(this)) {
+    : engine_(engine), world_(std::make_unique<b2World>(b2Vec2(0, 0))),
+      listener_(std::make_unique<Listener>(this)), filter_(std::make_unique<Filter>(this)) {
     matrix_.fill(0xFFFFFFFFu);
     world_->SetContactListener(listener_.get());
     world_->SetContactFilter(filter_.get());
     world_->SetAllowSleeping(false);
-    engine_.addPhaseHook(Phase::Physics, [this] { onPhysicsPhase(); }, 0, this);
+    engine_.addPhaseHook(
+        Phase::Physics, [this] { onPhysicsPhase(); }, 0, this);
     // Disable exits made since the physics phase go out before the frame's destruction.
-    engine_.addPhaseHook(Phase::Destroy, [this] { deliver(); }, -10, this);
+    engine_.addPhaseHook(
+        Phase::Destroy, [this] { deliver(); }, -10, this);
     engine_.world().addDestroyListener(this, [this](SceneObject& root) { onObjectDestroyed(root); });
 }
 
@@ -69,15 +96,25 @@ Physics2D::~Physics2D() {
             c->fixture_ = nullptr;
             c->implicit_ = nullptr;
             c->shapeBody_ = nullptr;
+            c->listed_ = false;
         }
     for (auto& r : bodies_)
-        if (Body2D* b = r.get()) b->body_ = nullptr;
+        if (Body2D* b = r.get()) {
+            b->body_ = nullptr;
+            b->listed_ = false;
+        }
 }
 
-Physics2D& Physics2D::get() { return Engine::get().service<Physics2D>(); }
+Physics2D& Physics2D::get() {
+    return Engine::get().service<Physics2D>();
+}
 
-Vec2 Physics2D::gravity() const { return fromb2(world_->GetGravity()); }
-void Physics2D::setGravity(Vec2 g) { world_->SetGravity(tob2(g)); }
+Vec2 Physics2D::gravity() const {
+    return fromb2(world_->GetGravity());
+}
+void Physics2D::setGravity(Vec2 g) {
+    world_->SetGravity(tob2(g));
+}
 
 void Physics2D::setLayerCollision(int32_t a, int32_t b, bool collide) {
     if (a < 0 || a >= 32 || b < 0 || b >= 32) return;
@@ -90,11 +127,13 @@ void Physics2D::setLayerCollision(int32_t a, int32_t b, bool collide) {
     }
     // Existing contacts are filtered again.
     for (b2Body* body = world_->GetBodyList(); body; body = body->GetNext())
-        for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
+        for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+            f->Refilter();
 }
 
 void Physics2D::setLayerCollisionMask(int32_t layer, uint32_t mask) {
-    for (int32_t o = 0; o < 32; ++o) setLayerCollision(layer, o, (mask >> o) & 1u);
+    for (int32_t o = 0; o < 32; ++o)
+        setLayerCollision(layer, o, (mask >> o) & 1u);
 }
 
 bool Physics2D::layersCollide(int32_t a, int32_t b) const {
@@ -104,23 +143,23 @@ bool Physics2D::layersCollide(int32_t a, int32_t b) const {
 
 void Physics2D::markDirty(Collider2D& c) {
     c.dirty_ = true;
-    for (auto& r : colliders_)
-        if (r.get() == &c) return;
+    if (c.listed_) return;
+    c.listed_ = true;
     colliders_.push_back(c.refAs<Collider2D>());
 }
 
 void Physics2D::markDirty(Body2D& b) {
-    for (auto& r : bodies_)
-        if (r.get() == &b) return;
+    if (b.listed_) return;
+    b.listed_ = true;
     bodies_.push_back(b.refAs<Body2D>());
     // Colliders below it re-attach.
     for (auto& r : colliders_)
         if (Collider2D* c = r.get()) c->dirty_ = true;
 }
 
+// A dropped collider leaves the list at the next sync, once its handle reads as null.
 void Physics2D::dropCollider(Collider2D& c) {
     c.destroyShape();
-    std::erase_if(colliders_, [&](const CompRef<Collider2D>& r) { return !r || r.get() == &c; });
 }
 
 void Physics2D::dropBody(Body2D& b) {
@@ -134,75 +173,132 @@ void Physics2D::dropBody(Body2D& b) {
         b.body_ = nullptr;
     }
     std::erase_if(bodies_, [&](const CompRef<Body2D>& r) { return !r || r.get() == &b; });
+    b.listed_ = false;
     for (auto& r : colliders_)
         if (Collider2D* c = r.get()) c->dirty_ = true;
 }
 
 void Physics2D::queue(b2Fixture* fa, b2Fixture* fb, bool begin, const b2Contact* contact) {
-    Collider2D* a = colliderOf(fa);
-    Collider2D* b = colliderOf(fb);
+    CompRef<Collider2D> a = colliderRefOf(fa), b = colliderRefOf(fb);
     if (!a || !b) return;
-    Event e{a->refAs<Collider2D>(), b->refAs<Collider2D>(), begin, fa->IsSensor() || fb->IsSensor(), {}};
+    Event& e = events_.emplace_back();
+    e.a = a;
+    e.b = b;
+    e.begin = begin;
+    e.trigger = fa->IsSensor() || fb->IsSensor();
     if (!e.trigger && begin && contact) {
         b2WorldManifold wm;
         contact->GetWorldManifold(&wm);
-        int n = contact->GetManifold()->pointCount;
-        for (int i = 0; i < n; ++i) e.collision.contacts.push_back({fromb2(wm.points[i]), fromb2(wm.normal)});
-        e.collision.relativeVelocity =
+        int n = std::min<int>(contact->GetManifold()->pointCount, static_cast<int>(e.points.size()));
+        for (int i = 0; i < n; ++i)
+            e.points[static_cast<size_t>(i)] = {fromb2(wm.points[i]), fromb2(wm.normal)};
+        e.pointCount = static_cast<uint8_t>(n);
+        e.relativeVelocity =
             fromb2(fb->GetBody()->GetLinearVelocity()) - fromb2(fa->GetBody()->GetLinearVelocity());
     }
-    events_.push_back(std::move(e));
 }
 
 void Physics2D::deliver() {
     if (delivering_) return;
     delivering_ = true;
     while (!events_.empty()) {
-        std::vector<Event> evs;
-        evs.swap(events_);
-        for (auto& e : evs) {
-            // The earlier created collider hears first, whatever order the solver found the pair in.
-            if (Collider2D *a = e.a.get(), *b = e.b.get(); a && b && b->sequence() < a->sequence()) {
-                std::swap(e.a, e.b);
-                e.collision.relativeVelocity = -e.collision.relativeVelocity;
-                for (auto& cp : e.collision.contacts) cp.normal = -cp.normal;
-            }
-            for (int side = 0; side < 2; ++side) {
-                Collider2D* self = (side == 0 ? e.a : e.b).get();
-                Collider2D* other = (side == 0 ? e.b : e.a).get();
-                if (!self || !other) continue;
-                SceneObject& obj = self->object();
-                Collision col = e.collision;
-                col.collider = self;
-                col.otherCollider = other;
-                col.otherObject = &other->object();
-                if (side == 1) {
-                    col.relativeVelocity = -col.relativeVelocity;
-                    for (auto& cp : col.contacts) cp.normal = -cp.normal;
-                }
-                for (size_t i = 0; i < obj.componentCount(); ++i) {
-                    Component* c = obj.componentAt(i);
-                    if (!c || !c->ref()) continue;
-                    diag::guarded("contact callback", [&] {
-                        if (e.trigger) {
-                            if (e.begin) c->onTriggerEnter(*other);
-                            else c->onTriggerExit(*other);
-                        } else {
-                            if (e.begin) c->onCollisionEnter(col);
-                            else c->onCollisionExit(col);
-                        }
-                    });
-                    if (!(side == 0 ? e.b : e.a).get()) break;
-                }
-            }
+        // Events raised by the callbacks queue up behind this batch.
+        batch_.swap(events_);
+        for (size_t i = 0; i < batch_.size(); ++i) {
+            prefetch(i + 2 * kPrefetchAhead, true);
+            prefetch(i + kPrefetchAhead, false);
+            deliverEvent(batch_[i], scratch_);
         }
+        batch_.clear();
     }
     delivering_ = false;
 }
 
+void Physics2D::tagCollider(Collider2D& c) {
+    auto k = c.ref().key();
+    if (tags_.size() <= k.index) tags_.resize(k.index + 1);
+    tags_[k.index] = {&c.object(), c.sequence(), k.gen};
+}
+
+const Physics2D::Tag* Physics2D::tagOf(const CompRef<Collider2D>& r) const {
+    auto k = r.key();
+    return k.index < tags_.size() && tags_[k.index].gen == k.gen ? &tags_[k.index] : nullptr;
+}
+
+// A batch's receivers lie scattered in memory and each callback would wait on its own loads; asking
+// for them a few events ahead lets those loads overlap. Only reads: a stale tag costs nothing.
+void Physics2D::prefetch(size_t i, bool objects) const {
+    if (i >= batch_.size()) return;
+    for (const CompRef<Collider2D>* r : {&batch_[i].a, &batch_[i].b}) {
+        const Tag* t = tagOf(*r);
+        if (!t || !t->object) continue;
+        if (objects) {
+            const char* p = reinterpret_cast<const char*>(t->object);
+            for (size_t off = 0; off < sizeof(SceneObject); off += 64)
+                __builtin_prefetch(p + off);
+        } else if (r->get()) {
+            const SceneObject& o = *t->object;
+            for (size_t k = 0; k < o.componentCount(); ++k)
+                __builtin_prefetch(o.componentAt(k));
+        }
+    }
+}
+
+void Physics2D::deliverEvent(const Event& e, Collision& col) {
+    Collider2D* a = e.a.get();
+    Collider2D* b = e.b.get();
+    if (!a || !b) return;
+    const Tag* ta = tagOf(e.a);
+    const Tag* tb = tagOf(e.b);
+    // The earlier created collider hears first, whatever order the solver found the pair in.
+    bool flip = (tb ? tb->sequence : b->sequence()) < (ta ? ta->sequence : a->sequence());
+    for (int side = 0; side < 2; ++side) {
+        // The receiver's normal points to the other side; its relative velocity is the other's minus its own.
+        bool selfIsA = (side == 0) != flip;
+        const CompRef<Collider2D>& selfRef = selfIsA ? e.a : e.b;
+        const CompRef<Collider2D>& otherRef = selfIsA ? e.b : e.a;
+        Collider2D* self = selfRef.get();
+        Collider2D* other = otherRef.get();
+        if (!self || !other) continue;
+        if (!e.trigger) {
+            float sign = selfIsA ? 1.0f : -1.0f;
+            col.collider = self;
+            col.otherCollider = other;
+            col.otherObject = &other->object();
+            col.contacts.clear();
+            for (uint8_t i = 0; i < e.pointCount; ++i)
+                col.contacts.push_back({e.points[i].point, e.points[i].normal * sign});
+            col.relativeVelocity = e.relativeVelocity * sign;
+        }
+        const Tag* selfTag = selfIsA ? ta : tb;
+        SceneObject& obj = selfTag ? *selfTag->object : self->object();
+        for (size_t i = 0; i < obj.componentCount(); ++i) {
+            Component* c = obj.componentAt(i);
+            // The receiving collider's own hooks are final no-ops.
+            if (!c || c == self || !c->ref()) continue;
+            diag::guarded("contact callback", [&] {
+                if (e.trigger) {
+                    if (e.begin)
+                        c->onTriggerEnter(*other);
+                    else
+                        c->onTriggerExit(*other);
+                } else {
+                    if (e.begin)
+                        c->onCollisionEnter(col);
+                    else
+                        c->onCollisionExit(col);
+                }
+            });
+            if (!otherRef.get()) break;
+        }
+    }
+}
+
 void Physics2D::onObjectDestroyed(SceneObject& root) {
-    for (Collider2D* c : root.getComponentsInChildren<Collider2D>(true)) c->destroyShape();
-    for (Body2D* b : root.getComponentsInChildren<Body2D>(true)) dropBody(*b);
+    for (Collider2D* c : root.getComponentsInChildren<Collider2D>(true))
+        c->destroyShape();
+    for (Body2D* b : root.getComponentsInChildren<Body2D>(true))
+        dropBody(*b);
     deliver();
 }
 
@@ -269,7 +365,8 @@ void Physics2D::syncCollider(Collider2D& c) {
         c.shapeBody_ = target;
         c.makeShape(*target, center, angle, scale);
         if (c.fixture_) {
-            c.fixture_->GetUserData().pointer = reinterpret_cast<uintptr_t>(&c);
+            c.fixture_->GetUserData().pointer = fixtureTag(c);
+            tagCollider(c);
             c.fixture_->SetSensor(c.trigger_);
             b2Filter f;
             f.groupIndex = static_cast<int16_t>(c.object().layer());
@@ -311,9 +408,15 @@ void Physics2D::sync() {
         }
         if (b->body_->IsEnabled() != b->simulated_) b->body_->SetEnabled(b->simulated_);
     }
-    std::erase_if(colliders_, [](const CompRef<Collider2D>& r) { return !r; });
-    for (size_t i = 0; i < colliders_.size(); ++i)
-        if (Collider2D* c = colliders_[i].get()) syncCollider(*c);
+    // Syncs the live colliders and drops the dead ones in one pass.
+    size_t kept = 0;
+    for (size_t i = 0; i < colliders_.size(); ++i) {
+        Collider2D* c = colliders_[i].get();
+        if (!c) continue;
+        colliders_[kept++] = colliders_[i];
+        syncCollider(*c);
+    }
+    colliders_.resize(kept);
 }
 
 void Physics2D::writeBack() {
@@ -409,7 +512,8 @@ std::vector<Collider2D*> Physics2D::overlapPointAll(Vec2 p, uint32_t mask) {
     box.lowerBound = {p.x - 1e-4f, p.y - 1e-4f};
     box.upperBound = {p.x + 1e-4f, p.y + 1e-4f};
     world_->QueryAABB(&cb, box);
-    std::sort(cb.out.begin(), cb.out.end(), [](Collider2D* a, Collider2D* b) { return a->sequence() < b->sequence(); });
+    std::sort(cb.out.begin(), cb.out.end(),
+              [](Collider2D* a, Collider2D* b) { return a->sequence() < b->sequence(); });
     cb.out.erase(std::unique(cb.out.begin(), cb.out.end()), cb.out.end());
     return cb.out;
 }
@@ -443,7 +547,8 @@ std::vector<Collider2D*> Physics2D::overlapCircleAll(Vec2 center, float radius, 
     box.lowerBound = {center.x - radius, center.y - radius};
     box.upperBound = {center.x + radius, center.y + radius};
     world_->QueryAABB(&cb, box);
-    std::sort(cb.out.begin(), cb.out.end(), [](Collider2D* a, Collider2D* b) { return a->sequence() < b->sequence(); });
+    std::sort(cb.out.begin(), cb.out.end(),
+              [](Collider2D* a, Collider2D* b) { return a->sequence() < b->sequence(); });
     cb.out.erase(std::unique(cb.out.begin(), cb.out.end()), cb.out.end());
     return cb.out;
 }
@@ -501,7 +606,9 @@ void Body2D::setSimulated(bool on) {
     simulated_ = on;
     if (body_) body_->SetEnabled(on);
 }
-Vec2 Body2D::velocity() const { return body_ ? fromb2(body_->GetLinearVelocity()) : velocity_; }
+Vec2 Body2D::velocity() const {
+    return body_ ? fromb2(body_->GetLinearVelocity()) : velocity_;
+}
 void Body2D::setVelocity(Vec2 v) {
     velocity_ = v;
     if (body_) body_->SetLinearVelocity(tob2(v));
@@ -513,13 +620,17 @@ void Body2D::setAngularVelocity(float d) {
     angularVelocity_ = d;
     if (body_) body_->SetAngularVelocity(d * Deg2Rad);
 }
-Vec2 Body2D::position() const { return body_ ? fromb2(body_->GetPosition()) : transform().position().xy(); }
+Vec2 Body2D::position() const {
+    return body_ ? fromb2(body_->GetPosition()) : transform().position().xy();
+}
 void Body2D::movePosition(Vec2 p) {
     Vec3 cur = transform().position();
     transform().setPosition({p.x, p.y, cur.z});
 }
 
-void Body2D::onEnabled() { Physics2D::get().markDirty(*this); }
+void Body2D::onEnabled() {
+    Physics2D::get().markDirty(*this);
+}
 void Body2D::onDisabled() {
     if (auto* ph = Engine::get().findService<Physics2D>()) ph->dropBody(*this);
 }
@@ -531,7 +642,9 @@ void Body2D::onDestroyed() {
 
 Collider2D::~Collider2D() = default;
 
-uint32_t Collider2D::layerBit() const { return 1u << (object().layer() & 31); }
+uint32_t Collider2D::layerBit() const {
+    return 1u << (object().layer() & 31);
+}
 
 void Collider2D::markDirty() {
     dirty_ = true;
@@ -565,7 +678,9 @@ void Collider2D::destroyShape() {
     shapeBody_ = nullptr;
 }
 
-void Collider2D::onEnabled() { Physics2D::get().markDirty(*this); }
+void Collider2D::onEnabled() {
+    Physics2D::get().markDirty(*this);
+}
 void Collider2D::onDisabled() {
     destroyShape();
     dirty_ = true;
@@ -611,33 +726,39 @@ void registerPhysicsComponents() {
     auto bodyType = [](Body2D& b, const TplJson& j, PropertyContext&) {
         std::string s;
         if (!prop::read(j, s)) return false;
-        if (s == "Dynamic") b.setBodyType(BodyType::Dynamic);
-        else if (s == "Kinematic") b.setBodyType(BodyType::Kinematic);
-        else if (s == "Static") b.setBodyType(BodyType::Static);
-        else return false;
+        if (s == "Dynamic")
+            b.setBodyType(BodyType::Dynamic);
+        else if (s == "Kinematic")
+            b.setBodyType(BodyType::Kinematic);
+        else if (s == "Static")
+            b.setBodyType(BodyType::Static);
+        else
+            return false;
         return true;
     };
     auto bodyTypeOut = [](const Body2D& b, PropertyContext&) -> TplJson {
         switch (b.bodyType()) {
-        case BodyType::Static: return "Static";
-        case BodyType::Kinematic: return "Kinematic";
-        default: return "Dynamic";
+        case BodyType::Static:
+            return "Static";
+        case BodyType::Kinematic:
+            return "Kinematic";
+        default:
+            return "Dynamic";
         }
     };
-    ComponentRegistry::add<Body2D>("Body2D", PropertyTable<Body2D>()
-                                                 .custom("bodyType", bodyType, bodyTypeOut)
-                                                 .accessor<float>("mass", &Body2D::mass, &Body2D::setMass)
-                                                 .accessor<float>("gravityScale", &Body2D::gravityScale,
-                                                                  &Body2D::setGravityScale)
-                                                 .accessor<bool>("fixedRotation", &Body2D::fixedRotation,
-                                                                 &Body2D::setFixedRotation)
-                                                 .accessor<bool>("simulated", &Body2D::simulated,
-                                                                 &Body2D::setSimulated));
+    ComponentRegistry::add<Body2D>(
+        "Body2D", PropertyTable<Body2D>()
+                      .custom("bodyType", bodyType, bodyTypeOut)
+                      .accessor<float>("mass", &Body2D::mass, &Body2D::setMass)
+                      .accessor<float>("gravityScale", &Body2D::gravityScale, &Body2D::setGravityScale)
+                      .accessor<bool>("fixedRotation", &Body2D::fixedRotation, &Body2D::setFixedRotation)
+                      .accessor<bool>("simulated", &Body2D::simulated, &Body2D::setSimulated));
     ComponentRegistry::add<CircleCollider>(
-        "CircleCollider", PropertyTable<CircleCollider>()
-                              .accessor<bool>("isTrigger", &CircleCollider::isTrigger, &CircleCollider::setTrigger)
-                              .accessor<Vec2>("offset", &CircleCollider::offset, &CircleCollider::setOffset)
-                              .accessor<float>("radius", &CircleCollider::radius, &CircleCollider::setRadius));
+        "CircleCollider",
+        PropertyTable<CircleCollider>()
+            .accessor<bool>("isTrigger", &CircleCollider::isTrigger, &CircleCollider::setTrigger)
+            .accessor<Vec2>("offset", &CircleCollider::offset, &CircleCollider::setOffset)
+            .accessor<float>("radius", &CircleCollider::radius, &CircleCollider::setRadius));
     ComponentRegistry::add<BoxCollider>(
         "BoxCollider", PropertyTable<BoxCollider>()
                            .accessor<bool>("isTrigger", &BoxCollider::isTrigger, &BoxCollider::setTrigger)

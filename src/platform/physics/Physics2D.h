@@ -93,7 +93,8 @@ class Physics2D : public Service {
     std::vector<Collider2D*> overlapCircleAll(Vec2 center, float radius, uint32_t mask = 0xFFFFFFFFu);
     // A ray along +z from (origin.x, origin.y, origin.z): the nearest collider containing the point
     // whose object's z lies within maxDistance ahead; ties go to the earlier created.
-    std::optional<RaycastHit> rayIntersect(Vec3 origin, float maxDistance = 1e30f, uint32_t mask = 0xFFFFFFFFu);
+    std::optional<RaycastHit> rayIntersect(Vec3 origin, float maxDistance = 1e30f,
+                                           uint32_t mask = 0xFFFFFFFFu);
 
     // Internal: used by the components.
     void markDirty(Collider2D& c);
@@ -105,11 +106,14 @@ class Physics2D : public Service {
   private:
     struct Listener;
     struct Filter;
+    // A contact begin or end as the step found it; no allocation per contact.
     struct Event {
         CompRef<Collider2D> a, b;
-        bool begin;
-        bool trigger;
-        Collision collision; // for solid contacts (receiver = a)
+        bool begin = false;
+        bool trigger = false;
+        uint8_t pointCount = 0;
+        std::array<ContactPoint, 2> points{}; // solid begins only, normal from a to b
+        Vec2 relativeVelocity{};              // b's velocity minus a's
     };
 
     void onPhysicsPhase();
@@ -118,6 +122,18 @@ class Physics2D : public Service {
     void step(float dt);
     void writeBack();
     void deliver();
+    void deliverEvent(const Event& e, Collision& scratch);
+    // What delivery needs of a collider, kept by its handle's slot so that ordering a contact and
+    // finding its receivers does not reach into the collider.
+    struct Tag {
+        SceneObject* object = nullptr;
+        uint64_t sequence = 0;
+        uint32_t gen = 0;
+    };
+    void tagCollider(Collider2D& c);
+    const Tag* tagOf(const CompRef<Collider2D>& r) const;
+    static constexpr size_t kPrefetchAhead = 8;
+    void prefetch(size_t event, bool objects) const;
     void onObjectDestroyed(SceneObject& root);
     void queue(b2Fixture* fa, b2Fixture* fb, bool begin, const b2Contact* contact);
 
@@ -129,6 +145,9 @@ class Physics2D : public Service {
     std::vector<CompRef<Collider2D>> colliders_;
     std::vector<CompRef<Body2D>> bodies_;
     std::vector<Event> events_;
+    std::vector<Tag> tags_;
+    std::vector<Event> batch_; // the events being delivered; kept to reuse its storage
+    Collision scratch_;
     double accumulator_ = 0;
     int stepsLastFrame_ = 0;
     bool autoSimulation_ = true;
@@ -176,6 +195,7 @@ class Body2D : public Component {
     Vec2 velocity_{};
     float angularVelocity_ = 0;
     uint32_t pushedVersion_ = 0;
+    bool listed_ = false; // in the physics' body list
 };
 
 class Collider2D : public Component {
@@ -193,6 +213,11 @@ class Collider2D : public Component {
     void onEnabled() override;
     void onDisabled() override;
     void onDestroyed() override;
+    // A collider hears nothing of its own contacts; the other components of its object do.
+    void onTriggerEnter(Collider2D&) final {}
+    void onTriggerExit(Collider2D&) final {}
+    void onCollisionEnter(const Collision&) final {}
+    void onCollisionExit(const Collision&) final {}
 
   protected:
     virtual void makeShape(b2Body& body, Vec2 localCenter, float localAngleDeg, Vec3 scale) = 0;
@@ -215,6 +240,7 @@ class Collider2D : public Component {
     int32_t builtLayer_ = -1;
     uint32_t seenVersion_ = 0;
     bool dirty_ = true;
+    bool listed_ = false; // in the physics' collider list
 };
 
 class CircleCollider : public Collider2D {

@@ -20,15 +20,17 @@ struct ContactLog : Component {
     void onCollisionEnter(const Collision& c) override {
         out->push_back(object().name() + "*" + c.otherObject->name());
     }
-    void onCollisionExit(const Collision& c) override { out->push_back(object().name() + "/" + c.otherObject->name()); }
+    void onCollisionExit(const Collision& c) override {
+        out->push_back(object().name() + "/" + c.otherObject->name());
+    }
 };
 
 struct PhysicsTest : nwtest::EngineFixture {
     std::vector<std::string> events;
     Physics2D& physics() { return Physics2D::get(); }
 
-    SceneObject* circle(const std::string& name, Vec2 at, bool trigger, std::optional<BodyType> body = std::nullopt,
-                        float radius = 0.5f) {
+    SceneObject* circle(const std::string& name, Vec2 at, bool trigger,
+                        std::optional<BodyType> body = std::nullopt, float radius = 0.5f) {
         SceneObject* o = world().createObject(name);
         o->transform().setPosition(at);
         if (body) o->addComponent<Body2D>()->setBodyType(*body);
@@ -49,15 +51,17 @@ TEST_F(PhysicsTest, TriggerEntersAgainstEveryBodyKindAndExitsWhenMovedAway) {
         std::optional<BodyType> otherBody;
         const char* enter;
     };
-    for (Case c : {Case{"trigger-trigger", true, std::nullopt, "+"}, Case{"trigger-static", false, std::nullopt, "+"},
-                   Case{"trigger-dynamic", false, BodyType::Dynamic, "+"},
-                   Case{"trigger-kinematic", false, BodyType::Kinematic, "+"}}) {
+    for (Case c :
+         {Case{"trigger-trigger", true, std::nullopt, "+"}, Case{"trigger-static", false, std::nullopt, "+"},
+          Case{"trigger-dynamic", false, BodyType::Dynamic, "+"},
+          Case{"trigger-kinematic", false, BodyType::Kinematic, "+"}}) {
         SCOPED_TRACE(c.name);
         events.clear();
         SceneObject* a = circle("a", {0, 0}, true);
         SceneObject* b = circle("b", {0.5f, 0}, c.otherTrigger, c.otherBody);
         step();
-        EXPECT_EQ(events, (std::vector<std::string>{std::string("a") + c.enter + "b", std::string("b") + c.enter + "a"}));
+        EXPECT_EQ(events, (std::vector<std::string>{std::string("a") + c.enter + "b",
+                                                    std::string("b") + c.enter + "a"}));
         events.clear();
         a->transform().setPosition({5, 0, 0});
         step();
@@ -77,6 +81,82 @@ TEST_F(PhysicsTest, SolidBodiesReportCollisions) {
     EXPECT_EQ(events[0], "a*b");
 }
 
+TEST_F(PhysicsTest, SolidContactDescribesItselfFromEachSide) {
+    struct Seen : Component {
+        Collision c;
+        bool got = false;
+        void onCollisionEnter(const Collision& col) override {
+            if (!got) c = col;
+            got = true;
+        }
+    };
+    // Either may be created first: the earlier one hears first, and each side's view is its own.
+    for (bool moverFirst : {true, false}) {
+        SCOPED_TRACE(moverFirst ? "mover first" : "wall first");
+        SceneObject* mover = nullptr;
+        SceneObject* wall = nullptr;
+        if (moverFirst) mover = circle("mover", {0, 0}, false, BodyType::Dynamic);
+        wall = circle("wall", {0.9f, 0}, false, BodyType::Static);
+        if (!moverFirst) mover = circle("mover", {0, 0}, false, BodyType::Dynamic);
+        auto* sm = mover->addComponent<Seen>();
+        auto* sw = wall->addComponent<Seen>();
+        mover->getComponent<Body2D>()->setVelocity({1, 0});
+        events.clear();
+        step();
+        ASSERT_TRUE(sm->got && sw->got);
+        EXPECT_EQ(events.front(), moverFirst ? "mover*wall" : "wall*mover");
+        EXPECT_EQ(sm->c.collider, mover->getComponent<CircleCollider>());
+        EXPECT_EQ(sm->c.otherObject, wall);
+        EXPECT_EQ(sw->c.otherCollider, mover->getComponent<CircleCollider>());
+        ASSERT_FALSE(sm->c.contacts.empty());
+        ASSERT_EQ(sw->c.contacts.size(), sm->c.contacts.size());
+        // The normal points from the receiver to the other side; the velocity is the other's minus its own.
+        EXPECT_NEAR(sm->c.contacts[0].normal.x, 1, 1e-4f);
+        EXPECT_NEAR(sw->c.contacts[0].normal.x, -1, 1e-4f);
+        EXPECT_NEAR(sm->c.contacts[0].point.x, sw->c.contacts[0].point.x, 1e-5f);
+        EXPECT_GT(sm->c.contacts[0].point.x, 0.3f);
+        EXPECT_LT(sm->c.contacts[0].point.x, 0.6f);
+        EXPECT_NEAR(sm->c.relativeVelocity.x, -1, 1e-4f);
+        EXPECT_NEAR(sw->c.relativeVelocity.x, 1, 1e-4f);
+        world().destroyImmediate(mover);
+        world().destroyImmediate(wall);
+        step();
+    }
+}
+
+TEST_F(PhysicsTest, ACallbackDestroyingLaterContactsMidDeliverySkipsThem) {
+    // Many pairs begin in one step; the first to hear destroys every other pair at once.
+    struct Sweeper : Component {
+        std::vector<SceneObject*>* all = nullptr;
+        bool* swept = nullptr;
+        void onTriggerEnter(Collider2D& other) override {
+            if (*swept) return;
+            *swept = true;
+            for (SceneObject* o : *all)
+                if (o != &object() && o != &other.object()) world().destroyImmediate(o);
+        }
+    };
+    std::vector<SceneObject*> all;
+    bool swept = false;
+    for (int i = 0; i < 40; ++i) {
+        float x = static_cast<float>(i) * 3.0f;
+        SceneObject* a = circle("a" + std::to_string(i), {x, 0}, true);
+        SceneObject* b = circle("b" + std::to_string(i), {x + 0.5f, 0}, true);
+        auto* s = a->addComponent<Sweeper>();
+        s->all = &all;
+        s->swept = &swept;
+        all.push_back(a);
+        all.push_back(b);
+    }
+    step();
+    ASSERT_EQ(events.size(), 2u);
+    const std::string& first = events[0];
+    std::string n = first.substr(1, first.find('+') - 1);
+    EXPECT_EQ(events, (std::vector<std::string>{"a" + n + "+b" + n, "b" + n + "+a" + n}));
+    step();
+    EXPECT_EQ(events.size(), 2u);
+}
+
 TEST_F(PhysicsTest, EndingAContactGivesOneExitPerSide) {
     enum class How { Disable, Deactivate, SimulatedOff, Destroy };
     for (How how : {How::Disable, How::Deactivate, How::SimulatedOff, How::Destroy}) {
@@ -88,10 +168,18 @@ TEST_F(PhysicsTest, EndingAContactGivesOneExitPerSide) {
         ASSERT_EQ(events.size(), 2u);
         events.clear();
         switch (how) {
-        case How::Disable: a->getComponent<CircleCollider>()->setEnabled(false); break;
-        case How::Deactivate: a->setActive(false); break;
-        case How::SimulatedOff: a->getComponent<Body2D>()->setSimulated(false); break;
-        case How::Destroy: world().destroy(a); break;
+        case How::Disable:
+            a->getComponent<CircleCollider>()->setEnabled(false);
+            break;
+        case How::Deactivate:
+            a->setActive(false);
+            break;
+        case How::SimulatedOff:
+            a->getComponent<Body2D>()->setSimulated(false);
+            break;
+        case How::Destroy:
+            world().destroy(a);
+            break;
         }
         step();
         // Both sides hear of it, the deactivated or destroyed one included.
@@ -119,7 +207,9 @@ TEST_F(PhysicsTest, ReEnablingInsideAnOverlapGivesAnEnter) {
 TEST_F(PhysicsTest, ExitAgainstADestroyedObjectStillResolvesIt) {
     struct Reader : Component {
         std::string seen;
-        void onTriggerExit(Collider2D& o) override { seen = o.object().name() + (o.ref() ? ":alive" : ":dead"); }
+        void onTriggerExit(Collider2D& o) override {
+            seen = o.object().name() + (o.ref() ? ":alive" : ":dead");
+        }
     };
     SceneObject* bullet = circle("bullet", {0, 0}, true);
     SceneObject* area = circle("area", {0.5f, 0}, true);
@@ -171,10 +261,12 @@ TEST_F(PhysicsTest, TimeScaleTwoDoublesTheSteps) {
 }
 
 TEST_F(PhysicsTest, RaycastAllIsSortedAndCapped) {
-    for (int i = 4; i >= 1; --i) circle("c" + std::to_string(i), {static_cast<float>(i) * 2, 0}, false);
+    for (int i = 4; i >= 1; --i)
+        circle("c" + std::to_string(i), {static_cast<float>(i) * 2, 0}, false);
     auto hits = physics().raycastAll({0, 0}, {1, 0}, 100);
     ASSERT_EQ(hits.size(), 4u);
-    for (size_t i = 0; i < hits.size(); ++i) EXPECT_EQ(hits[i].collider->object().name(), "c" + std::to_string(i + 1));
+    for (size_t i = 0; i < hits.size(); ++i)
+        EXPECT_EQ(hits[i].collider->object().name(), "c" + std::to_string(i + 1));
     EXPECT_NEAR(hits[0].distance, 1.5f, 1e-4f);
     EXPECT_EQ(physics().raycastAll({0, 0}, {1, 0}, 100, 0xFFFFFFFFu, 2).size(), 2u);
     EXPECT_EQ(physics().raycastAll({0, 0}, {1, 0}, 4).size(), 2u);
