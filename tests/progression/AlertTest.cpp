@@ -7,6 +7,7 @@
 #include "core/mgrLanguage.h"
 #include "platform/assets/AssetService.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/ui/Package.h"
 #include "platform/ui/Root.h"
 #include "platform/ui/Tween.h"
 #include "platform/ui/UiSystem.h"
@@ -19,7 +20,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -292,4 +295,27 @@ TEST_F(AlertOps, WorldEffectOnlyFromTheCache) {
     const plat::ObjRef ref = fx->ref();
     step(33);
     EXPECT_FALSE(ref.get()) << "gone after its time";
+}
+
+TEST_F(AlertOps, BannerPicturesShipInTheMainPackage) {
+    auto read = [](const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    };
+    const std::string dir = std::string(NW_ASSETS_DIR) + "/Game/fgui/main/";
+    ASSERT_TRUE(
+        plat::ui::Package::addPackage(read(dir + "main_fui.bytes"), "Assets/Game/fgui/main/main",
+                                      [dir](const std::string& n, const std::string& ext,
+                                            plat::ui::ResourceType, plat::ui::Package::LoadDone done) {
+                                          const std::string file = n.substr(n.rfind('/') + 1);
+                                          done(plat::ui::UiTexture::fromPngFile(dir + file + ext));
+                                      }));
+    for (const char* url : {"ui://main/mark_00", "ui://main/mark_01", "ui://main/mark_02"}) {
+        plat::ui::PackageItem* item = plat::ui::Package::getItemByURL(url);
+        ASSERT_NE(item, nullptr) << url;
+        EXPECT_TRUE(item->texture()) << url;
+    }
+    plat::ui::Package::removeAllPackages();
 }

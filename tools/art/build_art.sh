@@ -9,6 +9,8 @@ rsvg-convert -w 1440 -h 720 "$here/load_bg.svg" -o "$out/fgui/load/load_bg.png"
 rsvg-convert -w 1024 -h 512 "$here/load_ui.svg" -o "$out/fgui/load/load_ui.png"
 rsvg-convert -w 128 -h 64 "$here/icon.svg" -o "$out/fgui/icon/icon_atlas0.png"
 rsvg-convert -w 128 -h 64 "$here/icon.svg" -o "$out/fgui/main/main_atlas0.png"
+# Banner marks "mark_00" to "mark_02" of the main package.
+rsvg-convert -w 768 -h 128 "$here/marks.svg" -o "$out/fgui/main/main_atlas1.png"
 # Click: a short rising blip with a soft tail.
 sox -q -n -r 44100 -c 1 "$out/sound/btn.ogg" synth 0.09 sine 700-1400 fade q 0.005 0.09 0.06 gain -8
 # Battle and guide sounds that the configuration names, so the sound folder is complete.
