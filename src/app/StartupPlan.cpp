@@ -5,6 +5,7 @@
 #include "progression/mItem.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/sys/Log.h"
+#include "progression/mgrSound.h"
 
 namespace {
 template <class T> std::function<void(plat::SceneObject&)> add() {
@@ -27,7 +28,7 @@ const std::vector<StartupEntry>& StartupPlan::baseModules() {
 
 const std::vector<StartupEntry>& StartupPlan::managers() {
     static const std::vector<StartupEntry> list = {
-        {"mgrSound", kNotBuilt},         {"mgrDebug", kNotBuilt},   {"mgrVideoRecorder", kNotBuilt},
+        {"mgrSound", add<mgrSound>()},   {"mgrDebug", kNotBuilt},   {"mgrVideoRecorder", kNotBuilt},
         {"mgrGuide", kNotBuilt},         {"mgrLanguage", add<mgrLanguage>()},
         {"mgrDailyQuest", kNotBuilt},    {"mgrChannel", kNotBuilt}, {"mgrSkill", kNotBuilt},
         {"mgrRole", kNotBuilt},          {"mgrSignin", kNotBuilt},  {"mgrOnlineRewards", kNotBuilt},

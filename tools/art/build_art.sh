@@ -9,6 +9,8 @@ rsvg-convert -w 1440 -h 720 "$here/load_bg.svg" -o "$out/fgui/load/load_bg.png"
 rsvg-convert -w 1024 -h 512 "$here/load_ui.svg" -o "$out/fgui/load/load_ui.png"
 rsvg-convert -w 128 -h 64 "$here/icon.svg" -o "$out/fgui/icon/icon_atlas0.png"
 rsvg-convert -w 128 -h 64 "$here/icon.svg" -o "$out/fgui/main/main_atlas0.png"
+# Banner marks "mark_00" to "mark_02" of the main package.
+rsvg-convert -w 768 -h 128 "$here/marks.svg" -o "$out/fgui/main/main_atlas1.png"
 # Click: a short rising blip with a soft tail.
 sox -q -n -r 44100 -c 1 "$out/sound/btn.ogg" synth 0.09 sine 700-1400 fade q 0.005 0.09 0.06 gain -8
 # Battle and guide sounds that the configuration names, so the sound folder is complete.
@@ -19,3 +21,5 @@ sox -q -n -r 44100 -c 1 "$out/sound/guide_chime.ogg" synth 0.6 sine 1320 sine 17
 # Music: short drone loops in two moods.
 sox -q -n -r 44100 -c 1 "$out/sound/bgm_outskirts.ogg" synth 6 sine 110 sine 165 sine 220 remix - tremolo 0.5 40 fade q 0.5 6 0.5 gain -14
 sox -q -n -r 44100 -c 1 "$out/sound/bgm_belltower.ogg" synth 6 sine 98 sine 147 sine 233 remix - tremolo 0.25 60 fade q 0.5 6 0.5 gain -14
+# Looping effect: two seconds of soft wind that joins up end to start.
+sox -q -n -r 44100 -c 1 "$out/sound/loop_wind.ogg" synth 2 pinknoise lowpass 600 tremolo 0.5 30 gain -18

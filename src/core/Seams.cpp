@@ -1,0 +1,110 @@
+#include "core/Seams.h"
+
+#include <set>
+
+#include "platform/core/Engine.h"
+#include "platform/sys/Log.h"
+
+namespace {
+std::vector<SeamCall>& callList() {
+    static std::vector<SeamCall> list;
+    return list;
+}
+std::set<std::string>& logged() {
+    static std::set<std::string> names;
+    return names;
+}
+
+using V2 = plat::Vec2;
+using V3 = plat::Vec3;
+
+void noScreen(const char* name, std::any context, const Seams::Done& onCreated) {
+    Seams::record(name, name, {std::move(context)});
+    if (onCreated) onCreated(false);
+}
+
+Seams::IconAnimEntry defaultIconAnim() {
+    Seams::IconAnimEntry e;
+    e.create = [] {
+        Seams::record("IconAnim", "IconAnim.create", {});
+        return Seams::View();
+    };
+    e.setUrl = [](const Seams::View& v, const std::string& url) {
+        Seams::record("IconAnim", "IconAnim.setUrl", {v, url});
+    };
+    e.burstOutAndJumpTo = [](const Seams::View& v, float time, V2 from, V2 to, float scale,
+                             Seams::Action done) {
+        Seams::record("IconAnim", "IconAnim.burstOutAndJumpTo", {v, time, from, to, scale});
+        if (done) done();
+    };
+    e.bezierTo = [](const Seams::View& v, float time, V3 from, V3 to, float rate, Seams::Action done) {
+        Seams::record("IconAnim", "IconAnim.bezierTo", {v, time, from, to, rate});
+        if (done) done();
+    };
+    return e;
+}
+
+Seams::CustomScoreBarEntry defaultScoreBar() {
+    Seams::CustomScoreBarEntry e;
+    e.create = [] {
+        Seams::record("CustomScoreBar", "CustomScoreBar.create", {});
+        return Seams::View();
+    };
+    e.play = [](const Seams::View& v, float x, float y, float value) {
+        Seams::record("CustomScoreBar", "CustomScoreBar.play", {v, x, y, value});
+    };
+    return e;
+}
+
+[[maybe_unused]] const bool kResetHooked = (plat::Engine::addResetHook([] { Seams::reset(); }), true);
+} // namespace
+
+std::function<void(std::any, Seams::Done)> Seams::Panel_gongxihuode;
+std::function<void(DialogContext)> Seams::PanelDialog;
+std::function<void(std::any, Seams::Done)> Seams::PanelItemGet;
+Seams::IconAnimEntry Seams::IconAnim;
+std::function<void(const std::string&, int, plat::Vec2)> Seams::ViewTipIcon;
+Seams::CustomScoreBarEntry Seams::CustomScoreBar;
+std::function<void(const std::string&, plat::Vec3, int, float)> Seams::GEffect;
+
+namespace {
+// The default bodies are in place before main runs.
+[[maybe_unused]] const bool kDefaults = (Seams::reset(), true);
+} // namespace
+
+const std::vector<SeamCall>& Seams::calls() {
+    return callList();
+}
+
+std::vector<SeamCall> Seams::callsOf(const std::string& name) {
+    std::vector<SeamCall> out;
+    for (const SeamCall& c : callList())
+        if (c.name == name) out.push_back(c);
+    return out;
+}
+
+void Seams::clearCalls() {
+    callList().clear();
+}
+
+void Seams::record(const std::string& cls, const std::string& name, std::vector<std::any> args) {
+    if (logged().insert(cls).second) plat::Log::info(cls + " is not built yet");
+    callList().push_back(SeamCall{name, std::move(args)});
+}
+
+void Seams::reset() {
+    callList().clear();
+    logged().clear();
+    Panel_gongxihuode = [](std::any ctx, Done cb) { noScreen("Panel_gongxihuode", std::move(ctx), cb); };
+    // Nobody answers a dialog that is not shown: neither answer runs.
+    PanelDialog = [](DialogContext ctx) { record("PanelDialog", "PanelDialog", {std::move(ctx)}); };
+    PanelItemGet = [](std::any ctx, Done cb) { noScreen("PanelItemGet", std::move(ctx), cb); };
+    IconAnim = defaultIconAnim();
+    ViewTipIcon = [](const std::string& itemId, int amount, V2 gPos) {
+        record("ViewTipIcon", "ViewTipIcon", {itemId, amount, gPos});
+    };
+    CustomScoreBar = defaultScoreBar();
+    GEffect = [](const std::string& url, V3 pos, int order, float time) {
+        record("GEffect", "GEffect", {url, pos, order, time});
+    };
+}

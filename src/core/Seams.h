@@ -1,0 +1,76 @@
+// Calls into screens and widgets that are not built yet. Each entry is a plain function object;
+// its default body logs "<name> is not built yet" once, keeps the call's arguments for tests,
+// shows nothing and runs at once any callback its callers wait for. The class's owner replaces
+// the entry's body with the real call.
+#pragma once
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace plat::ui {
+class Component;
+}
+
+// The confirm dialog's context: title, text and the two answers.
+struct DialogContext {
+    std::string title;
+    std::string desc;
+    std::function<void()> onYes;
+    std::function<void()> onNo;
+};
+
+// One call that reached a default body.
+struct SeamCall {
+    std::string name; // "IconAnim.burstOutAndJumpTo", "PanelDialog", ...
+    std::vector<std::any> args;
+};
+
+struct Seams {
+    using Done = std::function<void(bool)>;
+    using View = std::shared_ptr<plat::ui::Component>;
+    using Action = std::function<void()>;
+
+    // Battle screens: the reward pop-up (context: ItemInfo) and the confirm dialog.
+    static std::function<void(std::any context, Done onCreated)> Panel_gongxihuode;
+    static std::function<void(DialogContext context)> PanelDialog;
+    // Main menu: the item screen (context: ItemInfo).
+    static std::function<void(std::any context, Done onCreated)> PanelItemGet;
+
+    // HUD: the flying icon. `create` makes an empty one (null: none can be made).
+    struct IconAnimEntry {
+        std::function<View()> create;
+        std::function<void(const View&, const std::string& url)> setUrl;
+        std::function<void(const View&, float time, plat::Vec2 from, plat::Vec2 to, float scale,
+                           Action onFinish)>
+            burstOutAndJumpTo;
+        std::function<void(const View&, float time, plat::Vec3 from, plat::Vec3 to, float radiusRate,
+                           Action onFinish)>
+            bezierTo;
+    };
+    static IconAnimEntry IconAnim;
+    // HUD: the item gain/loss pop-up, created, added to the top layer at gPos and filled.
+    static std::function<void(const std::string& itemId, int amount, plat::Vec2 gPos)> ViewTipIcon;
+    // HUD: the number pop-up. `create` builds one from the "main" package (null: none).
+    struct CustomScoreBarEntry {
+        std::function<View()> create;
+        std::function<void(const View&, float x, float y, float value)> play;
+    };
+    static CustomScoreBarEntry CustomScoreBar;
+    // Battle world: a particle effect shown on the UI at a world position, sorted at `order`,
+    // playing for `time` seconds.
+    static std::function<void(const std::string& url, plat::Vec3 worldPos, int order, float time)> GEffect;
+
+    // What reached the default bodies, in call order.
+    static const std::vector<SeamCall>& calls();
+    static std::vector<SeamCall> callsOf(const std::string& name);
+    static void clearCalls();
+    // Default bodies, an empty record, and each "not built yet" line once more.
+    static void reset();
+    // Logs the class once and records the call (for default bodies).
+    static void record(const std::string& cls, const std::string& name, std::vector<std::any> args);
+};
