@@ -2,41 +2,13 @@
 // operator new is counted while the calls run.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
+#include "AllocCounter.h"
 #include "core/FileRecord.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "progression/mgrSound.h"
-
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long long> gAllocs{0};
-} // namespace
-
-void* operator new(std::size_t n) {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -54,16 +26,14 @@ void BM_PlaySoundIfTimeout(benchmark::State& state) {
     mgrSound::playSoundIfTimeout(name, 1e6f); // plays once; every later call is throttled
 
     long long calls = 0;
-    gAllocs = 0;
-    gCounting = true;
+    nwbench::AllocScope allocs;
     for (auto _ : state) {
         mgrSound::playSoundIfTimeout(name, 0.1f);
         ++calls;
     }
-    gCounting = false;
-    state.counters["allocs_per_call"] =
-        calls ? static_cast<double>(gAllocs.load()) / static_cast<double>(calls) : 0;
-    state.counters["target_met"] = gAllocs.load() == 0 ? 1 : 0;
+    const int64_t n = allocs.count();
+    state.counters["allocs_per_call"] = calls ? static_cast<double>(n) / static_cast<double>(calls) : 0;
+    state.counters["target_met"] = n == 0 ? 1 : 0;
 }
 BENCHMARK(BM_PlaySoundIfTimeout);
 

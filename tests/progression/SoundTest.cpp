@@ -2,7 +2,7 @@
 #include "core/CfgLoader.h"
 #include "core/FileRecord.h"
 #include "core/ResLoader.h"
-#include "core/StartupPlan.h"
+#include "app/StartupPlan.h"
 #include "platform/assets/AssetService.h"
 #include "platform/scene/SceneObject.h"
 #include "progression/mgrSound.h"
