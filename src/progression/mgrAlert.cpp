@@ -10,6 +10,7 @@
 #include "core/ResLoader.h"
 #include "core/Timer.h"
 #include "core/db.h"
+#include "progression/mItem.h"
 #include "core/mgrLanguage.h"
 #include "platform/core/Engine.h"
 #include "platform/data/Fmt.h"
@@ -81,7 +82,9 @@ void mgrAlert::alertItemByText(const std::string& itemId, int count, const Callb
 }
 
 void mgrAlert::alertSuit(const std::string& suitId) {
-    Seams::PanelItemGet(suitId, nullptr);
+    ItemInfo info;
+    info.itemId = suitId;
+    Seams::PanelItemGet(info, nullptr);
 }
 
 // ---- flashes -------------------------------------------------------------------------------

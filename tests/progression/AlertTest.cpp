@@ -5,6 +5,7 @@
 #include "core/Pool.h"
 #include "core/ResLoader.h"
 #include "core/mgrLanguage.h"
+#include "progression/mItem.h"
 #include "platform/assets/AssetService.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Package.h"
@@ -141,7 +142,7 @@ TEST_F(AlertOps, DialogAndItemScreenGoToTheirScreens) {
     EXPECT_EQ(std::any_cast<DialogContext>(dialogs[1].args[0]).title, "title");
     auto suit = Seams::callsOf("PanelItemGet");
     ASSERT_EQ(suit.size(), 1u);
-    EXPECT_EQ(std::any_cast<std::string>(suit[0].args[0]), "20");
+    EXPECT_EQ(std::any_cast<ItemInfo>(suit[0].args[0]).itemId, "20");
 }
 
 TEST_F(AlertOps, FlashTimings) {
