@@ -38,10 +38,7 @@ struct Item {
 class AlertOps : public nwtest::EngineFixture {
   protected:
     AlertOps() {
-        config.assetMode = plat::AssetMode::Loose;
-        config.assetsDir = NW_ASSETS_DIR;
-        resetEngine();
-        engine().service<plat::AssetService>();
+        useShippedAssets();
         engine().service<plat::ui::UiSystem>();
         CfgLoader::initFromFile(std::string(NW_ASSETS_DIR) + "/Game/cfg/allCfgDb.json");
         KVEventDispatcher::reset();

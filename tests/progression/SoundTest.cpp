@@ -301,10 +301,7 @@ TEST_F(SoundPlayback, StartUpMakesTheManagerAndItsClickSound) {
 class SoundAssets : public nwtest::EngineFixture {
   protected:
     SoundAssets() {
-        config.assetMode = plat::AssetMode::Loose;
-        config.assetsDir = NW_ASSETS_DIR;
-        resetEngine();
-        engine().service<plat::AssetService>();
+        useShippedAssets();
         FileRecord::record.emplace();
         audio = &engine().service<plat::AudioService>().useRecording();
         world().createObject("Main")->addComponent<mgrSound>();

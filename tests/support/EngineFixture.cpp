@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 
 #include "platform/app/Registration.h"
+#include "platform/assets/AssetService.h"
 #include "platform/net/HttpService.h"
 
 #include <atomic>
@@ -56,6 +57,13 @@ void EngineFixture::resetEngine() {
     http->setUnmatchedHandler(
         [](const plat::HttpRequestInfo& r) { ADD_FAILURE() << "HTTP request without a route: " << r.url; });
     engine_->service<plat::HttpService>().useTransport(http);
+}
+
+void EngineFixture::useShippedAssets() {
+    config.assetMode = plat::AssetMode::Loose;
+    config.assetsDir = NW_ASSETS_DIR;
+    resetEngine();
+    engine_->service<plat::AssetService>();
 }
 
 void EngineFixture::step(int n) {

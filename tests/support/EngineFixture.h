@@ -53,6 +53,8 @@ class EngineFixture : public ::testing::Test {
     // The configuration the engine is made from; change it in a derived constructor, then reset().
     plat::EngineConfig config;
     void resetEngine();
+    // A new engine that reads the shipped assets as loose files, with its asset service started.
+    void useShippedAssets();
 
     TempDir dataDir;
     plat::LogCapture log;

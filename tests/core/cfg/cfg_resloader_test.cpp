@@ -16,10 +16,7 @@
 class CfgResLoaderTest : public nwtest::EngineFixture {
   protected:
     CfgResLoaderTest() {
-        config.assetMode = plat::AssetMode::Loose;
-        config.assetsDir = NW_ASSETS_DIR;
-        resetEngine();
-        engine().service<plat::AssetService>(); // started by the asset-bundle manager in the game
+        useShippedAssets();
         CfgLoader::reset();
         CfgLoader::textSource = nullptr;
     }
