@@ -152,7 +152,7 @@ TEST_F(ComponentListsTest, KindWalkFollowsWhatIsLiveInCreationOrder) {
 }
 
 TEST_F(ComponentListsTest, WalkSurvivesMembersComingAndGoingUnderIt) {
-    // Enough members that the disables below sweep the list's holes mid-walk.
+    // Enough members before the walk's place that disabling them sweeps the list mid-walk.
     std::vector<Square*> all;
     for (int i = 0; i < 200; ++i)
         all.push_back(addShape<Square>(world, std::to_string(i)));
@@ -160,18 +160,19 @@ TEST_F(ComponentListsTest, WalkSurvivesMembersComingAndGoingUnderIt) {
     std::vector<std::string> seen;
     world.forEach<Shape>([&](Shape& s) {
         seen.push_back(s.tag);
-        if (s.tag != "1") return;
-        for (int i = 2; i < 150; ++i)
-            all[static_cast<size_t>(i)]->setEnabled(false); // after: skipped
-        all[0]->setEnabled(false);                          // before: done
-        all[150]->setEnabled(true);                         // back in its place
-        addShape<Circle>(world, "new");                     // next walk
+        if (s.tag == "100") {
+            for (size_t i = 0; i < 100; ++i)
+                all[i]->setEnabled(false);  // before: done
+            all[150]->setEnabled(true);     // back in its place
+            addShape<Circle>(world, "new"); // next walk
+        }
+        if (s.tag == "120") all[130]->setEnabled(false); // after: skipped
     });
-    std::vector<std::string> expected = {"0", "1"};
-    for (int i = 150; i < 200; ++i)
-        expected.push_back(std::to_string(i));
+    std::vector<std::string> expected;
+    for (int i = 0; i < 200; ++i)
+        if (i != 130) expected.push_back(std::to_string(i));
     EXPECT_EQ(seen, expected);
-    expected.erase(expected.begin());
+    expected.erase(expected.begin(), expected.begin() + 100);
     expected.push_back("new");
     EXPECT_EQ(walk(world), expected);
 }
