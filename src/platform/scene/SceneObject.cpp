@@ -41,8 +41,10 @@ void SceneObject::setActive(bool on) {
 }
 
 void SceneObject::refreshActive(bool parentActive) {
-    // Flags first for the whole subtree, then the hooks, so hooks see a consistent hierarchy.
-    std::vector<ObjRef> changed;
+    // Flags first for the whole subtree, then the hooks, so hooks see a consistent hierarchy. The
+    // changed objects go on the world's stack (hooks may change activity again), not a new vector.
+    std::vector<ObjRef>& changed = world_->activityChanges_;
+    const size_t from = changed.size();
     auto walk = [&](auto& self, SceneObject& o, bool pa) -> void {
         bool now = pa && o.activeSelf_;
         if (now != o.activeInHierarchy_) {
@@ -53,9 +55,12 @@ void SceneObject::refreshActive(bool parentActive) {
             self(self, *ch, now);
     };
     walk(walk, *this, parentActive);
-    if (world_->buildDepth_ > 0) return;
-    for (ObjRef r : changed)
+    const size_t to = world_->buildDepth_ > 0 ? from : changed.size();
+    for (size_t i = from; i < to; ++i) {
+        const ObjRef r = changed[i];
         if (SceneObject* o = r.get()) world_->onActiveChanged(*o, o->activeInHierarchy_);
+    }
+    changed.resize(from);
 }
 
 void SceneObject::setParent(SceneObject* p, bool keepWorld) {

@@ -166,6 +166,7 @@ class World {
     size_t componentCount_ = 0;
     std::vector<CompRef<Component>> pendingStart_;
     std::vector<ObjRef> pendingDestroy_;
+    std::vector<ObjRef> activityChanges_; // SceneObject::refreshActive's stack
     std::vector<CompRef<Component>> pendingDestroyComponents_;
     std::vector<std::pair<ObjRef, float>> timedDestroy_;
     std::vector<std::unique_ptr<SceneObject>> graveyard_;
