@@ -124,8 +124,10 @@ class Engine {
         int order;
         const void* owner;
         std::function<void()> fn;
+        bool removed = false;
     };
     void runPhase(Phase p);
+    void sweepRemovedHooks();
 
     EngineConfig config_;
     std::filesystem::path assetsRoot_;
@@ -139,8 +141,11 @@ class Engine {
     std::unique_ptr<IClock> clock_;
     std::unique_ptr<World> world_;
     std::vector<std::pair<std::type_index, std::unique_ptr<Service>>> services_;
-    std::vector<Hook> hooks_[static_cast<size_t>(Phase::Count)];
+    // Boxed so a running hook stays put while hooks are added; removal waits until none runs.
+    std::vector<std::unique_ptr<Hook>> hooks_[static_cast<size_t>(Phase::Count)];
     HookId nextHook_ = 1;
+    int runningPhases_ = 0;
+    bool hooksRemoved_ = false;
     double frameDelta_ = 0;
     float scaledDelta_ = 0;
     uint64_t frameCount_ = 0;

@@ -8,17 +8,20 @@
 namespace plat {
 
 Effects::Effects(Engine& e) : engine_(e) {
-    e.addPhaseHook(Phase::Effects, [this] { tick(engine_.time().deltaTime()); }, -10, this);
+    e.addPhaseHook(
+        Phase::Effects, [this] { tick(engine_.time().deltaTime()); }, -10, this);
 }
 
-Effects::~Effects() { engine_.removePhaseHooks(this); }
+Effects::~Effects() {
+    engine_.removePhaseHooks(this);
+}
 
 void Effects::tick(float dt) {
     World* w = engine_.worldIfAlive();
     if (!w) return;
-    for (Animator* a : w->findAll<Animator>()) diag::guarded("animator", [&] { a->update(dt); });
-    for (ParticleSystem* p : w->findAll<ParticleSystem>()) diag::guarded("particles", [&] { p->update(dt); });
-    for (TrailRenderer* t : w->findAll<TrailRenderer>()) diag::guarded("trail", [&] { t->update(dt); });
+    w->forEach<Animator>([&](Animator& a) { diag::guarded("animator", [&] { a.update(dt); }); });
+    w->forEach<ParticleSystem>([&](ParticleSystem& p) { diag::guarded("particles", [&] { p.update(dt); }); });
+    w->forEach<TrailRenderer>([&](TrailRenderer& t) { diag::guarded("trail", [&] { t.update(dt); }); });
 }
 
 void Effects::ensure() {

@@ -14,8 +14,7 @@ Camera* Camera::main() {
     World& w = e->world();
     if (SceneObject* o = w.find("MainCamera"))
         if (Camera* c = o->getComponent<Camera>(); c && c->isActiveAndEnabled()) return c;
-    auto all = w.findAll<Camera>();
-    return all.empty() ? nullptr : all.front();
+    return w.first<Camera>();
 }
 
 CameraView Camera::view() const {

@@ -6,6 +6,11 @@ namespace plat {
 
 DrawPass& DrawList::beginPass(PassKind kind, std::string name, std::optional<Color> clear) {
     DrawPass& p = passes_.emplace_back();
+    // The item storage of an earlier frame's pass, so a steady frame allocates nothing here.
+    if (!spareItems_.empty()) {
+        p.items = std::move(spareItems_.back());
+        spareItems_.pop_back();
+    }
     p.kind = kind;
     p.name = std::move(name);
     p.clearColor = clear;
@@ -75,6 +80,10 @@ void DrawList::sort() {
 }
 
 void DrawList::clear() {
+    for (DrawPass& p : passes_) {
+        p.items.clear();
+        spareItems_.push_back(std::move(p.items));
+    }
     passes_.clear();
     vertices_.clear();
     indices_.clear();

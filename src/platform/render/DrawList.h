@@ -85,6 +85,7 @@ class DrawList {
 
   private:
     std::vector<DrawPass> passes_;
+    std::vector<std::vector<DrawItem>> spareItems_;
     std::vector<Vertex> vertices_;
     std::vector<int32_t> indices_;
     std::vector<IntRect> clips_;

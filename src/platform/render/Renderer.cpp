@@ -44,6 +44,8 @@ Renderer::Renderer(Engine& e) : engine_(e) {
             }
         },
         -100, this);
+    // Screen reads (screenshots, captures, tests) draw the last frame's list first when needed.
+    video_->setBeforeScreenRead([this] { drawPicture(); });
     e.addPhaseHook(
         Phase::Render, [this] { buildDrawList(); }, 0, this);
     e.addPhaseHook(
@@ -56,17 +58,18 @@ Renderer::Renderer(Engine& e) : engine_(e) {
 
 Renderer::~Renderer() {
     engine_.removePhaseHooks(this);
+    video_->setBeforeScreenRead(nullptr);
 }
 
 void Renderer::addUiDrawer(const void* owner, UiDrawer fn, int order) {
-    Drawer d{owner, order, std::move(fn)};
+    auto d = std::make_shared<Drawer>(Drawer{owner, order, std::move(fn)});
     auto at = std::upper_bound(uiDrawers_.begin(), uiDrawers_.end(), order,
-                               [](int o, const Drawer& x) { return o < x.order; });
+                               [](int o, const std::shared_ptr<Drawer>& x) { return o < x->order; });
     uiDrawers_.insert(at, std::move(d));
 }
 
 void Renderer::removeUiDrawers(const void* owner) {
-    std::erase_if(uiDrawers_, [&](const Drawer& d) { return d.owner == owner; });
+    std::erase_if(uiDrawers_, [&](const std::shared_ptr<Drawer>& d) { return d->owner == owner; });
 }
 
 namespace {
@@ -83,32 +86,46 @@ void Renderer::drawCamera(Camera& cam) {
     list_.beginPass(PassKind::World, cam.object().name(),
                     cam.clear ? std::optional<Color>(cam.backgroundColor) : std::nullopt);
     Affine2 m = worldToTargetMap(v);
-    for (Drawable* d : w.findAll<Drawable>()) {
-        const SceneObject& o = d->object();
+    w.forEach<Drawable>([&](Drawable& d) {
+        const SceneObject& o = d.object();
         int32_t layer = o.layer();
-        if (layer < 0 || layer > 31 || (cam.cullingMask & (1u << layer)) == 0) continue;
-        if (inUiScene(o, w)) continue; // drawn by the UI pass only
-        diag::guarded("render", [&] { d->submit(list_, m); });
-    }
+        if (layer < 0 || layer > 31 || (cam.cullingMask & (1u << layer)) == 0) return;
+        if (inUiScene(o, w)) return; // drawn by the UI pass only
+        diag::guarded("render", [&] { d.submit(list_, m); });
+    });
 }
 
 void Renderer::buildDrawList() {
     list_.clear();
     World& w = engine_.world();
-    auto cams = w.findAll<Camera>();
-    std::stable_sort(cams.begin(), cams.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-    for (Camera* c : cams)
-        drawCamera(*c);
+    // By depth, creation order among equals; an insertion sort, as there are only a few.
+    cameras_.clear();
+    w.forEach<Camera>([&](Camera& c) {
+        auto at = cameras_.end();
+        while (at != cameras_.begin() && (*(at - 1))->depth > c.depth) --at;
+        cameras_.insert(at, c.refAs<Camera>());
+    });
+    for (const CompRef<Camera>& c : cameras_)
+        if (Camera* cam = c.get()) drawCamera(*cam);
     if (!uiDrawers_.empty()) {
         list_.beginPass(PassKind::Ui, "ui");
-        auto drawers = uiDrawers_;
-        for (auto& d : drawers)
-            diag::guarded("ui render", [&] { d.fn(list_); });
+        // The drawers as they are now: one may add or remove drawers while it draws.
+        drawersNow_.assign(uiDrawers_.begin(), uiDrawers_.end());
+        for (auto& d : drawersNow_)
+            diag::guarded("ui render", [&] { d->fn(list_); });
+        drawersNow_.clear();
     }
 }
 
 void Renderer::render() {
+    // A window shows every frame; a headless picture is drawn when something reads it.
+    pictureDrawn_ = false;
+    if (!video_->headless()) drawPicture();
+}
+
+void Renderer::drawPicture() {
+    if (pictureDrawn_) return;
+    pictureDrawn_ = true;
     video_->beginFrame(clearColor);
     device().execute(list_);
     ++framesRendered_;

@@ -66,10 +66,13 @@ class Renderer : public Service {
     // For runs that end on time: the screenshot of --screenshot is taken at this frame's end.
     void markLastFrame() { lastFrame_ = true; }
 
+    // Frames whose list was drawn into pixels: every frame in a window, and in a headless run only
+    // frames whose picture is read.
     uint64_t framesRendered() const { return framesRendered_; }
 
   private:
     void render();
+    void drawPicture();
     void endOfFrame();
     void present();
 
@@ -81,8 +84,11 @@ class Renderer : public Service {
         int order;
         UiDrawer fn;
     };
-    std::vector<Drawer> uiDrawers_;
+    std::vector<std::shared_ptr<Drawer>> uiDrawers_;
+    std::vector<std::shared_ptr<Drawer>> drawersNow_;
+    std::vector<CompRef<Camera>> cameras_;
     bool lastFrame_ = false;
+    bool pictureDrawn_ = true; // nothing is waiting to be drawn before the first frame
     uint64_t framesRendered_ = 0;
 };
 

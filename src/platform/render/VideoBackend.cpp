@@ -31,6 +31,7 @@ void IVideoBackend::beginFrame(Color clear) {
 }
 
 TexturePtr IVideoBackend::readScreen() {
+    if (beforeScreenRead_) beforeScreenRead_();
     RenderDevice& d = device();
     RenderTexturePtr prev = d.target();
     d.setTarget(nullptr);

@@ -1,6 +1,7 @@
 // Video backends: a resizable SDL window, or a headless software renderer on an RGBA32 surface.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -54,8 +55,13 @@ class IVideoBackend {
     virtual void present() = 0;
     // The backbuffer's pixels as a new CPU texture; legal before present.
     TexturePtr readScreen();
+    // Run at the start of every readScreen (the renderer draws a frame it has held back).
+    void setBeforeScreenRead(std::function<void()> fn) { beforeScreenRead_ = std::move(fn); }
     // Called when the window reports a size change.
     virtual void onResized() {}
+
+  private:
+    std::function<void()> beforeScreenRead_;
 };
 
 class WindowVideoBackend : public IVideoBackend {

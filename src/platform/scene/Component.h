@@ -15,9 +15,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "platform/scene/ComponentType.h"
 #include "platform/scene/Handle.h"
 
 namespace plat {
@@ -53,6 +55,8 @@ class Component {
 
     // The registered type name (templates), or "" for unregistered types.
     const std::string& typeName() const;
+    // True when this component can be used as a T (its type or one derived from it).
+    template <class T> bool is() const;
 
     // Routines owned by this component: they end when it is deactivated or destroyed.
     uint64_t startRoutine(Routine routine);
@@ -86,18 +90,43 @@ class Component {
     friend class World;
 
     SceneObject* object_ = nullptr;
+    const detail::ComponentType* type_ = nullptr;
     detail::SlotTable<Component>::Key key_{};
     uint64_t seq_ = 0;
     const std::string* typeName_ = nullptr;
     std::vector<std::pair<std::string, std::function<void(const std::string&)>>> messages_;
     bool enabled_ = true;
-    bool created_ = false;    // onCreated has run
-    bool live_ = false;       // onEnabled has run without a matching onDisabled
-    bool started_ = false;    // onStart has run
+    bool created_ = false; // onCreated has run
+    bool live_ = false;    // onEnabled has run without a matching onDisabled
+    bool started_ = false; // onStart has run
     bool startQueued_ = false;
     bool markedDestroy_ = false;
-    bool released_ = false;   // handle invalidated, hooks finished
-    size_t listIndex_ = 0;    // position in the world's creation-order list
+    bool released_ = false; // handle invalidated, hooks finished
 };
+
+template <class T> bool Component::is() const {
+    if constexpr (std::is_same_v<T, Component>) {
+        return true;
+    } else {
+        const uint32_t k = detail::kindIndex<T>();
+        std::vector<int8_t>& kinds = type_->kinds;
+        if (k < kinds.size() && kinds[k] != 0) return kinds[k] > 0;
+        // Once per concrete type and kind: every component of one type answers alike.
+        const bool yes = dynamic_cast<const T*>(this) != nullptr;
+        if (kinds.size() <= k) kinds.resize(k + 1, 0);
+        kinds[k] = yes ? 1 : -1;
+        return yes;
+    }
+}
+
+namespace detail {
+// c as a T, for a component known to be one.
+template <class T> T* as(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>)
+        return static_cast<T*>(c);
+    else
+        return dynamic_cast<T*>(c);
+}
+} // namespace detail
 
 } // namespace plat

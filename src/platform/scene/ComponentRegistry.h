@@ -63,7 +63,8 @@ TplJson write(Color v);
 TplJson write(Rect v);
 template <class V> TplJson write(const std::vector<V>& v) {
     TplJson a = TplJson::array();
-    for (auto& x : v) a.push_back(write(x));
+    for (auto& x : v)
+        a.push_back(write(x));
     return a;
 }
 // {"ref": id} for an object inside the instance, null otherwise.
@@ -104,9 +105,12 @@ template <class T> class PropertyTable {
     }
     PropertyTable& custom(std::string name, std::function<bool(T&, const TplJson&, PropertyContext&)> set,
                           std::function<TplJson(const T&, PropertyContext&)> get) {
-        defs.push_back({std::move(name),
-                        [set](Component& c, const TplJson& j, PropertyContext& x) { return set(static_cast<T&>(c), j, x); },
-                        [get](const Component& c, PropertyContext& x) { return get(static_cast<const T&>(c), x); }});
+        defs.push_back(
+            {std::move(name),
+             [set](Component& c, const TplJson& j, PropertyContext& x) {
+                 return set(static_cast<T&>(c), j, x);
+             },
+             [get](const Component& c, PropertyContext& x) { return get(static_cast<const T&>(c), x); }});
         return *this;
     }
     std::vector<PropertyDef> defs;
@@ -119,6 +123,7 @@ class ComponentRegistry {
         std::type_index type;
         std::function<std::unique_ptr<Component>()> make;
         std::vector<PropertyDef> props;
+        const detail::ComponentType* info = nullptr;
         const PropertyDef* prop(std::string_view n) const {
             for (auto& p : props)
                 if (p.name == n) return &p;
@@ -128,7 +133,7 @@ class ComponentRegistry {
 
     template <class T> static void add(std::string name, PropertyTable<T> table = {}) {
         addEntry(Entry{std::move(name), std::type_index(typeid(T)), [] { return std::make_unique<T>(); },
-                       std::move(table.defs)});
+                       std::move(table.defs), &detail::componentTypeOf<T>()});
     }
     static const Entry* find(std::string_view name);
     static const Entry* find(std::type_index type);

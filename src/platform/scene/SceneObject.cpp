@@ -6,24 +6,28 @@
 
 namespace plat {
 
-SceneObject::SceneObject(World& w, std::string name) : world_(&w), name_(std::move(name)), transform_(*this) {}
+SceneObject::SceneObject(World& w, std::string name)
+    : world_(&w), name_(std::move(name)), transform_(*this) {}
 
 SceneObject::~SceneObject() = default;
 
 Scene* SceneObject::scene() const {
     const SceneObject* o = this;
-    while (o->parent_) o = o->parent_;
+    while (o->parent_)
+        o = o->parent_;
     return o->scene_;
 }
 
 void SceneObject::setLayerRecursively(int32_t l) {
     layer_ = l;
-    for (auto& c : children_) c->setLayerRecursively(l);
+    for (auto& c : children_)
+        c->setLayerRecursively(l);
 }
 
-void SceneObject::attach(std::unique_ptr<Component> c) {
+void SceneObject::attach(std::unique_ptr<Component> c, const detail::ComponentType& type) {
     Component* raw = c.get();
-    raw->typeName_ = ComponentRegistry::nameOf(std::type_index(typeid(*raw)));
+    raw->type_ = &type;
+    raw->typeName_ = ComponentRegistry::nameOf(type.type);
     world_->registerComponent(*this, raw);
     raw->markedDestroy_ = markedDestroy_;
     components_.push_back(std::move(c));
@@ -37,20 +41,26 @@ void SceneObject::setActive(bool on) {
 }
 
 void SceneObject::refreshActive(bool parentActive) {
-    // Flags first for the whole subtree, then the hooks, so hooks see a consistent hierarchy.
-    std::vector<ObjRef> changed;
+    // Flags first for the whole subtree, then the hooks, so hooks see a consistent hierarchy. The
+    // changed objects go on the world's stack (hooks may change activity again), not a new vector.
+    std::vector<ObjRef>& changed = world_->activityChanges_;
+    const size_t from = changed.size();
     auto walk = [&](auto& self, SceneObject& o, bool pa) -> void {
         bool now = pa && o.activeSelf_;
         if (now != o.activeInHierarchy_) {
             o.activeInHierarchy_ = now;
             changed.push_back(o.ref());
         }
-        for (auto& ch : o.children_) self(self, *ch, now);
+        for (auto& ch : o.children_)
+            self(self, *ch, now);
     };
     walk(walk, *this, parentActive);
-    if (world_->buildDepth_ > 0) return;
-    for (ObjRef r : changed)
+    const size_t to = world_->buildDepth_ > 0 ? from : changed.size();
+    for (size_t i = from; i < to; ++i) {
+        const ObjRef r = changed[i];
         if (SceneObject* o = r.get()) world_->onActiveChanged(*o, o->activeInHierarchy_);
+    }
+    changed.resize(from);
 }
 
 void SceneObject::setParent(SceneObject* p, bool keepWorld) {

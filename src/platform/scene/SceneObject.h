@@ -61,14 +61,14 @@ class SceneObject {
     template <class T, class... A> T* addComponent(A&&... args) {
         auto c = std::make_unique<T>(std::forward<A>(args)...);
         T* raw = c.get();
-        attach(std::move(c));
+        attach(std::move(c), detail::componentTypeOf<T>());
         return raw;
     }
     Component* addComponentByName(std::string_view typeName);
+    // The first component that is a T (a derived type counts), by its type's kind index.
     template <class T> T* getComponent() const {
         for (auto& c : components_)
-            if (!c->released_)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (!c->released_ && c->template is<T>()) return detail::as<T>(c.get());
         return nullptr;
     }
     template <class T> bool hasComponent() const { return getComponent<T>() != nullptr; }
@@ -106,16 +106,16 @@ class SceneObject {
     friend class Scene;
     SceneObject(World& w, std::string name);
 
-    void attach(std::unique_ptr<Component> c);
+    void attach(std::unique_ptr<Component> c, const detail::ComponentType& type);
     template <class T> void collect(std::vector<T*>& out) const {
         for (auto& c : components_)
-            if (!c->released_)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (!c->released_ && c->template is<T>()) out.push_back(detail::as<T>(c.get()));
     }
     template <class T> void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) return;
         collect<T>(out);
-        for (auto& ch : children_) ch->collectInChildren<T>(out, includeInactive);
+        for (auto& ch : children_)
+            ch->collectInChildren<T>(out, includeInactive);
     }
     void refreshActive(bool parentActive);
 

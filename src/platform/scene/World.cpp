@@ -17,6 +17,10 @@ SlotTable<Component>& componentSlots() {
     static auto* table = new SlotTable<Component>();
     return *table;
 }
+uint32_t nextKindIndex() {
+    static uint32_t next = 0;
+    return next++;
+}
 } // namespace detail
 
 namespace {
@@ -43,8 +47,12 @@ SceneObject* findIn(const Scene& s, std::string_view name) {
 
 // ---- Component -------------------------------------------------------------------------------
 
-Transform& Component::transform() const { return object_->transform(); }
-World& Component::world() const { return object_->world(); }
+Transform& Component::transform() const {
+    return object_->transform();
+}
+World& Component::world() const {
+    return object_->world();
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && !markedDestroy_ && !released_ && object_->activeInHierarchy();
@@ -57,7 +65,7 @@ void Component::setEnabled(bool on) {
     if (on) {
         if (object_->activeInHierarchy()) object_->world().activate(*this);
     } else if (live_) {
-        live_ = false;
+        object_->world().setLive(*this, false);
         diag::guarded("onDisabled", [&] { onDisabled(); });
     }
 }
@@ -66,9 +74,13 @@ uint64_t Component::startRoutine(Routine routine) {
     return Engine::get().routines().startRoutine(this, std::move(routine));
 }
 
-void Component::stopAllRoutines() { Engine::get().routines().stopAll(this); }
+void Component::stopAllRoutines() {
+    Engine::get().routines().stopAll(this);
+}
 
-const std::string& Component::typeName() const { return typeName_ ? *typeName_ : kNoTypeName; }
+const std::string& Component::typeName() const {
+    return typeName_ ? *typeName_ : kNoTypeName;
+}
 
 void Component::registerMessage(std::string method, std::function<void(const std::string&)> handler) {
     for (auto& m : messages_)
@@ -113,8 +125,54 @@ void World::registerComponent(SceneObject& o, Component* c) {
     c->object_ = &o;
     c->key_ = detail::componentSlots().acquire(c);
     c->seq_ = nextSeq_++;
-    c->listIndex_ = components_.size();
-    components_.push_back(c);
+    ++componentCount_;
+}
+
+void World::setLive(Component& c, bool on) {
+    c.live_ = on;
+    const uint32_t hooks = c.type_->hooks;
+    for (Hook h : {Hook::Update, Hook::LateUpdate, Hook::Gui, Hook::AppFocus, Hook::AppPause}) {
+        if (!(hooks & detail::hookBit(h))) continue;
+        if (on)
+            hookList(h).join(&c, c.seq_);
+        else
+            hookList(h).leave(&c, c.seq_);
+    }
+    for (uint32_t k : trackedKinds_) {
+        KindList& kl = *kinds_[k];
+        if (!kl.is(c)) continue;
+        if (on)
+            kl.list.join(&c, c.seq_);
+        else
+            kl.list.leave(&c, c.seq_);
+    }
+}
+
+// Handles read null from here on; the component leaves every list.
+void World::release(Component& c) {
+    if (c.live_) setLive(c, false);
+    if (c.created_ && (c.type_->hooks & detail::hookBit(Hook::AppQuit)))
+        hookList(Hook::AppQuit).leave(&c, c.seq_);
+    c.released_ = true;
+    c.markedDestroy_ = true;
+    detail::componentSlots().release(c.key_);
+    --componentCount_;
+}
+
+ComponentList& World::addKind(uint32_t k, bool (*is)(const Component&)) {
+    if (kinds_.size() <= k) kinds_.resize(k + 1);
+    kinds_[k] = std::make_unique<KindList>();
+    kinds_[k]->is = is;
+    trackedKinds_.push_back(k);
+    std::vector<std::pair<uint64_t, Component*>> members;
+    for (const Scene* s : {persistent_.get(), active_.get(), ui_.get()})
+        for (auto& r : s->roots_)
+            preOrder(*r, [&](SceneObject& o) {
+                for (auto& c : o.components_)
+                    if (c->live_ && !c->released_ && is(*c)) members.emplace_back(c->seq_, c.get());
+            });
+    kinds_[k]->list.assign(std::move(members));
+    return kinds_[k]->list;
 }
 
 SceneObject* World::createObjectIn(Scene& s, std::string name) {
@@ -141,7 +199,8 @@ SceneObject* World::createObject(std::string name, SceneObject* parent) {
 
 void World::dontDestroyOnLoad(SceneObject* obj) {
     if (!obj || obj->released_) return;
-    while (obj->parent_) obj = obj->parent_;
+    while (obj->parent_)
+        obj = obj->parent_;
     if (obj->scene_ == persistent_.get()) return;
     auto up = detach(*obj);
     obj->scene_ = persistent_.get();
@@ -164,6 +223,7 @@ void World::activate(Component& c) {
     if (c.released_ || c.markedDestroy_) return;
     if (!c.created_) {
         c.created_ = true;
+        if (c.type_->hooks & detail::hookBit(Hook::AppQuit)) hookList(Hook::AppQuit).join(&c, c.seq_);
         diag::guarded("onCreated", [&] { c.onCreated(); });
         if (!c.startQueued_) {
             c.startQueued_ = true;
@@ -171,14 +231,14 @@ void World::activate(Component& c) {
         }
     }
     if (c.enabled_ && !c.live_ && !c.released_ && !c.markedDestroy_ && c.object_->activeInHierarchy_) {
-        c.live_ = true;
+        setLive(c, true);
         diag::guarded("onEnabled", [&] { c.onEnabled(); });
     }
 }
 
 void World::deactivate(Component& c) {
     if (c.live_) {
-        c.live_ = false;
+        setLive(c, false);
         diag::guarded("onDisabled", [&] { c.onDisabled(); });
     }
 }
@@ -186,7 +246,7 @@ void World::deactivate(Component& c) {
 void World::notifyLapse(Component& c, Lapse why) {
     for (size_t i = 0; i < lapseListeners_.size(); ++i) {
         auto fn = lapseListeners_[i].second;
-        diag::guarded("lapse listener", [&] { fn(c, why); });
+        diag::guarded("lapse listener", [&] { (*fn)(c, why); });
     }
 }
 
@@ -204,7 +264,9 @@ void World::onActiveChanged(SceneObject& o, bool nowActive) {
     }
 }
 
-void World::beginBuild() { ++buildDepth_; }
+void World::beginBuild() {
+    ++buildDepth_;
+}
 
 void World::endBuild(SceneObject* root) {
     if (--buildDepth_ > 0 || !root) return;
@@ -214,14 +276,16 @@ void World::endBuild(SceneObject* root) {
     for (ObjRef r : order) {
         SceneObject* o = r.get();
         if (!o || !o->activeInHierarchy_) continue;
-        for (size_t i = 0; i < o->components_.size(); ++i) activate(*o->components_[i]);
+        for (size_t i = 0; i < o->components_.size(); ++i)
+            activate(*o->components_[i]);
     }
 }
 
 void World::markSubtree(SceneObject& root) {
     preOrder(root, [](SceneObject& o) {
         o.markedDestroy_ = true;
-        for (auto& c : o.components_) c->markedDestroy_ = true;
+        for (auto& c : o.components_)
+            c->markedDestroy_ = true;
     });
 }
 
@@ -250,7 +314,7 @@ void World::teardown(SceneObject& root) {
     // 1. Listeners (contact exits) while everything still resolves.
     for (size_t i = 0; i < destroyListeners_.size(); ++i) {
         auto fn = destroyListeners_[i].second;
-        diag::guarded("destroy listener", [&] { fn(root); });
+        diag::guarded("destroy listener", [&] { (*fn)(root); });
     }
     // 2. onDisabled then onDestroyed, pre-order.
     std::vector<ObjRef> order;
@@ -277,14 +341,8 @@ void World::releaseSubtree(SceneObject& root) {
         o.markedDestroy_ = true;
         detail::objectSlots().release(o.key_);
         --objectCount_;
-        for (auto& c : o.components_) {
-            if (c->released_) continue;
-            c->released_ = true;
-            c->markedDestroy_ = true;
-            detail::componentSlots().release(c->key_);
-            components_[c->listIndex_] = nullptr;
-            ++holes_;
-        }
+        for (auto& c : o.components_)
+            if (!c->released_) release(*c);
     });
 }
 
@@ -294,10 +352,8 @@ void World::teardownComponent(Component& c) {
     deactivate(c);
     notifyLapse(c, Lapse::Destroyed);
     if (c.created_) diag::guarded("onDestroyed", [&] { c.onDestroyed(); });
-    c.released_ = true;
-    detail::componentSlots().release(c.key_);
-    components_[c.listIndex_] = nullptr;
-    ++holes_;
+    if (c.released_) return;
+    release(c);
     auto& list = c.object_->components_;
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->get() == &c) {
@@ -334,83 +390,79 @@ SceneObject* World::findRoot(std::string_view name) const {
 }
 
 Scene& World::beginSceneChange(std::string name) {
-    while (!active_->roots_.empty()) destroyImmediate(active_->roots_.back().get());
+    while (!active_->roots_.empty())
+        destroyImmediate(active_->roots_.back().get());
     active_->name_ = std::move(name);
     return *active_;
 }
 
 void World::addDestroyListener(const void* owner, DestroyListener fn) {
-    destroyListeners_.emplace_back(owner, std::move(fn));
+    destroyListeners_.emplace_back(owner, std::make_shared<DestroyListener>(std::move(fn)));
 }
 void World::removeDestroyListeners(const void* owner) {
     std::erase_if(destroyListeners_, [&](auto& p) { return p.first == owner; });
 }
-void World::addLapseListener(const void* owner, LapseListener fn) { lapseListeners_.emplace_back(owner, std::move(fn)); }
+void World::addLapseListener(const void* owner, LapseListener fn) {
+    lapseListeners_.emplace_back(owner, std::make_shared<LapseListener>(std::move(fn)));
+}
 void World::removeLapseListeners(const void* owner) {
     std::erase_if(lapseListeners_, [&](auto& p) { return p.first == owner; });
 }
 
 void World::runStart() {
-    std::vector<CompRef<Component>> keep;
+    // Those not yet enabled stay queued, compacted in place; ones queued meanwhile start now too.
+    size_t kept = 0;
     for (size_t i = 0; i < pendingStart_.size(); ++i) {
-        Component* c = pendingStart_[i].get();
+        const CompRef<Component> ref = pendingStart_[i];
+        Component* c = ref.get();
         if (!c || c->markedDestroy_ || c->started_) continue;
         if (!c->isActiveAndEnabled()) {
-            keep.push_back(pendingStart_[i]);
+            pendingStart_[kept++] = ref;
             continue;
         }
         c->started_ = true;
         diag::guarded("onStart", [&] { c->onStart(); });
     }
-    pendingStart_.swap(keep);
+    pendingStart_.resize(kept);
+}
+
+// Only components whose type overrides the hook are on its list; those made while the phase runs
+// wait for the next frame.
+template <class F> void World::runHook(Hook h, const char* where, F&& call) {
+    hookList(h).forEach(nextSeq_, [&](Component& c) {
+        if (!c.started_ || !c.live_ || c.markedDestroy_) return;
+        diag::guarded(where, [&] { call(c); });
+    });
 }
 
 void World::runUpdate() {
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (!c || !c->started_ || !c->live_ || c->markedDestroy_) continue;
-        diag::guarded("onUpdate", [&] { c->onUpdate(); });
-    }
+    runHook(Hook::Update, "onUpdate", [](Component& c) { c.onUpdate(); });
 }
 
 void World::runLateUpdate() {
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (!c || !c->started_ || !c->live_ || c->markedDestroy_) continue;
-        diag::guarded("onLateUpdate", [&] { c->onLateUpdate(); });
-    }
+    runHook(Hook::LateUpdate, "onLateUpdate", [](Component& c) { c.onLateUpdate(); });
 }
 
 void World::runGui() {
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (!c || !c->started_ || !c->live_ || c->markedDestroy_) continue;
-        diag::guarded("onGui", [&] { c->onGui(); });
-    }
+    runHook(Hook::Gui, "onGui", [](Component& c) { c.onGui(); });
 }
 
 void World::broadcastFocus(bool focused) {
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i)
-        if (Component* c = components_[i]; c && c->live_)
-            diag::guarded("onAppFocus", [&] { c->onAppFocus(focused); });
+    hookList(Hook::AppFocus).forEach(nextSeq_, [&](Component& c) {
+        if (c.live_) diag::guarded("onAppFocus", [&] { c.onAppFocus(focused); });
+    });
 }
 
 void World::broadcastPause(bool paused) {
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i)
-        if (Component* c = components_[i]; c && c->live_)
-            diag::guarded("onAppPause", [&] { c->onAppPause(paused); });
+    hookList(Hook::AppPause).forEach(nextSeq_, [&](Component& c) {
+        if (c.live_) diag::guarded("onAppPause", [&] { c.onAppPause(paused); });
+    });
 }
 
 void World::broadcastQuit() {
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i)
-        if (Component* c = components_[i]; c && !c->released_ && c->created_)
-            diag::guarded("onAppQuit", [&] { c->onAppQuit(); });
+    hookList(Hook::AppQuit).forEach(nextSeq_, [&](Component& c) {
+        if (!c.released_ && c.created_) diag::guarded("onAppQuit", [&] { c.onAppQuit(); });
+    });
 }
 
 void World::runDestroy(float scaledDt) {
@@ -441,20 +493,6 @@ void World::runDestroy(float scaledDt) {
     pendingDestroy_.clear();
     graveyard_.clear();
     componentGraveyard_.clear();
-    compact();
-}
-
-void World::compact() {
-    if (holes_ < 64 || holes_ * 4 < components_.size()) return;
-    size_t w = 0;
-    for (size_t r = 0; r < components_.size(); ++r) {
-        if (Component* c = components_[r]) {
-            c->listIndex_ = w;
-            components_[w++] = c;
-        }
-    }
-    components_.resize(w);
-    holes_ = 0;
 }
 
 void World::sendMessage(std::string object, std::string method, std::string text) {

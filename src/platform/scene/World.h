@@ -10,13 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/scene/ComponentList.h"
 #include "platform/scene/SceneObject.h"
 
 namespace plat {
 
 class Scene {
   public:
-    Scene(World& w, std::string name, bool persistent) : world_(&w), name_(std::move(name)), persistent_(persistent) {}
+    Scene(World& w, std::string name, bool persistent)
+        : world_(&w), name_(std::move(name)), persistent_(persistent) {}
     const std::string& name() const { return name_; }
     bool persistent() const { return persistent_; }
     size_t rootCount() const { return roots_.size(); }
@@ -62,12 +64,27 @@ class World {
     // Active objects only: the persistent scene first, then the others, depth-first pre-order.
     SceneObject* find(std::string_view name) const;
     SceneObject* findRoot(std::string_view name) const;
-    // Every component of type T on active objects, in creation order.
-    template <class T> std::vector<T*> findAll() const {
+    // Calls fn(T&) for every active and enabled component that is a T, in creation order, from the
+    // kind's own list (made on first use): the cost follows the live Ts, not the world. Components
+    // made while it runs are left for the next walk.
+    template <class T, class F> void forEach(F&& fn) {
+        ComponentList& list = kindList<T>();
+        list.forEach(nextSeq_, [&](Component& c) {
+            if (c.isActiveAndEnabled()) fn(*detail::as<T>(&c));
+        });
+    }
+    // The first such component, or null.
+    template <class T> T* first() {
+        T* found = nullptr;
+        kindList<T>().forEach(nextSeq_, [&](Component& c) {
+            if (!found && c.isActiveAndEnabled()) found = detail::as<T>(&c);
+        });
+        return found;
+    }
+    // The same as a new vector (tools and tests; frame work walks with forEach).
+    template <class T> std::vector<T*> findAll() {
         std::vector<T*> out;
-        for (Component* c : components_)
-            if (c && !c->released_ && c->isActiveAndEnabled())
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        forEach<T>([&](T& t) { out.push_back(&t); });
         return out;
     }
 
@@ -107,7 +124,7 @@ class World {
     void sendMessage(std::string object, std::string method, std::string text);
     void deliverMessages();
 
-    size_t liveComponentCount() const { return components_.size() - holes_; }
+    size_t liveComponentCount() const { return componentCount_; }
     size_t objectCount() const { return objectCount_; }
 
   private:
@@ -118,6 +135,18 @@ class World {
     void registerComponent(SceneObject& o, Component* c);
     void activate(Component& c);
     void deactivate(Component& c);
+    // Going live joins the hook lists of the hooks its type overrides and the kind lists it is
+    // one of; stopping leaves them.
+    void setLive(Component& c, bool on);
+    void release(Component& c);
+    template <class T> ComponentList& kindList() {
+        const uint32_t k = detail::kindIndex<T>();
+        if (k < kinds_.size() && kinds_[k]) return kinds_[k]->list;
+        return addKind(k, [](const Component& c) { return c.is<T>(); });
+    }
+    ComponentList& addKind(uint32_t k, bool (*is)(const Component&));
+    ComponentList& hookList(Hook h) { return hookLists_[static_cast<size_t>(h)]; }
+    template <class F> void runHook(Hook h, const char* where, F&& call);
     void onActiveChanged(SceneObject& o, bool nowActive);
     void markSubtree(SceneObject& o);
     void teardown(SceneObject& o);
@@ -125,19 +154,26 @@ class World {
     void releaseSubtree(SceneObject& o);
     std::unique_ptr<SceneObject> detach(SceneObject& o);
     void notifyLapse(Component& c, Lapse why);
-    void compact();
 
     std::unique_ptr<Scene> persistent_, active_, ui_;
-    std::vector<Component*> components_; // creation order; nulls are holes
-    size_t holes_ = 0;
+    ComponentList hookLists_[static_cast<size_t>(Hook::Count)];
+    struct KindList {
+        ComponentList list;
+        bool (*is)(const Component&);
+    };
+    std::vector<std::unique_ptr<KindList>> kinds_; // by kind index; null until asked for
+    std::vector<uint32_t> trackedKinds_;
+    size_t componentCount_ = 0;
     std::vector<CompRef<Component>> pendingStart_;
     std::vector<ObjRef> pendingDestroy_;
+    std::vector<ObjRef> activityChanges_; // SceneObject::refreshActive's stack
     std::vector<CompRef<Component>> pendingDestroyComponents_;
     std::vector<std::pair<ObjRef, float>> timedDestroy_;
     std::vector<std::unique_ptr<SceneObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
-    std::vector<std::pair<const void*, DestroyListener>> destroyListeners_;
-    std::vector<std::pair<const void*, LapseListener>> lapseListeners_;
+    // Shared so that a call survives the list changing under it without copying the function.
+    std::vector<std::pair<const void*, std::shared_ptr<DestroyListener>>> destroyListeners_;
+    std::vector<std::pair<const void*, std::shared_ptr<LapseListener>>> lapseListeners_;
     struct Message {
         std::string object, method, text;
     };
