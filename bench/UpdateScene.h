@@ -2,10 +2,7 @@
 // data folder per engine, shared by the benchmarks that compare against it.
 #pragma once
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
+#include "BenchTempDir.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
@@ -29,32 +26,13 @@ inline void addUpdateComponents(plat::SceneObject& o) {
     o.addComponent<Drift>();
 }
 
-// A new empty folder under the system's temporary folder, removed with the object.
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "nightwave-bench-XXXXXX").string();
-        if (mkdtemp(tmpl.data())) path_ = tmpl;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
-
 // A headless engine configuration writing only into `data`.
-inline plat::EngineConfig headlessConfig(const TempFolder& data) {
+inline plat::EngineConfig headlessConfig(const TempDir& data) {
     plat::EngineConfig c;
     c.headless = true;
     c.noAudio = true;
     c.seed = 1;
-    c.dataDir = data.path();
+    c.dataDir = data.path.string();
     return c;
 }
 

@@ -11,6 +11,7 @@
 
 #include "BenchRatio.h"
 #include "BenchTempDir.h"
+#include "UpdateScene.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/scene/SceneObject.h"
@@ -94,15 +95,7 @@ struct FacadeScene {
     std::vector<Counter*> counters;
     int frames = 0;
 
-    static EngineConfig config(const nwbench::TempDir& dir) {
-        EngineConfig c;
-        c.headless = true;
-        c.noAudio = true;
-        c.seed = 1;
-        c.dataDir = dir.path.string();
-        return c;
-    }
-    FacadeScene() : engine(config(data)) {
+    FacadeScene() : engine(nwbench::headlessConfig(data)) {
         for (int i = 0; i < kBodies; ++i) {
             SceneObject* o = engine.world().createObject("b");
             o->transform().setPosition(start(i));

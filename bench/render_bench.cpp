@@ -2,18 +2,10 @@
 // straight from a prebuilt list (the floor the renderer's own work adds to), and that against a
 // plain loop blending the same pixels (the fill-rate floor).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
-#include <vector>
-
-#include "BenchRatio.h"
-
-#include <algorithm>
-#include <chrono>
 #include <vector>
 
 #include "BenchRatio.h"
@@ -30,24 +22,11 @@ namespace {
 
 using namespace plat;
 
-// A fresh data folder, removed again at the end of the run.
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "nightwave-render-XXXXXX").string();
-        if (mkdtemp(tmpl.data())) path = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-};
-
 struct Scene10k {
-    TempDir dir;
+    nwbench::TempDir dir{"nightwave-render-bench"};
     Engine engine;
     Renderer* renderer;
-    explicit Scene10k(int n) : engine(config(dir)) {
+    explicit Scene10k(int n) : engine(nwbench::headlessConfig(dir)) {
         renderer = &engine.service<Renderer>();
         SceneObject* cam = engine.world().createObject("MainCamera");
         cam->transform().setPosition({0, 0, -10});
@@ -63,14 +42,6 @@ struct Scene10k {
             r->setSprite(sprite);
             r->sortingOrder = (i * 7) % 50;
         }
-    }
-    static EngineConfig config(const TempDir& d) {
-        EngineConfig c;
-        c.headless = true;
-        c.noAudio = true;
-        c.seed = 1;
-        c.dataDir = d.path.string();
-        return c;
     }
 };
 
@@ -229,7 +200,7 @@ BENCHMARK(BM_RenderPrebuiltAgainstFillFloor10k)->Iterations(20)->Unit(benchmark:
 // Samples alternate which side runs first; the ratio is their median.
 void BM_EngineFrame10k(benchmark::State& st) {
     using Clock = std::chrono::steady_clock;
-    nwbench::TempFolder updateData, frameData;
+    nwbench::TempDir updateData, frameData;
     Engine updateOnly(nwbench::headlessConfig(updateData));
     for (int i = 0; i < 10000; ++i)
         nwbench::addUpdateComponents(*updateOnly.world().createObject("o"));

@@ -10,7 +10,7 @@ using nwbench::Spin;
 namespace {
 
 void BM_UpdateTenThousandObjectsTwoComponents(benchmark::State& state) {
-    nwbench::TempFolder data;
+    nwbench::TempDir data;
     Engine engine(nwbench::headlessConfig(data));
     for (int i = 0; i < 10000; ++i)
         nwbench::addUpdateComponents(*engine.world().createObject("o"));
@@ -24,7 +24,7 @@ void BM_UpdateTenThousandObjectsTwoComponents(benchmark::State& state) {
 BENCHMARK(BM_UpdateTenThousandObjectsTwoComponents)->Unit(benchmark::kMicrosecond);
 
 void BM_CreateAndDestroyThousandObjectsPerFrame(benchmark::State& state) {
-    nwbench::TempFolder data;
+    nwbench::TempDir data;
     Engine engine(nwbench::headlessConfig(data));
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) {
