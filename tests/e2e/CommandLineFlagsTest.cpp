@@ -23,6 +23,7 @@ struct Seen {
     float unscaled = 0;        // unscaled time at the last frame
     std::string firstWallTime; // the game's wall clock at the first frame
     int64_t firstWallSecond = 0;
+    int64_t firstWallMs = 0, lastWallMs = 0;
     int32_t utcOffset = 0;
 };
 
@@ -34,6 +35,7 @@ class FlagProbe : public plat::Component {
         if (out->draws.empty()) {
             out->firstWallTime = Tools::formatFullTime();
             out->firstWallSecond = Tools::nowSecond();
+            out->firstWallMs = Tools::nowMillisecond();
             out->utcOffset = e.clock().utcOffsetSeconds();
             plat::Log::trace("probe trace line");
             plat::Log::debug("probe debug line");
@@ -42,6 +44,7 @@ class FlagProbe : public plat::Component {
             plat::Log::error("probe error line");
         }
         out->draws.push_back(KVMath::random(1, 1000000));
+        out->lastWallMs = Tools::nowMillisecond();
         out->time = e.time().time();
         out->unscaled = e.time().unscaledTime();
     }
@@ -112,6 +115,12 @@ TEST_F(CommandLineFlagsTest, ClockSetsTheWallClockTheGameReads) {
     Seen zoneless = run({"--clock", "2031-12-31T23:59:59"});
     EXPECT_EQ(zoneless.firstWallTime, "2031-12-31 23:59:59");
     EXPECT_EQ(zoneless.utcOffset, 0);
+    // The clock runs on from its start with the frames (29 frame steps of 1/60 s), not with scaled time.
+    for (const char* scale : {"1", "3"}) {
+        SCOPED_TRACE(scale);
+        Seen s = run({"--clock", "2024-05-01T09:30:00+08:00", "--time-scale", scale});
+        EXPECT_EQ(s.lastWallMs - s.firstWallMs, 483);
+    }
     // Without the flag the device's clock is read.
     plat::LocalClock device;
     Seen real = run({});

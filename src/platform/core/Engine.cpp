@@ -53,11 +53,16 @@ Engine::Engine(const EngineConfig& config)
         if (auto bytes = FileSys::readAllText(path)) builtins_.setOverride(name, std::move(*bytes));
     }
 #endif
-    if (config.clock)
-        clock_ = std::make_unique<FakeClock>(*config.clock);
-    else
+    if (config.clock) {
+        auto start = std::make_unique<FakeClock>(*config.clock);
+        startClock_ = start.get();
+        clock_ = std::move(start);
+    } else {
         clock_ = std::make_unique<LocalClock>();
+    }
     addPhaseHook(Phase::Time, [this] {
+        // A clock started at a given time runs with the frames: the first frame reads the start.
+        if (startClock_ && frameCount_ > 1) startClock_->advanceSeconds(frameDelta_);
         time_.advance(frameDelta_);
         scaledDelta_ = time_.deltaTime();
     });

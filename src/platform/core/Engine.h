@@ -76,7 +76,10 @@ class Engine {
     IRandom& random() { return *random_; }
     void setRandom(std::unique_ptr<IRandom> r) { random_ = std::move(r); }
     IClock& clock() { return *clock_; }
-    void setClock(std::unique_ptr<IClock> c) { clock_ = std::move(c); }
+    void setClock(std::unique_ptr<IClock> c) {
+        startClock_ = nullptr;
+        clock_ = std::move(c);
+    }
     // The folder holding "Game/..." (asset keys "Assets/Game/...") and "resources/".
     const std::filesystem::path& assetsRoot() const { return assetsRoot_; }
 
@@ -139,6 +142,7 @@ class Engine {
     BuiltinResources builtins_;
     std::unique_ptr<IRandom> random_;
     std::unique_ptr<IClock> clock_;
+    FakeClock* startClock_ = nullptr; // the --clock clock, advanced by the frame time
     std::unique_ptr<World> world_;
     std::vector<std::pair<std::type_index, std::unique_ptr<Service>>> services_;
     // Boxed so a running hook stays put while hooks are added; removal waits until none runs.
