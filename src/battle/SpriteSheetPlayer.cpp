@@ -180,12 +180,6 @@ void SpriteSwitcher::onCreated() {
 }
 
 void SpriteLineTool::onCreated() {
-    plat::SpriteRenderer* r = render.get();
-    if (!r)
-        if (plat::SceneObject* o = tranRender.get())
-            if ((r = o->getComponent<plat::SpriteRenderer>())) render = r->refAs<plat::SpriteRenderer>();
-    if (r && originSize.x == 0 && originSize.y == 0)
-        if (plat::SpritePtr sp = r->resolvedSprite()) originSize = sp->worldSize();
     stretch();
 }
 
@@ -193,11 +187,14 @@ void SpriteLineTool::stretch() {
     plat::SceneObject* t = target.get();
     plat::SceneObject* tr = tranRender.get();
     if (!t || !tr) return;
+    plat::SpriteRenderer* r = render.get();
+    if (!r && (r = tr->getComponent<plat::SpriteRenderer>())) render = r->refAs<plat::SpriteRenderer>();
+    if (r && originSize.x == 0 && originSize.y == 0)
+        if (plat::SpritePtr sp = r->resolvedSprite()) originSize = sp->worldSize();
     plat::Vec3 v = t->transform().localPosition();
     float len = std::sqrt(v.x * v.x + v.y * v.y);
     float s = tr->transform().localScale().x;
-    if (plat::SpriteRenderer* r = render.get())
-        r->size = {(s != 0 ? len / s : 0.0f) + 2 * offset, originSize.y};
+    if (r) r->size = {(s != 0 ? len / s : 0.0f) + 2 * offset, originSize.y};
     plat::Vec3 p = tr->transform().localPosition();
     tr->transform().setLocalPosition({v.x * 0.5f, v.y * 0.5f, p.z});
     tr->transform().setRight({v.x, v.y, 0});
