@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "AllocCount.h"
 #include "BenchRatio.h"
 #include "core/CfgLoader.h"
 #include "core/FileRecord.h"
@@ -19,23 +20,6 @@
 #include "platform/scene/World.h"
 #include "progression/mAutoIncreaseItem.h"
 #include "progression/mItem.h"
-
-namespace {
-std::atomic<long> gAllocs{0};
-} // namespace
-
-// Counts every allocation of the benchmark process.
-void* operator new(std::size_t n) {
-    gAllocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -95,9 +79,9 @@ void BM_ItemAdd(benchmark::State& state) {
     double addNs = 0, bareNs = 0;
     long allocs = 0, adds = 0;
     for (auto _ : state) {
-        const long before = gAllocs.load(std::memory_order_relaxed);
+        const long before = nwbench::allocCount();
         addNs += itemAddBatchNs(bag);
-        allocs += gAllocs.load(std::memory_order_relaxed) - before;
+        allocs += nwbench::allocCount() - before;
         adds += kBatch;
         bareNs += bareBatchNs(bare);
     }
