@@ -2,7 +2,9 @@
 
 #include "core/mgrLanguage.h"
 #include "progression/mAutoIncreaseItem.h"
+#include "progression/mGoal.h"
 #include "progression/mItem.h"
+#include "progression/mQuest.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/sys/Log.h"
 #include "progression/mgrSound.h"
@@ -19,8 +21,8 @@ const std::vector<StartupEntry>& StartupPlan::baseModules() {
         {"mSwitch", kNotBuilt},
         {"mItem", add<mItem>()},
         {"mAutoIncreaseItem", add<mAutoIncreaseItem>()},
-        {"mGoal", kNotBuilt},
-        {"mQuest", kNotBuilt},
+        {"mGoal", add<mGoal>()},
+        {"mQuest", add<mQuest>()},
         {"mgrAdv", kNotBuilt},
     };
     return list;

@@ -352,6 +352,7 @@ struct Checker {
                 ref(all.role_db, "role_db", q.boss_info[1], "quest_db", e.key, "boss_info");
             }
         }
+        checkQuestsAndGoals();
         for (const auto& e : all.daily_quest_db)
             for (int k = 1; k <= 8; ++k) {
                 std::string f = "questId" + std::to_string(k);
@@ -383,6 +384,54 @@ struct Checker {
                 const db::StaticField* f = db::tessel_db::field(*k);
                 if (!f || f->kind != db_d::FieldKind::IntArr)
                     problem(table, e.key, field, "\"" + *k + "\" is not an int[] field of tessel_db");
+            }
+        }
+    }
+
+    // Quest types and rewards; goal types, the actions the game commits and their targets.
+    void checkQuestsAndGoals() {
+        for (const auto& e : all.quest_db) {
+            const db_d::quest_db& q = e.value;
+            if (q.type < 0 || q.type > 3)
+                problem("quest_db", e.key, "type",
+                        "type " + std::to_string(q.type) + " is not a quest type 0 to 3");
+            if (!q.quest_reward.empty() && q.quest_reward.size() != 2) {
+                problem("quest_db", e.key, "quest_reward", "expected [item id, count] or nothing");
+            } else if (q.quest_reward.size() == 2) {
+                const std::string& n = q.quest_reward[1];
+                size_t i = !n.empty() && n[0] == '-' ? 1 : 0;
+                bool digits = i < n.size();
+                for (; i < n.size(); ++i)
+                    digits = digits && n[i] >= '0' && n[i] <= '9';
+                if (!digits)
+                    problem("quest_db", e.key, "quest_reward", "count \"" + n + "\" is not an integer");
+            }
+        }
+        auto roleOfType = [&](const std::string& id, int type) {
+            const db_d::role_db* r = all.role_db.get(id);
+            return r && r->type == type;
+        };
+        for (const auto& e : all.goal_db) {
+            const db_d::goal_db& g = e.value;
+            if (g.type != "min" && g.type != "max")
+                problem("goal_db", e.key, "type", "type \"" + g.type + "\" is not \"min\" or \"max\"");
+            const std::string& a = g.actionId;
+            const std::string& t = g.targetId;
+            const std::string bad = "\"" + t + "\" is not ";
+            if (a == "KILL_COUNT") {
+                if (!t.empty() && !roleOfType(t, 0))
+                    problem("goal_db", e.key, "targetId", bad + "a monster of role_db");
+            } else if (a == "GAME_TIME" || a == "LEVEL_ROLE") {
+                if (!t.empty() && !roleOfType(t, -1))
+                    problem("goal_db", e.key, "targetId", bad + "a hero of role_db");
+            } else if (a == "GET_SKILL") {
+                skillRef(t, "goal_db", e.key, "targetId");
+            } else if (a == "LEVEL_MAP") {
+                ref(all.map_db, "map_db", t, "goal_db", e.key, "targetId");
+            } else if (a == "DAY_MAP") {
+                ref(all.level_db, "level_db", t, "goal_db", e.key, "targetId");
+            } else if (a != "LV_UP") {
+                problem("goal_db", e.key, "actionId", "\"" + a + "\" is not an action the game commits");
             }
         }
     }
