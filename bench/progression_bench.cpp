@@ -18,7 +18,6 @@
 #include "progression/mAutoIncreaseItem.h"
 #include "progression/mItem.h"
 
-
 namespace {
 
 constexpr int kBatch = 64;

@@ -1,12 +1,12 @@
 #include "app/StartupPlan.h"
 
 #include "core/mgrLanguage.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/sys/Log.h"
 #include "progression/mAutoIncreaseItem.h"
 #include "progression/mGoal.h"
 #include "progression/mItem.h"
 #include "progression/mQuest.h"
-#include "platform/scene/SceneObject.h"
-#include "platform/sys/Log.h"
 #include "progression/mgrSound.h"
 
 namespace {
@@ -18,23 +18,28 @@ const std::function<void(plat::SceneObject&)> kNotBuilt;
 
 const std::vector<StartupEntry>& StartupPlan::baseModules() {
     static const std::vector<StartupEntry> list = {
-        {"mSwitch", kNotBuilt},
-        {"mItem", add<mItem>()},
-        {"mAutoIncreaseItem", add<mAutoIncreaseItem>()},
-        {"mGoal", add<mGoal>()},
-        {"mQuest", add<mQuest>()},
-        {"mgrAdv", kNotBuilt},
+        {"mSwitch", kNotBuilt},  {"mItem", add<mItem>()},   {"mAutoIncreaseItem", add<mAutoIncreaseItem>()},
+        {"mGoal", add<mGoal>()}, {"mQuest", add<mQuest>()}, {"mgrAdv", kNotBuilt},
     };
     return list;
 }
 
 const std::vector<StartupEntry>& StartupPlan::managers() {
     static const std::vector<StartupEntry> list = {
-        {"mgrSound", add<mgrSound>()},   {"mgrDebug", kNotBuilt},   {"mgrVideoRecorder", kNotBuilt},
-        {"mgrGuide", kNotBuilt},         {"mgrLanguage", add<mgrLanguage>()},
-        {"mgrDailyQuest", kNotBuilt},    {"mgrChannel", kNotBuilt}, {"mgrSkill", kNotBuilt},
-        {"mgrRole", kNotBuilt},          {"mgrSignin", kNotBuilt},  {"mgrOnlineRewards", kNotBuilt},
-        {"mgrMap", kNotBuilt},           {"mgrCinema", kNotBuilt},  {"mgrWeapon", kNotBuilt},
+        {"mgrSound", add<mgrSound>()},
+        {"mgrDebug", kNotBuilt},
+        {"mgrVideoRecorder", kNotBuilt},
+        {"mgrGuide", kNotBuilt},
+        {"mgrLanguage", add<mgrLanguage>()},
+        {"mgrDailyQuest", kNotBuilt},
+        {"mgrChannel", kNotBuilt},
+        {"mgrSkill", kNotBuilt},
+        {"mgrRole", kNotBuilt},
+        {"mgrSignin", kNotBuilt},
+        {"mgrOnlineRewards", kNotBuilt},
+        {"mgrMap", kNotBuilt},
+        {"mgrCinema", kNotBuilt},
+        {"mgrWeapon", kNotBuilt},
         {"mgrStore", kNotBuilt},
     };
     return list;
@@ -42,8 +47,10 @@ const std::vector<StartupEntry>& StartupPlan::managers() {
 
 const std::vector<StartupEntry>& StartupPlan::calls() {
     static const std::vector<StartupEntry> list = {
-        {"GameManager.initSetting", kNotBuilt}, {"ViewTipItem.init", kNotBuilt},
-        {"CustomDamageNum.init", kNotBuilt},    {"Panel_zhuejiemian", kNotBuilt},
+        {"GameManager.initSetting", kNotBuilt},
+        {"ViewTipItem.init", kNotBuilt},
+        {"CustomDamageNum.init", kNotBuilt},
+        {"Panel_zhuejiemian", kNotBuilt},
     };
     return list;
 }

@@ -10,7 +10,6 @@
 #include "core/ResLoader.h"
 #include "core/Timer.h"
 #include "core/db.h"
-#include "progression/mItem.h"
 #include "core/mgrLanguage.h"
 #include "platform/core/Engine.h"
 #include "platform/data/Fmt.h"
@@ -19,6 +18,7 @@
 #include "platform/ui/Root.h"
 #include "platform/ui/Tween.h"
 #include "platform/ui/Widgets.h"
+#include "progression/mItem.h"
 #include "ui/Director.h"
 #include "ui/ToolsUI.h"
 

@@ -13,7 +13,8 @@ namespace {
 std::vector<ItemInfo> shownRewards() {
     std::vector<ItemInfo> shown;
     for (const SeamCall& c : Seams::callsOf("Panel_gongxihuode"))
-        if (const auto* info = c.args.empty() ? nullptr : std::any_cast<ItemInfo>(&c.args[0])) shown.push_back(*info);
+        if (const auto* info = c.args.empty() ? nullptr : std::any_cast<ItemInfo>(&c.args[0]))
+            shown.push_back(*info);
     return shown;
 }
 

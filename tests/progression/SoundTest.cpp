@@ -1,8 +1,8 @@
 // The sound manager on a recording audio backend, with sound loads completed by the test.
+#include "app/StartupPlan.h"
 #include "core/CfgLoader.h"
 #include "core/FileRecord.h"
 #include "core/ResLoader.h"
-#include "app/StartupPlan.h"
 #include "platform/assets/AssetService.h"
 #include "platform/scene/SceneObject.h"
 #include "progression/mgrSound.h"

@@ -5,6 +5,8 @@ Run from the repository root: python3 tools/cfg_schema/gen.py
 Outputs (committed): src/core/db_d.h, src/core/db_d.cpp, src/core/db_gen.inc, src/core/db_gen.cpp
 """
 import os
+import shutil
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -246,8 +248,18 @@ def gen_static_fields_inc():
         f"PLAT_STATIC_FIELDS(db::tessel_db, {names})\n"
 
 
+def formatted(rel, text):
+    """The project's .clang-format applied to generated C++ (unchanged when clang-format is missing)."""
+    if not rel.endswith((".h", ".cpp")) or not shutil.which("clang-format"):
+        return text
+    done = subprocess.run(["clang-format", "--assume-filename=" + os.path.join(ROOT, rel)],
+                          input=text, capture_output=True, text=True, check=True)
+    return done.stdout
+
+
 def write(rel, text):
     path = os.path.join(ROOT, rel)
+    text = formatted(rel, text)
     old = None
     if os.path.exists(path):
         with open(path, encoding="utf-8") as fh:

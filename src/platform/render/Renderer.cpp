@@ -9,7 +9,6 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 #include "platform/sys/Log.h"
-#include "platform/sys/Log.h"
 
 namespace plat {
 
@@ -102,7 +101,8 @@ void Renderer::buildDrawList() {
     cameras_.clear();
     w.forEach<Camera>([&](Camera& c) {
         auto at = cameras_.end();
-        while (at != cameras_.begin() && (*(at - 1))->depth > c.depth) --at;
+        while (at != cameras_.begin() && (*(at - 1))->depth > c.depth)
+            --at;
         cameras_.insert(at, c.refAs<Camera>());
     });
     for (const CompRef<Camera>& c : cameras_)

@@ -1,8 +1,8 @@
 #include "support/progression/ProgressionFixture.h"
 
+#include "app/StartupPlan.h"
 #include "core/CfgLoader.h"
 #include "core/FileRecord.h"
-#include "app/StartupPlan.h"
 #include "core/Tools.h"
 #include "platform/scene/World.h"
 #include "services/GameStatistics.h"
