@@ -2,5 +2,9 @@
 #include "app/game.h"
 
 #include "app/Main.h"
+#include "battle/BattleComponents.h"
 
-void bootGame(plat::Engine&) { Main::boot(); }
+void bootGame(plat::Engine&) {
+    registerBattleComponents();
+    Main::boot();
+}

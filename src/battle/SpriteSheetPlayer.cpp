@@ -1,7 +1,13 @@
 #include "battle/SpriteSheetPlayer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/KVMath.h"
 #include "platform/core/Engine.h"
+#include "platform/effects/Animator.h"
+#include "platform/effects/ParticleSystem.h"
+#include "platform/render/Renderer.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/sys/Log.h"
 
@@ -65,8 +71,31 @@ float SpriteSheetPlayer::getAnimDuration(const std::string& name) const {
     return i < 0 ? 0.0f : framesToSeconds(anims[i].sprites.size());
 }
 
+bool SpriteSheetPlayer::bindFrames(SpriteSheetData& d) {
+    if (d.framesBound || d.atlasSprites.empty()) return true;
+    plat::Engine* e = plat::Engine::current();
+    if (!e) return false;
+    plat::AtlasRegistry& reg = e->service<plat::SpriteAtlases>().registry;
+    for (const plat::AtlasSpriteRef& ref : d.atlasSprites) {
+        reg.find(ref.atlas); // asks for it the first time
+        if (reg.state(ref.atlas) == plat::AtlasRegistry::State::Pending) return false;
+    }
+    d.sprites.resize(d.atlasSprites.size());
+    bool missing = false;
+    for (size_t i = 0; i < d.atlasSprites.size(); ++i) {
+        d.sprites[i] = reg.sprite(d.atlasSprites[i].atlas, d.atlasSprites[i].sprite);
+        if (!d.sprites[i]) missing = true;
+    }
+    d.framesBound = true;
+    if (missing)
+        plat::Log::warn("SpriteSheetPlayer: sequence [{}] of {} has frames missing from its atlas", d.name,
+                        object().name());
+    return true;
+}
+
 void SpriteSheetPlayer::resetCurrentAnim(int index) {
     if (index < 0 || index >= static_cast<int>(anims.size())) return;
+    bindFrames(anims[static_cast<size_t>(index)]);
     currentAnimIndex = index;
     currentAnimName = anims[index].name;
     currentSprites = &anims[index].sprites;
@@ -80,6 +109,13 @@ void SpriteSheetPlayer::show(const plat::SpritePtr& frame) {
 }
 
 void SpriteSheetPlayer::tick(float dt) {
+    // Frames whose atlas was still on its way when the sequence started show once it is in.
+    if (currentSprites && currentAnimIndex >= 0) {
+        SpriteSheetData& d = anims[static_cast<size_t>(currentAnimIndex)];
+        if (!d.framesBound && !d.atlasSprites.empty() && bindFrames(d) &&
+            currentSpriteIdx < static_cast<int>(currentSprites->size()))
+            show((*currentSprites)[static_cast<size_t>(currentSpriteIdx)]);
+    }
     if (!currentSprites || currentSprites->empty() || fps <= 0) return;
     leftTime -= dt * _animSpeed;
     if (leftTime > 0) return;
@@ -113,6 +149,8 @@ void SpriteSheetPlayer::onCreated() {
         if (auto* r = object().getComponent<plat::SpriteRenderer>())
             render = r->refAs<plat::SpriteRenderer>();
     if (!render) plat::Log::error("找不到SpriteRenderer:" + object().name());
+    for (SpriteSheetData& d : anims)
+        bindFrames(d);
     if (!playOnAwakeAnim.empty()) resetCurrentAnim(indexOf(playOnAwakeAnim));
 }
 
@@ -122,9 +160,16 @@ void SpriteSheetPlayer::onUpdate() {
 
 void SpriteSwitcher::setIndex(int idx) {
     plat::SpriteRenderer* r = render.get();
-    if (!r || idx < 0 || idx >= static_cast<int>(sprites.size())) return;
+    const size_t n = std::max(sprites.size(), atlasSprites.size());
+    if (!r || idx < 0 || static_cast<size_t>(idx) >= n) return;
     spriteIndex = idx;
-    r->setSprite(sprites[static_cast<size_t>(idx)]);
+    const size_t i = static_cast<size_t>(idx);
+    if (i < sprites.size() && sprites[i])
+        r->setSprite(sprites[i]);
+    else if (i < atlasSprites.size())
+        r->setAtlasSprite(atlasSprites[i].atlas, atlasSprites[i].sprite);
+    else
+        r->setSprite(nullptr);
 }
 
 void SpriteSwitcher::onCreated() {
@@ -132,4 +177,65 @@ void SpriteSwitcher::onCreated() {
         if (auto* r = object().getComponentInChildren<plat::SpriteRenderer>())
             render = r->refAs<plat::SpriteRenderer>();
     setIndex(spriteIndex);
+}
+
+void SpriteLineTool::onCreated() {
+    stretch();
+}
+
+void SpriteLineTool::stretch() {
+    plat::SceneObject* t = target.get();
+    plat::SceneObject* tr = tranRender.get();
+    if (!t || !tr) return;
+    plat::SpriteRenderer* r = render.get();
+    if (!r && (r = tr->getComponent<plat::SpriteRenderer>())) render = r->refAs<plat::SpriteRenderer>();
+    if (r && originSize.x == 0 && originSize.y == 0)
+        if (plat::SpritePtr sp = r->resolvedSprite()) originSize = sp->worldSize();
+    plat::Vec3 v = t->transform().localPosition();
+    float len = std::sqrt(v.x * v.x + v.y * v.y);
+    float s = tr->transform().localScale().x;
+    if (r) r->size = {(s != 0 ? len / s : 0.0f) + 2 * offset, originSize.y};
+    plat::Vec3 p = tr->transform().localPosition();
+    tr->transform().setLocalPosition({v.x * 0.5f, v.y * 0.5f, p.z});
+    tr->transform().setRight({v.x, v.y, 0});
+}
+
+plat::Animator* AnimPlayer::animator() {
+    if (!_fetched) {
+        _fetched = true;
+        if (auto* a = object().getComponent<plat::Animator>()) _animator = a->refAs<plat::Animator>();
+    }
+    return _animator.get();
+}
+
+void AnimPlayer::onCreated() {
+    if (plat::Animator* a = animator()) animOriginSpeed = a->speed;
+}
+
+void AnimPlayer::playAnim(const std::string& animName, float normalizedTime, float speed) {
+    plat::Animator* a = animator();
+    if (!a || animName.empty()) return;
+    a->speed = speed < 0 ? animOriginSpeed : speed;
+    a->play(animName, normalizedTime);
+}
+
+void AnimPlayer::simulate(const std::string& animName, float normalizedTime) {
+    playAnim(animName, normalizedTime, 0.000001f);
+}
+
+void AnimPlayer::setTrigger(const std::string& name) {
+    if (plat::Animator* a = animator()) a->setTrigger(name);
+}
+
+void PsPlayer::onCreated() {
+    if (auto* p = object().getComponentInChildren<plat::ParticleSystem>(true))
+        ps = p->refAs<plat::ParticleSystem>();
+}
+
+void PsPlayer::play() {
+    if (plat::ParticleSystem* p = ps.get()) p->play(true);
+}
+
+void PsPlayer::stop() {
+    if (plat::ParticleSystem* p = ps.get()) p->stop(true);
 }

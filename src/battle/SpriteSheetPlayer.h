@@ -1,5 +1,5 @@
-// Frame-by-frame sprite animation for battle views, and its small companions. Both drive the
-// engine's sprite renderer on their object (or the one they are given).
+// Frame-by-frame sprite animation for battle views, and its small companions: a sprite switcher,
+// a line stretcher, and thin players over the engine's animator and particle systems.
 #pragma once
 
 #include <functional>
@@ -10,9 +10,17 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/Component.h"
 
+namespace plat {
+class Animator;
+class ParticleSystem;
+} // namespace plat
+
 struct SpriteSheetData {
     std::string name;
     std::vector<plat::SpritePtr> sprites;
+    // Frames named through atlases (templates); bound into `sprites` once their atlases are in.
+    std::vector<plat::AtlasSpriteRef> atlasSprites;
+    bool framesBound = false;
 };
 
 class SpriteSheetPlayer : public plat::Component {
@@ -54,6 +62,8 @@ class SpriteSheetPlayer : public plat::Component {
     void onUpdate() override;
 
   private:
+    // Binds a sequence's atlas frames when every atlas it names has arrived; true when bound.
+    bool bindFrames(SpriteSheetData& d);
     int indexOf(const std::string& name) const;
     void resetCurrentAnim(int index);
     void show(const plat::SpritePtr& frame);
@@ -67,7 +77,50 @@ class SpriteSwitcher : public plat::Component {
   public:
     plat::CompRef<plat::SpriteRenderer> render;
     std::vector<plat::SpritePtr> sprites;
+    // Template sprites named through atlases, bound late by the renderer.
+    std::vector<plat::AtlasSpriteRef> atlasSprites;
     int spriteIndex = 0;
     void setIndex(int idx);
+    void onCreated() override;
+};
+
+// Stretches a sprite from its object's origin to a target, for beams and chains.
+class SpriteLineTool : public plat::Component {
+  public:
+    plat::ObjRef tranRender;
+    plat::CompRef<plat::SpriteRenderer> render;
+    float offset = 0.01f;
+    plat::ObjRef target;
+    // The sprite's size in world units (its pixel size / 100); taken from the sprite when unset.
+    plat::Vec2 originSize{0, 0};
+
+    void stretch();
+    void onCreated() override;
+    void onUpdate() override { stretch(); }
+};
+
+// Plays states of the animator on its object.
+class AnimPlayer : public plat::Component {
+  public:
+    float animOriginSpeed = 1;
+    plat::Animator* animator();
+    // A negative speed plays at the speed the animator had when this was created.
+    void playAnim(const std::string& animName, float normalizedTime, float speed);
+    // Holds the pose of that moment.
+    void simulate(const std::string& animName, float normalizedTime);
+    void setTrigger(const std::string& name);
+    void onCreated() override;
+
+  private:
+    plat::CompRef<plat::Animator> _animator;
+    bool _fetched = false;
+};
+
+// Starts and stops the first particle system on its object or below, with its children.
+class PsPlayer : public plat::Component {
+  public:
+    plat::CompRef<plat::ParticleSystem> ps;
+    void play();
+    void stop();
     void onCreated() override;
 };

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Renders the SVG sources of the interface to PNG and synthesises the interface sounds.
+# Renders the SVG sources of the interface and the sprite frames to PNG and synthesises the
+# interface sounds.
 # Run from anywhere: tools/art/build_art.sh
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
@@ -9,6 +10,11 @@ rsvg-convert -w 1440 -h 720 "$here/load_bg.svg" -o "$out/fgui/load/load_bg.png"
 rsvg-convert -w 1024 -h 512 "$here/load_ui.svg" -o "$out/fgui/load/load_ui.png"
 rsvg-convert -w 128 -h 64 "$here/icon.svg" -o "$out/fgui/icon/icon_atlas0.png"
 rsvg-convert -w 128 -h 64 "$here/icon.svg" -o "$out/fgui/main/main_atlas0.png"
+# Sprite frames: each folder under atlas/ becomes one atlas at build time (atlas_packer).
+for svg in "$here"/atlas/*/*.svg; do
+  [ -e "$svg" ] || continue
+  rsvg-convert "$svg" -o "${svg%.svg}.png"
+done
 # Click: a short rising blip with a soft tail.
 sox -q -n -r 44100 -c 1 "$out/sound/btn.ogg" synth 0.09 sine 700-1400 fade q 0.005 0.09 0.06 gain -8
 # Battle and guide sounds that the configuration names, so the sound folder is complete.

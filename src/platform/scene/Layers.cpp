@@ -19,6 +19,7 @@ const std::array<std::string, 32>& names() {
         t[Tower] = "Tower";
         t[Wall] = "Wall";
         t[Shop] = "Shop";
+        t[Hero] = "Hero";
         return t;
     }();
     return table;

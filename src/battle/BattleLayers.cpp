@@ -1,0 +1,28 @@
+#include "battle/BattleLayers.h"
+
+#include "platform/physics/Physics2D.h"
+#include "platform/scene/Layers.h"
+#include "platform/sys/Log.h"
+
+const std::vector<BattleLayers::Pair>& BattleLayers::pairs() {
+    // "Ground" holds the static obstacles, "Body" the monsters' solid circles, "Hero" the hero's.
+    static const std::vector<Pair> table = {
+        {"Hero", "Hero"}, {"Hero", "Body"},   {"Hero", "Ground"}, {"Hero", "Tower"}, {"Hero", "Wall"},
+        {"Body", "Body"}, {"Body", "Ground"}, {"Body", "Tower"},  {"Body", "Wall"},
+    };
+    return table;
+}
+
+void BattleLayers::apply() {
+    plat::Physics2D& phy = plat::Physics2D::get();
+    for (int32_t l = 0; l < 32; ++l)
+        phy.setLayerCollisionMask(l, 0);
+    for (const Pair& p : pairs()) {
+        int32_t a = plat::Layers::nameToLayer(p.a), b = plat::Layers::nameToLayer(p.b);
+        if (a < 0 || b < 0) {
+            plat::Log::error("BattleLayers: unknown layer in [{}, {}]", p.a, p.b);
+            continue;
+        }
+        phy.setLayerCollision(a, b, true);
+    }
+}

@@ -1,0 +1,118 @@
+#include "BattleWorld.h"
+
+#include "battle/BattleComponents.h"
+#include "battle/BattleLayers.h"
+#include "core/AssetBundleManager.h"
+#include "core/CfgLoader.h"
+#include "core/ResLoader.h"
+#include "platform/assets/AssetService.h"
+#include "platform/assets/AssetStore.h"
+#include "platform/core/Engine.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/scene/World.h"
+#include "platform/sys/Log.h"
+
+namespace nwtest {
+
+namespace {
+constexpr const char* kMainScene = "Assets/Game/SceneMain.scene";
+
+std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at <= s.size()) {
+        size_t end = s.find(sep, at);
+        if (end == std::string::npos) end = s.size();
+        if (end > at) out.push_back(s.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+} // namespace
+
+std::filesystem::path BattleWorld::overlayRoot() {
+    return std::filesystem::path(NW_TEST_DATA) / "battle";
+}
+
+std::vector<std::filesystem::path> BattleWorld::assetRoots() {
+    std::vector<std::filesystem::path> roots{NW_ASSETS_DIR};
+    for (const std::string& r : split(NW_GENERATED_ASSET_ROOTS, '|'))
+        roots.emplace_back(r);
+    roots.push_back(overlayRoot());
+    return roots;
+}
+
+bool BattleWorld::start(const Options& options) {
+    // Loose files from every root; the resource loader reads them without bundles.
+    engine_.service<plat::AssetService>();
+    plat::AssetStore::use(std::make_shared<plat::AssetDatabase>(assetRoots()));
+    AssetBundleManager::setSimulation(true);
+    // Atlases by tag, as the splash scene installs them.
+    engine_.service<plat::SpriteAtlases>().registry.setRequestHandler([](const std::string& tag) {
+        std::string key = "Assets/Game/res/spriteatlas/" + tag + ".spriteatlas";
+        ResLoader::loadRes<plat::SpriteAtlas>(key, [tag](std::shared_ptr<plat::SpriteAtlas> atlas) {
+            if (plat::Engine* e = plat::Engine::current())
+                e->service<plat::SpriteAtlases>().registry.resolve(tag, std::move(atlas));
+        });
+    });
+
+    CfgLoader::reset();
+    bool cfgDone = false;
+    if (options.shippedConfig) {
+        configLoaded_ = CfgLoader::initFromFile(
+            (std::filesystem::path(NW_ASSETS_DIR) / "Game/cfg/allCfgDb.json").string());
+        cfgDone = true;
+    } else {
+        CfgLoader::init([this, &cfgDone](bool ok) {
+            configLoaded_ = ok;
+            cfgDone = true;
+        });
+    }
+    registerBattleComponents();
+    ResLoader::loadSceneAsync(kMainScene, [this] { sceneLoaded_ = true; });
+    stepUntil([&] { return cfgDone && sceneLoaded_; }, 120);
+
+    BattleLayers::apply();
+    plat::Physics2D::get().setGravity({0, 0});
+    if (!configLoaded_) plat::Log::error("BattleWorld: the configuration did not load");
+    if (!sceneLoaded_) plat::Log::error("BattleWorld: the scene {} did not load", kMainScene);
+    return configLoaded_ && sceneLoaded_;
+}
+
+void BattleWorld::step(int frames) {
+    for (int i = 0; i < frames; ++i)
+        engine_.frame(kDt);
+}
+
+plat::Camera& BattleWorld::camera() {
+    if (plat::Camera* c = plat::Camera::main()) return *c;
+    plat::SceneObject* o = engine_.world().createObject("MainCamera");
+    o->transform().setPosition({0, 0, -10});
+    auto* c = o->addComponent<plat::Camera>();
+    c->orthographicSize = 5;
+    return *c;
+}
+
+plat::Color32 BattleWorld::pixel(int x, int y) {
+    engine_.service<plat::Renderer>();
+    step();
+    return engine_.service<plat::Renderer>().video().readScreen()->pixel(x, y);
+}
+
+plat::Vec2 BattleWorld::screenPixelOf(plat::Vec2 world) {
+    plat::Vec3 s = camera().worldToScreenPoint({world.x, world.y, 0});
+    auto size = engine_.service<plat::Renderer>().video().size();
+    return {s.x, static_cast<float>(size.y) - s.y};
+}
+
+bool BattleWorld::savePng(const std::string& path) {
+    engine_.service<plat::Renderer>();
+    step();
+    auto shot = engine_.service<plat::Renderer>().video().readScreen();
+    return shot && shot->savePng(path);
+}
+
+} // namespace nwtest
