@@ -2,6 +2,7 @@
 
 #include "core/ResLoader.h"
 #include "core/Timer.h"
+#include "platform/assets/AssetDecoders.h"
 #include "platform/core/Engine.h"
 #include "platform/effects/ParticleSystem.h"
 #include "platform/scene/SceneObject.h"
@@ -27,14 +28,19 @@ GEffect::~GEffect() {
 void GEffect::load(const std::string& url, OnLoad onLoad) {
     if (url.empty()) return;
     std::weak_ptr<Token> weak = token_;
-    ResLoader::loadRes<plat::Template>(url, [weak, onLoad, url](std::shared_ptr<plat::Template> tpl) {
+    ResLoader::loadResHandle(url, std::string(), [weak, onLoad, url](const plat::AssetHandle& h) {
         auto t = weak.lock();
         if (!t) return;
         GEffect& self = *t->self;
         if (self.isDisposed || self.loaded_) return;
+        // A decoded template, or one parsed from the asset's text.
+        std::shared_ptr<const plat::Template> tpl = h.get<plat::Template>();
+        std::string why;
+        if (!tpl)
+            if (auto text = h.get<plat::TextAsset>()) tpl = plat::Template::parse(text->text(), url, &why);
         plat::SceneObject* container = self.gameObject.get();
         if (!tpl || !container) {
-            plat::Log::warn("GEffect: cannot load " + url);
+            plat::Log::warn("GEffect: cannot load " + url + (why.empty() ? "" : ": " + why));
             return;
         }
         plat::InstantiateOptions opt;

@@ -4,7 +4,6 @@
 #include "battle/Curve.h"
 #include "battle/GEffect.h"
 #include "core/ResLoader.h"
-#include "platform/assets/AssetDecoders.h"
 #include "platform/assets/AssetService.h"
 #include "platform/effects/Effects.h"
 #include "platform/effects/ParticleSystem.h"
@@ -35,10 +34,7 @@ class Effects : public nwtest::EngineFixture {
         });
         ResLoader::reset();
     }
-    ~Effects() override {
-        ResLoader::reset();
-        plat::AssetDecoders::clear(plat::AssetKind::Template);
-    }
+    ~Effects() override { ResLoader::reset(); }
 
     // An object with a Curve over children at the given local positions.
     Curve* curveWith(std::initializer_list<Vec3> pts) {
