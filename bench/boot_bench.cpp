@@ -51,7 +51,9 @@ struct TempDir {
     }
 };
 
-double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+double secondsSince(Clock::time_point t0) {
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
 
 // Waits up to `seconds` for the child to exit; kills it when it does not.
 void reap(pid_t pid, double seconds) {
@@ -71,8 +73,8 @@ void reap(pid_t pid, double seconds) {
 bool parseMainScene(const std::string& line, BootResult& r) {
     size_t at = line.find(kMainSceneLine);
     if (at == std::string::npos) return false;
-    return std::sscanf(line.c_str() + at + std::char_traits<char>::length(kMainSceneLine), "%lf s (frame %ld)",
-                       &r.engineSeconds, &r.frame) == 2;
+    return std::sscanf(line.c_str() + at + std::char_traits<char>::length(kMainSceneLine),
+                       "%lf s (frame %ld)", &r.engineSeconds, &r.frame) == 2;
 }
 
 // Boots the game with `flags` on a fresh data folder, reading its log from a pipe until the main
@@ -149,11 +151,13 @@ BootResult boot(const std::vector<std::string>& flags) {
     return r;
 }
 
-const std::vector<std::string> kBootFlags = {"--seed", "7", "--no-audio", "--window", "1024x576", "--seconds", "60"};
+const std::vector<std::string> kBootFlags = {"--seed",   "7",         "--no-audio", "--window",
+                                             "1024x576", "--seconds", "60"};
 
 void BM_BootWindowAgainstHeadless(benchmark::State& state) {
     if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("no display ($DISPLAY is unset): run under xvfb-run -a -s \"-screen 0 2560x1440x24\"");
+        state.SkipWithError(
+            "no display ($DISPLAY is unset): run under xvfb-run -a -s \"-screen 0 2560x1440x24\"");
         return;
     }
     std::vector<std::string> headless = kBootFlags;

@@ -15,7 +15,9 @@ namespace {
 
 constexpr int kBodies = 5000;
 
-Vec2 start(int i) { return {static_cast<float>(i % 100) * 0.9f, static_cast<float>(i / 100) * 0.9f}; }
+Vec2 start(int i) {
+    return {static_cast<float>(i % 100) * 0.9f, static_cast<float>(i / 100) * 0.9f};
+}
 
 double rawFrameSeconds(int frames) {
     b2World world(b2Vec2(0, 0));
@@ -77,7 +79,8 @@ double facadeFrameSeconds(int frames) {
     auto t0 = std::chrono::steady_clock::now();
     for (int f = 0; f < frames; ++f) {
         float dx = (f % 2 ? 0.3f : -0.3f);
-        for (int i = 0; i < kBodies; ++i) objs[i]->transform().translate({(i % 2) ? dx : -dx, 0, 0});
+        for (int i = 0; i < kBodies; ++i)
+            objs[i]->transform().translate({(i % 2) ? dx : -dx, 0, 0});
         Physics2D::get().simulate(1.0f / 60.0f);
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / frames;

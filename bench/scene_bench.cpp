@@ -26,10 +26,11 @@ void BM_UpdateTenThousandObjectsTwoComponents(benchmark::State& state) {
         o->addComponent<Drift>();
     }
     engine.frame(1.0 / 60.0);
-    for (auto _ : state) engine.frame(1.0 / 60.0);
-    state.counters["ns_per_component_update"] =
-        benchmark::Counter(20000.0 * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+    for (auto _ : state)
+        engine.frame(1.0 / 60.0);
+    state.counters["ns_per_component_update"] = benchmark::Counter(
+        20000.0 * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 BENCHMARK(BM_UpdateTenThousandObjectsTwoComponents)->Unit(benchmark::kMicrosecond);
 

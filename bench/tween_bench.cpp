@@ -18,9 +18,9 @@ namespace {
 constexpr int kTweens = 10000;
 
 void perTween(benchmark::State& state) {
-    state.counters["ns_per_tween"] =
-        benchmark::Counter(static_cast<double>(kTweens) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+    state.counters["ns_per_tween"] = benchmark::Counter(
+        static_cast<double>(kTweens) * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 
 void BM_TweenUpdate_TenThousandFloats(benchmark::State& state) {
@@ -28,7 +28,8 @@ void BM_TweenUpdate_TenThousandFloats(benchmark::State& state) {
     std::vector<float> values(kTweens, 0.0f);
     for (int i = 0; i < kTweens; ++i) {
         float* v = &values[static_cast<size_t>(i)];
-        mgr.to<float>([v] { return *v; }, [v](const float& x) { *v = x; }, 1.0f, 0.5f + 0.0001f * static_cast<float>(i))
+        mgr.to<float>([v] { return *v; }, [v](const float& x) { *v = x; }, 1.0f,
+                      0.5f + 0.0001f * static_cast<float>(i))
             ->setLoops(-1, tw::LoopType::Yoyo)
             .setEase(tw::Ease::InOutSine);
     }
@@ -50,7 +51,8 @@ void BM_TweenUpdate_TenThousandTransformMoves(benchmark::State& state) {
         tw::localMove(o->transform(), {1, 2, 0}, 0.5f)->setLoops(-1, tw::LoopType::Yoyo);
     }
     mgr.update(1.0f / 60, 1.0f / 60);
-    for (auto _ : state) mgr.update(1.0f / 60, 1.0f / 60);
+    for (auto _ : state)
+        mgr.update(1.0f / 60, 1.0f / 60);
     perTween(state);
     tw::TweenManager::setMain(nullptr);
 }

@@ -93,7 +93,8 @@ BENCHMARK(BM_UiFlatReference)->Unit(benchmark::kMicrosecond);
 void BM_UiUpdate(benchmark::State& state) {
     std::vector<Node*> all;
     auto root = makeScreen(all);
-    for (auto _ : state) root->update(0.016f);
+    for (auto _ : state)
+        root->update(0.016f);
     root->dispose();
 }
 BENCHMARK(BM_UiUpdate)->Unit(benchmark::kMicrosecond);

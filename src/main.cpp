@@ -5,8 +5,8 @@
 
 #include "app/game.h"
 #include "core/ContentCheck.h"
-#include "platform/assets/AssetService.h"
 #include "platform/app/App.h"
+#include "platform/assets/AssetService.h"
 #include "platform/core/EngineConfig.h"
 #include "platform/ui/Preview.h"
 #include "ui/RegisterFui.h"

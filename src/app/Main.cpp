@@ -36,7 +36,9 @@ bool landscape() {
 }
 } // namespace
 
-std::string Main::engineVersion() { return "nightwave-engine 1.0 bnd1"; }
+std::string Main::engineVersion() {
+    return "nightwave-engine 1.0 bnd1";
+}
 
 void Main::reset() {
     Inst = nullptr;
@@ -75,7 +77,9 @@ void Main::onStart() {
     bundles->Initialize(plat::kManifestResourceName, [this] { checkOrientation(); });
 }
 
-void Main::onUpdate() { KVEventDispatcher::Update(); }
+void Main::onUpdate() {
+    KVEventDispatcher::Update();
+}
 
 void Main::onDestroyed() {
     if (Inst == this) Inst = nullptr;
@@ -111,8 +115,10 @@ void Main::loadFont() {
 
 void Main::enterScene() {
     const plat::OptString* code = mgrSdk::baseChannelInfo ? &mgrSdk::baseChannelInfo->gameLanguage : nullptr;
-    if (code && *code) mgrLanguage::setLanguage(**code);
-    else mgrLanguage::setLanguage(nullptr);
+    if (code && *code)
+        mgrLanguage::setLanguage(**code);
+    else
+        mgrLanguage::setLanguage(nullptr);
     ResLoader::loadFuiPackageAsync(mgrLanguage::packagePath(),
                                    [](bool) { Director::runScene<SceneSplash, PanelLoadingFirst>(); });
 }

@@ -26,7 +26,9 @@
 using plat::Log;
 
 namespace {
-plat::SceneObject* root() { return Main::Inst ? &Main::Inst->object() : nullptr; }
+plat::SceneObject* root() {
+    return Main::Inst ? &Main::Inst->object() : nullptr;
+}
 
 // Polls a condition on the timer service until it holds, then reports.
 void pollUntil(float interval, std::function<bool()> cond, SuccessCallback cb) {
@@ -61,10 +63,13 @@ std::shared_ptr<TaskManager> SceneSplash::getTaskManager() {
 
 void SceneSplash::initNative(SuccessCallback cb) {
     KVWebRequest::Init();
-    pollUntil(0.001f, [] { return KVSDK::KVSdkMiddleware::isAllowStartGame; }, std::move(cb));
+    pollUntil(
+        0.001f, [] { return KVSDK::KVSdkMiddleware::isAllowStartGame; }, std::move(cb));
 }
 
-void SceneSplash::initFileRecord(SuccessCallback cb) { FileRecord::init(std::move(cb)); }
+void SceneSplash::initFileRecord(SuccessCallback cb) {
+    FileRecord::init(std::move(cb));
+}
 
 void SceneSplash::initOstrelVersion(SuccessCallback cb) {
     std::string version = Main::engineVersion();
@@ -89,7 +94,8 @@ void SceneSplash::initGameCfg(SuccessCallback cb) {
 void SceneSplash::initBaseModule(SuccessCallback cb) {
     if (plat::SceneObject* r = root()) StartupPlan::run(StartupPlan::baseModules(), *r);
     mgrSdk::setVersion();
-    pollUntil(0.05f, [] { return mgrSdk::isChnResult; }, std::move(cb));
+    pollUntil(
+        0.05f, [] { return mgrSdk::isChnResult; }, std::move(cb));
 }
 
 void SceneSplash::initManager(SuccessCallback cb) {

@@ -13,7 +13,7 @@ const std::function<void(plat::SceneObject&)> kNotBuilt;
 
 const std::vector<StartupEntry>& StartupPlan::baseModules() {
     static const std::vector<StartupEntry> list = {
-        {"mSwitch", kNotBuilt}, {"mItem", kNotBuilt}, {"mAutoIncreaseItem", kNotBuilt},
+        {"mSwitch", kNotBuilt}, {"mItem", kNotBuilt},  {"mAutoIncreaseItem", kNotBuilt},
         {"mGoal", kNotBuilt},   {"mQuest", kNotBuilt}, {"mgrAdv", kNotBuilt},
     };
     return list;
@@ -21,11 +21,20 @@ const std::vector<StartupEntry>& StartupPlan::baseModules() {
 
 const std::vector<StartupEntry>& StartupPlan::managers() {
     static const std::vector<StartupEntry> list = {
-        {"mgrSound", kNotBuilt},         {"mgrDebug", kNotBuilt},   {"mgrVideoRecorder", kNotBuilt},
-        {"mgrGuide", kNotBuilt},         {"mgrLanguage", add<mgrLanguage>()},
-        {"mgrDailyQuest", kNotBuilt},    {"mgrChannel", kNotBuilt}, {"mgrSkill", kNotBuilt},
-        {"mgrRole", kNotBuilt},          {"mgrSignin", kNotBuilt},  {"mgrOnlineRewards", kNotBuilt},
-        {"mgrMap", kNotBuilt},           {"mgrCinema", kNotBuilt},  {"mgrWeapon", kNotBuilt},
+        {"mgrSound", kNotBuilt},
+        {"mgrDebug", kNotBuilt},
+        {"mgrVideoRecorder", kNotBuilt},
+        {"mgrGuide", kNotBuilt},
+        {"mgrLanguage", add<mgrLanguage>()},
+        {"mgrDailyQuest", kNotBuilt},
+        {"mgrChannel", kNotBuilt},
+        {"mgrSkill", kNotBuilt},
+        {"mgrRole", kNotBuilt},
+        {"mgrSignin", kNotBuilt},
+        {"mgrOnlineRewards", kNotBuilt},
+        {"mgrMap", kNotBuilt},
+        {"mgrCinema", kNotBuilt},
+        {"mgrWeapon", kNotBuilt},
         {"mgrStore", kNotBuilt},
     };
     return list;
@@ -33,8 +42,10 @@ const std::vector<StartupEntry>& StartupPlan::managers() {
 
 const std::vector<StartupEntry>& StartupPlan::calls() {
     static const std::vector<StartupEntry> list = {
-        {"GameManager.initSetting", kNotBuilt}, {"ViewTipItem.init", kNotBuilt},
-        {"CustomDamageNum.init", kNotBuilt},    {"Panel_zhuejiemian", kNotBuilt},
+        {"GameManager.initSetting", kNotBuilt},
+        {"ViewTipItem.init", kNotBuilt},
+        {"CustomDamageNum.init", kNotBuilt},
+        {"Panel_zhuejiemian", kNotBuilt},
     };
     return list;
 }

@@ -315,4 +315,6 @@ void MoveAStar::onUpdate(float dt) {
     b->setVelocity(direction * s);
 }
 
-void registerMoverComponents() { plat::ComponentRegistry::add<AiPathForMon>("AiPathForMon"); }
+void registerMoverComponents() {
+    plat::ComponentRegistry::add<AiPathForMon>("AiPathForMon");
+}

@@ -27,5 +27,4 @@ Texture toUiTexture(const plat::AssetHandle& asset) {
     return nullptr;
 }
 
-
 } // namespace resui

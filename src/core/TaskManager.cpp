@@ -15,9 +15,13 @@ using plat::Fmt;
 using plat::Log;
 
 namespace {
-float now() { return plat::Engine::get().time().time(); }
+float now() {
+    return plat::Engine::get().time().time();
+}
 // Seconds rounded to two decimals, printed as the game prints a float.
-std::string secs(float s) { return Fmt::toString(std::nearbyint(s * 100.0f) / 100.0f); }
+std::string secs(float s) {
+    return Fmt::toString(std::nearbyint(s * 100.0f) / 100.0f);
+}
 } // namespace
 
 std::shared_ptr<TaskManager> TaskManager::create(const std::string& name, bool bLog) {
@@ -27,10 +31,18 @@ std::shared_ptr<TaskManager> TaskManager::create(const std::string& name, bool b
     return t;
 }
 
-void TaskManager::addPrefab(const std::string& url) { addRes<plat::Template>(url); }
-void TaskManager::addSprite(const std::string& url) { addRes<plat::Sprite>(url); }
-void TaskManager::addText(const std::string& url) { addRes<plat::TextAsset>(url); }
-void TaskManager::addMaterail(const std::string& url) { addRes<plat::Material>(url); }
+void TaskManager::addPrefab(const std::string& url) {
+    addRes<plat::Template>(url);
+}
+void TaskManager::addSprite(const std::string& url) {
+    addRes<plat::Sprite>(url);
+}
+void TaskManager::addText(const std::string& url) {
+    addRes<plat::TextAsset>(url);
+}
+void TaskManager::addMaterail(const std::string& url) {
+    addRes<plat::Material>(url);
+}
 
 void TaskManager::queueRes(const std::string& url, std::function<void(std::function<void()>)> start) {
     if (bLog) Log::info(Fmt::format("TaskManager{0} add:{1}", taskName, url));
@@ -41,13 +53,15 @@ void TaskManager::queueRes(const std::string& url, std::function<void(std::funct
 
 int TaskManager::totalCallWeight() const {
     int w = 0;
-    for (auto& c : calls) w += c.weight;
+    for (auto& c : calls)
+        w += c.weight;
     return w;
 }
 
 float TaskManager::weightBefore(int i) const {
     int w = 0;
-    for (int k = 0; k < i && k < static_cast<int>(calls.size()); ++k) w += calls[k].weight;
+    for (int k = 0; k < i && k < static_cast<int>(calls.size()); ++k)
+        w += calls[k].weight;
     return static_cast<float>(w);
 }
 
@@ -88,19 +102,22 @@ void TaskManager::loadAll() {
     auto self = shared_from_this();
     // Copy: a start action may finish synchronously (a cached asset) and dispose the task.
     auto starts = urls;
-    for (auto& start : starts) start([self] { self->onResLoaded(); });
+    for (auto& start : starts)
+        start([self] { self->onResLoaded(); });
 }
 
 void TaskManager::onResLoaded() {
     if (destroyed) return;
     --leftLoadItemCount;
-    onProgress(static_cast<float>(resTotal - leftLoadItemCount) / static_cast<float>(totalCallWeight() + resTotal));
+    onProgress(static_cast<float>(resTotal - leftLoadItemCount) /
+               static_cast<float>(totalCallWeight() + resTotal));
     if (leftLoadItemCount <= 0) onResLoadComplete(true);
 }
 
 void TaskManager::onResLoadComplete(bool suc) {
     if (bLog)
-        Log::info(Fmt::format("TaskManager{0} 资源加载结束:{1}，耗时：{2}", taskName, suc, secs(now() - resStartTime)));
+        Log::info(Fmt::format("TaskManager{0} 资源加载结束:{1}，耗时：{2}", taskName, suc,
+                              secs(now() - resStartTime)));
     if (!suc) {
         onComplete(false);
         return;

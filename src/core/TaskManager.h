@@ -22,8 +22,10 @@ class TaskManager : public std::enable_shared_from_this<TaskManager> {
     static std::shared_ptr<TaskManager> create(const std::string& name = {}, bool bLog = false);
 
     template <class T> void addRes(const std::string& url) {
-        if (url.empty() || isLoading || ResLoader::isCached<T>(url, ResLoader::getAssetNameByKey(url))) return;
-        queueRes(url, [url](std::function<void()> done) { ResLoader::preLoadAssets<T>(url, std::move(done)); });
+        if (url.empty() || isLoading || ResLoader::isCached<T>(url, ResLoader::getAssetNameByKey(url)))
+            return;
+        queueRes(url,
+                 [url](std::function<void()> done) { ResLoader::preLoadAssets<T>(url, std::move(done)); });
     }
     void addPrefab(const std::string& url);
     void addSprite(const std::string& url);

@@ -6,19 +6,31 @@
 namespace db_d {
 
 static constexpr FieldDesc k_adv_banner_int_db_fields[] = {
-    {"advName", FieldKind::Text, [](void* r) -> void* { return &static_cast<adv_banner_int_db*>(r)->advName; }},
-    {"rewardItemId", FieldKind::Int, [](void* r) -> void* { return &static_cast<adv_banner_int_db*>(r)->rewardItemId; }},
-    {"rewardAmount", FieldKind::Int, [](void* r) -> void* { return &static_cast<adv_banner_int_db*>(r)->rewardAmount; }},
+    {"advName", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<adv_banner_int_db*>(r)->advName; }},
+    {"rewardItemId", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<adv_banner_int_db*>(r)->rewardItemId; }},
+    {"rewardAmount", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<adv_banner_int_db*>(r)->rewardAmount; }},
     {"advId", FieldKind::Text, [](void* r) -> void* { return &static_cast<adv_banner_int_db*>(r)->advId; }},
-    {"advType", FieldKind::Text, [](void* r) -> void* { return &static_cast<adv_banner_int_db*>(r)->advType; }},
-    {"defaultRate", FieldKind::Int, [](void* r) -> void* { return &static_cast<adv_banner_int_db*>(r)->defaultRate; }},
-    {"tesselKey", FieldKind::Text, [](void* r) -> void* { return &static_cast<adv_banner_int_db*>(r)->tesselKey; }},
-    {"tesselIndex", FieldKind::Int, [](void* r) -> void* { return &static_cast<adv_banner_int_db*>(r)->tesselIndex; }},
-    {"tesselCdKey", FieldKind::Text, [](void* r) -> void* { return &static_cast<adv_banner_int_db*>(r)->tesselCdKey; }},
-    {"tesselCdIndex", FieldKind::Int, [](void* r) -> void* { return &static_cast<adv_banner_int_db*>(r)->tesselCdIndex; }},
-    {"tesselCountKey", FieldKind::Text, [](void* r) -> void* { return &static_cast<adv_banner_int_db*>(r)->tesselCountKey; }},
-    {"tesselCountIndex", FieldKind::Int, [](void* r) -> void* { return &static_cast<adv_banner_int_db*>(r)->tesselCountIndex; }},
-    {"pauseSound", FieldKind::Bool, [](void* r) -> void* { return &static_cast<adv_banner_int_db*>(r)->pauseSound; }},
+    {"advType", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<adv_banner_int_db*>(r)->advType; }},
+    {"defaultRate", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<adv_banner_int_db*>(r)->defaultRate; }},
+    {"tesselKey", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<adv_banner_int_db*>(r)->tesselKey; }},
+    {"tesselIndex", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<adv_banner_int_db*>(r)->tesselIndex; }},
+    {"tesselCdKey", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<adv_banner_int_db*>(r)->tesselCdKey; }},
+    {"tesselCdIndex", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<adv_banner_int_db*>(r)->tesselCdIndex; }},
+    {"tesselCountKey", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<adv_banner_int_db*>(r)->tesselCountKey; }},
+    {"tesselCountIndex", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<adv_banner_int_db*>(r)->tesselCountIndex; }},
+    {"pauseSound", FieldKind::Bool,
+     [](void* r) -> void* { return &static_cast<adv_banner_int_db*>(r)->pauseSound; }},
     {"tag", FieldKind::Text, [](void* r) -> void* { return &static_cast<adv_banner_int_db*>(r)->tag; }},
     {"desc", FieldKind::Text, [](void* r) -> void* { return &static_cast<adv_banner_int_db*>(r)->desc; }},
 };
@@ -35,9 +47,12 @@ static constexpr FieldDesc k_adv_db_fields[] = {
     {"tesselKey", FieldKind::Text, [](void* r) -> void* { return &static_cast<adv_db*>(r)->tesselKey; }},
     {"tesselIndex", FieldKind::Int, [](void* r) -> void* { return &static_cast<adv_db*>(r)->tesselIndex; }},
     {"tesselCdKey", FieldKind::Text, [](void* r) -> void* { return &static_cast<adv_db*>(r)->tesselCdKey; }},
-    {"tesselCdIndex", FieldKind::Int, [](void* r) -> void* { return &static_cast<adv_db*>(r)->tesselCdIndex; }},
-    {"tesselCountKey", FieldKind::Text, [](void* r) -> void* { return &static_cast<adv_db*>(r)->tesselCountKey; }},
-    {"tesselCountIndex", FieldKind::Int, [](void* r) -> void* { return &static_cast<adv_db*>(r)->tesselCountIndex; }},
+    {"tesselCdIndex", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<adv_db*>(r)->tesselCdIndex; }},
+    {"tesselCountKey", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<adv_db*>(r)->tesselCountKey; }},
+    {"tesselCountIndex", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<adv_db*>(r)->tesselCountIndex; }},
     {"pauseSound", FieldKind::Bool, [](void* r) -> void* { return &static_cast<adv_db*>(r)->pauseSound; }},
     {"tag", FieldKind::Text, [](void* r) -> void* { return &static_cast<adv_db*>(r)->tag; }},
     {"desc", FieldKind::Text, [](void* r) -> void* { return &static_cast<adv_db*>(r)->desc; }},
@@ -50,13 +65,18 @@ template <> const RowType& rowType<adv_db>() {
 }
 
 static constexpr FieldDesc k_ad_banner_int_ui_db_fields[] = {
-    {"viewName", FieldKind::Text, [](void* r) -> void* { return &static_cast<ad_banner_int_ui_db*>(r)->viewName; }},
+    {"viewName", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<ad_banner_int_ui_db*>(r)->viewName; }},
     {"index", FieldKind::Int, [](void* r) -> void* { return &static_cast<ad_banner_int_ui_db*>(r)->index; }},
     {"desc", FieldKind::Text, [](void* r) -> void* { return &static_cast<ad_banner_int_ui_db*>(r)->desc; }},
-    {"bannerEventId", FieldKind::Text, [](void* r) -> void* { return &static_cast<ad_banner_int_ui_db*>(r)->bannerEventId; }},
-    {"bBannerOpened", FieldKind::Bool, [](void* r) -> void* { return &static_cast<ad_banner_int_ui_db*>(r)->bBannerOpened; }},
-    {"intEventId", FieldKind::Text, [](void* r) -> void* { return &static_cast<ad_banner_int_ui_db*>(r)->intEventId; }},
-    {"bInterOpened", FieldKind::Bool, [](void* r) -> void* { return &static_cast<ad_banner_int_ui_db*>(r)->bInterOpened; }},
+    {"bannerEventId", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<ad_banner_int_ui_db*>(r)->bannerEventId; }},
+    {"bBannerOpened", FieldKind::Bool,
+     [](void* r) -> void* { return &static_cast<ad_banner_int_ui_db*>(r)->bBannerOpened; }},
+    {"intEventId", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<ad_banner_int_ui_db*>(r)->intEventId; }},
+    {"bInterOpened", FieldKind::Bool,
+     [](void* r) -> void* { return &static_cast<ad_banner_int_ui_db*>(r)->bInterOpened; }},
 };
 template <> const RowType& rowType<ad_banner_int_ui_db>() {
     static const RowType t{"ad_banner_int_ui_db", k_ad_banner_int_ui_db_fields};
@@ -65,11 +85,16 @@ template <> const RowType& rowType<ad_banner_int_ui_db>() {
 
 static constexpr FieldDesc k_auto_increase_db_fields[] = {
     {"itemId", FieldKind::Text, [](void* r) -> void* { return &static_cast<auto_increase_db*>(r)->itemId; }},
-    {"maxCheckItemId", FieldKind::Text, [](void* r) -> void* { return &static_cast<auto_increase_db*>(r)->maxCheckItemId; }},
-    {"maxAmount", FieldKind::Int, [](void* r) -> void* { return &static_cast<auto_increase_db*>(r)->maxAmount; }},
-    {"increaseCount", FieldKind::Int, [](void* r) -> void* { return &static_cast<auto_increase_db*>(r)->increaseCount; }},
-    {"increaseDelta", FieldKind::Int, [](void* r) -> void* { return &static_cast<auto_increase_db*>(r)->increaseDelta; }},
-    {"dayUpdate", FieldKind::Bool, [](void* r) -> void* { return &static_cast<auto_increase_db*>(r)->dayUpdate; }},
+    {"maxCheckItemId", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<auto_increase_db*>(r)->maxCheckItemId; }},
+    {"maxAmount", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<auto_increase_db*>(r)->maxAmount; }},
+    {"increaseCount", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<auto_increase_db*>(r)->increaseCount; }},
+    {"increaseDelta", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<auto_increase_db*>(r)->increaseDelta; }},
+    {"dayUpdate", FieldKind::Bool,
+     [](void* r) -> void* { return &static_cast<auto_increase_db*>(r)->dayUpdate; }},
 };
 template <> const RowType& rowType<auto_increase_db>() {
     static const RowType t{"auto_increase_db", k_auto_increase_db_fields};
@@ -81,18 +106,25 @@ static constexpr FieldDesc k_building_up_db_fields[] = {
     {"idx", FieldKind::Int, [](void* r) -> void* { return &static_cast<building_up_db*>(r)->idx; }},
     {"hp", FieldKind::Int, [](void* r) -> void* { return &static_cast<building_up_db*>(r)->hp; }},
     {"costExp", FieldKind::Int, [](void* r) -> void* { return &static_cast<building_up_db*>(r)->costExp; }},
-    {"costItem1", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<building_up_db*>(r)->costItem1; }},
-    {"costItem2", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<building_up_db*>(r)->costItem2; }},
+    {"costItem1", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<building_up_db*>(r)->costItem1; }},
+    {"costItem2", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<building_up_db*>(r)->costItem2; }},
     {"skillId", FieldKind::Text, [](void* r) -> void* { return &static_cast<building_up_db*>(r)->skillId; }},
     {"radius", FieldKind::Float, [](void* r) -> void* { return &static_cast<building_up_db*>(r)->radius; }},
     {"param", FieldKind::Float, [](void* r) -> void* { return &static_cast<building_up_db*>(r)->param; }},
-    {"shopPrice", FieldKind::Float, [](void* r) -> void* { return &static_cast<building_up_db*>(r)->shopPrice; }},
-    {"shopSkillCount", FieldKind::Int, [](void* r) -> void* { return &static_cast<building_up_db*>(r)->shopSkillCount; }},
+    {"shopPrice", FieldKind::Float,
+     [](void* r) -> void* { return &static_cast<building_up_db*>(r)->shopPrice; }},
+    {"shopSkillCount", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<building_up_db*>(r)->shopSkillCount; }},
     {"shopExp", FieldKind::Float, [](void* r) -> void* { return &static_cast<building_up_db*>(r)->shopExp; }},
     {"fixCost", FieldKind::Int, [](void* r) -> void* { return &static_cast<building_up_db*>(r)->fixCost; }},
-    {"normalAnim", FieldKind::Text, [](void* r) -> void* { return &static_cast<building_up_db*>(r)->normalAnim; }},
-    {"damagedAnim", FieldKind::Text, [](void* r) -> void* { return &static_cast<building_up_db*>(r)->damagedAnim; }},
-    {"deadAnim", FieldKind::Text, [](void* r) -> void* { return &static_cast<building_up_db*>(r)->deadAnim; }},
+    {"normalAnim", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<building_up_db*>(r)->normalAnim; }},
+    {"damagedAnim", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<building_up_db*>(r)->damagedAnim; }},
+    {"deadAnim", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<building_up_db*>(r)->deadAnim; }},
 };
 template <> const RowType& rowType<building_up_db>() {
     static const RowType t{"building_up_db", k_building_up_db_fields};
@@ -110,19 +142,30 @@ static constexpr FieldDesc k_bullet_db_fields[] = {
     {"atk", FieldKind::Float, [](void* r) -> void* { return &static_cast<bullet_db*>(r)->atk; }},
     {"bTrack", FieldKind::Bool, [](void* r) -> void* { return &static_cast<bullet_db*>(r)->bTrack; }},
     {"bThrough", FieldKind::Bool, [](void* r) -> void* { return &static_cast<bullet_db*>(r)->bThrough; }},
-    {"bStayOnRole", FieldKind::Bool, [](void* r) -> void* { return &static_cast<bullet_db*>(r)->bStayOnRole; }},
+    {"bStayOnRole", FieldKind::Bool,
+     [](void* r) -> void* { return &static_cast<bullet_db*>(r)->bStayOnRole; }},
     {"bKeepDir", FieldKind::Bool, [](void* r) -> void* { return &static_cast<bullet_db*>(r)->bKeepDir; }},
-    {"repelForce", FieldKind::Float, [](void* r) -> void* { return &static_cast<bullet_db*>(r)->repelForce; }},
-    {"rndBornRadius", FieldKind::Float, [](void* r) -> void* { return &static_cast<bullet_db*>(r)->rndBornRadius; }},
+    {"repelForce", FieldKind::Float,
+     [](void* r) -> void* { return &static_cast<bullet_db*>(r)->repelForce; }},
+    {"rndBornRadius", FieldKind::Float,
+     [](void* r) -> void* { return &static_cast<bullet_db*>(r)->rndBornRadius; }},
     {"param1", FieldKind::Float, [](void* r) -> void* { return &static_cast<bullet_db*>(r)->param1; }},
-    {"linkBulletId", FieldKind::Text, [](void* r) -> void* { return &static_cast<bullet_db*>(r)->linkBulletId; }},
-    {"boomBulletId", FieldKind::Text, [](void* r) -> void* { return &static_cast<bullet_db*>(r)->boomBulletId; }},
-    {"fenLieBulletId", FieldKind::Text, [](void* r) -> void* { return &static_cast<bullet_db*>(r)->fenLieBulletId; }},
-    {"nextBulletId", FieldKind::Text, [](void* r) -> void* { return &static_cast<bullet_db*>(r)->nextBulletId; }},
-    {"nextBulletTime", FieldKind::Float, [](void* r) -> void* { return &static_cast<bullet_db*>(r)->nextBulletTime; }},
-    {"atkDeltaTime", FieldKind::Float, [](void* r) -> void* { return &static_cast<bullet_db*>(r)->atkDeltaTime; }},
-    {"bIgnoreTime", FieldKind::Bool, [](void* r) -> void* { return &static_cast<bullet_db*>(r)->bIgnoreTime; }},
-    {"sortingOrder", FieldKind::Int, [](void* r) -> void* { return &static_cast<bullet_db*>(r)->sortingOrder; }},
+    {"linkBulletId", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<bullet_db*>(r)->linkBulletId; }},
+    {"boomBulletId", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<bullet_db*>(r)->boomBulletId; }},
+    {"fenLieBulletId", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<bullet_db*>(r)->fenLieBulletId; }},
+    {"nextBulletId", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<bullet_db*>(r)->nextBulletId; }},
+    {"nextBulletTime", FieldKind::Float,
+     [](void* r) -> void* { return &static_cast<bullet_db*>(r)->nextBulletTime; }},
+    {"atkDeltaTime", FieldKind::Float,
+     [](void* r) -> void* { return &static_cast<bullet_db*>(r)->atkDeltaTime; }},
+    {"bIgnoreTime", FieldKind::Bool,
+     [](void* r) -> void* { return &static_cast<bullet_db*>(r)->bIgnoreTime; }},
+    {"sortingOrder", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<bullet_db*>(r)->sortingOrder; }},
     {"prefab", FieldKind::Text, [](void* r) -> void* { return &static_cast<bullet_db*>(r)->prefab; }},
 };
 template <> const RowType& rowType<bullet_db>() {
@@ -143,17 +186,28 @@ template <> const RowType& rowType<cinema_anchor_db>() {
 static constexpr FieldDesc k_daily_quest_db_fields[] = {
     {"idx", FieldKind::Text, [](void* r) -> void* { return &static_cast<daily_quest_db*>(r)->idx; }},
     {"order", FieldKind::Int, [](void* r) -> void* { return &static_cast<daily_quest_db*>(r)->order; }},
-    {"quest_type", FieldKind::Int, [](void* r) -> void* { return &static_cast<daily_quest_db*>(r)->quest_type; }},
-    {"all_quest_reward1", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<daily_quest_db*>(r)->all_quest_reward1; }},
-    {"all_quest_reward2", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<daily_quest_db*>(r)->all_quest_reward2; }},
-    {"questId1", FieldKind::Text, [](void* r) -> void* { return &static_cast<daily_quest_db*>(r)->questId1; }},
-    {"questId2", FieldKind::Text, [](void* r) -> void* { return &static_cast<daily_quest_db*>(r)->questId2; }},
-    {"questId3", FieldKind::Text, [](void* r) -> void* { return &static_cast<daily_quest_db*>(r)->questId3; }},
-    {"questId4", FieldKind::Text, [](void* r) -> void* { return &static_cast<daily_quest_db*>(r)->questId4; }},
-    {"questId5", FieldKind::Text, [](void* r) -> void* { return &static_cast<daily_quest_db*>(r)->questId5; }},
-    {"questId6", FieldKind::Text, [](void* r) -> void* { return &static_cast<daily_quest_db*>(r)->questId6; }},
-    {"questId7", FieldKind::Text, [](void* r) -> void* { return &static_cast<daily_quest_db*>(r)->questId7; }},
-    {"questId8", FieldKind::Text, [](void* r) -> void* { return &static_cast<daily_quest_db*>(r)->questId8; }},
+    {"quest_type", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<daily_quest_db*>(r)->quest_type; }},
+    {"all_quest_reward1", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<daily_quest_db*>(r)->all_quest_reward1; }},
+    {"all_quest_reward2", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<daily_quest_db*>(r)->all_quest_reward2; }},
+    {"questId1", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<daily_quest_db*>(r)->questId1; }},
+    {"questId2", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<daily_quest_db*>(r)->questId2; }},
+    {"questId3", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<daily_quest_db*>(r)->questId3; }},
+    {"questId4", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<daily_quest_db*>(r)->questId4; }},
+    {"questId5", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<daily_quest_db*>(r)->questId5; }},
+    {"questId6", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<daily_quest_db*>(r)->questId6; }},
+    {"questId7", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<daily_quest_db*>(r)->questId7; }},
+    {"questId8", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<daily_quest_db*>(r)->questId8; }},
 };
 template <> const RowType& rowType<daily_quest_db>() {
     static const RowType t{"daily_quest_db", k_daily_quest_db_fields};
@@ -196,25 +250,44 @@ static constexpr FieldDesc k_exp_db_fields[] = {
     {"skillList7", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList7; }},
     {"skillList8", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList8; }},
     {"skillList9", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList9; }},
-    {"skillList10", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList10; }},
-    {"skillList11", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList11; }},
-    {"skillList12", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList12; }},
-    {"skillList13", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList13; }},
-    {"skillList14", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList14; }},
-    {"skillList15", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList15; }},
-    {"skillList16", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList16; }},
-    {"skillList17", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList17; }},
-    {"skillList18", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList18; }},
-    {"skillList19", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList19; }},
-    {"skillList20", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList20; }},
-    {"skillList21", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList21; }},
-    {"skillList22", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList22; }},
-    {"skillList23", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList23; }},
-    {"skillList24", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList24; }},
-    {"skillList25", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList25; }},
-    {"skillList26", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList26; }},
-    {"skillList27", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList27; }},
-    {"skillList28", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList28; }},
+    {"skillList10", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList10; }},
+    {"skillList11", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList11; }},
+    {"skillList12", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList12; }},
+    {"skillList13", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList13; }},
+    {"skillList14", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList14; }},
+    {"skillList15", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList15; }},
+    {"skillList16", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList16; }},
+    {"skillList17", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList17; }},
+    {"skillList18", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList18; }},
+    {"skillList19", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList19; }},
+    {"skillList20", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList20; }},
+    {"skillList21", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList21; }},
+    {"skillList22", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList22; }},
+    {"skillList23", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList23; }},
+    {"skillList24", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList24; }},
+    {"skillList25", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList25; }},
+    {"skillList26", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList26; }},
+    {"skillList27", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList27; }},
+    {"skillList28", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<exp_db*>(r)->skillList28; }},
 };
 template <> const RowType& rowType<exp_db>() {
     static const RowType t{"exp_db", k_exp_db_fields};
@@ -250,21 +323,30 @@ static constexpr FieldDesc k_guide_db_fields[] = {
     {"bLastGuide", FieldKind::Bool, [](void* r) -> void* { return &static_cast<guide_db*>(r)->bLastGuide; }},
     {"statisPoint", FieldKind::Int, [](void* r) -> void* { return &static_cast<guide_db*>(r)->statisPoint; }},
     {"bSave", FieldKind::Bool, [](void* r) -> void* { return &static_cast<guide_db*>(r)->bSave; }},
-    {"bForceGuide", FieldKind::Bool, [](void* r) -> void* { return &static_cast<guide_db*>(r)->bForceGuide; }},
-    {"bindNodeName", FieldKind::Text, [](void* r) -> void* { return &static_cast<guide_db*>(r)->bindNodeName; }},
-    {"dragNodeName", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<guide_db*>(r)->dragNodeName; }},
-    {"preEventId", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<guide_db*>(r)->preEventId; }},
-    {"finishEventId", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<guide_db*>(r)->finishEventId; }},
-    {"nodeExtArena", FieldKind::Int, [](void* r) -> void* { return &static_cast<guide_db*>(r)->nodeExtArena; }},
+    {"bForceGuide", FieldKind::Bool,
+     [](void* r) -> void* { return &static_cast<guide_db*>(r)->bForceGuide; }},
+    {"bindNodeName", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<guide_db*>(r)->bindNodeName; }},
+    {"dragNodeName", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<guide_db*>(r)->dragNodeName; }},
+    {"preEventId", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<guide_db*>(r)->preEventId; }},
+    {"finishEventId", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<guide_db*>(r)->finishEventId; }},
+    {"nodeExtArena", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<guide_db*>(r)->nodeExtArena; }},
     {"tipContent", FieldKind::Text, [](void* r) -> void* { return &static_cast<guide_db*>(r)->tipContent; }},
     {"tipStyle", FieldKind::Int, [](void* r) -> void* { return &static_cast<guide_db*>(r)->tipStyle; }},
-    {"tipDelayTime", FieldKind::Int, [](void* r) -> void* { return &static_cast<guide_db*>(r)->tipDelayTime; }},
+    {"tipDelayTime", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<guide_db*>(r)->tipDelayTime; }},
     {"tipWidgetX", FieldKind::Float, [](void* r) -> void* { return &static_cast<guide_db*>(r)->tipWidgetX; }},
     {"tipWidgetY", FieldKind::Float, [](void* r) -> void* { return &static_cast<guide_db*>(r)->tipWidgetY; }},
     {"maskType", FieldKind::Int, [](void* r) -> void* { return &static_cast<guide_db*>(r)->maskType; }},
     {"soundId", FieldKind::Text, [](void* r) -> void* { return &static_cast<guide_db*>(r)->soundId; }},
-    {"startGuideEvent", FieldKind::Text, [](void* r) -> void* { return &static_cast<guide_db*>(r)->startGuideEvent; }},
-    {"completeGuideEvent", FieldKind::Text, [](void* r) -> void* { return &static_cast<guide_db*>(r)->completeGuideEvent; }},
+    {"startGuideEvent", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<guide_db*>(r)->startGuideEvent; }},
+    {"completeGuideEvent", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<guide_db*>(r)->completeGuideEvent; }},
     {"maskSoundId", FieldKind::Int, [](void* r) -> void* { return &static_cast<guide_db*>(r)->maskSoundId; }},
     {"bScene", FieldKind::Bool, [](void* r) -> void* { return &static_cast<guide_db*>(r)->bScene; }},
 };
@@ -274,9 +356,12 @@ template <> const RowType& rowType<guide_db>() {
 }
 
 static constexpr FieldDesc k_item_add_sub_statis_db_fields[] = {
-    {"index", FieldKind::Int, [](void* r) -> void* { return &static_cast<item_add_sub_statis_db*>(r)->index; }},
-    {"desc", FieldKind::Text, [](void* r) -> void* { return &static_cast<item_add_sub_statis_db*>(r)->desc; }},
-    {"bAddItem", FieldKind::Bool, [](void* r) -> void* { return &static_cast<item_add_sub_statis_db*>(r)->bAddItem; }},
+    {"index", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<item_add_sub_statis_db*>(r)->index; }},
+    {"desc", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<item_add_sub_statis_db*>(r)->desc; }},
+    {"bAddItem", FieldKind::Bool,
+     [](void* r) -> void* { return &static_cast<item_add_sub_statis_db*>(r)->bAddItem; }},
 };
 template <> const RowType& rowType<item_add_sub_statis_db>() {
     static const RowType t{"item_add_sub_statis_db", k_item_add_sub_statis_db_fields};
@@ -299,7 +384,8 @@ static constexpr FieldDesc k_item_db_fields[] = {
     {"price", FieldKind::Int, [](void* r) -> void* { return &static_cast<item_db*>(r)->price; }},
     {"partList", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<item_db*>(r)->partList; }},
     {"payId", FieldKind::Text, [](void* r) -> void* { return &static_cast<item_db*>(r)->payId; }},
-    {"unlcokRoleId", FieldKind::Text, [](void* r) -> void* { return &static_cast<item_db*>(r)->unlcokRoleId; }},
+    {"unlcokRoleId", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<item_db*>(r)->unlcokRoleId; }},
     {"skillId", FieldKind::Text, [](void* r) -> void* { return &static_cast<item_db*>(r)->skillId; }},
 };
 template <> const RowType& rowType<item_db>() {
@@ -308,14 +394,20 @@ template <> const RowType& rowType<item_db>() {
 }
 
 static constexpr FieldDesc k_jump_point_event_db_fields[] = {
-    {"viewName", FieldKind::Text, [](void* r) -> void* { return &static_cast<jump_point_event_db*>(r)->viewName; }},
+    {"viewName", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<jump_point_event_db*>(r)->viewName; }},
     {"index", FieldKind::Int, [](void* r) -> void* { return &static_cast<jump_point_event_db*>(r)->index; }},
     {"desc", FieldKind::Text, [](void* r) -> void* { return &static_cast<jump_point_event_db*>(r)->desc; }},
-    {"bJumpSingle", FieldKind::Bool, [](void* r) -> void* { return &static_cast<jump_point_event_db*>(r)->bJumpSingle; }},
-    {"bJumpBanner", FieldKind::Bool, [](void* r) -> void* { return &static_cast<jump_point_event_db*>(r)->bJumpBanner; }},
-    {"bJumpLeft", FieldKind::Bool, [](void* r) -> void* { return &static_cast<jump_point_event_db*>(r)->bJumpLeft; }},
-    {"bJumpBannerOffsetY", FieldKind::Int, [](void* r) -> void* { return &static_cast<jump_point_event_db*>(r)->bJumpBannerOffsetY; }},
-    {"bJumpLeftOffsetY", FieldKind::Int, [](void* r) -> void* { return &static_cast<jump_point_event_db*>(r)->bJumpLeftOffsetY; }},
+    {"bJumpSingle", FieldKind::Bool,
+     [](void* r) -> void* { return &static_cast<jump_point_event_db*>(r)->bJumpSingle; }},
+    {"bJumpBanner", FieldKind::Bool,
+     [](void* r) -> void* { return &static_cast<jump_point_event_db*>(r)->bJumpBanner; }},
+    {"bJumpLeft", FieldKind::Bool,
+     [](void* r) -> void* { return &static_cast<jump_point_event_db*>(r)->bJumpLeft; }},
+    {"bJumpBannerOffsetY", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<jump_point_event_db*>(r)->bJumpBannerOffsetY; }},
+    {"bJumpLeftOffsetY", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<jump_point_event_db*>(r)->bJumpLeftOffsetY; }},
 };
 template <> const RowType& rowType<jump_point_event_db>() {
     static const RowType t{"jump_point_event_db", k_jump_point_event_db_fields};
@@ -348,13 +440,16 @@ template <> const RowType& rowType<level_db>() {
 static constexpr FieldDesc k_level_tower_db_fields[] = {
     {"id", FieldKind::Text, [](void* r) -> void* { return &static_cast<level_tower_db*>(r)->id; }},
     {"idx", FieldKind::Int, [](void* r) -> void* { return &static_cast<level_tower_db*>(r)->idx; }},
-    {"finishCount", FieldKind::Int, [](void* r) -> void* { return &static_cast<level_tower_db*>(r)->finishCount; }},
+    {"finishCount", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<level_tower_db*>(r)->finishCount; }},
     {"waveId", FieldKind::Text, [](void* r) -> void* { return &static_cast<level_tower_db*>(r)->waveId; }},
-    {"deltaTime", FieldKind::Int, [](void* r) -> void* { return &static_cast<level_tower_db*>(r)->deltaTime; }},
+    {"deltaTime", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<level_tower_db*>(r)->deltaTime; }},
     {"exp", FieldKind::Int, [](void* r) -> void* { return &static_cast<level_tower_db*>(r)->exp; }},
     {"bgRes", FieldKind::Text, [](void* r) -> void* { return &static_cast<level_tower_db*>(r)->bgRes; }},
     {"mapRes", FieldKind::Text, [](void* r) -> void* { return &static_cast<level_tower_db*>(r)->mapRes; }},
-    {"cameraSize", FieldKind::Float, [](void* r) -> void* { return &static_cast<level_tower_db*>(r)->cameraSize; }},
+    {"cameraSize", FieldKind::Float,
+     [](void* r) -> void* { return &static_cast<level_tower_db*>(r)->cameraSize; }},
 };
 template <> const RowType& rowType<level_tower_db>() {
     static const RowType t{"level_tower_db", k_level_tower_db_fields};
@@ -375,9 +470,11 @@ static constexpr FieldDesc k_map_db_fields[] = {
     {"fireId", FieldKind::Text, [](void* r) -> void* { return &static_cast<map_db*>(r)->fireId; }},
     {"statistics", FieldKind::IntArr, [](void* r) -> void* { return &static_cast<map_db*>(r)->statistics; }},
     {"gameStatis", FieldKind::Int, [](void* r) -> void* { return &static_cast<map_db*>(r)->gameStatis; }},
-    {"unlockQuestId", FieldKind::Text, [](void* r) -> void* { return &static_cast<map_db*>(r)->unlockQuestId; }},
+    {"unlockQuestId", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<map_db*>(r)->unlockQuestId; }},
     {"coinAdd", FieldKind::FloatArr, [](void* r) -> void* { return &static_cast<map_db*>(r)->coinAdd; }},
-    {"moveSpeedAdd", FieldKind::FloatArr, [](void* r) -> void* { return &static_cast<map_db*>(r)->moveSpeedAdd; }},
+    {"moveSpeedAdd", FieldKind::FloatArr,
+     [](void* r) -> void* { return &static_cast<map_db*>(r)->moveSpeedAdd; }},
     {"monHpAdd", FieldKind::FloatArr, [](void* r) -> void* { return &static_cast<map_db*>(r)->monHpAdd; }},
     {"fireRate", FieldKind::Float, [](void* r) -> void* { return &static_cast<map_db*>(r)->fireRate; }},
     {"initExp", FieldKind::Int, [](void* r) -> void* { return &static_cast<map_db*>(r)->initExp; }},
@@ -407,10 +504,14 @@ static constexpr FieldDesc k_map_drop_item_db_fields[] = {
     {"id", FieldKind::Text, [](void* r) -> void* { return &static_cast<map_drop_item_db*>(r)->id; }},
     {"idx", FieldKind::Int, [](void* r) -> void* { return &static_cast<map_drop_item_db*>(r)->idx; }},
     {"itemId", FieldKind::Text, [](void* r) -> void* { return &static_cast<map_drop_item_db*>(r)->itemId; }},
-    {"eachCount", FieldKind::Int, [](void* r) -> void* { return &static_cast<map_drop_item_db*>(r)->eachCount; }},
-    {"range1", FieldKind::FloatArr, [](void* r) -> void* { return &static_cast<map_drop_item_db*>(r)->range1; }},
-    {"range2", FieldKind::FloatArr, [](void* r) -> void* { return &static_cast<map_drop_item_db*>(r)->range2; }},
-    {"range3", FieldKind::FloatArr, [](void* r) -> void* { return &static_cast<map_drop_item_db*>(r)->range3; }},
+    {"eachCount", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<map_drop_item_db*>(r)->eachCount; }},
+    {"range1", FieldKind::FloatArr,
+     [](void* r) -> void* { return &static_cast<map_drop_item_db*>(r)->range1; }},
+    {"range2", FieldKind::FloatArr,
+     [](void* r) -> void* { return &static_cast<map_drop_item_db*>(r)->range2; }},
+    {"range3", FieldKind::FloatArr,
+     [](void* r) -> void* { return &static_cast<map_drop_item_db*>(r)->range3; }},
     {"count1", FieldKind::Int, [](void* r) -> void* { return &static_cast<map_drop_item_db*>(r)->count1; }},
     {"count2", FieldKind::Int, [](void* r) -> void* { return &static_cast<map_drop_item_db*>(r)->count2; }},
     {"count3", FieldKind::Int, [](void* r) -> void* { return &static_cast<map_drop_item_db*>(r)->count3; }},
@@ -423,10 +524,14 @@ template <> const RowType& rowType<map_drop_item_db>() {
 static constexpr FieldDesc k_monster_group_db_fields[] = {
     {"id", FieldKind::Text, [](void* r) -> void* { return &static_cast<monster_group_db*>(r)->id; }},
     {"idx", FieldKind::Int, [](void* r) -> void* { return &static_cast<monster_group_db*>(r)->idx; }},
-    {"monsterId", FieldKind::Text, [](void* r) -> void* { return &static_cast<monster_group_db*>(r)->monsterId; }},
-    {"monsterType", FieldKind::Int, [](void* r) -> void* { return &static_cast<monster_group_db*>(r)->monsterType; }},
-    {"startPos", FieldKind::FloatArr, [](void* r) -> void* { return &static_cast<monster_group_db*>(r)->startPos; }},
-    {"destPos", FieldKind::FloatArr, [](void* r) -> void* { return &static_cast<monster_group_db*>(r)->destPos; }},
+    {"monsterId", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<monster_group_db*>(r)->monsterId; }},
+    {"monsterType", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<monster_group_db*>(r)->monsterType; }},
+    {"startPos", FieldKind::FloatArr,
+     [](void* r) -> void* { return &static_cast<monster_group_db*>(r)->startPos; }},
+    {"destPos", FieldKind::FloatArr,
+     [](void* r) -> void* { return &static_cast<monster_group_db*>(r)->destPos; }},
     {"bArrow", FieldKind::Bool, [](void* r) -> void* { return &static_cast<monster_group_db*>(r)->bArrow; }},
 };
 template <> const RowType& rowType<monster_group_db>() {
@@ -437,11 +542,15 @@ template <> const RowType& rowType<monster_group_db>() {
 static constexpr FieldDesc k_monster_wave2_db_fields[] = {
     {"id", FieldKind::Text, [](void* r) -> void* { return &static_cast<monster_wave2_db*>(r)->id; }},
     {"idx", FieldKind::Int, [](void* r) -> void* { return &static_cast<monster_wave2_db*>(r)->idx; }},
-    {"startTime", FieldKind::Float, [](void* r) -> void* { return &static_cast<monster_wave2_db*>(r)->startTime; }},
-    {"monsterIdList", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<monster_wave2_db*>(r)->monsterIdList; }},
+    {"startTime", FieldKind::Float,
+     [](void* r) -> void* { return &static_cast<monster_wave2_db*>(r)->startTime; }},
+    {"monsterIdList", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<monster_wave2_db*>(r)->monsterIdList; }},
     {"count", FieldKind::Int, [](void* r) -> void* { return &static_cast<monster_wave2_db*>(r)->count; }},
-    {"deltaTime", FieldKind::Float, [](void* r) -> void* { return &static_cast<monster_wave2_db*>(r)->deltaTime; }},
-    {"groupIdList", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<monster_wave2_db*>(r)->groupIdList; }},
+    {"deltaTime", FieldKind::Float,
+     [](void* r) -> void* { return &static_cast<monster_wave2_db*>(r)->deltaTime; }},
+    {"groupIdList", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<monster_wave2_db*>(r)->groupIdList; }},
     {"type", FieldKind::Int, [](void* r) -> void* { return &static_cast<monster_wave2_db*>(r)->type; }},
 };
 template <> const RowType& rowType<monster_wave2_db>() {
@@ -452,11 +561,15 @@ template <> const RowType& rowType<monster_wave2_db>() {
 static constexpr FieldDesc k_monster_wave_db_fields[] = {
     {"id", FieldKind::Text, [](void* r) -> void* { return &static_cast<monster_wave_db*>(r)->id; }},
     {"idx", FieldKind::Int, [](void* r) -> void* { return &static_cast<monster_wave_db*>(r)->idx; }},
-    {"startTime", FieldKind::Float, [](void* r) -> void* { return &static_cast<monster_wave_db*>(r)->startTime; }},
-    {"monsterIdList", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<monster_wave_db*>(r)->monsterIdList; }},
+    {"startTime", FieldKind::Float,
+     [](void* r) -> void* { return &static_cast<monster_wave_db*>(r)->startTime; }},
+    {"monsterIdList", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<monster_wave_db*>(r)->monsterIdList; }},
     {"count", FieldKind::Int, [](void* r) -> void* { return &static_cast<monster_wave_db*>(r)->count; }},
-    {"deltaTime", FieldKind::Float, [](void* r) -> void* { return &static_cast<monster_wave_db*>(r)->deltaTime; }},
-    {"groupIdList", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<monster_wave_db*>(r)->groupIdList; }},
+    {"deltaTime", FieldKind::Float,
+     [](void* r) -> void* { return &static_cast<monster_wave_db*>(r)->deltaTime; }},
+    {"groupIdList", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<monster_wave_db*>(r)->groupIdList; }},
     {"type", FieldKind::Int, [](void* r) -> void* { return &static_cast<monster_wave_db*>(r)->type; }},
 };
 template <> const RowType& rowType<monster_wave_db>() {
@@ -466,9 +579,11 @@ template <> const RowType& rowType<monster_wave_db>() {
 
 static constexpr FieldDesc k_online_rewards_db_fields[] = {
     {"id", FieldKind::Text, [](void* r) -> void* { return &static_cast<online_rewards_db*>(r)->id; }},
-    {"reward_id", FieldKind::Text, [](void* r) -> void* { return &static_cast<online_rewards_db*>(r)->reward_id; }},
+    {"reward_id", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<online_rewards_db*>(r)->reward_id; }},
     {"max", FieldKind::Int, [](void* r) -> void* { return &static_cast<online_rewards_db*>(r)->max; }},
-    {"once_increment", FieldKind::Int, [](void* r) -> void* { return &static_cast<online_rewards_db*>(r)->once_increment; }},
+    {"once_increment", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<online_rewards_db*>(r)->once_increment; }},
 };
 template <> const RowType& rowType<online_rewards_db>() {
     static const RowType t{"online_rewards_db", k_online_rewards_db_fields};
@@ -488,8 +603,10 @@ static constexpr FieldDesc k_pay_db_fields[] = {
     {"dialogStyle", FieldKind::Int, [](void* r) -> void* { return &static_cast<pay_db*>(r)->dialogStyle; }},
     {"desc1", FieldKind::Text, [](void* r) -> void* { return &static_cast<pay_db*>(r)->desc1; }},
     {"desc2", FieldKind::Text, [](void* r) -> void* { return &static_cast<pay_db*>(r)->desc2; }},
-    {"firstCostItemId", FieldKind::Text, [](void* r) -> void* { return &static_cast<pay_db*>(r)->firstCostItemId; }},
-    {"firstCostCount", FieldKind::Int, [](void* r) -> void* { return &static_cast<pay_db*>(r)->firstCostCount; }},
+    {"firstCostItemId", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<pay_db*>(r)->firstCostItemId; }},
+    {"firstCostCount", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<pay_db*>(r)->firstCostCount; }},
     {"costItemId", FieldKind::Text, [](void* r) -> void* { return &static_cast<pay_db*>(r)->costItemId; }},
     {"costCount", FieldKind::Int, [](void* r) -> void* { return &static_cast<pay_db*>(r)->costCount; }},
     {"switchId", FieldKind::Text, [](void* r) -> void* { return &static_cast<pay_db*>(r)->switchId; }},
@@ -520,7 +637,8 @@ static constexpr FieldDesc k_quest_db_fields[] = {
     {"skillId", FieldKind::Text, [](void* r) -> void* { return &static_cast<quest_db*>(r)->skillId; }},
     {"mapId", FieldKind::Text, [](void* r) -> void* { return &static_cast<quest_db*>(r)->mapId; }},
     {"coinCount", FieldKind::Int, [](void* r) -> void* { return &static_cast<quest_db*>(r)->coinCount; }},
-    {"quest_reward", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<quest_db*>(r)->quest_reward; }},
+    {"quest_reward", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<quest_db*>(r)->quest_reward; }},
     {"boss_info", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<quest_db*>(r)->boss_info; }},
 };
 template <> const RowType& rowType<quest_db>() {
@@ -546,7 +664,8 @@ static constexpr FieldDesc k_role_db_fields[] = {
     {"locked", FieldKind::Bool, [](void* r) -> void* { return &static_cast<role_db*>(r)->locked; }},
     {"skillId", FieldKind::Text, [](void* r) -> void* { return &static_cast<role_db*>(r)->skillId; }},
     {"hp", FieldKind::Int, [](void* r) -> void* { return &static_cast<role_db*>(r)->hp; }},
-    {"hpRateWithHero", FieldKind::Float, [](void* r) -> void* { return &static_cast<role_db*>(r)->hpRateWithHero; }},
+    {"hpRateWithHero", FieldKind::Float,
+     [](void* r) -> void* { return &static_cast<role_db*>(r)->hpRateWithHero; }},
     {"speed", FieldKind::Float, [](void* r) -> void* { return &static_cast<role_db*>(r)->speed; }},
     {"prefab", FieldKind::Text, [](void* r) -> void* { return &static_cast<role_db*>(r)->prefab; }},
     {"atk", FieldKind::Float, [](void* r) -> void* { return &static_cast<role_db*>(r)->atk; }},
@@ -561,21 +680,27 @@ static constexpr FieldDesc k_role_db_fields[] = {
     {"coin", FieldKind::Int, [](void* r) -> void* { return &static_cast<role_db*>(r)->coin; }},
     {"coinWeight", FieldKind::Int, [](void* r) -> void* { return &static_cast<role_db*>(r)->coinWeight; }},
     {"hpWeight", FieldKind::Int, [](void* r) -> void* { return &static_cast<role_db*>(r)->hpWeight; }},
-    {"pickupWeight", FieldKind::Int, [](void* r) -> void* { return &static_cast<role_db*>(r)->pickupWeight; }},
-    {"fireWeaponWeight", FieldKind::Int, [](void* r) -> void* { return &static_cast<role_db*>(r)->fireWeaponWeight; }},
-    {"dropSkillRate", FieldKind::Int, [](void* r) -> void* { return &static_cast<role_db*>(r)->dropSkillRate; }},
+    {"pickupWeight", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<role_db*>(r)->pickupWeight; }},
+    {"fireWeaponWeight", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<role_db*>(r)->fireWeaponWeight; }},
+    {"dropSkillRate", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<role_db*>(r)->dropSkillRate; }},
     {"dropSkillId", FieldKind::Text, [](void* r) -> void* { return &static_cast<role_db*>(r)->dropSkillId; }},
     {"bDropBox", FieldKind::Bool, [](void* r) -> void* { return &static_cast<role_db*>(r)->bDropBox; }},
     {"bKill", FieldKind::Bool, [](void* r) -> void* { return &static_cast<role_db*>(r)->bKill; }},
     {"bInvisible", FieldKind::Bool, [](void* r) -> void* { return &static_cast<role_db*>(r)->bInvisible; }},
     {"bImmunity", FieldKind::Bool, [](void* r) -> void* { return &static_cast<role_db*>(r)->bImmunity; }},
-    {"bChuanCiShield", FieldKind::Bool, [](void* r) -> void* { return &static_cast<role_db*>(r)->bChuanCiShield; }},
+    {"bChuanCiShield", FieldKind::Bool,
+     [](void* r) -> void* { return &static_cast<role_db*>(r)->bChuanCiShield; }},
     {"bGameOver", FieldKind::Bool, [](void* r) -> void* { return &static_cast<role_db*>(r)->bGameOver; }},
     {"hpList", FieldKind::IntArr, [](void* r) -> void* { return &static_cast<role_db*>(r)->hpList; }},
     {"atkList", FieldKind::FloatArr, [](void* r) -> void* { return &static_cast<role_db*>(r)->atkList; }},
     {"preSkillId", FieldKind::Text, [](void* r) -> void* { return &static_cast<role_db*>(r)->preSkillId; }},
-    {"includeMap", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<role_db*>(r)->includeMap; }},
-    {"monsterWave", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<role_db*>(r)->monsterWave; }},
+    {"includeMap", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<role_db*>(r)->includeMap; }},
+    {"monsterWave", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<role_db*>(r)->monsterWave; }},
 };
 template <> const RowType& rowType<role_db>() {
     static const RowType t{"role_db", k_role_db_fields};
@@ -608,7 +733,8 @@ static constexpr FieldDesc k_sound_db_fields[] = {
     {"name", FieldKind::Text, [](void* r) -> void* { return &static_cast<sound_db*>(r)->name; }},
     {"type", FieldKind::Int, [](void* r) -> void* { return &static_cast<sound_db*>(r)->type; }},
     {"fileName", FieldKind::Text, [](void* r) -> void* { return &static_cast<sound_db*>(r)->fileName; }},
-    {"bStopAllEffect", FieldKind::Bool, [](void* r) -> void* { return &static_cast<sound_db*>(r)->bStopAllEffect; }},
+    {"bStopAllEffect", FieldKind::Bool,
+     [](void* r) -> void* { return &static_cast<sound_db*>(r)->bStopAllEffect; }},
     {"length", FieldKind::Int, [](void* r) -> void* { return &static_cast<sound_db*>(r)->length; }},
 };
 template <> const RowType& rowType<sound_db>() {
@@ -636,7 +762,8 @@ template <> const RowType& rowType<story3_db>() {
 }
 
 static constexpr FieldDesc k_sub_tessel_fields[] = {
-    {"subTesselKey", FieldKind::Text, [](void* r) -> void* { return &static_cast<sub_tessel*>(r)->subTesselKey; }},
+    {"subTesselKey", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<sub_tessel*>(r)->subTesselKey; }},
     {"tesselKey", FieldKind::Text, [](void* r) -> void* { return &static_cast<sub_tessel*>(r)->tesselKey; }},
     {"idx", FieldKind::Int, [](void* r) -> void* { return &static_cast<sub_tessel*>(r)->idx; }},
 };
@@ -649,8 +776,10 @@ static constexpr FieldDesc k_super_group_db_fields[] = {
     {"id", FieldKind::Text, [](void* r) -> void* { return &static_cast<super_group_db*>(r)->id; }},
     {"group1", FieldKind::Int, [](void* r) -> void* { return &static_cast<super_group_db*>(r)->group1; }},
     {"group2", FieldKind::Int, [](void* r) -> void* { return &static_cast<super_group_db*>(r)->group2; }},
-    {"finalGroup", FieldKind::Int, [](void* r) -> void* { return &static_cast<super_group_db*>(r)->finalGroup; }},
-    {"includeMap", FieldKind::TextArr, [](void* r) -> void* { return &static_cast<super_group_db*>(r)->includeMap; }},
+    {"finalGroup", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<super_group_db*>(r)->finalGroup; }},
+    {"includeMap", FieldKind::TextArr,
+     [](void* r) -> void* { return &static_cast<super_group_db*>(r)->includeMap; }},
 };
 template <> const RowType& rowType<super_group_db>() {
     static const RowType t{"super_group_db", k_super_group_db_fields};
@@ -671,7 +800,8 @@ template <> const RowType& rowType<switch_db>() {
 }
 
 static constexpr FieldDesc k_ui_statis_button_db_fields[] = {
-    {"viewName", FieldKind::Text, [](void* r) -> void* { return &static_cast<ui_statis_button_db*>(r)->viewName; }},
+    {"viewName", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<ui_statis_button_db*>(r)->viewName; }},
     {"index", FieldKind::Int, [](void* r) -> void* { return &static_cast<ui_statis_button_db*>(r)->index; }},
     {"desc", FieldKind::Text, [](void* r) -> void* { return &static_cast<ui_statis_button_db*>(r)->desc; }},
 };
@@ -681,8 +811,10 @@ template <> const RowType& rowType<ui_statis_button_db>() {
 }
 
 static constexpr FieldDesc k_ui_statis_duration_db_fields[] = {
-    {"viewName", FieldKind::Text, [](void* r) -> void* { return &static_cast<ui_statis_duration_db*>(r)->viewName; }},
-    {"index", FieldKind::Int, [](void* r) -> void* { return &static_cast<ui_statis_duration_db*>(r)->index; }},
+    {"viewName", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<ui_statis_duration_db*>(r)->viewName; }},
+    {"index", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<ui_statis_duration_db*>(r)->index; }},
     {"desc", FieldKind::Text, [](void* r) -> void* { return &static_cast<ui_statis_duration_db*>(r)->desc; }},
 };
 template <> const RowType& rowType<ui_statis_duration_db>() {
@@ -705,11 +837,16 @@ template <> const RowType& rowType<up_db>() {
 }
 
 static constexpr FieldDesc k_view_method_call_point_event_db_fields[] = {
-    {"panelName", FieldKind::Text, [](void* r) -> void* { return &static_cast<view_method_call_point_event_db*>(r)->panelName; }},
-    {"index", FieldKind::Int, [](void* r) -> void* { return &static_cast<view_method_call_point_event_db*>(r)->index; }},
-    {"methodName", FieldKind::Text, [](void* r) -> void* { return &static_cast<view_method_call_point_event_db*>(r)->methodName; }},
-    {"pointEventId", FieldKind::Int, [](void* r) -> void* { return &static_cast<view_method_call_point_event_db*>(r)->pointEventId; }},
-    {"desc", FieldKind::Text, [](void* r) -> void* { return &static_cast<view_method_call_point_event_db*>(r)->desc; }},
+    {"panelName", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<view_method_call_point_event_db*>(r)->panelName; }},
+    {"index", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<view_method_call_point_event_db*>(r)->index; }},
+    {"methodName", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<view_method_call_point_event_db*>(r)->methodName; }},
+    {"pointEventId", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<view_method_call_point_event_db*>(r)->pointEventId; }},
+    {"desc", FieldKind::Text,
+     [](void* r) -> void* { return &static_cast<view_method_call_point_event_db*>(r)->desc; }},
 };
 template <> const RowType& rowType<view_method_call_point_event_db>() {
     static const RowType t{"view_method_call_point_event_db", k_view_method_call_point_event_db_fields};
@@ -740,12 +877,16 @@ static constexpr FieldDesc k_weapon_db_fields[] = {
     {"bulletId", FieldKind::Text, [](void* r) -> void* { return &static_cast<weapon_db*>(r)->bulletId; }},
     {"damageType", FieldKind::Int, [](void* r) -> void* { return &static_cast<weapon_db*>(r)->damageType; }},
     {"classId", FieldKind::Int, [](void* r) -> void* { return &static_cast<weapon_db*>(r)->classId; }},
-    {"bulletCount", FieldKind::Int, [](void* r) -> void* { return &static_cast<weapon_db*>(r)->bulletCount; }},
-    {"bulletMaxCount", FieldKind::Int, [](void* r) -> void* { return &static_cast<weapon_db*>(r)->bulletMaxCount; }},
+    {"bulletCount", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<weapon_db*>(r)->bulletCount; }},
+    {"bulletMaxCount", FieldKind::Int,
+     [](void* r) -> void* { return &static_cast<weapon_db*>(r)->bulletMaxCount; }},
     {"shotDelta", FieldKind::Float, [](void* r) -> void* { return &static_cast<weapon_db*>(r)->shotDelta; }},
     {"shotDir", FieldKind::Int, [](void* r) -> void* { return &static_cast<weapon_db*>(r)->shotDir; }},
-    {"shotDeltaDeg", FieldKind::Float, [](void* r) -> void* { return &static_cast<weapon_db*>(r)->shotDeltaDeg; }},
-    {"shotDeltaTime", FieldKind::Float, [](void* r) -> void* { return &static_cast<weapon_db*>(r)->shotDeltaTime; }},
+    {"shotDeltaDeg", FieldKind::Float,
+     [](void* r) -> void* { return &static_cast<weapon_db*>(r)->shotDeltaDeg; }},
+    {"shotDeltaTime", FieldKind::Float,
+     [](void* r) -> void* { return &static_cast<weapon_db*>(r)->shotDeltaTime; }},
     {"skillId", FieldKind::Text, [](void* r) -> void* { return &static_cast<weapon_db*>(r)->skillId; }},
     {"active", FieldKind::Bool, [](void* r) -> void* { return &static_cast<weapon_db*>(r)->active; }},
     {"bChuanCi", FieldKind::Bool, [](void* r) -> void* { return &static_cast<weapon_db*>(r)->bChuanCi; }},
@@ -763,7 +904,8 @@ static constexpr FieldDesc k_weapon_up_db_fields[] = {
     {"cost", FieldKind::Int, [](void* r) -> void* { return &static_cast<weapon_up_db*>(r)->cost; }},
     {"level", FieldKind::Int, [](void* r) -> void* { return &static_cast<weapon_up_db*>(r)->level; }},
     {"atk", FieldKind::Float, [](void* r) -> void* { return &static_cast<weapon_up_db*>(r)->atk; }},
-    {"shotDelta", FieldKind::Float, [](void* r) -> void* { return &static_cast<weapon_up_db*>(r)->shotDelta; }},
+    {"shotDelta", FieldKind::Float,
+     [](void* r) -> void* { return &static_cast<weapon_up_db*>(r)->shotDelta; }},
     {"size", FieldKind::Float, [](void* r) -> void* { return &static_cast<weapon_up_db*>(r)->size; }},
 };
 template <> const RowType& rowType<weapon_up_db>() {
@@ -772,223 +914,316 @@ template <> const RowType& rowType<weapon_up_db>() {
 }
 
 static const TableInfo k_tables[] = {
-    {"adv_banner_int_db", TableShape::Keyed, "advName", "advName", "", &rowType<adv_banner_int_db>(), &typeid(adv_banner_int_db_map),
-     [](AllDbType& a) -> void* { return &a.adv_banner_int_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadKeyed(a.adv_banner_int_db, v, t, c); },
+    {"adv_banner_int_db", TableShape::Keyed, "advName", "advName", "", &rowType<adv_banner_int_db>(),
+     &typeid(adv_banner_int_db_map), [](AllDbType& a) -> void* { return &a.adv_banner_int_db; },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadKeyed(a.adv_banner_int_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitKeyed(a.adv_banner_int_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.adv_banner_int_db); }},
     {"adv_db", TableShape::Keyed, "advName", "advName", "", &rowType<adv_db>(), &typeid(adv_db_map),
      [](AllDbType& a) -> void* { return &a.adv_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadKeyed(a.adv_db, v, t, c); },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadKeyed(a.adv_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitKeyed(a.adv_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.adv_db); }},
-    {"ad_banner_int_ui_db", TableShape::Keyed, "viewName", "viewName", "", &rowType<ad_banner_int_ui_db>(), &typeid(ad_banner_int_ui_db_map),
-     [](AllDbType& a) -> void* { return &a.ad_banner_int_ui_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadKeyed(a.ad_banner_int_ui_db, v, t, c); },
+    {"ad_banner_int_ui_db", TableShape::Keyed, "viewName", "viewName", "", &rowType<ad_banner_int_ui_db>(),
+     &typeid(ad_banner_int_ui_db_map), [](AllDbType& a) -> void* { return &a.ad_banner_int_ui_db; },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadKeyed(a.ad_banner_int_ui_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitKeyed(a.ad_banner_int_ui_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.ad_banner_int_ui_db); }},
-    {"auto_increase_db", TableShape::Keyed, "itemId", "itemId", "", &rowType<auto_increase_db>(), &typeid(auto_increase_db_map),
-     [](AllDbType& a) -> void* { return &a.auto_increase_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadKeyed(a.auto_increase_db, v, t, c); },
+    {"auto_increase_db", TableShape::Keyed, "itemId", "itemId", "", &rowType<auto_increase_db>(),
+     &typeid(auto_increase_db_map), [](AllDbType& a) -> void* { return &a.auto_increase_db; },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadKeyed(a.auto_increase_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitKeyed(a.auto_increase_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.auto_increase_db); }},
-    {"building_up_db", TableShape::Grouped, "id", "id", "idx", &rowType<building_up_db>(), &typeid(building_up_db_map),
-     [](AllDbType& a) -> void* { return &a.building_up_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadGrouped(a.building_up_db, v, t, c); },
+    {"building_up_db", TableShape::Grouped, "id", "id", "idx", &rowType<building_up_db>(),
+     &typeid(building_up_db_map), [](AllDbType& a) -> void* { return &a.building_up_db; },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadGrouped(a.building_up_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitGrouped(a.building_up_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.building_up_db); }},
     {"bullet_db", TableShape::Keyed, "id", "id", "", &rowType<bullet_db>(), &typeid(bullet_db_map),
      [](AllDbType& a) -> void* { return &a.bullet_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadKeyed(a.bullet_db, v, t, c); },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadKeyed(a.bullet_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitKeyed(a.bullet_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.bullet_db); }},
-    {"cinema_anchor_db", TableShape::Keyed, "key", "key", "", &rowType<cinema_anchor_db>(), &typeid(cinema_anchor_db_map),
-     [](AllDbType& a) -> void* { return &a.cinema_anchor_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadKeyed(a.cinema_anchor_db, v, t, c); },
+    {"cinema_anchor_db", TableShape::Keyed, "key", "key", "", &rowType<cinema_anchor_db>(),
+     &typeid(cinema_anchor_db_map), [](AllDbType& a) -> void* { return &a.cinema_anchor_db; },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadKeyed(a.cinema_anchor_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitKeyed(a.cinema_anchor_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.cinema_anchor_db); }},
-    {"daily_quest_db", TableShape::Keyed, "idx", "idx", "", &rowType<daily_quest_db>(), &typeid(daily_quest_db_map),
-     [](AllDbType& a) -> void* { return &a.daily_quest_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadKeyed(a.daily_quest_db, v, t, c); },
+    {"daily_quest_db", TableShape::Keyed, "idx", "idx", "", &rowType<daily_quest_db>(),
+     &typeid(daily_quest_db_map), [](AllDbType& a) -> void* { return &a.daily_quest_db; },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadKeyed(a.daily_quest_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitKeyed(a.daily_quest_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.daily_quest_db); }},
-    {"day_night_db", TableShape::Grouped, "id", "id", "idx", &rowType<day_night_db>(), &typeid(day_night_db_map),
-     [](AllDbType& a) -> void* { return &a.day_night_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadGrouped(a.day_night_db, v, t, c); },
+    {"day_night_db", TableShape::Grouped, "id", "id", "idx", &rowType<day_night_db>(),
+     &typeid(day_night_db_map), [](AllDbType& a) -> void* { return &a.day_night_db; },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadGrouped(a.day_night_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitGrouped(a.day_night_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.day_night_db); }},
     {"drop_db", TableShape::Keyed, "id", "id", "", &rowType<drop_db>(), &typeid(drop_db_map),
      [](AllDbType& a) -> void* { return &a.drop_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadKeyed(a.drop_db, v, t, c); },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadKeyed(a.drop_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitKeyed(a.drop_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.drop_db); }},
     {"exp_db", TableShape::Keyed, "level", "level", "", &rowType<exp_db>(), &typeid(exp_db_map),
      [](AllDbType& a) -> void* { return &a.exp_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadKeyed(a.exp_db, v, t, c); },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadKeyed(a.exp_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitKeyed(a.exp_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.exp_db); }},
     {"goal_db", TableShape::Keyed, "id", "id", "", &rowType<goal_db>(), &typeid(goal_db_map),
      [](AllDbType& a) -> void* { return &a.goal_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadKeyed(a.goal_db, v, t, c); },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadKeyed(a.goal_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitKeyed(a.goal_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.goal_db); }},
-    {"goal_router_db", TableShape::Keyed, "type", "type", "", &rowType<goal_router_db>(), &typeid(goal_router_db_map),
-     [](AllDbType& a) -> void* { return &a.goal_router_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadKeyed(a.goal_router_db, v, t, c); },
+    {"goal_router_db", TableShape::Keyed, "type", "type", "", &rowType<goal_router_db>(),
+     &typeid(goal_router_db_map), [](AllDbType& a) -> void* { return &a.goal_router_db; },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadKeyed(a.goal_router_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitKeyed(a.goal_router_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.goal_router_db); }},
     {"guide_db", TableShape::Keyed, "id", "id", "", &rowType<guide_db>(), &typeid(guide_db_map),
      [](AllDbType& a) -> void* { return &a.guide_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadKeyed(a.guide_db, v, t, c); },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadKeyed(a.guide_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitKeyed(a.guide_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.guide_db); }},
-    {"item_add_sub_statis_db", TableShape::List, "index", "index", "index", &rowType<item_add_sub_statis_db>(), &typeid(item_add_sub_statis_db_arr),
+    {"item_add_sub_statis_db", TableShape::List, "index", "index", "index",
+     &rowType<item_add_sub_statis_db>(), &typeid(item_add_sub_statis_db_arr),
      [](AllDbType& a) -> void* { return &a.item_add_sub_statis_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadList(a.item_add_sub_statis_db, v, t, c); },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadList(a.item_add_sub_statis_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitList(a.item_add_sub_statis_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.item_add_sub_statis_db); }},
     {"item_db", TableShape::Keyed, "id", "id", "", &rowType<item_db>(), &typeid(item_db_map),
      [](AllDbType& a) -> void* { return &a.item_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadKeyed(a.item_db, v, t, c); },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadKeyed(a.item_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitKeyed(a.item_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.item_db); }},
-    {"jump_point_event_db", TableShape::Keyed, "viewName", "viewName", "", &rowType<jump_point_event_db>(), &typeid(jump_point_event_db_map),
-     [](AllDbType& a) -> void* { return &a.jump_point_event_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadKeyed(a.jump_point_event_db, v, t, c); },
+    {"jump_point_event_db", TableShape::Keyed, "viewName", "viewName", "", &rowType<jump_point_event_db>(),
+     &typeid(jump_point_event_db_map), [](AllDbType& a) -> void* { return &a.jump_point_event_db; },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadKeyed(a.jump_point_event_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitKeyed(a.jump_point_event_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.jump_point_event_db); }},
     {"language_db", TableShape::Keyed, "id", "id", "", &rowType<language_db>(), &typeid(language_db_map),
      [](AllDbType& a) -> void* { return &a.language_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadKeyed(a.language_db, v, t, c); },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadKeyed(a.language_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitKeyed(a.language_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.language_db); }},
     {"level_db", TableShape::Grouped, "id", "id", "idx", &rowType<level_db>(), &typeid(level_db_map),
      [](AllDbType& a) -> void* { return &a.level_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadGrouped(a.level_db, v, t, c); },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadGrouped(a.level_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitGrouped(a.level_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.level_db); }},
-    {"level_tower_db", TableShape::Grouped, "id", "id", "idx", &rowType<level_tower_db>(), &typeid(level_tower_db_map),
-     [](AllDbType& a) -> void* { return &a.level_tower_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadGrouped(a.level_tower_db, v, t, c); },
+    {"level_tower_db", TableShape::Grouped, "id", "id", "idx", &rowType<level_tower_db>(),
+     &typeid(level_tower_db_map), [](AllDbType& a) -> void* { return &a.level_tower_db; },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadGrouped(a.level_tower_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitGrouped(a.level_tower_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.level_tower_db); }},
     {"map_db", TableShape::Keyed, "id", "id", "", &rowType<map_db>(), &typeid(map_db_map),
      [](AllDbType& a) -> void* { return &a.map_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadKeyed(a.map_db, v, t, c); },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadKeyed(a.map_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitKeyed(a.map_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.map_db); }},
-    {"map_drop_item_db", TableShape::Grouped, "id", "id", "idx", &rowType<map_drop_item_db>(), &typeid(map_drop_item_db_map),
-     [](AllDbType& a) -> void* { return &a.map_drop_item_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadGrouped(a.map_drop_item_db, v, t, c); },
+    {"map_drop_item_db", TableShape::Grouped, "id", "id", "idx", &rowType<map_drop_item_db>(),
+     &typeid(map_drop_item_db_map), [](AllDbType& a) -> void* { return &a.map_drop_item_db; },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadGrouped(a.map_drop_item_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitGrouped(a.map_drop_item_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.map_drop_item_db); }},
-    {"monster_group_db", TableShape::Grouped, "id", "id", "idx", &rowType<monster_group_db>(), &typeid(monster_group_db_map),
-     [](AllDbType& a) -> void* { return &a.monster_group_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadGrouped(a.monster_group_db, v, t, c); },
+    {"monster_group_db", TableShape::Grouped, "id", "id", "idx", &rowType<monster_group_db>(),
+     &typeid(monster_group_db_map), [](AllDbType& a) -> void* { return &a.monster_group_db; },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadGrouped(a.monster_group_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitGrouped(a.monster_group_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.monster_group_db); }},
-    {"monster_wave2_db", TableShape::Grouped, "id", "id", "idx", &rowType<monster_wave2_db>(), &typeid(monster_wave2_db_map),
-     [](AllDbType& a) -> void* { return &a.monster_wave2_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadGrouped(a.monster_wave2_db, v, t, c); },
+    {"monster_wave2_db", TableShape::Grouped, "id", "id", "idx", &rowType<monster_wave2_db>(),
+     &typeid(monster_wave2_db_map), [](AllDbType& a) -> void* { return &a.monster_wave2_db; },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadGrouped(a.monster_wave2_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitGrouped(a.monster_wave2_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.monster_wave2_db); }},
-    {"monster_wave_db", TableShape::Grouped, "id", "id", "idx", &rowType<monster_wave_db>(), &typeid(monster_wave_db_map),
-     [](AllDbType& a) -> void* { return &a.monster_wave_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadGrouped(a.monster_wave_db, v, t, c); },
+    {"monster_wave_db", TableShape::Grouped, "id", "id", "idx", &rowType<monster_wave_db>(),
+     &typeid(monster_wave_db_map), [](AllDbType& a) -> void* { return &a.monster_wave_db; },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadGrouped(a.monster_wave_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitGrouped(a.monster_wave_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.monster_wave_db); }},
-    {"online_rewards_db", TableShape::Keyed, "id", "id", "", &rowType<online_rewards_db>(), &typeid(online_rewards_db_map),
-     [](AllDbType& a) -> void* { return &a.online_rewards_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadKeyed(a.online_rewards_db, v, t, c); },
+    {"online_rewards_db", TableShape::Keyed, "id", "id", "", &rowType<online_rewards_db>(),
+     &typeid(online_rewards_db_map), [](AllDbType& a) -> void* { return &a.online_rewards_db; },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadKeyed(a.online_rewards_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitKeyed(a.online_rewards_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.online_rewards_db); }},
     {"pay_db", TableShape::Keyed, "id", "id", "", &rowType<pay_db>(), &typeid(pay_db_map),
      [](AllDbType& a) -> void* { return &a.pay_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadKeyed(a.pay_db, v, t, c); },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadKeyed(a.pay_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitKeyed(a.pay_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.pay_db); }},
     {"quest_db", TableShape::Keyed, "id", "id", "", &rowType<quest_db>(), &typeid(quest_db_map),
      [](AllDbType& a) -> void* { return &a.quest_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadKeyed(a.quest_db, v, t, c); },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadKeyed(a.quest_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitKeyed(a.quest_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.quest_db); }},
     {"role_db", TableShape::Keyed, "id", "id", "", &rowType<role_db>(), &typeid(role_db_map),
      [](AllDbType& a) -> void* { return &a.role_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadKeyed(a.role_db, v, t, c); },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadKeyed(a.role_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitKeyed(a.role_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.role_db); }},
     {"signin_db", TableShape::Keyed, "id", "id", "", &rowType<signin_db>(), &typeid(signin_db_map),
      [](AllDbType& a) -> void* { return &a.signin_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadKeyed(a.signin_db, v, t, c); },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadKeyed(a.signin_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitKeyed(a.signin_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.signin_db); }},
     {"skill_db", TableShape::Keyed, "id", "id", "", &rowType<skill_db>(), &typeid(skill_db_map),
      [](AllDbType& a) -> void* { return &a.skill_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadKeyed(a.skill_db, v, t, c); },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadKeyed(a.skill_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitKeyed(a.skill_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.skill_db); }},
     {"sound_db", TableShape::Keyed, "id", "id", "", &rowType<sound_db>(), &typeid(sound_db_map),
      [](AllDbType& a) -> void* { return &a.sound_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadKeyed(a.sound_db, v, t, c); },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadKeyed(a.sound_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitKeyed(a.sound_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.sound_db); }},
     {"story3_db", TableShape::Keyed, "id", "id", "", &rowType<story3_db>(), &typeid(story3_db_map),
      [](AllDbType& a) -> void* { return &a.story3_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadKeyed(a.story3_db, v, t, c); },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadKeyed(a.story3_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitKeyed(a.story3_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.story3_db); }},
-    {"sub_tessel", TableShape::Keyed, "subTesselKey", "subTesselKey", "", &rowType<sub_tessel>(), &typeid(sub_tessel_map),
-     [](AllDbType& a) -> void* { return &a.sub_tessel; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadKeyed(a.sub_tessel, v, t, c); },
+    {"sub_tessel", TableShape::Keyed, "subTesselKey", "subTesselKey", "", &rowType<sub_tessel>(),
+     &typeid(sub_tessel_map), [](AllDbType& a) -> void* { return &a.sub_tessel; },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadKeyed(a.sub_tessel, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitKeyed(a.sub_tessel, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.sub_tessel); }},
-    {"super_group_db", TableShape::Keyed, "id", "id", "", &rowType<super_group_db>(), &typeid(super_group_db_map),
-     [](AllDbType& a) -> void* { return &a.super_group_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadKeyed(a.super_group_db, v, t, c); },
+    {"super_group_db", TableShape::Keyed, "id", "id", "", &rowType<super_group_db>(),
+     &typeid(super_group_db_map), [](AllDbType& a) -> void* { return &a.super_group_db; },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadKeyed(a.super_group_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitKeyed(a.super_group_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.super_group_db); }},
     {"switch_db", TableShape::Keyed, "id", "id", "", &rowType<switch_db>(), &typeid(switch_db_map),
      [](AllDbType& a) -> void* { return &a.switch_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadKeyed(a.switch_db, v, t, c); },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadKeyed(a.switch_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitKeyed(a.switch_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.switch_db); }},
-    {"ui_statis_button_db", TableShape::Keyed, "viewName", "viewName", "", &rowType<ui_statis_button_db>(), &typeid(ui_statis_button_db_map),
-     [](AllDbType& a) -> void* { return &a.ui_statis_button_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadKeyed(a.ui_statis_button_db, v, t, c); },
+    {"ui_statis_button_db", TableShape::Keyed, "viewName", "viewName", "", &rowType<ui_statis_button_db>(),
+     &typeid(ui_statis_button_db_map), [](AllDbType& a) -> void* { return &a.ui_statis_button_db; },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadKeyed(a.ui_statis_button_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitKeyed(a.ui_statis_button_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.ui_statis_button_db); }},
-    {"ui_statis_duration_db", TableShape::Keyed, "viewName", "viewName", "", &rowType<ui_statis_duration_db>(), &typeid(ui_statis_duration_db_map),
+    {"ui_statis_duration_db", TableShape::Keyed, "viewName", "viewName", "",
+     &rowType<ui_statis_duration_db>(), &typeid(ui_statis_duration_db_map),
      [](AllDbType& a) -> void* { return &a.ui_statis_duration_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadKeyed(a.ui_statis_duration_db, v, t, c); },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadKeyed(a.ui_statis_duration_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitKeyed(a.ui_statis_duration_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.ui_statis_duration_db); }},
     {"up_db", TableShape::Grouped, "id", "id", "idx", &rowType<up_db>(), &typeid(up_db_map),
      [](AllDbType& a) -> void* { return &a.up_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadGrouped(a.up_db, v, t, c); },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadGrouped(a.up_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitGrouped(a.up_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.up_db); }},
-    {"view_method_call_point_event_db", TableShape::Grouped, "panelName", "panelName", "index", &rowType<view_method_call_point_event_db>(), &typeid(view_method_call_point_event_db_map),
+    {"view_method_call_point_event_db", TableShape::Grouped, "panelName", "panelName", "index",
+     &rowType<view_method_call_point_event_db>(), &typeid(view_method_call_point_event_db_map),
      [](AllDbType& a) -> void* { return &a.view_method_call_point_event_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadGrouped(a.view_method_call_point_event_db, v, t, c); },
-     [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitGrouped(a.view_method_call_point_event_db, t, v); },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadGrouped(a.view_method_call_point_event_db, v, t, c);
+     },
+     [](const AllDbType& a, const TableInfo& t, RowVisitor& v) {
+         visitGrouped(a.view_method_call_point_event_db, t, v);
+     },
      [](const AllDbType& a) { return rowCountOf(a.view_method_call_point_event_db); }},
     {"water_db", TableShape::Keyed, "id", "id", "", &rowType<water_db>(), &typeid(water_db_map),
      [](AllDbType& a) -> void* { return &a.water_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadKeyed(a.water_db, v, t, c); },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadKeyed(a.water_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitKeyed(a.water_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.water_db); }},
     {"weapon_db", TableShape::Keyed, "id", "id", "", &rowType<weapon_db>(), &typeid(weapon_db_map),
      [](AllDbType& a) -> void* { return &a.weapon_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadKeyed(a.weapon_db, v, t, c); },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadKeyed(a.weapon_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitKeyed(a.weapon_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.weapon_db); }},
-    {"weapon_up_db", TableShape::Grouped, "id", "id", "cost", &rowType<weapon_up_db>(), &typeid(weapon_up_db_map),
-     [](AllDbType& a) -> void* { return &a.weapon_up_db; },
-     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) { loadGrouped(a.weapon_up_db, v, t, c); },
+    {"weapon_up_db", TableShape::Grouped, "id", "id", "cost", &rowType<weapon_up_db>(),
+     &typeid(weapon_up_db_map), [](AllDbType& a) -> void* { return &a.weapon_up_db; },
+     [](AllDbType& a, nlohmann::ordered_json& v, const TableInfo& t, CfgLoadCtx& c) {
+         loadGrouped(a.weapon_up_db, v, t, c);
+     },
      [](const AllDbType& a, const TableInfo& t, RowVisitor& v) { visitGrouped(a.weapon_up_db, t, v); },
      [](const AllDbType& a) { return rowCountOf(a.weapon_up_db); }},
 };
 
-std::span<const TableInfo> allTables() { return k_tables; }
+std::span<const TableInfo> allTables() {
+    return k_tables;
+}
 
-}  // namespace db_d
+} // namespace db_d

@@ -25,7 +25,8 @@ struct adv_banner_int_db : DbBase {
     std::string tag{};
     std::string desc{};
 };
-PLAT_FIELDS(adv_banner_int_db, advName, rewardItemId, rewardAmount, advId, advType, defaultRate, tesselKey, tesselIndex, tesselCdKey, tesselCdIndex, tesselCountKey, tesselCountIndex, pauseSound, tag, desc)
+PLAT_FIELDS(adv_banner_int_db, advName, rewardItemId, rewardAmount, advId, advType, defaultRate, tesselKey,
+            tesselIndex, tesselCdKey, tesselCdIndex, tesselCountKey, tesselCountIndex, pauseSound, tag, desc)
 using adv_banner_int_db_map = MapBase<adv_banner_int_db>;
 template <> const RowType& rowType<adv_banner_int_db>();
 
@@ -46,7 +47,8 @@ struct adv_db : DbBase {
     int32_t rewardItemId{};
     int32_t rewardAmount{};
 };
-PLAT_FIELDS(adv_db, advName, advId, advType, defaultRate, tesselKey, tesselIndex, tesselCdKey, tesselCdIndex, tesselCountKey, tesselCountIndex, pauseSound, tag, desc, rewardItemId, rewardAmount)
+PLAT_FIELDS(adv_db, advName, advId, advType, defaultRate, tesselKey, tesselIndex, tesselCdKey, tesselCdIndex,
+            tesselCountKey, tesselCountIndex, pauseSound, tag, desc, rewardItemId, rewardAmount)
 using adv_db_map = MapBase<adv_db>;
 template <> const RowType& rowType<adv_db>();
 
@@ -59,7 +61,8 @@ struct ad_banner_int_ui_db : DbBase {
     std::string intEventId{};
     bool bInterOpened{};
 };
-PLAT_FIELDS(ad_banner_int_ui_db, viewName, index, desc, bannerEventId, bBannerOpened, intEventId, bInterOpened)
+PLAT_FIELDS(ad_banner_int_ui_db, viewName, index, desc, bannerEventId, bBannerOpened, intEventId,
+            bInterOpened)
 using ad_banner_int_ui_db_map = MapBase<ad_banner_int_ui_db>;
 template <> const RowType& rowType<ad_banner_int_ui_db>();
 
@@ -93,7 +96,8 @@ struct building_up_db : DbBase {
     std::string damagedAnim{};
     std::string deadAnim{};
 };
-PLAT_FIELDS(building_up_db, id, idx, hp, costExp, costItem1, costItem2, skillId, radius, param, shopPrice, shopSkillCount, shopExp, fixCost, normalAnim, damagedAnim, deadAnim)
+PLAT_FIELDS(building_up_db, id, idx, hp, costExp, costItem1, costItem2, skillId, radius, param, shopPrice,
+            shopSkillCount, shopExp, fixCost, normalAnim, damagedAnim, deadAnim)
 using building_up_db_id_arr = ArrBase<building_up_db>;
 using building_up_db_map = MapBase<building_up_db_id_arr>;
 template <> const RowType& rowType<building_up_db>();
@@ -124,7 +128,9 @@ struct bullet_db : DbBase {
     int32_t sortingOrder{};
     std::string prefab{};
 };
-PLAT_FIELDS(bullet_db, id, type, classId, speed, startSound, lifeTime, lifeCount, atk, bTrack, bThrough, bStayOnRole, bKeepDir, repelForce, rndBornRadius, param1, linkBulletId, boomBulletId, fenLieBulletId, nextBulletId, nextBulletTime, atkDeltaTime, bIgnoreTime, sortingOrder, prefab)
+PLAT_FIELDS(bullet_db, id, type, classId, speed, startSound, lifeTime, lifeCount, atk, bTrack, bThrough,
+            bStayOnRole, bKeepDir, repelForce, rndBornRadius, param1, linkBulletId, boomBulletId,
+            fenLieBulletId, nextBulletId, nextBulletTime, atkDeltaTime, bIgnoreTime, sortingOrder, prefab)
 using bullet_db_map = MapBase<bullet_db>;
 template <> const RowType& rowType<bullet_db>();
 
@@ -152,7 +158,8 @@ struct daily_quest_db : DbBase {
     std::string questId7{};
     std::string questId8{};
 };
-PLAT_FIELDS(daily_quest_db, idx, order, quest_type, all_quest_reward1, all_quest_reward2, questId1, questId2, questId3, questId4, questId5, questId6, questId7, questId8)
+PLAT_FIELDS(daily_quest_db, idx, order, quest_type, all_quest_reward1, all_quest_reward2, questId1, questId2,
+            questId3, questId4, questId5, questId6, questId7, questId8)
 using daily_quest_db_map = MapBase<daily_quest_db>;
 template <> const RowType& rowType<daily_quest_db>();
 
@@ -211,7 +218,11 @@ struct exp_db : DbBase {
     std::vector<std::string> skillList27{};
     std::vector<std::string> skillList28{};
 };
-PLAT_FIELDS(exp_db, level, value0, value1, value2, skillList1, skillList2, skillList3, skillList4, skillList5, skillList6, skillList7, skillList8, skillList9, skillList10, skillList11, skillList12, skillList13, skillList14, skillList15, skillList16, skillList17, skillList18, skillList19, skillList20, skillList21, skillList22, skillList23, skillList24, skillList25, skillList26, skillList27, skillList28)
+PLAT_FIELDS(exp_db, level, value0, value1, value2, skillList1, skillList2, skillList3, skillList4, skillList5,
+            skillList6, skillList7, skillList8, skillList9, skillList10, skillList11, skillList12,
+            skillList13, skillList14, skillList15, skillList16, skillList17, skillList18, skillList19,
+            skillList20, skillList21, skillList22, skillList23, skillList24, skillList25, skillList26,
+            skillList27, skillList28)
 using exp_db_map = MapBase<exp_db>;
 template <> const RowType& rowType<exp_db>();
 
@@ -260,7 +271,9 @@ struct guide_db : DbBase {
     int32_t maskSoundId{};
     bool bScene{};
 };
-PLAT_FIELDS(guide_db, id, nextId, bLastGuide, statisPoint, bSave, bForceGuide, bindNodeName, dragNodeName, preEventId, finishEventId, nodeExtArena, tipContent, tipStyle, tipDelayTime, tipWidgetX, tipWidgetY, maskType, soundId, startGuideEvent, completeGuideEvent, maskSoundId, bScene)
+PLAT_FIELDS(guide_db, id, nextId, bLastGuide, statisPoint, bSave, bForceGuide, bindNodeName, dragNodeName,
+            preEventId, finishEventId, nodeExtArena, tipContent, tipStyle, tipDelayTime, tipWidgetX,
+            tipWidgetY, maskType, soundId, startGuideEvent, completeGuideEvent, maskSoundId, bScene)
 using guide_db_map = MapBase<guide_db>;
 template <> const RowType& rowType<guide_db>();
 
@@ -292,7 +305,8 @@ struct item_db : DbBase {
     std::string unlcokRoleId{};
     std::string skillId{};
 };
-PLAT_FIELDS(item_db, id, initCount, name, icon, sprite, type, quality, shopGid, switchId, autoSell, sellItemId, sellPrice, price, partList, payId, unlcokRoleId, skillId)
+PLAT_FIELDS(item_db, id, initCount, name, icon, sprite, type, quality, shopGid, switchId, autoSell,
+            sellItemId, sellPrice, price, partList, payId, unlcokRoleId, skillId)
 using item_db_map = MapBase<item_db>;
 template <> const RowType& rowType<item_db>();
 
@@ -306,7 +320,8 @@ struct jump_point_event_db : DbBase {
     int32_t bJumpBannerOffsetY{};
     int32_t bJumpLeftOffsetY{};
 };
-PLAT_FIELDS(jump_point_event_db, viewName, index, desc, bJumpSingle, bJumpBanner, bJumpLeft, bJumpBannerOffsetY, bJumpLeftOffsetY)
+PLAT_FIELDS(jump_point_event_db, viewName, index, desc, bJumpSingle, bJumpBanner, bJumpLeft,
+            bJumpBannerOffsetY, bJumpLeftOffsetY)
 using jump_point_event_db_map = MapBase<jump_point_event_db>;
 template <> const RowType& rowType<jump_point_event_db>();
 
@@ -385,7 +400,10 @@ struct map_db : DbBase {
     std::vector<std::string> mapObj6{};
     std::vector<std::string> mapObj7{};
 };
-PLAT_FIELDS(map_db, id, icon, name, desc, order, music, mode, wallId, bgName, mapRes, fireId, statistics, gameStatis, unlockQuestId, coinAdd, moveSpeedAdd, monHpAdd, fireRate, initExp, expKey, priceKey, supMin, clearMonMin, buildRes, initBuildRes, maxMonsCount, finishAnim, showItems, mapObj1, mapObj2, mapObj3, mapObj4, mapObj5, mapObj6, mapObj7)
+PLAT_FIELDS(map_db, id, icon, name, desc, order, music, mode, wallId, bgName, mapRes, fireId, statistics,
+            gameStatis, unlockQuestId, coinAdd, moveSpeedAdd, monHpAdd, fireRate, initExp, expKey, priceKey,
+            supMin, clearMonMin, buildRes, initBuildRes, maxMonsCount, finishAnim, showItems, mapObj1,
+            mapObj2, mapObj3, mapObj4, mapObj5, mapObj6, mapObj7)
 using map_db_map = MapBase<map_db>;
 template <> const RowType& rowType<map_db>();
 
@@ -485,7 +503,9 @@ struct pay_db : DbBase {
     std::string price{};
     int32_t maxBuyCount{};
 };
-PLAT_FIELDS(pay_db, id, icon, view, prefab, name, title, payCode, order, gid, dialogStyle, desc1, desc2, firstCostItemId, firstCostCount, costItemId, costCount, switchId, getItemId, getCount, dropId, statistics, price, maxBuyCount)
+PLAT_FIELDS(pay_db, id, icon, view, prefab, name, title, payCode, order, gid, dialogStyle, desc1, desc2,
+            firstCostItemId, firstCostCount, costItemId, costCount, switchId, getItemId, getCount, dropId,
+            statistics, price, maxBuyCount)
 using pay_db_map = MapBase<pay_db>;
 template <> const RowType& rowType<pay_db>();
 
@@ -507,7 +527,8 @@ struct quest_db : DbBase {
     std::vector<std::string> quest_reward{};
     std::vector<std::string> boss_info{};
 };
-PLAT_FIELDS(quest_db, id, type, gid, order, switchId, icon, name, desc, goals, statistics, roleId, skillId, mapId, coinCount, quest_reward, boss_info)
+PLAT_FIELDS(quest_db, id, type, gid, order, switchId, icon, name, desc, goals, statistics, roleId, skillId,
+            mapId, coinCount, quest_reward, boss_info)
 using quest_db_map = MapBase<quest_db>;
 template <> const RowType& rowType<quest_db>();
 
@@ -560,7 +581,11 @@ struct role_db : DbBase {
     std::vector<std::string> includeMap{};
     std::vector<std::string> monsterWave{};
 };
-PLAT_FIELDS(role_db, id, listId, order, type, gid, classId, name, desc, icon, price, bAdvTry, costExp, hide, bSuper, locked, skillId, hp, hpRateWithHero, speed, prefab, atk, atkDelta, pickRange, deadTime, deadEffect, lifeTime, exp, expRate, anti, coin, coinWeight, hpWeight, pickupWeight, fireWeaponWeight, dropSkillRate, dropSkillId, bDropBox, bKill, bInvisible, bImmunity, bChuanCiShield, bGameOver, hpList, atkList, preSkillId, includeMap, monsterWave)
+PLAT_FIELDS(role_db, id, listId, order, type, gid, classId, name, desc, icon, price, bAdvTry, costExp, hide,
+            bSuper, locked, skillId, hp, hpRateWithHero, speed, prefab, atk, atkDelta, pickRange, deadTime,
+            deadEffect, lifeTime, exp, expRate, anti, coin, coinWeight, hpWeight, pickupWeight,
+            fireWeaponWeight, dropSkillRate, dropSkillId, bDropBox, bKill, bInvisible, bImmunity,
+            bChuanCiShield, bGameOver, hpList, atkList, preSkillId, includeMap, monsterWave)
 using role_db_map = MapBase<role_db>;
 template <> const RowType& rowType<role_db>();
 
@@ -725,7 +750,9 @@ struct weapon_db : DbBase {
     int32_t skillGroup{};
     float shootRage{};
 };
-PLAT_FIELDS(weapon_db, id, name, desc, icon, gid, order, bulletId, damageType, classId, bulletCount, bulletMaxCount, shotDelta, shotDir, shotDeltaDeg, shotDeltaTime, skillId, active, bChuanCi, prefab, skillGroup, shootRage)
+PLAT_FIELDS(weapon_db, id, name, desc, icon, gid, order, bulletId, damageType, classId, bulletCount,
+            bulletMaxCount, shotDelta, shotDir, shotDeltaDeg, shotDeltaTime, skillId, active, bChuanCi,
+            prefab, skillGroup, shootRage)
 using weapon_db_map = MapBase<weapon_db>;
 template <> const RowType& rowType<weapon_db>();
 
@@ -809,11 +836,11 @@ struct RowVisitor {
 struct TableInfo {
     std::string_view name;
     TableShape shape;
-    std::string_view keyField;  // the row field that repeats the row's key
-    std::string_view keyWord;   // key word of the lookup message
-    std::string_view posWord;   // position word of grouped tables and the list
+    std::string_view keyField; // the row field that repeats the row's key
+    std::string_view keyWord;  // key word of the lookup message
+    std::string_view posWord;  // position word of grouped tables and the list
     const RowType* row;
-    const std::type_info* type;  // the container type
+    const std::type_info* type; // the container type
     void* (*container)(AllDbType& all);
     void (*load)(AllDbType& all, nlohmann::ordered_json& value, const TableInfo& table, CfgLoadCtx& ctx);
     void (*visit)(const AllDbType& all, const TableInfo& table, RowVisitor& visitor);
@@ -830,4 +857,4 @@ template <class T> T* AllDbType::getByName(std::string_view name) {
     return static_cast<T*>(t->container(*this));
 }
 
-}  // namespace db_d
+} // namespace db_d

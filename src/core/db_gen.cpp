@@ -7,9 +7,10 @@
 
 namespace {
 void missing(std::string_view table, std::string_view word, std::string_view key) {
-    plat::Log::error("can't find data in " + std::string(table) + " by " + std::string(word) + " [" + std::string(key) + "]");
+    plat::Log::error("can't find data in " + std::string(table) + " by " + std::string(word) + " [" +
+                     std::string(key) + "]");
 }
-}  // namespace
+} // namespace
 
 const db_d::adv_banner_int_db* db::get_adv_banner_int_db(std::string_view advName) {
     if (!advName.empty())
@@ -17,7 +18,9 @@ const db_d::adv_banner_int_db* db::get_adv_banner_int_db(std::string_view advNam
     missing("adv_banner_int_db", "advName", advName);
     return nullptr;
 }
-db_d::adv_banner_int_db_map& db::get_adv_banner_int_db_map() { return _allDbs.adv_banner_int_db; }
+db_d::adv_banner_int_db_map& db::get_adv_banner_int_db_map() {
+    return _allDbs.adv_banner_int_db;
+}
 
 const db_d::adv_db* db::get_adv_db(std::string_view advName) {
     if (!advName.empty())
@@ -25,7 +28,9 @@ const db_d::adv_db* db::get_adv_db(std::string_view advName) {
     missing("adv_db", "advName", advName);
     return nullptr;
 }
-db_d::adv_db_map& db::get_adv_db_map() { return _allDbs.adv_db; }
+db_d::adv_db_map& db::get_adv_db_map() {
+    return _allDbs.adv_db;
+}
 
 const db_d::ad_banner_int_ui_db* db::get_ad_banner_int_ui_db(std::string_view viewName) {
     if (!viewName.empty())
@@ -33,7 +38,9 @@ const db_d::ad_banner_int_ui_db* db::get_ad_banner_int_ui_db(std::string_view vi
     missing("ad_banner_int_ui_db", "viewName", viewName);
     return nullptr;
 }
-db_d::ad_banner_int_ui_db_map& db::get_ad_banner_int_ui_db_map() { return _allDbs.ad_banner_int_ui_db; }
+db_d::ad_banner_int_ui_db_map& db::get_ad_banner_int_ui_db_map() {
+    return _allDbs.ad_banner_int_ui_db;
+}
 
 const db_d::auto_increase_db* db::get_auto_increase_db(std::string_view itemId) {
     if (!itemId.empty())
@@ -41,7 +48,9 @@ const db_d::auto_increase_db* db::get_auto_increase_db(std::string_view itemId) 
     missing("auto_increase_db", "itemId", itemId);
     return nullptr;
 }
-db_d::auto_increase_db_map& db::get_auto_increase_db_map() { return _allDbs.auto_increase_db; }
+db_d::auto_increase_db_map& db::get_auto_increase_db_map() {
+    return _allDbs.auto_increase_db;
+}
 
 const db_d::building_up_db* db::get_building_up_db(std::string_view id, int idx) {
     if (!id.empty())
@@ -50,7 +59,9 @@ const db_d::building_up_db* db::get_building_up_db(std::string_view id, int idx)
     missing("building_up_db", "idx", std::to_string(idx));
     return nullptr;
 }
-db_d::building_up_db_map& db::get_building_up_db_map() { return _allDbs.building_up_db; }
+db_d::building_up_db_map& db::get_building_up_db_map() {
+    return _allDbs.building_up_db;
+}
 
 const db_d::bullet_db* db::get_bullet_db(std::string_view id) {
     if (!id.empty())
@@ -58,7 +69,9 @@ const db_d::bullet_db* db::get_bullet_db(std::string_view id) {
     missing("bullet_db", "id", id);
     return nullptr;
 }
-db_d::bullet_db_map& db::get_bullet_db_map() { return _allDbs.bullet_db; }
+db_d::bullet_db_map& db::get_bullet_db_map() {
+    return _allDbs.bullet_db;
+}
 
 const db_d::cinema_anchor_db* db::get_cinema_anchor_db(std::string_view key) {
     if (!key.empty())
@@ -66,7 +79,9 @@ const db_d::cinema_anchor_db* db::get_cinema_anchor_db(std::string_view key) {
     missing("cinema_anchor_db", "key", key);
     return nullptr;
 }
-db_d::cinema_anchor_db_map& db::get_cinema_anchor_db_map() { return _allDbs.cinema_anchor_db; }
+db_d::cinema_anchor_db_map& db::get_cinema_anchor_db_map() {
+    return _allDbs.cinema_anchor_db;
+}
 
 const db_d::daily_quest_db* db::get_daily_quest_db(std::string_view idx) {
     if (!idx.empty())
@@ -74,7 +89,9 @@ const db_d::daily_quest_db* db::get_daily_quest_db(std::string_view idx) {
     missing("daily_quest_db", "idx", idx);
     return nullptr;
 }
-db_d::daily_quest_db_map& db::get_daily_quest_db_map() { return _allDbs.daily_quest_db; }
+db_d::daily_quest_db_map& db::get_daily_quest_db_map() {
+    return _allDbs.daily_quest_db;
+}
 
 const db_d::day_night_db* db::get_day_night_db(std::string_view id, int idx) {
     if (!id.empty())
@@ -83,7 +100,9 @@ const db_d::day_night_db* db::get_day_night_db(std::string_view id, int idx) {
     missing("day_night_db", "idx", std::to_string(idx));
     return nullptr;
 }
-db_d::day_night_db_map& db::get_day_night_db_map() { return _allDbs.day_night_db; }
+db_d::day_night_db_map& db::get_day_night_db_map() {
+    return _allDbs.day_night_db;
+}
 
 const db_d::drop_db* db::get_drop_db(std::string_view id) {
     if (!id.empty())
@@ -91,7 +110,9 @@ const db_d::drop_db* db::get_drop_db(std::string_view id) {
     missing("drop_db", "id", id);
     return nullptr;
 }
-db_d::drop_db_map& db::get_drop_db_map() { return _allDbs.drop_db; }
+db_d::drop_db_map& db::get_drop_db_map() {
+    return _allDbs.drop_db;
+}
 
 const db_d::exp_db* db::get_exp_db(std::string_view level) {
     if (!level.empty())
@@ -99,7 +120,9 @@ const db_d::exp_db* db::get_exp_db(std::string_view level) {
     missing("exp_db", "level", level);
     return nullptr;
 }
-db_d::exp_db_map& db::get_exp_db_map() { return _allDbs.exp_db; }
+db_d::exp_db_map& db::get_exp_db_map() {
+    return _allDbs.exp_db;
+}
 
 const db_d::goal_db* db::get_goal_db(std::string_view id) {
     if (!id.empty())
@@ -107,7 +130,9 @@ const db_d::goal_db* db::get_goal_db(std::string_view id) {
     missing("goal_db", "id", id);
     return nullptr;
 }
-db_d::goal_db_map& db::get_goal_db_map() { return _allDbs.goal_db; }
+db_d::goal_db_map& db::get_goal_db_map() {
+    return _allDbs.goal_db;
+}
 
 const db_d::goal_router_db* db::get_goal_router_db(std::string_view type) {
     if (!type.empty())
@@ -115,7 +140,9 @@ const db_d::goal_router_db* db::get_goal_router_db(std::string_view type) {
     missing("goal_router_db", "type", type);
     return nullptr;
 }
-db_d::goal_router_db_map& db::get_goal_router_db_map() { return _allDbs.goal_router_db; }
+db_d::goal_router_db_map& db::get_goal_router_db_map() {
+    return _allDbs.goal_router_db;
+}
 
 const db_d::guide_db* db::get_guide_db(std::string_view id) {
     if (!id.empty())
@@ -123,14 +150,18 @@ const db_d::guide_db* db::get_guide_db(std::string_view id) {
     missing("guide_db", "id", id);
     return nullptr;
 }
-db_d::guide_db_map& db::get_guide_db_map() { return _allDbs.guide_db; }
+db_d::guide_db_map& db::get_guide_db_map() {
+    return _allDbs.guide_db;
+}
 
 const db_d::item_add_sub_statis_db* db::get_item_add_sub_statis_db(int index) {
     if (const auto* r = _allDbs.item_add_sub_statis_db.get(index)) return r;
     missing("item_add_sub_statis_db", "index", std::to_string(index));
     return nullptr;
 }
-db_d::item_add_sub_statis_db_arr& db::get_item_add_sub_statis_db_arr() { return _allDbs.item_add_sub_statis_db; }
+db_d::item_add_sub_statis_db_arr& db::get_item_add_sub_statis_db_arr() {
+    return _allDbs.item_add_sub_statis_db;
+}
 
 const db_d::item_db* db::get_item_db(std::string_view id) {
     if (!id.empty())
@@ -138,7 +169,9 @@ const db_d::item_db* db::get_item_db(std::string_view id) {
     missing("item_db", "id", id);
     return nullptr;
 }
-db_d::item_db_map& db::get_item_db_map() { return _allDbs.item_db; }
+db_d::item_db_map& db::get_item_db_map() {
+    return _allDbs.item_db;
+}
 
 const db_d::jump_point_event_db* db::get_jump_point_event_db(std::string_view viewName) {
     if (!viewName.empty())
@@ -146,7 +179,9 @@ const db_d::jump_point_event_db* db::get_jump_point_event_db(std::string_view vi
     missing("jump_point_event_db", "viewName", viewName);
     return nullptr;
 }
-db_d::jump_point_event_db_map& db::get_jump_point_event_db_map() { return _allDbs.jump_point_event_db; }
+db_d::jump_point_event_db_map& db::get_jump_point_event_db_map() {
+    return _allDbs.jump_point_event_db;
+}
 
 const db_d::language_db* db::get_language_db(std::string_view id) {
     if (!id.empty())
@@ -154,7 +189,9 @@ const db_d::language_db* db::get_language_db(std::string_view id) {
     missing("language_db", "id", id);
     return nullptr;
 }
-db_d::language_db_map& db::get_language_db_map() { return _allDbs.language_db; }
+db_d::language_db_map& db::get_language_db_map() {
+    return _allDbs.language_db;
+}
 
 const db_d::level_db* db::get_level_db(std::string_view id, int idx) {
     if (!id.empty())
@@ -163,7 +200,9 @@ const db_d::level_db* db::get_level_db(std::string_view id, int idx) {
     missing("level_db", "idx", std::to_string(idx));
     return nullptr;
 }
-db_d::level_db_map& db::get_level_db_map() { return _allDbs.level_db; }
+db_d::level_db_map& db::get_level_db_map() {
+    return _allDbs.level_db;
+}
 
 const db_d::level_tower_db* db::get_level_tower_db(std::string_view id, int idx) {
     if (!id.empty())
@@ -172,7 +211,9 @@ const db_d::level_tower_db* db::get_level_tower_db(std::string_view id, int idx)
     missing("level_tower_db", "idx", std::to_string(idx));
     return nullptr;
 }
-db_d::level_tower_db_map& db::get_level_tower_db_map() { return _allDbs.level_tower_db; }
+db_d::level_tower_db_map& db::get_level_tower_db_map() {
+    return _allDbs.level_tower_db;
+}
 
 const db_d::map_db* db::get_map_db(std::string_view id) {
     if (!id.empty())
@@ -180,7 +221,9 @@ const db_d::map_db* db::get_map_db(std::string_view id) {
     missing("map_db", "id", id);
     return nullptr;
 }
-db_d::map_db_map& db::get_map_db_map() { return _allDbs.map_db; }
+db_d::map_db_map& db::get_map_db_map() {
+    return _allDbs.map_db;
+}
 
 const db_d::map_drop_item_db* db::get_map_drop_item_db(std::string_view id, int idx) {
     if (!id.empty())
@@ -189,7 +232,9 @@ const db_d::map_drop_item_db* db::get_map_drop_item_db(std::string_view id, int 
     missing("map_drop_item_db", "idx", std::to_string(idx));
     return nullptr;
 }
-db_d::map_drop_item_db_map& db::get_map_drop_item_db_map() { return _allDbs.map_drop_item_db; }
+db_d::map_drop_item_db_map& db::get_map_drop_item_db_map() {
+    return _allDbs.map_drop_item_db;
+}
 
 const db_d::monster_group_db* db::get_monster_group_db(std::string_view id, int idx) {
     if (!id.empty())
@@ -198,7 +243,9 @@ const db_d::monster_group_db* db::get_monster_group_db(std::string_view id, int 
     missing("monster_group_db", "idx", std::to_string(idx));
     return nullptr;
 }
-db_d::monster_group_db_map& db::get_monster_group_db_map() { return _allDbs.monster_group_db; }
+db_d::monster_group_db_map& db::get_monster_group_db_map() {
+    return _allDbs.monster_group_db;
+}
 
 const db_d::monster_wave2_db* db::get_monster_wave2_db(std::string_view id, int idx) {
     if (!id.empty())
@@ -207,7 +254,9 @@ const db_d::monster_wave2_db* db::get_monster_wave2_db(std::string_view id, int 
     missing("monster_wave2_db", "idx", std::to_string(idx));
     return nullptr;
 }
-db_d::monster_wave2_db_map& db::get_monster_wave2_db_map() { return _allDbs.monster_wave2_db; }
+db_d::monster_wave2_db_map& db::get_monster_wave2_db_map() {
+    return _allDbs.monster_wave2_db;
+}
 
 const db_d::monster_wave_db* db::get_monster_wave_db(std::string_view id, int idx) {
     if (!id.empty())
@@ -216,7 +265,9 @@ const db_d::monster_wave_db* db::get_monster_wave_db(std::string_view id, int id
     missing("monster_wave_db", "idx", std::to_string(idx));
     return nullptr;
 }
-db_d::monster_wave_db_map& db::get_monster_wave_db_map() { return _allDbs.monster_wave_db; }
+db_d::monster_wave_db_map& db::get_monster_wave_db_map() {
+    return _allDbs.monster_wave_db;
+}
 
 const db_d::online_rewards_db* db::get_online_rewards_db(std::string_view id) {
     if (!id.empty())
@@ -224,7 +275,9 @@ const db_d::online_rewards_db* db::get_online_rewards_db(std::string_view id) {
     missing("online_rewards_db", "id", id);
     return nullptr;
 }
-db_d::online_rewards_db_map& db::get_online_rewards_db_map() { return _allDbs.online_rewards_db; }
+db_d::online_rewards_db_map& db::get_online_rewards_db_map() {
+    return _allDbs.online_rewards_db;
+}
 
 const db_d::pay_db* db::get_pay_db(std::string_view id) {
     if (!id.empty())
@@ -232,7 +285,9 @@ const db_d::pay_db* db::get_pay_db(std::string_view id) {
     missing("pay_db", "id", id);
     return nullptr;
 }
-db_d::pay_db_map& db::get_pay_db_map() { return _allDbs.pay_db; }
+db_d::pay_db_map& db::get_pay_db_map() {
+    return _allDbs.pay_db;
+}
 
 const db_d::quest_db* db::get_quest_db(std::string_view id) {
     if (!id.empty())
@@ -240,7 +295,9 @@ const db_d::quest_db* db::get_quest_db(std::string_view id) {
     missing("quest_db", "id", id);
     return nullptr;
 }
-db_d::quest_db_map& db::get_quest_db_map() { return _allDbs.quest_db; }
+db_d::quest_db_map& db::get_quest_db_map() {
+    return _allDbs.quest_db;
+}
 
 const db_d::role_db* db::get_role_db(std::string_view id) {
     if (!id.empty())
@@ -248,7 +305,9 @@ const db_d::role_db* db::get_role_db(std::string_view id) {
     missing("role_db", "id", id);
     return nullptr;
 }
-db_d::role_db_map& db::get_role_db_map() { return _allDbs.role_db; }
+db_d::role_db_map& db::get_role_db_map() {
+    return _allDbs.role_db;
+}
 
 const db_d::signin_db* db::get_signin_db(std::string_view id) {
     if (!id.empty())
@@ -256,7 +315,9 @@ const db_d::signin_db* db::get_signin_db(std::string_view id) {
     missing("signin_db", "id", id);
     return nullptr;
 }
-db_d::signin_db_map& db::get_signin_db_map() { return _allDbs.signin_db; }
+db_d::signin_db_map& db::get_signin_db_map() {
+    return _allDbs.signin_db;
+}
 
 const db_d::skill_db* db::get_skill_db(std::string_view id) {
     if (!id.empty())
@@ -264,7 +325,9 @@ const db_d::skill_db* db::get_skill_db(std::string_view id) {
     missing("skill_db", "id", id);
     return nullptr;
 }
-db_d::skill_db_map& db::get_skill_db_map() { return _allDbs.skill_db; }
+db_d::skill_db_map& db::get_skill_db_map() {
+    return _allDbs.skill_db;
+}
 
 const db_d::sound_db* db::get_sound_db(std::string_view id) {
     if (!id.empty())
@@ -272,7 +335,9 @@ const db_d::sound_db* db::get_sound_db(std::string_view id) {
     missing("sound_db", "id", id);
     return nullptr;
 }
-db_d::sound_db_map& db::get_sound_db_map() { return _allDbs.sound_db; }
+db_d::sound_db_map& db::get_sound_db_map() {
+    return _allDbs.sound_db;
+}
 
 const db_d::story3_db* db::get_story3_db(std::string_view id) {
     if (!id.empty())
@@ -280,7 +345,9 @@ const db_d::story3_db* db::get_story3_db(std::string_view id) {
     missing("story3_db", "id", id);
     return nullptr;
 }
-db_d::story3_db_map& db::get_story3_db_map() { return _allDbs.story3_db; }
+db_d::story3_db_map& db::get_story3_db_map() {
+    return _allDbs.story3_db;
+}
 
 const db_d::sub_tessel* db::get_sub_tessel(std::string_view subTesselKey) {
     if (!subTesselKey.empty())
@@ -288,7 +355,9 @@ const db_d::sub_tessel* db::get_sub_tessel(std::string_view subTesselKey) {
     missing("sub_tessel", "subTesselKey", subTesselKey);
     return nullptr;
 }
-db_d::sub_tessel_map& db::get_sub_tessel_map() { return _allDbs.sub_tessel; }
+db_d::sub_tessel_map& db::get_sub_tessel_map() {
+    return _allDbs.sub_tessel;
+}
 
 const db_d::super_group_db* db::get_super_group_db(std::string_view id) {
     if (!id.empty())
@@ -296,7 +365,9 @@ const db_d::super_group_db* db::get_super_group_db(std::string_view id) {
     missing("super_group_db", "id", id);
     return nullptr;
 }
-db_d::super_group_db_map& db::get_super_group_db_map() { return _allDbs.super_group_db; }
+db_d::super_group_db_map& db::get_super_group_db_map() {
+    return _allDbs.super_group_db;
+}
 
 const db_d::switch_db* db::get_switch_db(std::string_view id) {
     if (!id.empty())
@@ -304,7 +375,9 @@ const db_d::switch_db* db::get_switch_db(std::string_view id) {
     missing("switch_db", "id", id);
     return nullptr;
 }
-db_d::switch_db_map& db::get_switch_db_map() { return _allDbs.switch_db; }
+db_d::switch_db_map& db::get_switch_db_map() {
+    return _allDbs.switch_db;
+}
 
 const db_d::ui_statis_button_db* db::get_ui_statis_button_db(std::string_view viewName) {
     if (!viewName.empty())
@@ -312,7 +385,9 @@ const db_d::ui_statis_button_db* db::get_ui_statis_button_db(std::string_view vi
     missing("ui_statis_button_db", "viewName", viewName);
     return nullptr;
 }
-db_d::ui_statis_button_db_map& db::get_ui_statis_button_db_map() { return _allDbs.ui_statis_button_db; }
+db_d::ui_statis_button_db_map& db::get_ui_statis_button_db_map() {
+    return _allDbs.ui_statis_button_db;
+}
 
 const db_d::ui_statis_duration_db* db::get_ui_statis_duration_db(std::string_view viewName) {
     if (!viewName.empty())
@@ -320,7 +395,9 @@ const db_d::ui_statis_duration_db* db::get_ui_statis_duration_db(std::string_vie
     missing("ui_statis_duration_db", "viewName", viewName);
     return nullptr;
 }
-db_d::ui_statis_duration_db_map& db::get_ui_statis_duration_db_map() { return _allDbs.ui_statis_duration_db; }
+db_d::ui_statis_duration_db_map& db::get_ui_statis_duration_db_map() {
+    return _allDbs.ui_statis_duration_db;
+}
 
 const db_d::up_db* db::get_up_db(std::string_view id, int idx) {
     if (!id.empty())
@@ -329,16 +406,21 @@ const db_d::up_db* db::get_up_db(std::string_view id, int idx) {
     missing("up_db", "idx", std::to_string(idx));
     return nullptr;
 }
-db_d::up_db_map& db::get_up_db_map() { return _allDbs.up_db; }
+db_d::up_db_map& db::get_up_db_map() {
+    return _allDbs.up_db;
+}
 
-const db_d::view_method_call_point_event_db* db::get_view_method_call_point_event_db(std::string_view panelName, int index) {
+const db_d::view_method_call_point_event_db*
+db::get_view_method_call_point_event_db(std::string_view panelName, int index) {
     if (!panelName.empty())
         if (const auto* arr = _allDbs.view_method_call_point_event_db.get(panelName))
             if (const auto* r = arr->get(index)) return r;
     missing("view_method_call_point_event_db", "index", std::to_string(index));
     return nullptr;
 }
-db_d::view_method_call_point_event_db_map& db::get_view_method_call_point_event_db_map() { return _allDbs.view_method_call_point_event_db; }
+db_d::view_method_call_point_event_db_map& db::get_view_method_call_point_event_db_map() {
+    return _allDbs.view_method_call_point_event_db;
+}
 
 const db_d::water_db* db::get_water_db(std::string_view id) {
     if (!id.empty())
@@ -346,7 +428,9 @@ const db_d::water_db* db::get_water_db(std::string_view id) {
     missing("water_db", "id", id);
     return nullptr;
 }
-db_d::water_db_map& db::get_water_db_map() { return _allDbs.water_db; }
+db_d::water_db_map& db::get_water_db_map() {
+    return _allDbs.water_db;
+}
 
 const db_d::weapon_db* db::get_weapon_db(std::string_view id) {
     if (!id.empty())
@@ -354,7 +438,9 @@ const db_d::weapon_db* db::get_weapon_db(std::string_view id) {
     missing("weapon_db", "id", id);
     return nullptr;
 }
-db_d::weapon_db_map& db::get_weapon_db_map() { return _allDbs.weapon_db; }
+db_d::weapon_db_map& db::get_weapon_db_map() {
+    return _allDbs.weapon_db;
+}
 
 const db_d::weapon_up_db* db::get_weapon_up_db(std::string_view id, int cost) {
     if (!id.empty())
@@ -363,7 +449,9 @@ const db_d::weapon_up_db* db::get_weapon_up_db(std::string_view id, int cost) {
     missing("weapon_up_db", "cost", std::to_string(cost));
     return nullptr;
 }
-db_d::weapon_up_db_map& db::get_weapon_up_db_map() { return _allDbs.weapon_up_db; }
+db_d::weapon_up_db_map& db::get_weapon_up_db_map() {
+    return _allDbs.weapon_up_db;
+}
 
 const void* db::lookup(std::string_view table, std::string_view key, int pos) {
     if (table == "adv_banner_int_db") return get_adv_banner_int_db(key);
@@ -515,13 +603,21 @@ static const db::StaticField k_tessel_fields[] = {
     {"free_adv_count", db_d::FieldKind::Int, &db::tessel_db::free_adv_count},
 };
 
-std::span<const db::StaticField> db::tessel_db::fields() { return k_tessel_fields; }
+std::span<const db::StaticField> db::tessel_db::fields() {
+    return k_tessel_fields;
+}
 
 void db::tessel_db::reset() {
     ad_interstitial_switchs = std::vector<int32_t>{};
-    ad_interstitial_ratios = std::vector<int32_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    ad_interstitial_ratios = std::vector<int32_t>{
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     ad_banner_switchs = std::vector<int32_t>{};
-    ad_banner_ratios = std::vector<int32_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    ad_banner_ratios = std::vector<int32_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                            0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                            0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                            0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     ad_embedded_ratios = std::vector<int32_t>{};
     ad_video_ratios = std::vector<int32_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     ad_video_cds = std::vector<int32_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -606,7 +702,8 @@ void db::tessel_db::reset() {
     b_confuse_frezen_duration = int32_t(10);
     b_confuse_itemIds = std::vector<std::string>{"2"};
     b_confuse_amounts = std::vector<int32_t>{10};
-    game_notice = std::string("本周更新\n    新增角色—「赛亚王子」\n    +击败黄金死神后解锁。\n    +拥有专属技能。\n\n    新增燕返超武—月牙天冲。");
+    game_notice = std::string("本周更新\n    新增角色—「赛亚王子」\n    +击败黄金死神后解锁。\n    "
+                              "+拥有专属技能。\n\n    新增燕返超武—月牙天冲。");
     open_cdkey = int32_t(1);
     open_age_tip = int32_t(0);
     only_tafang_map = int32_t(0);
@@ -619,29 +716,16 @@ void db::tessel_db::reset() {
 }
 
 static constexpr const char* k_adv_names[] = {
-    db::ADV_DB_ADVNAME::revieve,
-    db::ADV_DB_ADVNAME::get_all_skill,
-    db::ADV_DB_ADVNAME::free_lvup,
-    db::ADV_DB_ADVNAME::free_box,
-    db::ADV_DB_ADVNAME::try_role,
-    db::ADV_DB_ADVNAME::speed_x2,
-    db::ADV_DB_ADVNAME::rnd_skill,
-    db::ADV_DB_ADVNAME::rnd_shop_skill,
-    db::ADV_DB_ADVNAME::recycle_tower,
-    db::ADV_DB_ADVNAME::auto_pickup,
-    db::ADV_DB_ADVNAME::skill_fzq,
-    db::ADV_DB_ADVNAME::free_lvup2,
-    db::ADV_DB_ADVNAME::more_coin,
-    db::ADV_DB_ADVNAME::refresh_week,
-    db::ADV_DB_ADVNAME::map_item,
-    db::ADV_DB_ADVNAME::role_item,
-    db::ADV_DB_ADVNAME::up_item,
-    db::ADV_DB_ADVNAME::box_side,
-    db::ADV_DB_ADVNAME::skill_item,
-    db::ADV_DB_ADVNAME::sign_item,
-    db::ADV_DB_ADVNAME::award_item,
-    db::ADV_DB_ADVNAME::ach_item,
-    db::ADV_DB_ADVNAME::game_box,
+    db::ADV_DB_ADVNAME::revieve,     db::ADV_DB_ADVNAME::get_all_skill,  db::ADV_DB_ADVNAME::free_lvup,
+    db::ADV_DB_ADVNAME::free_box,    db::ADV_DB_ADVNAME::try_role,       db::ADV_DB_ADVNAME::speed_x2,
+    db::ADV_DB_ADVNAME::rnd_skill,   db::ADV_DB_ADVNAME::rnd_shop_skill, db::ADV_DB_ADVNAME::recycle_tower,
+    db::ADV_DB_ADVNAME::auto_pickup, db::ADV_DB_ADVNAME::skill_fzq,      db::ADV_DB_ADVNAME::free_lvup2,
+    db::ADV_DB_ADVNAME::more_coin,   db::ADV_DB_ADVNAME::refresh_week,   db::ADV_DB_ADVNAME::map_item,
+    db::ADV_DB_ADVNAME::role_item,   db::ADV_DB_ADVNAME::up_item,        db::ADV_DB_ADVNAME::box_side,
+    db::ADV_DB_ADVNAME::skill_item,  db::ADV_DB_ADVNAME::sign_item,      db::ADV_DB_ADVNAME::award_item,
+    db::ADV_DB_ADVNAME::ach_item,    db::ADV_DB_ADVNAME::game_box,
 };
 
-std::span<const char* const> db::ADV_DB_ADVNAME::all() { return k_adv_names; }
+std::span<const char* const> db::ADV_DB_ADVNAME::all() {
+    return k_adv_names;
+}

@@ -13,7 +13,8 @@
 using plat::Log;
 
 namespace {
-[[maybe_unused]] const bool kResetHooked = (plat::Engine::addResetHook([] { GameStatistics::reset(); }), true);
+[[maybe_unused]] const bool kResetHooked =
+    (plat::Engine::addResetHook([] { GameStatistics::reset(); }), true);
 
 std::function<bool()>& guideProbe() {
     static std::function<bool()> probe;
@@ -100,13 +101,13 @@ void GameStatistics::statisOnStageEnd(const std::string& stageName, bool isPass,
     send({"levelComplete", stageName, isPass ? "1" : "0", reason, "0", "0", "0", "0", "0"}, userParams);
 }
 
-void GameStatistics::statisOnAddItemAmount(const std::string& itemId, int amountDelta, const std::string& reason,
-                                           const Strings& userParams) {
+void GameStatistics::statisOnAddItemAmount(const std::string& itemId, int amountDelta,
+                                           const std::string& reason, const Strings& userParams) {
     send({"coinChange", itemId, "1", std::to_string(amountDelta), reason}, userParams);
 }
 
-void GameStatistics::statisOnSubItemAmount(const std::string& itemId, int amountDelta, const std::string& reason,
-                                           const Strings& userParams) {
+void GameStatistics::statisOnSubItemAmount(const std::string& itemId, int amountDelta,
+                                           const std::string& reason, const Strings& userParams) {
     send({"coinChange", itemId, "0", std::to_string(amountDelta), reason}, userParams);
 }
 
@@ -121,8 +122,8 @@ void GameStatistics::statisOnBuyAction(const std::string& reason, const std::str
     send({"buyAction", reason, shopName, result}, userParams);
 }
 
-void GameStatistics::statisCommonEvent(const std::string& id, const std::string& param1, const std::string& param2,
-                                       const Strings& userParams) {
+void GameStatistics::statisCommonEvent(const std::string& id, const std::string& param1,
+                                       const std::string& param2, const Strings& userParams) {
     send({"commonEvent", id, param1, param2}, userParams);
 }
 

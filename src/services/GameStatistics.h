@@ -58,10 +58,10 @@ class GameStatistics {
     static void statisOnSubItemAmount(const std::string& itemId, int amountDelta, const std::string& reason,
                                       const Strings& userParams = {});
     // A null shopId is sent as an empty text; the amount as its absolute value.
-    static void statisOnItemBought(const std::optional<std::string>& shopId, int amount, const std::string& reason,
-                                   const Strings& userParams = {});
-    static void statisOnBuyAction(const std::string& reason, const std::string& shopName, const std::string& result,
-                                  const Strings& userParams = {});
+    static void statisOnItemBought(const std::optional<std::string>& shopId, int amount,
+                                   const std::string& reason, const Strings& userParams = {});
+    static void statisOnBuyAction(const std::string& reason, const std::string& shopName,
+                                  const std::string& result, const Strings& userParams = {});
     static void statisCommonEvent(const std::string& id, const std::string& param1, const std::string& param2,
                                   const Strings& userParams = {});
     static void statisVideoPointEvent(const std::string& adStatisticsId, const std::string& state,

@@ -19,7 +19,8 @@ const BoolCallback& startResult() {
     return cb;
 }
 
-[[maybe_unused]] const bool kResetHooked = (plat::Engine::addResetHook([] { KVSdkMiddleware::reset(); }), true);
+[[maybe_unused]] const bool kResetHooked =
+    (plat::Engine::addResetHook([] { KVSdkMiddleware::reset(); }), true);
 
 } // namespace
 

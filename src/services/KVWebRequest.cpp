@@ -33,7 +33,8 @@ plat::OrderedMap<std::string, plat::TexturePtr>& KVWebRequest::texture2dCache() 
     return cache;
 }
 
-plat::OrderedMap<std::string, std::vector<KVWebRequest::TextureCallback>>& KVWebRequest::texture2dCallbacks() {
+plat::OrderedMap<std::string, std::vector<KVWebRequest::TextureCallback>>&
+KVWebRequest::texture2dCallbacks() {
     static plat::OrderedMap<std::string, std::vector<TextureCallback>> waiting;
     return waiting;
 }
@@ -104,11 +105,13 @@ void KVWebRequest::GetRequest(const std::string& url, ResultCallback callback) {
     start(getRequestRoutine(url, std::move(callback)), "GetRequest");
 }
 
-void KVWebRequest::PostRequest(const std::string& url, const std::string& formFields, ResultCallback callback) {
+void KVWebRequest::PostRequest(const std::string& url, const std::string& formFields,
+                               ResultCallback callback) {
     start(postRequestRoutine(url, formFields, std::move(callback), kPost1Prefix), "PostRequest");
 }
 
-void KVWebRequest::PostRequest(const std::string& url, const plat::HttpForm& formFields, ResultCallback callback) {
+void KVWebRequest::PostRequest(const std::string& url, const plat::HttpForm& formFields,
+                               ResultCallback callback) {
     start(postRequestRoutine(url, formFields.encode(), std::move(callback), kPost2Prefix), "PostRequest");
 }
 

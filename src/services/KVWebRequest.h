@@ -17,7 +17,7 @@
 namespace plat {
 class HttpClient;
 class HttpRequest;
-}
+} // namespace plat
 
 class KVWebRequest : public plat::Component {
   public:
@@ -43,8 +43,10 @@ class KVWebRequest : public plat::Component {
 
     static void GetRequest(const std::string& url, ResultCallback callback = {});
     // The text is sent as it is, as a form-encoded body.
-    static void PostRequest(const std::string& url, const std::string& formFields, ResultCallback callback = {});
-    static void PostRequest(const std::string& url, const plat::HttpForm& formFields, ResultCallback callback = {});
+    static void PostRequest(const std::string& url, const std::string& formFields,
+                            ResultCallback callback = {});
+    static void PostRequest(const std::string& url, const plat::HttpForm& formFields,
+                            ResultCallback callback = {});
     // A cache hit calls back before returning; otherwise joins or starts the URL's download (the
     // first request's isCache decides). Only http:// and https:// URLs are fetched.
     static void GetImageRequest(const std::string& url, TextureCallback callback, bool isCache);

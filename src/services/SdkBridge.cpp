@@ -38,7 +38,8 @@ void SdkBridge::init() {
     obj->addComponent<SdkBridge>(); // sets Inst
     KVSDK::KVSdkMiddleware::responeCallBack = [](const std::string& text) { recieveFromSdk(text); };
     KVSDK::KVSdkMiddleware::initKvsdk();
-    if (!KVSDK::KVSdkMiddleware::isAllowStartGame) waits().push_back(Wait{"", "the SDK start (isAllowStartGame)"});
+    if (!KVSDK::KVSdkMiddleware::isAllowStartGame)
+        waits().push_back(Wait{"", "the SDK start (isAllowStartGame)"});
 }
 
 bool SdkBridge::isAllowStartGame() {
@@ -76,14 +77,16 @@ void SdkBridge::onUpdate() {
     auto& list = waits();
     if (list.empty()) return;
     const float dt = plat::Engine::get().time().unscaledDeltaTime();
-    std::erase_if(list, [](const Wait& w) { return w.path.empty() && KVSDK::KVSdkMiddleware::isAllowStartGame; });
+    std::erase_if(list,
+                  [](const Wait& w) { return w.path.empty() && KVSDK::KVSdkMiddleware::isAllowStartGame; });
     for (Wait& w : list) {
         w.elapsed += dt;
         if (w.elapsed + 1e-4f < w.nextWarn) continue;
         if (w.path.empty())
             Log::warn("SdkBridge: still waiting for {} after {} s", w.what, static_cast<int>(w.nextWarn));
         else
-            Log::warn("SdkBridge: still waiting for {} ({}) after {} s", w.what, w.path, static_cast<int>(w.nextWarn));
+            Log::warn("SdkBridge: still waiting for {} ({}) after {} s", w.what, w.path,
+                      static_cast<int>(w.nextWarn));
         w.nextWarn += kWaitWarnInterval;
     }
 }

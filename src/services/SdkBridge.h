@@ -32,7 +32,8 @@ class SdkBridge : public plat::Component {
     // A failed answer: what went wrong and where.
     class ParseError : public std::runtime_error {
       public:
-        ParseError(const std::string& what, std::string where) : std::runtime_error(what), where_(std::move(where)) {}
+        ParseError(const std::string& what, std::string where)
+            : std::runtime_error(what), where_(std::move(where)) {}
         const std::string& where() const { return where_; }
 
       private:
@@ -64,7 +65,8 @@ class SdkBridge : public plat::Component {
     static bool isAllowStartGame();
 
     // The first handler of a path stays; a second registration is a warning.
-    template <class T> static void registerCmd(const std::string& path, std::function<void(const T&)> callback) {
+    template <class T>
+    static void registerCmd(const std::string& path, std::function<void(const T&)> callback) {
         addParser(path, std::make_unique<CallbackParser<T>>(std::move(callback)));
     }
     static void registerCmd(const std::string& path, std::function<void(const plat::Json&)> callback) {
@@ -100,7 +102,8 @@ class SdkBridge : public plat::Component {
 
     // Outside JSON under the size and nesting limits; nullopt with the reason in `why`.
     static std::optional<plat::Json> readJson(std::string_view text, std::string& why,
-                                              std::size_t maxBytes = kMaxBytes, std::size_t maxDepth = kMaxDepth);
+                                              std::size_t maxBytes = kMaxBytes,
+                                              std::size_t maxDepth = kMaxDepth);
     // A text cut for a log line.
     static std::string clip(std::string_view text, std::size_t max = 2048);
 

@@ -108,7 +108,8 @@ std::string SdkBridge::clip(std::string_view text, std::size_t max) {
     if (text.size() <= max) return std::string(text);
     // Cut on a character boundary.
     std::size_t cut = max;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
     return ::fmt::format("{}...({} bytes)", text.substr(0, cut), text.size());
 }
 
@@ -117,4 +118,3 @@ void SdkBridge::reset() {
     callbacks().clear();
     waits().clear();
 }
-

@@ -63,7 +63,8 @@ bool readRule(const Json& j, SdkStandin::Rule& out, std::string& why) {
             return why = "the rule " + out.cmd + ": \"mode\" is neither \"answer\" nor \"never\"", false;
     }
     if (auto it = j.find("times"); it != j.end()) {
-        if (!it->is_number_integer()) return why = "the rule " + out.cmd + ": \"times\" is not an integer", false;
+        if (!it->is_number_integer())
+            return why = "the rule " + out.cmd + ": \"times\" is not an integer", false;
         out.times = static_cast<int>(std::clamp<int64_t>(it->get<int64_t>(), -1, 1 << 30));
     }
     if (auto it = j.find("quit"); it != j.end()) {
@@ -97,12 +98,14 @@ Json substitute(const Json& v, const Json& request) {
     }
     if (v.is_object()) {
         Json out = Json::object();
-        for (const auto& [k, x] : v.items()) out[k] = substitute(x, request);
+        for (const auto& [k, x] : v.items())
+            out[k] = substitute(x, request);
         return out;
     }
     if (v.is_array()) {
         Json out = Json::array();
-        for (const Json& x : v) out.push_back(substitute(x, request));
+        for (const Json& x : v)
+            out.push_back(substitute(x, request));
         return out;
     }
     return v;
@@ -118,8 +121,8 @@ std::optional<SdkStandin::Profile>
 SdkStandin::parseProfile(std::string_view text, std::string& why,
                          const std::function<std::optional<std::string>(const std::string&)>& resolveBase) {
     std::vector<std::string> chain;
-    std::function<std::optional<Profile>(std::string_view, int)> parse = [&](std::string_view t,
-                                                                           int depth) -> std::optional<Profile> {
+    std::function<std::optional<Profile>(std::string_view, int)> parse =
+        [&](std::string_view t, int depth) -> std::optional<Profile> {
         std::optional<Json> j = SdkBridge::readJson(t, why);
         if (!j) return std::nullopt;
         if (!j->is_object()) return why = "a profile is a JSON object", std::nullopt;
@@ -155,7 +158,8 @@ SdkStandin::parseProfile(std::string_view text, std::string& why,
             chain.push_back(baseName);
             std::optional<Profile> base = parse(*baseText, depth + 1);
             if (!base) return why = "base profile \"" + baseName + "\": " + why, std::nullopt;
-            for (auto& r : base->rules) p.rules.push_back(std::move(r));
+            for (auto& r : base->rules)
+                p.rules.push_back(std::move(r));
             if (p.push.empty()) p.push = std::move(base->push);
             for (const auto& [k, v] : base->advTypes.items())
                 if (!p.advTypes.contains(k)) p.advTypes[k] = v;
@@ -166,7 +170,8 @@ SdkStandin::parseProfile(std::string_view text, std::string& why,
     return parse(text, 0);
 }
 
-std::optional<SdkStandin::Profile> SdkStandin::loadProfile(plat::Engine& engine, const std::string& nameOrPath) {
+std::optional<SdkStandin::Profile> SdkStandin::loadProfile(plat::Engine& engine,
+                                                           const std::string& nameOrPath) {
     auto builtin = [&engine](const std::string& name) -> std::optional<std::string> {
         if (!KVSDK::KVSdkMiddleware::isPlainFileName(name)) return std::nullopt;
         return engine.builtins().text(kResourcePrefix + name);
@@ -243,7 +248,8 @@ void SdkStandin::onSetReceiver(const std::string& object, const std::string& met
     receiver_ = object + "." + method;
     if (pushedStart_) return;
     pushedStart_ = true;
-    for (const Reply& r : profile_.push) send(r, Json::object());
+    for (const Reply& r : profile_.push)
+        send(r, Json::object());
 }
 
 void SdkStandin::receive(const std::string& text, plat::JavaReplyPort& port) {
@@ -253,14 +259,16 @@ void SdkStandin::receive(const std::string& text, plat::JavaReplyPort& port) {
     std::string why;
     std::optional<Json> msg = SdkBridge::readJson(text, why);
     if (!msg || !msg->is_object() || !msg->contains("cmd") || !(*msg)["cmd"].is_string()) {
-        Log::warn("SdkStandin: not a message ({}): {}", msg ? "no text cmd" : why, SdkBridge::clip(text, 256));
+        Log::warn("SdkStandin: not a message ({}): {}", msg ? "no text cmd" : why,
+                  SdkBridge::clip(text, 256));
         received_.push_back(std::move(rec));
         return;
     }
     rec.cmd = (*msg)["cmd"].get<std::string>();
     rec.data = msg->value("data", Json());
     if (rec.cmd == "/c/postQuorvane" && rec.data.is_array())
-        for (const Json& v : rec.data) rec.quorvane.push_back(v.is_string() ? v.get<std::string>() : plat::dumpJson(v));
+        for (const Json& v : rec.data)
+            rec.quorvane.push_back(v.is_string() ? v.get<std::string>() : plat::dumpJson(v));
     received_.push_back(rec);
     Log::debug("SdkStandin: received " + SdkBridge::clip(text, 512));
 
@@ -277,7 +285,8 @@ void SdkStandin::receive(const std::string& text, plat::JavaReplyPort& port) {
     }
     ++rule->used;
     if (rule->never) return;
-    for (const Reply& r : rule->replies) send(r, rec.data);
+    for (const Reply& r : rule->replies)
+        send(r, rec.data);
     if (rule->quit) {
         Log::info("SdkStandin: " + rec.cmd + ": the channel's exit");
         if (plat::Engine* e = plat::Engine::current()) e->requestQuit();
@@ -295,12 +304,13 @@ void SdkStandin::tick(double /*unscaledDt*/) {
             ++it;
         }
     }
-    for (Held& h : due) port_->reply(h.text, h.after);
+    for (Held& h : due)
+        port_->reply(h.text, h.after);
 }
 
 bool SdkStandin::push(const Json& message, double after) {
-    if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string() || !message.contains("data") ||
-        message["data"].is_null()) {
+    if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string() ||
+        !message.contains("data") || message["data"].is_null()) {
         Log::error("SdkStandin.push: a message needs a text \"cmd\" and a \"data\" that is not null");
         return false;
     }
@@ -329,7 +339,8 @@ bool SdkStandin::addRules(std::string_view jsonArray, std::string* why) {
         }
         if (rules.size() == j->size()) {
             // Earlier rules of the script keep precedence among themselves.
-            extra_.insert(extra_.begin(), std::make_move_iterator(rules.begin()), std::make_move_iterator(rules.end()));
+            extra_.insert(extra_.begin(), std::make_move_iterator(rules.begin()),
+                          std::make_move_iterator(rules.end()));
             return true;
         }
     }
@@ -340,13 +351,15 @@ bool SdkStandin::addRules(std::string_view jsonArray, std::string* why) {
 
 std::vector<std::string> SdkStandin::receivedCmds() const {
     std::vector<std::string> out;
-    for (const Received& r : received_) out.push_back(r.cmd);
+    for (const Received& r : received_)
+        out.push_back(r.cmd);
     return out;
 }
 
 std::size_t SdkStandin::countReceived(std::string_view cmd) const {
     std::size_t n = 0;
-    for (const Received& r : received_) n += r.cmd == cmd;
+    for (const Received& r : received_)
+        n += r.cmd == cmd;
     return n;
 }
 
@@ -402,7 +415,8 @@ void SdkStandin::send(const Reply& reply, const Json& request) {
     }
     Json msg = substitute(*reply.json, request);
     if (msg["data"].is_null()) {
-        Log::warn("SdkStandin: the reply {} took a null data from the request; sent {{}}", textOf(msg["cmd"]));
+        Log::warn("SdkStandin: the reply {} took a null data from the request; sent {{}}",
+                  textOf(msg["cmd"]));
         msg["data"] = Json::object();
     }
     post(plat::dumpJson(msg), reply.after, reply.frames);

@@ -39,8 +39,8 @@ class SdkStandin : public plat::JavaResponder {
     static constexpr const char* kResourcePrefix = "sdk_standin_";
 
     struct Reply {
-        double after = -1;  // unscaled seconds after the request; negative: the channel's default
-        int frames = 0;     // held this many frames more before it is posted
+        double after = -1; // unscaled seconds after the request; negative: the channel's default
+        int frames = 0;    // held this many frames more before it is posted
         std::optional<plat::Json> json;
         std::optional<std::string> raw; // sent as it is (for scripted malformed answers)
     };
@@ -67,9 +67,9 @@ class SdkStandin : public plat::JavaResponder {
     };
 
     // A profile from its JSON text; `resolveBase` gives the text of a named base profile.
-    static std::optional<Profile> parseProfile(std::string_view text, std::string& why,
-                                               const std::function<std::optional<std::string>(const std::string&)>&
-                                                   resolveBase = {});
+    static std::optional<Profile>
+    parseProfile(std::string_view text, std::string& why,
+                 const std::function<std::optional<std::string>(const std::string&)>& resolveBase = {});
     // A built-in profile by name ("default", "nochannel") or a profile file; "" is the default.
     static std::optional<Profile> loadProfile(plat::Engine& engine, const std::string& nameOrPath);
 
@@ -98,7 +98,8 @@ class SdkStandin : public plat::JavaResponder {
     bool addRules(std::string_view jsonArray, std::string* why = nullptr);
 
     // The ad type of a request: the resolver first, then the profile's advTypes by advName, advId.
-    void setAdvTypeResolver(std::function<std::string(const std::string& advId, const std::string& advName)> fn) {
+    void
+    setAdvTypeResolver(std::function<std::string(const std::string& advId, const std::string& advName)> fn) {
         advTypeResolver_ = std::move(fn);
     }
 

@@ -17,7 +17,7 @@ using plat::OptString;
 // ---- nested records ----
 
 struct NativeData {
-    OptString url;         // the ad's image address (or a UI resource after the image check)
+    OptString url; // the ad's image address (or a UI resource after the image check)
     OptString desc;
     OptString title;
     OptString targetTitle; // caption of the call-to-action button
@@ -42,7 +42,7 @@ PLAT_FIELDS(CdkItem, goodsid, count)
 // ---- requests ----
 
 struct C_recorderGameVideo {
-    OptString action;         // "start" or "stop"
+    OptString action;          // "start" or "stop"
     float durationTime = 0.0f; // seconds the recording may last
 };
 PLAT_FIELDS(C_recorderGameVideo, action, durationTime)
@@ -151,11 +151,11 @@ struct R_channelInfoResult {
     OptString tesselInfo; // remote configuration as a JSON object text
     std::vector<JumpInfoData> jumpInfo;
 };
-PLAT_FIELDS(R_channelInfoResult, isAbout, isThirdExit, isShareEnabled, isPayEnabled, isKVMoreGame, isUseSdkRank,
-            isWebView, isShowUrlAdIcon, isSupportRecordShare, isSupportInstallShortcut, isSupportFindMinigames,
-            isSupportRecommendationBtn, is4399Watermark, isJumpLeisureEnabled, isSupportFollowOfficialAccount,
-            isSupportFavoriteGuide, isShowAgeLevelInfo, ageLevelInfo, appName, findMinigamesImageUrl, uuid,
-            tesselInfo, jumpInfo)
+PLAT_FIELDS(R_channelInfoResult, isAbout, isThirdExit, isShareEnabled, isPayEnabled, isKVMoreGame,
+            isUseSdkRank, isWebView, isShowUrlAdIcon, isSupportRecordShare, isSupportInstallShortcut,
+            isSupportFindMinigames, isSupportRecommendationBtn, is4399Watermark, isJumpLeisureEnabled,
+            isSupportFollowOfficialAccount, isSupportFavoriteGuide, isShowAgeLevelInfo, ageLevelInfo, appName,
+            findMinigamesImageUrl, uuid, tesselInfo, jumpInfo)
 
 struct R_getBaseChannelInfoResult {
     OptString gameName;

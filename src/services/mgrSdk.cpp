@@ -12,7 +12,9 @@
 using plat::Log;
 
 namespace {
-std::string text(const plat::OptString& s) { return s.value_or(std::string()); }
+std::string text(const plat::OptString& s) {
+    return s.value_or(std::string());
+}
 bool resetHooked = false;
 } // namespace
 
@@ -33,7 +35,8 @@ void mgrSdk::onCreated() {
         plat::Engine::addResetHook([] { mgrSdk::reset(); });
     }
     SdkBridge::registerCmd<R_channelInfoResult>(SdkStruct::Cmd::channelInfoResult, onChannelInfoResult_V6);
-    SdkBridge::registerCmd<R_getBaseChannelInfoResult>(SdkStruct::Cmd::getBaseChannelInfoResult, onBaseChannelInfoResult_V6);
+    SdkBridge::registerCmd<R_getBaseChannelInfoResult>(SdkStruct::Cmd::getBaseChannelInfoResult,
+                                                       onBaseChannelInfoResult_V6);
     SdkBridge::registerCmd<R_tesselInfoResult>(SdkStruct::Cmd::tesselInfoResult, onTesselInfoResult);
     SdkBridge::registerCmd<R_openPay>(SdkStruct::Cmd::payResult, onPayGoodsResult);
     SdkBridge::registerCmd<R_PrePayResult>(SdkStruct::Cmd::prePayResult, onBeforePayResult);
@@ -43,7 +46,9 @@ void mgrSdk::onDestroyed() {
     if (Inst == this) Inst = nullptr;
 }
 
-void mgrSdk::getBaseChannelInfo() { SdkBridge::sendToSdk(SdkStruct::Cmd::getBaseChannelInfo); }
+void mgrSdk::getBaseChannelInfo() {
+    SdkBridge::sendToSdk(SdkStruct::Cmd::getBaseChannelInfo);
+}
 
 void mgrSdk::setVersion() {
     SdkBridge::sendToSdk(SdkStruct::Cmd::setVersion);
@@ -58,7 +63,8 @@ void mgrSdk::startAllLaterMsg() {
     if (!laterMsgList) return;
     auto held = std::move(*laterMsgList);
     laterMsgList.reset();
-    for (auto& m : held) KVEventDispatcher::DispatchEventImm(m.msgId, m.data);
+    for (auto& m : held)
+        KVEventDispatcher::DispatchEventImm(m.msgId, m.data);
 }
 
 void mgrSdk::hotfixTessel_V6(const std::string& jsonStr) {
@@ -98,7 +104,9 @@ void mgrSdk::onChannelInfoResult_V6(const R_channelInfoResult& r) {
     isChnResult = true;
 }
 
-void mgrSdk::onTesselInfoResult(const R_tesselInfoResult& r) { hotfixTessel_V6(text(r.tesselInfo)); }
+void mgrSdk::onTesselInfoResult(const R_tesselInfoResult& r) {
+    hotfixTessel_V6(text(r.tesselInfo));
+}
 
 void mgrSdk::onPayGoodsResult(const R_openPay& r) {
     if (r.code == 1) {

@@ -6,14 +6,15 @@
 #include "platform/ui/Widgets.h"
 #include "ui/ViewBase.h"
 
-template <class Base>
-class CustomWidget : public Base, public IView, public IEventListener {
-public:
+template <class Base> class CustomWidget : public Base, public IView, public IEventListener {
+  public:
     std::string getSourceName() override {
         plat::Log::error("CustomWidget.getSourceName: not implemented");
         return {};
     }
-    void getExportNodeNames() override { plat::Log::error("CustomWidget.getExportNodeNames: not implemented"); }
+    void getExportNodeNames() override {
+        plat::Log::error("CustomWidget.getExportNodeNames: not implemented");
+    }
     void onCreate() override {}
     IView* bindObject(plat::ui::Component*) override {
         getExportNodeNames();
@@ -28,7 +29,7 @@ public:
 
     std::vector<std::string> missingNodes;
 
-protected:
+  protected:
     void runBinding(const std::function<void(NodeBinder&)>& table) {
         NodeBinder b(this);
         table(b);

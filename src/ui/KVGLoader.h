@@ -8,16 +8,16 @@
 #include "platform/ui/Widgets.h"
 
 class KVGLoader : public plat::ui::Loader {
-public:
+  public:
     // Fetches an image: cb(texture or null), later. The web-request service installs itself here;
     // without it every web image fails.
     using ImageCallback = std::function<void(plat::ui::UiTexturePtr)>;
     static inline std::function<void(const std::string& url, ImageCallback cb, bool isCache)> GetImageRequest;
 
-protected:
+  protected:
     void loadExternal() override;
     void freeExternal(const plat::ui::UiTexturePtr& tex) override;
 
-private:
+  private:
     std::string requested_;
 };

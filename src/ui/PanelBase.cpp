@@ -1,6 +1,7 @@
 #include "ui/PanelBase.h"
 
 #include "core/CfgLoader.h"
+#include "core/ObjExtentions.h"
 #include "core/ResLoader.h"
 #include "core/db.h"
 #include "platform/core/Engine.h"
@@ -8,7 +9,6 @@
 #include "platform/scene/Template.h"
 #include "platform/ui/Root.h"
 #include "platform/ui/Tween.h"
-#include "core/ObjExtentions.h"
 #include "ui/Director.h"
 
 using namespace plat::ui;
@@ -147,8 +147,8 @@ void PanelBase::dispose() {
 
 // ---- effects -------------------------------------------------------------------------------
 
-void PanelBase::addEffect(const std::string& url, const std::shared_ptr<Graph>& holder, float duration, float scale,
-                          std::function<void(plat::SceneObject*)> callback) {
+void PanelBase::addEffect(const std::string& url, const std::shared_ptr<Graph>& holder, float duration,
+                          float scale, std::function<void(plat::SceneObject*)> callback) {
     std::weak_ptr<Node> weak = weak_from_this();
     std::weak_ptr<Graph> weakHolder = holder;
     ResLoader::loadRes<plat::Template>(url, [=](std::shared_ptr<plat::Template> tpl) {
@@ -166,7 +166,8 @@ void PanelBase::addEffect(const std::string& url, const std::shared_ptr<Graph>& 
                 if (duration > 0) {
                     Graph* raw = h.get();
                     Timers::callLater(self.get(), duration, [weak, url, raw] {
-                        if (auto s = std::static_pointer_cast<PanelBase>(weak.lock())) s->removeEffect(url, raw);
+                        if (auto s = std::static_pointer_cast<PanelBase>(weak.lock()))
+                            s->removeEffect(url, raw);
                     });
                 }
                 self->effs[url].push_back(EffData{h, inst->ref()});
@@ -210,7 +211,8 @@ void PanelBase::adaptBannerAdv() {
     // One watcher per screen, however often the focus changes.
     if (bannerWatchers_ == 0) watchBanner();
     if (!isFocus || (panelLayer != 1 && panelLayer != 2)) return;
-    if (!db::get_ad_banner_int_ui_db_map().get(viewName) && !showingBannerAdvId.empty()) showingBannerAdvId.clear();
+    if (!db::get_ad_banner_int_ui_db_map().get(viewName) && !showingBannerAdvId.empty())
+        showingBannerAdvId.clear();
 }
 
 void PanelBase::watchBanner() {

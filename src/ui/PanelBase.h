@@ -17,7 +17,7 @@ struct EffData {
 };
 
 class PanelBase : public ViewBase {
-public:
+  public:
     PanelBase();
     ~PanelBase() override;
 
@@ -52,21 +52,21 @@ public:
     void setBottom() override;
     void dispose() override;
 
-    void addEffect(const std::string& url, const std::shared_ptr<plat::ui::Graph>& holder, float duration, float scale,
-                   std::function<void(plat::SceneObject*)> callback);
+    void addEffect(const std::string& url, const std::shared_ptr<plat::ui::Graph>& holder, float duration,
+                   float scale, std::function<void(plat::SceneObject*)> callback);
     void removeEffect(const std::string& url, const plat::ui::Graph* holder);
     void removeAllEffects();
 
     // How many banner watchers this screen has started (one per screen).
     int bannerWatcherCount() const { return bannerWatchers_; }
 
-protected:
+  protected:
     void adaptBannerAdv();
     void adaptStatisDuration();
     void adaptJumpOtherGame();
     void adaptInsertAdv();
 
-private:
+  private:
     void finishClose();
     void watchBanner();
     int bannerWatchers_ = 0;

@@ -9,7 +9,9 @@
 
 using namespace plat::ui;
 
-PanelLoading::PanelLoading() { bShowMask = false; }
+PanelLoading::PanelLoading() {
+    bShowMask = false;
+}
 
 void PanelLoading::getExportNodeNames() {
     runBinding(resNode.get(), [this](NodeBinder& b) {
@@ -51,7 +53,8 @@ void PanelLoading::onLoaded() {
         }
     showProgress();
     // A load with nothing to do can end before this layout loaded.
-    if (const int* mine = std::any_cast<int>(&context); mine && Director::takeEndedLoad(*mine)) onLoadEnd(*mine);
+    if (const int* mine = std::any_cast<int>(&context); mine && Director::takeEndedLoad(*mine))
+        onLoadEnd(*mine);
 }
 
 void PanelLoading::showProgress() {
@@ -100,10 +103,12 @@ void PanelLoadingFirst::onLoadEnd(int id) {
         textLicenceInfo->setText(info->licenceInfo);
     }
     std::weak_ptr<Node> weak = weak_from_this();
-    ToolsUI::registerTouch(resNode ? static_cast<Node*>(resNode.get()) : this, [weak](KVTouchEventContext& c) {
-        if (!c.bClick) return;
-        if (auto self = std::static_pointer_cast<PanelLoadingFirst>(weak.lock())) self->closeAndAnnounce();
-    });
+    ToolsUI::registerTouch(resNode ? static_cast<Node*>(resNode.get()) : this,
+                           [weak](KVTouchEventContext& c) {
+                               if (!c.bClick) return;
+                               if (auto self = std::static_pointer_cast<PanelLoadingFirst>(weak.lock()))
+                                   self->closeAndAnnounce();
+                           });
 }
 
 void PanelLoadingFirst::closeAndAnnounce() {

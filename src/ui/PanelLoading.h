@@ -13,7 +13,7 @@ struct LoadingChannelInfo {
 };
 
 class PanelLoading : public PanelBase {
-public:
+  public:
     PanelLoading();
     std::string getSourceName() override { return "ui://load/PanelLoading"; }
     std::string PANEL_NAME() const override { return "加载界面"; }
@@ -35,19 +35,19 @@ public:
     void on_click_buttonAgeTip();
     void showProgress();
 
-protected:
+  protected:
     virtual void onLoadEnd(int id);
     bool isMyLoad(int id) const;
 };
 
 class PanelLoadingFirst : public PanelLoading {
-public:
+  public:
     std::string PANEL_NAME() const override { return "首次加载界面"; }
 
-protected:
+  protected:
     void onLoadEnd(int id) override;
 
-private:
+  private:
     bool closed_ = false;
     void closeAndAnnounce();
 };

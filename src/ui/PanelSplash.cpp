@@ -42,14 +42,27 @@ void PanelSplash::updateButtons() {
 void PanelSplash::onLoaded() {
     updateButtons();
     KVEventDispatcher::RegisterEvent(BASE_MSG::ADV_SHOW_SUC, this, [](const std::any&) {});
-    KVEventDispatcher::RegisterEvent(BASE_MSG::SDK_GET_SHORTCUT_STATE_SUC, this, [this](const std::any&) { updateButtons(); });
+    KVEventDispatcher::RegisterEvent(BASE_MSG::SDK_GET_SHORTCUT_STATE_SUC, this,
+                                     [this](const std::any&) { updateButtons(); });
     KVEventDispatcher::RegisterEvent(BASE_MSG::SDK_INSTALL_SHORTCUT_SUC, this, [](const std::any&) {});
 }
 
 // The SDK commands and the screens these buttons open come with later parts of the game.
-void PanelSplash::on_click_buttonAddDesktop() { plat::Log::info("PanelSplash: installShortcut is not part of the game yet"); }
-void PanelSplash::on_click_buttonRewardJump() { plat::Log::info("PanelSplash: PanelTryToPlay is not part of the game yet"); }
-void PanelSplash::on_click_buttonPrivacy() { plat::Log::info("PanelSplash: openAdvancedSetting is not part of the game yet"); }
-void PanelSplash::on_click_buttonLeisure() { plat::Log::info("PanelSplash: openMoreWonderful is not part of the game yet"); }
-void PanelSplash::on_click_buttonSetting() { plat::Log::info("PanelSplash: PanelSetting is not part of the game yet"); }
-void PanelSplash::on_click_buttonStartGame() { plat::Log::info("PanelSplash: the battle is not part of the game yet"); }
+void PanelSplash::on_click_buttonAddDesktop() {
+    plat::Log::info("PanelSplash: installShortcut is not part of the game yet");
+}
+void PanelSplash::on_click_buttonRewardJump() {
+    plat::Log::info("PanelSplash: PanelTryToPlay is not part of the game yet");
+}
+void PanelSplash::on_click_buttonPrivacy() {
+    plat::Log::info("PanelSplash: openAdvancedSetting is not part of the game yet");
+}
+void PanelSplash::on_click_buttonLeisure() {
+    plat::Log::info("PanelSplash: openMoreWonderful is not part of the game yet");
+}
+void PanelSplash::on_click_buttonSetting() {
+    plat::Log::info("PanelSplash: PanelSetting is not part of the game yet");
+}
+void PanelSplash::on_click_buttonStartGame() {
+    plat::Log::info("PanelSplash: the battle is not part of the game yet");
+}

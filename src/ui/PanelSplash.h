@@ -4,7 +4,7 @@
 #include "ui/PanelBase.h"
 
 class PanelSplash : public PanelBase {
-public:
+  public:
     PanelSplash();
     std::string getSourceName() override { return "ui://load/PanelSplash"; }
     std::string PANEL_NAME() const override { return "新主界面"; }
@@ -28,19 +28,19 @@ public:
     static inline std::function<bool()> isInstallShortcut;
     static inline std::function<bool()> canRewardJumpOtherGame;
 
-private:
+  private:
     void updateButtons();
 };
 
 class PanelWarpWithWhite : public PanelBase {
-public:
+  public:
     std::string getSourceName() override { return "ui://base/PanelWarpWithWhite"; }
     std::string PANEL_NAME() const override { return "无效界面"; }
     void getExportNodeNames() override {}
 };
 
 class PanelWarpWithoutAnim : public PanelBase {
-public:
+  public:
     std::string getSourceName() override { return "ui://base/PanelWarpWithoutAnim"; }
     std::string PANEL_NAME() const override { return "无效界面"; }
     void getExportNodeNames() override {}

@@ -5,7 +5,7 @@
 #include "ui/PanelBase.h"
 
 class PanelWait : public PanelBase {
-public:
+  public:
     PanelWait();
     std::string getSourceName() override { return "ui://load/PanelWait"; }
     std::string PANEL_NAME() const override { return "loading"; }
@@ -18,7 +18,7 @@ public:
     std::shared_ptr<plat::ui::Graph> graphLoading;
     std::shared_ptr<plat::ui::Image> imageLoading;
 
-private:
+  private:
     void tryClose();
     bool closing_ = false;
 };

@@ -13,8 +13,7 @@
 namespace {
 std::vector<std::string> g_urls;
 
-template <class T>
-void reg(const std::string& url) {
+template <class T> void reg(const std::string& url) {
     plat::ui::Factory::registerClass<T>(url);
     g_urls.push_back(url);
 }
@@ -25,7 +24,9 @@ void RegisterFui::registerClass() {
     // Widget classes come with the screens that host them; each adds its line here.
 }
 
-const std::vector<std::string>& RegisterFui::registeredUrls() { return g_urls; }
+const std::vector<std::string>& RegisterFui::registeredUrls() {
+    return g_urls;
+}
 
 bool RegisterFui::registerFont(const std::string& name, std::shared_ptr<plat::TtfFont> font) {
     if (!font) {

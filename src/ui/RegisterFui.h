@@ -12,7 +12,7 @@ class TtfFont;
 }
 
 class RegisterFui {
-public:
+  public:
     static void registerClass();
     // The urls registered by registerClass, in order.
     static const std::vector<std::string>& registeredUrls();

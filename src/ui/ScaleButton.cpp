@@ -31,19 +31,27 @@ void ScaleButton::onRelease() {
     if (bTween && _guiNode) UiTween::scale(_guiNode.get(), {1, 1}, 0.05f)->setEase(Ease::OutBack);
 }
 
-bool ScaleButton::visible() const { return _guiNode ? _guiNode->visible() : false; }
+bool ScaleButton::visible() const {
+    return _guiNode ? _guiNode->visible() : false;
+}
 void ScaleButton::setVisible(bool v) {
     if (_guiNode) _guiNode->setVisible(v);
 }
-float ScaleButton::x() const { return _guiNode ? _guiNode->x() : 0.0f; }
+float ScaleButton::x() const {
+    return _guiNode ? _guiNode->x() : 0.0f;
+}
 void ScaleButton::setX(float v) {
     if (_guiNode) _guiNode->setX(v);
 }
-float ScaleButton::y() const { return _guiNode ? _guiNode->y() : 0.0f; }
+float ScaleButton::y() const {
+    return _guiNode ? _guiNode->y() : 0.0f;
+}
 void ScaleButton::setY(float v) {
     if (_guiNode) _guiNode->setY(v);
 }
-float ScaleButton::alpha() const { return _guiNode ? _guiNode->alpha() : 0.0f; }
+float ScaleButton::alpha() const {
+    return _guiNode ? _guiNode->alpha() : 0.0f;
+}
 void ScaleButton::setAlpha(float v) {
     if (_guiNode) _guiNode->setAlpha(v);
 }

@@ -5,7 +5,7 @@
 #include "platform/ui/Node.h"
 
 class ScaleButton : public plat::Component {
-public:
+  public:
     bool bTween = true;
     bool bTouchBegin = false;
 
@@ -24,6 +24,6 @@ public:
     void onPress();
     void onRelease();
 
-private:
+  private:
     plat::ui::NodeRef<> _guiNode;
 };

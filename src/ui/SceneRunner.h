@@ -9,7 +9,7 @@
 using SuccessCallback = std::function<void(bool)>;
 
 class IScene {
-public:
+  public:
     virtual ~IScene() = default;
     virtual void onEnter(std::any param) = 0;
     virtual void onExit() = 0;

@@ -25,7 +25,7 @@ struct KVTouchEventContext {
 using KVTouchCallback = std::function<void(KVTouchEventContext&)>;
 
 class ToolsUI {
-public:
+  public:
     static plat::Vec2 stageCenter();
     static plat::Vec2 getOffsetCenter(float offsetX, float offsetY);
     // Replaces the node's click and touch listeners by four that report through one context.

@@ -22,7 +22,8 @@ NodePtr NodeBinder::find(const std::string& nodeName) const {
     return n;
 }
 
-NodeBinder& NodeBinder::scaleButton(const std::string& nodeName, ScaleButton*& field, std::function<void()> onClick) {
+NodeBinder& NodeBinder::scaleButton(const std::string& nodeName, ScaleButton*& field,
+                                    std::function<void()> onClick) {
     field = nullptr;
     NodePtr n = find(nodeName);
     if (!n) return *this;
@@ -34,7 +35,9 @@ NodeBinder& NodeBinder::scaleButton(const std::string& nodeName, ScaleButton*& f
     return *this;
 }
 
-void NodeBinder::bindClick(Node* n, std::function<void()> fn) { ExportViewTool::bindClickFunc(n, std::move(fn)); }
+void NodeBinder::bindClick(Node* n, std::function<void()> fn) {
+    ExportViewTool::bindClickFunc(n, std::move(fn));
+}
 
 void ExportViewTool::bindClickFunc(Node* node, std::function<void()> callback) {
     if (!node) return;
@@ -57,7 +60,8 @@ void ExportViewTool::bindClickFunc(Node* node, std::function<void()> callback) {
 
 void ExportViewTool::checkLanguage(Component* component) {
     if (!component) return;
-    if (Controller* c = component->getController(mgrLanguage::CONTROLLER)) c->selectedIndex(mgrLanguage::controllerIndex());
+    if (Controller* c = component->getController(mgrLanguage::CONTROLLER))
+        c->selectedIndex(mgrLanguage::controllerIndex());
 }
 
 // ---- ViewBase ------------------------------------------------------------------------------
@@ -70,7 +74,9 @@ std::string ViewBase::getSourceName() {
     return {};
 }
 
-void ViewBase::getExportNodeNames() { plat::Log::error("ViewBase.getExportNodeNames: not implemented"); }
+void ViewBase::getExportNodeNames() {
+    plat::Log::error("ViewBase.getExportNodeNames: not implemented");
+}
 
 IView* ViewBase::bindObject(Component*) {
     getExportNodeNames();
@@ -103,7 +109,9 @@ std::string ViewBase::itemOf(const std::string& url) {
     return slash == std::string::npos ? std::string() : url.substr(slash + 1);
 }
 
-std::string ViewBase::packagePath(const std::string& pkg) { return "Assets/Game/fgui/" + pkg + "/" + pkg; }
+std::string ViewBase::packagePath(const std::string& pkg) {
+    return "Assets/Game/fgui/" + pkg + "/" + pkg;
+}
 
 void ViewBase::create(SuccessCallback callback) {
     if ((_isLoaded || _isLoading) && !_isFailed) {
@@ -233,12 +241,16 @@ void ViewBase::checkAdvUi(const std::string&, Node* node) {
 Controller* ViewBase::GetResController(const std::string& name) const {
     return resNode ? resNode->getController(name) : nullptr;
 }
-Controller* ViewBase::GetResControllerAt(int index) const { return resNode ? resNode->getControllerAt(index) : nullptr; }
+Controller* ViewBase::GetResControllerAt(int index) const {
+    return resNode ? resNode->getControllerAt(index) : nullptr;
+}
 Transition* ViewBase::GetResTransition(const std::string& name) const {
     return resNode ? resNode->getTransition(name) : nullptr;
 }
 
-void ViewBase::onResourceLoadedFail() { plat::Log::warn("资源加载失败:" + getSourceName()); }
+void ViewBase::onResourceLoadedFail() {
+    plat::Log::warn("资源加载失败:" + getSourceName());
+}
 
 void ViewBase::dispose() {
     _isLoaded = false;

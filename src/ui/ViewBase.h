@@ -21,7 +21,7 @@ class Transform;
 }
 
 class IView {
-public:
+  public:
     virtual ~IView() = default;
     virtual std::string getSourceName() = 0;
     // Binds the exported nodes; the game's table result is always empty, so nothing is returned.
@@ -33,20 +33,20 @@ public:
 // Binds fields to nodes found by name below a root ("CC_" or "cc_" + field name, first pre-order
 // match). Each class lists its fields once, in declaration order, in its getExportNodeNames.
 class NodeBinder {
-public:
+  public:
     explicit NodeBinder(plat::ui::Component* root) : root_(root) {}
 
     plat::ui::NodePtr find(const std::string& nodeName) const;
 
     // Any node kind: the field stays null when the node is missing or of another kind.
-    template <class T>
-    NodeBinder& node(const std::string& nodeName, std::shared_ptr<T>& field) {
+    template <class T> NodeBinder& node(const std::string& nodeName, std::shared_ptr<T>& field) {
         field = std::dynamic_pointer_cast<T>(find(nodeName));
         return *this;
     }
     // A button field with its on_click_<field> handler.
     template <class T>
-    NodeBinder& button(const std::string& nodeName, std::shared_ptr<T>& field, std::function<void()> onClick) {
+    NodeBinder& button(const std::string& nodeName, std::shared_ptr<T>& field,
+                       std::function<void()> onClick) {
         field = std::dynamic_pointer_cast<T>(find(nodeName));
         if (field && onClick) bindClick(field.get(), std::move(onClick));
         return *this;
@@ -57,14 +57,14 @@ public:
     // Names looked up that were not found (the layout test reads them).
     const std::vector<std::string>& missing() const { return missing_; }
 
-private:
+  private:
     void bindClick(plat::ui::Node* n, std::function<void()> fn);
     plat::ui::Component* root_;
     mutable std::vector<std::string> missing_;
 };
 
 class ViewBase : public plat::ui::Component, public IView, public IEventListener {
-public:
+  public:
     ViewBase();
     ~ViewBase() override;
 
@@ -106,7 +106,7 @@ public:
     // Names a binding looked for and did not find during the last binding (layout checks).
     std::vector<std::string> missingNodes;
 
-protected:
+  protected:
     // Runs the binding table of the class against its layout and records what was missing.
     void runBinding(plat::ui::Component* root, const std::function<void(NodeBinder&)>& table);
 
@@ -115,14 +115,14 @@ protected:
     bool _isFailed = false;
     std::vector<std::function<void()>> delayCalls;
 
-private:
+  private:
     std::shared_ptr<void> preloadTask_;
     void onPackageReady(const std::string& url, SuccessCallback callback);
     void onTaskDone(bool suc, std::shared_ptr<plat::ui::Component> layout, SuccessCallback callback);
 };
 
 class ExportViewTool {
-public:
+  public:
     static inline std::string default_click_sound = "click";
     static constexpr const char* NO_CLICK_SOUND = "NO_CLICK_SOUND";
     // Plays a click sound; the sound manager installs itself here (nothing plays without it).

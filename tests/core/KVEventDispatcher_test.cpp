@@ -261,7 +261,8 @@ TEST_F(EventBus, LockedModeAcceptsEventsQueuedFromAnotherThread) {
     std::vector<int> delivered;
     bus.RegisterEvent("E", &a, [&](const std::any& d) { delivered.push_back(std::any_cast<int>(d)); });
     std::thread producer([&] {
-        for (int i = 0; i < 2000; ++i) bus.DispatchEvent("E", i);
+        for (int i = 0; i < 2000; ++i)
+            bus.DispatchEvent("E", i);
     });
     // Bounded: a lost event fails the test instead of hanging it.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -9,9 +9,9 @@
 #include "core/KVMath.h"
 #include "core/Tools.h"
 #include "platform/app/App.h"
+#include "platform/core/EngineConfig.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
-#include "platform/core/EngineConfig.h"
 #include "platform/sys/Log.h"
 #include "platform/time/Clock.h"
 

@@ -20,7 +20,8 @@ class SdkBridgeTest : public nwtest::EngineFixture {
 
 TEST_F(SdkBridgeTest, AnAnswerReachesTheHandlerOfItsPathWithItsRecord) {
     std::vector<R_openAdvResult> got;
-    SdkBridge::registerCmd<R_openAdvResult>("/c/openAdvResult", [&](const R_openAdvResult& r) { got.push_back(r); });
+    SdkBridge::registerCmd<R_openAdvResult>("/c/openAdvResult",
+                                            [&](const R_openAdvResult& r) { got.push_back(r); });
     SdkBridge::recieveFromSdk(
         R"({"cmd":"/c/openAdvResult","data":{"code":1,"userData":"{\"advName\":\"revieve\"}","msg":"ok","extra":[1,2]}})");
     ASSERT_EQ(got.size(), 1u);
@@ -51,7 +52,8 @@ TEST_F(SdkBridgeTest, MalformedAnswersAreLoggedAndDropped) {
     SdkBridge::registerCmd<R_openAdvResult>("/c/openAdvResult", [&](const R_openAdvResult&) { ++calls; });
     SdkBridge::registerCmd("/c/useCdkey", [&](const Json&) { ++calls; });
     const std::string deep = std::string(65, '[') + std::string(65, ']');
-    const std::string huge = R"({"cmd":"/c/openAdvResult","data":{"msg":")" + std::string(SdkBridge::kMaxBytes, 'x') + "\"}}";
+    const std::string huge =
+        R"({"cmd":"/c/openAdvResult","data":{"msg":")" + std::string(SdkBridge::kMaxBytes, 'x') + "\"}}";
     struct Case {
         std::string text;
         // The leading error lines, each by its start; an empty entry stands for an empty line.
@@ -68,7 +70,8 @@ TEST_F(SdkBridgeTest, MalformedAnswersAreLoggedAndDropped) {
         {R"({"cmd":"/c/openAdvResult"})", {"SDKBridge.recieveFromSdk:消息没有data字段."}},
         {R"({"cmd":7,"data":{}})", {"SDKBridge.recieveFromSdk:消息cmd字段不是文本:7"}},
         {R"({"cmd":null,"data":{}})", {"SDKBridge.recieveFromSdk:消息cmd字段不是文本:null"}},
-        {R"({"cmd":"/c/openAdvResult","data":null})", {"执行cmd:[/c/openAdvResult]异常", "the message's data is null"}},
+        {R"({"cmd":"/c/openAdvResult","data":null})",
+         {"执行cmd:[/c/openAdvResult]异常", "the message's data is null"}},
         {R"({"cmd":"/c/useCdkey","data":null})", {"执行cmd:[/c/useCdkey]异常", "the message's data is null"}},
         {R"({"cmd":"/c/openAdvResult","data":{"code":"1"}})",
          {R"(解析[{"code":"1"}]失败)", "code: expected int32, got string", "执行cmd:[/c/openAdvResult]异常"}},
@@ -115,7 +118,8 @@ TEST_F(SdkBridgeTest, AFailedMappingLogsTheTextTheReasonAndThePathWithATrace) {
 
 TEST_F(SdkBridgeTest, AThrowingHandlerIsContained) {
     int after = 0;
-    SdkBridge::registerCmd<R_shareResult>("/c/shareResult", [](const R_shareResult&) { throw std::runtime_error("boom"); });
+    SdkBridge::registerCmd<R_shareResult>("/c/shareResult",
+                                          [](const R_shareResult&) { throw std::runtime_error("boom"); });
     SdkBridge::registerCmd<R_openPay>("/c/payResult", [&](const R_openPay&) { ++after; });
     SdkBridge::recieveFromSdk(R"({"cmd":"/c/shareResult","data":{"code":1}})");
     const auto e = errors();
@@ -141,7 +145,8 @@ TEST_F(SdkBridgeTest, TheFirstRegistrationOfAPathStays) {
 TEST_F(SdkBridgeTest, TheGiftCodeAnswerIsReadAsADynamicValue) {
     std::vector<Json> got;
     SdkBridge::registerCmd("/c/useCdkey", [&](const Json& j) { got.push_back(j); });
-    SdkBridge::recieveFromSdk(R"({"cmd":"/c/useCdkey","data":{"code":"1","data":[{"goodsid":"1","count":5}]}})");
+    SdkBridge::recieveFromSdk(
+        R"({"cmd":"/c/useCdkey","data":{"code":"1","data":[{"goodsid":"1","count":5}]}})");
     SdkBridge::recieveFromSdk(R"({"cmd":"/c/useCdkey","data":{"code":-1,"data":"used"}})");
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0]["data"][0]["count"], 5);
@@ -150,10 +155,12 @@ TEST_F(SdkBridgeTest, TheGiftCodeAnswerIsReadAsADynamicValue) {
 
 TEST_F(SdkBridgeTest, RequestsAreWrittenWithCmdFirstAndTheRecordInDeclarationOrder) {
     SdkBridge::sendToSdk("/c/setVersion");
-    SdkBridge::sendToSdk("/c/openShare", C_openShare{std::nullopt, std::nullopt, std::nullopt, std::nullopt, "none"});
+    SdkBridge::sendToSdk("/c/openShare",
+                         C_openShare{std::nullopt, std::nullopt, std::nullopt, std::nullopt, "none"});
     SdkBridge::sendToSdk("/c/recorderGameVideo", C_recorderGameVideo{RecordVideoAction::Start, 120.0f});
     SdkBridge::sendToSdk("/c/useCdkey", C_useCdkey{"uid-1", "CODE", "0"});
-    SdkBridge::sendToSdk("/c/openAdv", C_openAdv{"ad1", plat::toJsonText(AdvUserData{"revieve", std::nullopt, false}), "tg"});
+    SdkBridge::sendToSdk(
+        "/c/openAdv", C_openAdv{"ad1", plat::toJsonText(AdvUserData{"revieve", std::nullopt, false}), "tg"});
     SdkBridge::sendJson("/c/jumpLeisureSubject", Json::object());
     SdkBridge::sendToSdk("/c/postQuorvane", std::vector<std::string>{"commonEvent", "10001", "0", "0", "0"});
     const std::vector<std::string> want = {
@@ -185,7 +192,8 @@ TEST_F(SdkBridgeTest, InitMakesOnePersistentObjectAndAllowsTheStart) {
 TEST_F(SdkBridgeTest, OnlyTheBoundHostsEntryIsTaken) {
     SdkBridge::init();
     std::vector<int> codes;
-    SdkBridge::registerCmd<R_shareResult>("/c/shareResult", [&](const R_shareResult& r) { codes.push_back(r.code); });
+    SdkBridge::registerCmd<R_shareResult>("/c/shareResult",
+                                          [&](const R_shareResult& r) { codes.push_back(r.code); });
     world().sendMessage("SdkBridge", "js2ostrel", R"({"cmd":"/c/shareResult","data":{"code":1}})");
     world().sendMessage("SdkBridge", "ios2ostrel", R"({"cmd":"/c/shareResult","data":{"code":2}})");
     world().sendMessage("SdkBridge", "android2ostrel", R"({"cmd":"/c/shareResult","data":{"code":3}})");
@@ -193,7 +201,9 @@ TEST_F(SdkBridgeTest, OnlyTheBoundHostsEntryIsTaken) {
     EXPECT_EQ(codes, std::vector<int>{3});
     const auto warns = log.texts(plat::LogLevel::Warn);
     ASSERT_EQ(warns.size(), 2u);
-    EXPECT_EQ(warns[0].rfind("SdkBridge.js2ostrel: this build takes SDK messages only through android2ostrel", 0), 0u);
+    EXPECT_EQ(
+        warns[0].rfind("SdkBridge.js2ostrel: this build takes SDK messages only through android2ostrel", 0),
+        0u);
     EXPECT_EQ(warns[1].rfind("SdkBridge.ios2ostrel:", 0), 0u);
 }
 
@@ -204,7 +214,8 @@ TEST_F(SdkBridgeTest, AWaitedAnswerWarnsEveryFiveSecondsUntilItArrives) {
     auto waitWarnings = [&] {
         size_t n = 0;
         for (const auto& t : log.texts(plat::LogLevel::Warn))
-            n += t.rfind("SdkBridge: still waiting for the channel information (/c/channelInfoResult)", 0) == 0;
+            n += t.rfind("SdkBridge: still waiting for the channel information (/c/channelInfoResult)", 0) ==
+                 0;
         return n;
     };
     step(60 * 5 - 2);

@@ -27,7 +27,8 @@ class SdkStandinTest : public nwtest::EngineFixture {
     }
     size_t warningsStartingWith(const std::string& prefix) const {
         size_t n = 0;
-        for (const auto& t : log.texts(plat::LogLevel::Warn)) n += t.rfind(prefix, 0) == 0;
+        for (const auto& t : log.texts(plat::LogLevel::Warn))
+            n += t.rfind(prefix, 0) == 0;
         return n;
     }
 };
@@ -81,9 +82,10 @@ TEST_F(SdkStandinTest, UserDataComesBackByteForByte) {
     std::vector<R_openAdvResult> ads;
     std::vector<R_installShortcutResult> shortcuts;
     std::vector<R_openPay> pays;
-    SdkBridge::registerCmd<R_openAdvResult>("/c/openAdvResult", [&](const R_openAdvResult& r) { ads.push_back(r); });
-    SdkBridge::registerCmd<R_installShortcutResult>("/c/installShortcutResult",
-                                                     [&](const R_installShortcutResult& r) { shortcuts.push_back(r); });
+    SdkBridge::registerCmd<R_openAdvResult>("/c/openAdvResult",
+                                            [&](const R_openAdvResult& r) { ads.push_back(r); });
+    SdkBridge::registerCmd<R_installShortcutResult>(
+        "/c/installShortcutResult", [&](const R_installShortcutResult& r) { shortcuts.push_back(r); });
     SdkBridge::registerCmd<R_openPay>("/c/payResult", [&](const R_openPay& r) { pays.push_back(r); });
     const std::vector<plat::OptString> userData = {
         plat::toJsonText(AdvUserData{"revieve", std::nullopt, false}),
@@ -115,9 +117,11 @@ TEST_F(SdkStandinTest, UserDataComesBackByteForByte) {
 TEST_F(SdkStandinTest, ANeverAnsweringProfileLeavesTheHandlerUncalledAndWarns) {
     start("nochannel");
     int calls = 0;
-    SdkBridge::registerCmd<R_channelInfoResult>("/c/channelInfoResult", [&](const R_channelInfoResult&) { ++calls; });
+    SdkBridge::registerCmd<R_channelInfoResult>("/c/channelInfoResult",
+                                                [&](const R_channelInfoResult&) { ++calls; });
     SdkBridge::sendToSdk("/c/setVersion");
-    const std::string warning = "SdkBridge: still waiting for the channel information (/c/channelInfoResult) after ";
+    const std::string warning =
+        "SdkBridge: still waiting for the channel information (/c/channelInfoResult) after ";
     step(60 * 5 + 2);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(warningsStartingWith(warning), 1u);
@@ -138,10 +142,12 @@ TEST_F(SdkStandinTest, ScriptedResultsTakePrecedenceInOrder) {
         {"cmd":"/c/openPay","replies":[{"frames":30,"json":{"cmd":"/c/payResult","data":{"code":1,"userData":"$req.userData"}}}]}
     ])"));
     std::vector<R_openAdvResult> ads;
-    SdkBridge::registerCmd<R_openAdvResult>("/c/openAdvResult", [&](const R_openAdvResult& r) { ads.push_back(r); });
+    SdkBridge::registerCmd<R_openAdvResult>("/c/openAdvResult",
+                                            [&](const R_openAdvResult& r) { ads.push_back(r); });
     int pays = 0;
     SdkBridge::registerCmd<R_openPay>("/c/payResult", [&](const R_openPay&) { ++pays; });
-    for (const char* u : {"a", "b", "c", "d"}) SdkBridge::sendToSdk("/c/openAdv", C_openAdv{"ad", u, ""});
+    for (const char* u : {"a", "b", "c", "d"})
+        SdkBridge::sendToSdk("/c/openAdv", C_openAdv{"ad", u, ""});
     SdkBridge::sendToSdk("/c/openPay", C_openPay{"p", "g"});
     step(20);
     ASSERT_EQ(ads.size(), 4u);
@@ -167,10 +173,11 @@ TEST_F(SdkStandinTest, NativeAdsGetTheirContentsByAdType) {
     SdkBridge::registerCmd<R_openAdvResult>("/c/openAdvResult", [&](const R_openAdvResult& r) {
         order.push_back("show:" + r.userData.value_or(""));
     });
-    SdkBridge::registerCmd<R_openNativeAdvResult>("/c/openNativeAdvResult", [&](const R_openNativeAdvResult& r) {
-        order.push_back("native:" + r.userData.value_or(""));
-        native = r;
-    });
+    SdkBridge::registerCmd<R_openNativeAdvResult>("/c/openNativeAdvResult",
+                                                  [&](const R_openNativeAdvResult& r) {
+                                                      order.push_back("native:" + r.userData.value_or(""));
+                                                      native = r;
+                                                  });
     const std::string banner = plat::toJsonText(AdvUserData{"main_banner", std::nullopt, false});
     SdkBridge::sendToSdk("/c/openAdv", C_openAdv{"ad.banner", banner, ""});
     SdkBridge::sendToSdk("/c/openAdv", C_openAdv{"ad.video", "v", ""});
@@ -185,7 +192,8 @@ TEST_F(SdkStandinTest, NativeAdsGetTheirContentsByAdType) {
 TEST_F(SdkStandinTest, TheJumpListEchoesTheRequestedType) {
     start();
     std::vector<R_openJumpGame> got;
-    SdkBridge::registerCmd<R_openJumpGame>("/c/openJumpResult", [&](const R_openJumpGame& r) { got.push_back(r); });
+    SdkBridge::registerCmd<R_openJumpGame>("/c/openJumpResult",
+                                           [&](const R_openJumpGame& r) { got.push_back(r); });
     SdkBridge::sendToSdk("/c/openJump", C_openJumpGame{"game407", "reward", 0});
     SdkBridge::sendToSdk("/c/openJump", C_openJumpGame{"game407", "single", 0});
     step(20);
@@ -193,7 +201,8 @@ TEST_F(SdkStandinTest, TheJumpListEchoesTheRequestedType) {
     EXPECT_EQ(got[0].type, "reward");
     EXPECT_EQ(got[1].type, "single");
     ASSERT_FALSE(got[0].jumpInfo.empty());
-    for (const auto& j : got[0].jumpInfo) EXPECT_FALSE(j.rewards.empty());
+    for (const auto& j : got[0].jumpInfo)
+        EXPECT_FALSE(j.rewards.empty());
 }
 
 TEST_F(SdkStandinTest, GiftCodesAnswerOnTheSamePathInBothCodeForms) {
@@ -213,9 +222,11 @@ TEST_F(SdkStandinTest, GiftCodesAnswerOnTheSamePathInBothCodeForms) {
 TEST_F(SdkStandinTest, PushedMessagesArriveUnaskedAndTheLogKeepsWhatWasReceived) {
     SdkStandin& s = start();
     std::vector<std::string> tessel;
-    SdkBridge::registerCmd<R_tesselInfoResult>("/c/tesselInfoResult",
-                                               [&](const R_tesselInfoResult& r) { tessel.push_back(r.tesselInfo.value_or("")); });
-    EXPECT_TRUE(s.push(Json{{"cmd", "/c/tesselInfoResult"}, {"data", {{"tesselInfo", "{\"free_adv_count\":\"9\"}"}}}}, 0.5));
+    SdkBridge::registerCmd<R_tesselInfoResult>("/c/tesselInfoResult", [&](const R_tesselInfoResult& r) {
+        tessel.push_back(r.tesselInfo.value_or(""));
+    });
+    EXPECT_TRUE(s.push(
+        Json{{"cmd", "/c/tesselInfoResult"}, {"data", {{"tesselInfo", "{\"free_adv_count\":\"9\"}"}}}}, 0.5));
     EXPECT_FALSE(s.push(Json{{"cmd", "/c/prePayResult"}, {"data", nullptr}}));
     step(20);
     EXPECT_TRUE(tessel.empty());

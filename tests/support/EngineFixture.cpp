@@ -15,8 +15,8 @@ TempDir::TempDir() {
     auto base = std::filesystem::temp_directory_path();
     std::random_device rd;
     for (;;) {
-        auto p = base / ("nightwave-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-                         std::to_string(rd() % 100000));
+        auto p = base / ("nightwave-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
+                         "-" + std::to_string(rd() % 100000));
         if (std::filesystem::create_directories(p)) {
             path_ = p;
             break;
@@ -39,16 +39,21 @@ EngineFixture::EngineFixture() {
     resetEngine();
 }
 
-EngineFixture::~EngineFixture() { engine_.reset(); }
+EngineFixture::~EngineFixture() {
+    engine_.reset();
+}
 
-void EngineFixture::TearDown() { engine_.reset(); }
+void EngineFixture::TearDown() {
+    engine_.reset();
+}
 
 void EngineFixture::resetEngine() {
     engine_.reset();
     plat::registerEngineComponents();
     engine_ = std::make_unique<plat::Engine>(config);
     // 2026-01-05 09:00:00 local, a Monday, zone UTC+8.
-    auto fake = std::make_unique<plat::FakeClock>(plat::kUnixEpochTicks + int64_t{1767574800} * plat::kTicksPerSecond +
+    auto fake = std::make_unique<plat::FakeClock>(plat::kUnixEpochTicks +
+                                                      int64_t{1767574800} * plat::kTicksPerSecond +
                                                       int64_t{8 * 3600} * plat::kTicksPerSecond,
                                                   8 * 3600);
     clock_ = fake.get();
@@ -59,7 +64,8 @@ void EngineFixture::resetEngine() {
 }
 
 void EngineFixture::step(int n) {
-    for (int i = 0; i < n; ++i) engine_->frame(kDt);
+    for (int i = 0; i < n; ++i)
+        engine_->frame(kDt);
 }
 
 } // namespace nwtest

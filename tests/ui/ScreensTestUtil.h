@@ -36,14 +36,13 @@ inline plat::ui::Package* addPackage(const std::string& name) {
     const std::string prefix = "Assets/Game/fgui/" + name + "/" + name;
     return plat::ui::Package::addPackage(
         readFile(assetPath(prefix + "_fui.bytes")), prefix,
-        [](const std::string& n, const std::string& ext, plat::ui::ResourceType, plat::ui::Package::LoadDone done) {
-            done(plat::ui::UiTexture::fromPngFile(assetPath(n + ext)));
-        });
+        [](const std::string& n, const std::string& ext, plat::ui::ResourceType,
+           plat::ui::Package::LoadDone done) { done(plat::ui::UiTexture::fromPngFile(assetPath(n + ext))); });
 }
 
 // Runs on a live engine: timers and loading tasks need one.
 class ScreenTest : public nwtest::EngineFixture {
-protected:
+  protected:
     void SetUp() override { start(1024, 576); }
     void start(float w, float h) {
         plat::ui::Ticker::reset();

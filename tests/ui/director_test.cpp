@@ -467,15 +467,18 @@ TEST_F(DirectorTest, LoadsThatEndBeforeTheirScreenLoadedStillCloseIt) {
          [] { Director::openPanelWithLoading<Target, PanelLoading>(std::shared_ptr<FakeTask>()); }},
         {"screen behind loading, empty task",
          [] { Director::openPanelWithLoading<Target, PanelLoading>(TaskManager::create("(empty)")); }},
-        {"scene without task behind loading", [] { Director::runScene<SceneB, PanelLoading>(std::any(std::string("x"))); }},
-        {"scene without task behind wait", [] { Director::runScene<SceneB, PanelWait>(std::any(std::string("y"))); }},
+        {"scene without task behind loading",
+         [] { Director::runScene<SceneB, PanelLoading>(std::any(std::string("x"))); }},
+        {"scene without task behind wait",
+         [] { Director::runScene<SceneB, PanelWait>(std::any(std::string("y"))); }},
     };
     for (const auto& [name, open] : cases) {
         SCOPED_TRACE(name);
         int ends = 0;
         KVEventDispatcher::RegisterCommonEvent(BASE_MSG::RES_LOAD_END, [&](const std::any&) { ++ends; });
         open();
-        EXPECT_TRUE(stepUntil([] { return !Director::findPanel<PanelLoading>() && !Director::findPanel<PanelWait>(); }, 120))
+        EXPECT_TRUE(stepUntil(
+            [] { return !Director::findPanel<PanelLoading>() && !Director::findPanel<PanelWait>(); }, 120))
             << "the transition screen closes";
         EXPECT_EQ(ends, 1);
         EXPECT_FALSE(Director::isSceneOpening());

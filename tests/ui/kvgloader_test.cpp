@@ -7,7 +7,7 @@ using namespace screentest;
 namespace {
 
 class KVGLoaderTest : public ScreenTest {
-protected:
+  protected:
     void SetUp() override {
         ScreenTest::SetUp();
         KVGLoader::GetImageRequest = [this](const std::string& url, KVGLoader::ImageCallback cb, bool cache) {

@@ -28,7 +28,7 @@ template <class T> std::vector<std::string> namesOf(const std::vector<std::share
 }
 
 class LayoutTest : public ScreenTest {
-protected:
+  protected:
     void SetUp() override {
         ScreenTest::SetUp();
         for (const char* p : {"base", "channel", "icon", "main", "i18n_en", "i18n_zhcn", "load"})
@@ -54,11 +54,17 @@ TEST_F(LayoutTest, EveryPackageLoadsUnderItsKey) {
 TEST_F(LayoutTest, EveryScreenHasEveryBoundNodeControllerAndTransition) {
     std::vector<ScreenCase> cases = {
         {"PanelLoading", [] { return Director::openPanel<PanelLoading>(std::any(1)); }, {"logo", "i18n"}, {}},
-        {"PanelLoadingFirst", [] { return Director::openPanel<PanelLoadingFirst>(std::any(1)); }, {"logo", "i18n"}, {}},
+        {"PanelLoadingFirst",
+         [] { return Director::openPanel<PanelLoadingFirst>(std::any(1)); },
+         {"logo", "i18n"},
+         {}},
         {"PanelWait", [] { return Director::openPanel<PanelWait>(std::any()); }, {}, {}},
         {"PanelSplash", [] { return Director::openPanel<PanelSplash>(std::any()); }, {}, {}},
         {"PanelWarpWithWhite", [] { return Director::openPanel<PanelWarpWithWhite>(std::any()); }, {}, {}},
-        {"PanelWarpWithoutAnim", [] { return Director::openPanel<PanelWarpWithoutAnim>(std::any()); }, {}, {}},
+        {"PanelWarpWithoutAnim",
+         [] { return Director::openPanel<PanelWarpWithoutAnim>(std::any()); },
+         {},
+         {}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,8 +74,10 @@ TEST_F(LayoutTest, EveryScreenHasEveryBoundNodeControllerAndTransition) {
         ASSERT_NE(panel->resNode, nullptr);
         EXPECT_EQ(namesOf(panel->resNode->controllers()), c.controllers);
         EXPECT_EQ(namesOf(panel->resNode->transitions()), c.transitions);
-        for (auto& ctl : c.controllers) EXPECT_NE(panel->GetResController(ctl), nullptr) << ctl;
-        for (auto& t : c.transitions) EXPECT_NE(panel->GetResTransition(t), nullptr) << t;
+        for (auto& ctl : c.controllers)
+            EXPECT_NE(panel->GetResController(ctl), nullptr) << ctl;
+        for (auto& t : c.transitions)
+            EXPECT_NE(panel->GetResTransition(t), nullptr) << t;
         panel->close(true);
     }
 }

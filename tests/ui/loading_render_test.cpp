@@ -7,9 +7,9 @@
 #include "platform/render/Font.h"
 #include "platform/ui/Painter.h"
 #include "platform/ui/Text.h"
-#include "ui/RegisterFui.h"
 #include "ui/PanelLoading.h"
 #include "ui/PanelSplash.h"
+#include "ui/RegisterFui.h"
 
 using namespace screentest;
 using V2 = plat::Vec2;
@@ -17,13 +17,14 @@ using V2 = plat::Vec2;
 namespace {
 
 class LoadingRenderTest : public ScreenTest {
-protected:
+  protected:
     void open(float w, float h) {
         stop();
         start(w, h);
         ASSERT_NE(addPackage("load"), nullptr);
         ASSERT_TRUE(RegisterFui::registerFont(
-            "arial_btg", plat::TtfFont::open("arial_btg", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")));
+            "arial_btg",
+            plat::TtfFont::open("arial_btg", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")));
         panel = Director::openPanel<PanelLoadingFirst>(std::any(1));
         ASSERT_TRUE(panel->isLoaded());
     }
@@ -57,7 +58,8 @@ TEST_F(LoadingRenderTest, BarFillEndsAtTheProgress) {
     ASSERT_NE(bar, nullptr);
     EXPECT_FLOAT_EQ(bar->width(), 300);
     float y = bar->height() / 2;
-    for (auto [x, filled] : std::vector<std::pair<float, bool>>{{20, true}, {150, true}, {280, true}, {320, false}, {450, false}, {580, false}}) {
+    for (auto [x, filled] : std::vector<std::pair<float, bool>>{
+             {20, true}, {150, true}, {280, true}, {320, false}, {450, false}, {580, false}}) {
         V2 g = at(*bar, {x, y});
         EXPECT_EQ(greenish(bmp->pixel(static_cast<int>(g.x), static_cast<int>(g.y))), filled) << "x " << x;
     }
@@ -73,7 +75,8 @@ TEST_F(LoadingRenderTest, ScreenshotsPlaceTheNodesByTheRules) {
         EXPECT_FLOAT_EQ(root->width(), 1024 + 2 * s.offsetX);
         EXPECT_FLOAT_EQ(ObjExtentions::uiOffsetX(), s.offsetX);
         progressTo(0.4f);
-        auto bmp = shot("loading_first_" + std::to_string(int(s.w)) + "x" + std::to_string(int(s.h)) + ".png");
+        auto bmp =
+            shot("loading_first_" + std::to_string(int(s.w)) + "x" + std::to_string(int(s.h)) + ".png");
         EXPECT_EQ(bmp->width, int(s.w));
         // The layout is centred: the bar keeps its design place plus half the excess width.
         V2 bar = panel->progressBardLoading->globalPosition();

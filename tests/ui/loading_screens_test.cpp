@@ -7,7 +7,7 @@ using namespace screentest;
 namespace {
 
 class LoadingScreensTest : public ScreenTest {
-protected:
+  protected:
     void SetUp() override {
         ScreenTest::SetUp();
         ASSERT_NE(addPackage("load"), nullptr);
@@ -56,7 +56,8 @@ TEST_F(LoadingScreensTest, LogoPageFollowsTheChannel) {
         const char* game;
         int page;
     };
-    for (Case c : {Case{"Fennrow", 0}, Case{"Calduin", 1}, Case{"Orvessa", 1}, Case{"Talmire", 1}, Case{"Other", 0}}) {
+    for (Case c :
+         {Case{"Fennrow", 0}, Case{"Calduin", 1}, Case{"Orvessa", 1}, Case{"Talmire", 1}, Case{"Other", 0}}) {
         PanelLoading::baseChannelInfo = [c] { return LoadingChannelInfo{c.game, ""}; };
         auto p = std::make_shared<PanelLoading>();
         p->setContext(std::any(1));

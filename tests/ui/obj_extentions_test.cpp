@@ -24,7 +24,8 @@ TEST_F(AnchorTest, MarginsAndAnchoringByScreenSize) {
         EXPECT_FLOAT_EQ(ObjExtentions::uiOffsetX(), c.offX);
         EXPECT_FLOAT_EQ(ObjExtentions::uiOffsetY(), c.offY);
         auto lt = std::make_shared<Node>(), rb = std::make_shared<Node>(), l = std::make_shared<Node>();
-        for (auto& n : {lt, rb, l}) n->setXY(100, 200);
+        for (auto& n : {lt, rb, l})
+            n->setXY(100, 200);
         ObjExtentions::WidgetLeftTop(lt.get());
         ObjExtentions::WidgetRightBottom(rb.get());
         ObjExtentions::WidgetRightBottom(rb.get());
@@ -63,7 +64,7 @@ TEST_F(AnchorTest, CollectionsShortcuts) {
 }
 
 class TouchTest : public ScreenTest {
-protected:
+  protected:
     std::shared_ptr<Component> box() {
         auto b = std::make_shared<Component>();
         b->setXY(100, 100);

@@ -25,15 +25,16 @@ struct Preloading : PanelBase {
 };
 
 class PreloadTest : public nwtest::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         plat::ui::Package::removeAllPackages();
         KVEventDispatcher::reset();
         Director::reset();
         root = std::make_shared<plat::ui::Root>();
         Director::init();
-        ASSERT_NE(plat::ui::Package::addPackage(R"({"format":"uipkg/1","name":"p","components":{"Box":{"size":[10,10]}}})",
-                                                "Assets/Game/fgui/p/p", {}),
+        ASSERT_NE(plat::ui::Package::addPackage(
+                      R"({"format":"uipkg/1","name":"p","components":{"Box":{"size":[10,10]}}})",
+                      "Assets/Game/fgui/p/p", {}),
                   nullptr);
     }
     void TearDown() override {

@@ -31,7 +31,8 @@ namespace fs = std::filesystem;
 // The payload that belongs to a generation: its length and bytes both depend on it.
 std::string payloadFor(int64_t gen) {
     std::string s(1500 + static_cast<size_t>(gen % 7) * 700, 'a');
-    for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<char>('a' + (gen * 31 + static_cast<int64_t>(i)) % 26);
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = static_cast<char>('a' + (gen * 31 + static_cast<int64_t>(i)) % 26);
     return s;
 }
 
@@ -60,7 +61,8 @@ bool waitReady(int fd) {
     std::string got;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (got.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
@@ -84,8 +86,10 @@ std::string check(const fs::path& dir, int64_t& lastGen) {
     if (j->value("__version__", "") != "1") return "wrong version";
     if (!j->contains("gen")) return lastGen == 0 ? std::string() : "no generation";
     const int64_t gen = std::strtoll((*j)["gen"].get<std::string>().c_str(), nullptr, 10);
-    if (gen < lastGen) return "the generation went back from " + std::to_string(lastGen) + " to " + std::to_string(gen);
-    if (j->value("payload", "") != payloadFor(gen)) return "the payload does not belong to generation " + std::to_string(gen);
+    if (gen < lastGen)
+        return "the generation went back from " + std::to_string(lastGen) + " to " + std::to_string(gen);
+    if (j->value("payload", "") != payloadFor(gen))
+        return "the payload does not belong to generation " + std::to_string(gen);
     lastGen = gen;
     return {};
 }
@@ -134,9 +138,10 @@ int runParent(int runs, uint64_t seed, fs::path dir) {
         advanced += lastGen > before;
     }
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("record_crash: %d kills in %.1f s; the record held a whole state every time; %d runs advanced it "
-                "(last generation %lld)\n",
-                runs, secs, advanced, static_cast<long long>(lastGen));
+    std::printf(
+        "record_crash: %d kills in %.1f s; the record held a whole state every time; %d runs advanced it "
+        "(last generation %lld)\n",
+        runs, secs, advanced, static_cast<long long>(lastGen));
     if (ownDir) fs::remove_all(dir);
     if (advanced == 0) {
         std::fprintf(stderr, "record_crash: no run got a write through; the test proved nothing\n");
@@ -154,9 +159,12 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--child" && i + 1 < argc) return runChild(argv[i + 1]);
-        if (a == "--runs" && i + 1 < argc) runs = std::atoi(argv[++i]);
-        else if (a == "--seed" && i + 1 < argc) seed = std::strtoull(argv[++i], nullptr, 10);
-        else if (a == "--dir" && i + 1 < argc) dir = argv[++i];
+        if (a == "--runs" && i + 1 < argc)
+            runs = std::atoi(argv[++i]);
+        else if (a == "--seed" && i + 1 < argc)
+            seed = std::strtoull(argv[++i], nullptr, 10);
+        else if (a == "--dir" && i + 1 < argc)
+            dir = argv[++i];
         else {
             std::fprintf(stderr, "usage: record_crash [--runs N] [--seed S] [--dir DIR] | --child DIR\n");
             return 2;

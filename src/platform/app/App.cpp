@@ -14,12 +14,16 @@ namespace plat {
 
 namespace {
 std::atomic<bool> gSignalled{false};
-extern "C" void onSignal(int) { gSignalled = true; }
+extern "C" void onSignal(int) {
+    gSignalled = true;
+}
 } // namespace
 
 App::App(EngineConfig config) : config_(std::move(config)) {}
 
-App::~App() { engine_.reset(); }
+App::~App() {
+    engine_.reset();
+}
 
 // True when the frame about to run is the last one.
 bool App::stopsAfter(double nextDt) const {

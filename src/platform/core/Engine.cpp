@@ -14,7 +14,9 @@ std::vector<std::function<void()>>& resetHooks() {
 }
 } // namespace
 
-Engine* Engine::current() { return gCurrent; }
+Engine* Engine::current() {
+    return gCurrent;
+}
 
 Engine& Engine::get() {
     if (!gCurrent) {
@@ -51,62 +53,79 @@ Engine::Engine(const EngineConfig& config)
         if (auto bytes = FileSys::readAllText(path)) builtins_.setOverride(name, std::move(*bytes));
     }
 #endif
-    if (config.clock) clock_ = std::make_unique<FakeClock>(*config.clock);
-    else clock_ = std::make_unique<LocalClock>();
+    if (config.clock)
+        clock_ = std::make_unique<FakeClock>(*config.clock);
+    else
+        clock_ = std::make_unique<LocalClock>();
     addPhaseHook(Phase::Time, [this] {
         time_.advance(frameDelta_);
         scaledDelta_ = time_.deltaTime();
     });
-    addPhaseHook(Phase::Focus, [this] { mainThread_.drain(); }, -100);
+    addPhaseHook(
+        Phase::Focus, [this] { mainThread_.drain(); }, -100);
     addPhaseHook(Phase::Routines, [this] { routines_.step(); });
     addPhaseHook(Phase::Timers, [this] { timers_.tick(time_.unscaledDeltaTime()); });
-    addPhaseHook(Phase::EndOfFrame, [this] { routines_.endOfFrame(); }, -100);
+    addPhaseHook(
+        Phase::EndOfFrame, [this] { routines_.endOfFrame(); }, -100);
     // A component's routines end when it is deactivated or destroyed.
     world_->addLapseListener(this, [this](Component& c, World::Lapse) { routines_.stopAll(&c); });
-    addPhaseHook(Phase::Focus, [this] { world_->deliverMessages(); }, 100);
+    addPhaseHook(
+        Phase::Focus, [this] { world_->deliverMessages(); }, 100);
     addPhaseHook(Phase::Start, [this] { world_->runStart(); });
     addPhaseHook(Phase::Update, [this] { world_->runUpdate(); });
     addPhaseHook(Phase::LateUpdate, [this] { world_->runLateUpdate(); });
     addPhaseHook(Phase::Destroy, [this] { world_->runDestroy(scaledDelta_); });
-    addPhaseHook(Phase::Render, [this] { world_->runGui(); }, 100);
+    addPhaseHook(
+        Phase::Render, [this] { world_->runGui(); }, 100);
 }
 
 Engine::~Engine() {
     // Objects first (their hooks may still use services), then services, last created first.
     world_.reset();
     routines_.stopEverything();
-    while (!services_.empty()) services_.pop_back();
-    for (auto& fn : resetHooks()) diag::guarded("reset hook", fn);
+    while (!services_.empty())
+        services_.pop_back();
+    for (auto& fn : resetHooks())
+        diag::guarded("reset hook", fn);
     gCurrent = previous_;
 }
 
-void Engine::addResetHook(std::function<void()> fn) { resetHooks().push_back(std::move(fn)); }
+void Engine::addResetHook(std::function<void()> fn) {
+    resetHooks().push_back(std::move(fn));
+}
 
 Engine::HookId Engine::addPhaseHook(Phase phase, std::function<void()> fn, int order, const void* owner) {
     auto& list = hooks_[static_cast<size_t>(phase)];
     Hook h{nextHook_++, order, owner, std::move(fn)};
-    auto at = std::upper_bound(list.begin(), list.end(), order, [](int o, const Hook& x) { return o < x.order; });
+    auto at =
+        std::upper_bound(list.begin(), list.end(), order, [](int o, const Hook& x) { return o < x.order; });
     list.insert(at, std::move(h));
     return nextHook_ - 1;
 }
 
 void Engine::removePhaseHook(HookId id) {
-    for (auto& list : hooks_) std::erase_if(list, [&](const Hook& h) { return h.id == id; });
+    for (auto& list : hooks_)
+        std::erase_if(list, [&](const Hook& h) { return h.id == id; });
 }
 
 void Engine::removePhaseHooks(const void* owner) {
     if (!owner) return;
-    for (auto& list : hooks_) std::erase_if(list, [&](const Hook& h) { return h.owner == owner; });
+    for (auto& list : hooks_)
+        std::erase_if(list, [&](const Hook& h) { return h.owner == owner; });
 }
 
-void Engine::requestQuit() { quitRequested_ = true; }
+void Engine::requestQuit() {
+    quitRequested_ = true;
+}
 
 void Engine::runPhase(Phase p) {
     phase_ = p;
     // A snapshot: hooks added while the phase runs take part from the next frame.
     std::vector<std::function<void()>> fns;
-    for (auto& h : hooks_[static_cast<size_t>(p)]) fns.push_back(h.fn);
-    for (auto& fn : fns) diag::guarded("engine phase", fn);
+    for (auto& h : hooks_[static_cast<size_t>(p)])
+        fns.push_back(h.fn);
+    for (auto& fn : fns)
+        diag::guarded("engine phase", fn);
 }
 
 void Engine::frame(double unscaledDt) {
@@ -115,7 +134,8 @@ void Engine::frame(double unscaledDt) {
     inFrame_ = true;
     frameDelta_ = unscaledDt;
     ++frameCount_;
-    for (size_t i = 0; i < static_cast<size_t>(Phase::Count); ++i) runPhase(static_cast<Phase>(i));
+    for (size_t i = 0; i < static_cast<size_t>(Phase::Count); ++i)
+        runPhase(static_cast<Phase>(i));
     if (quitRequested_ && !quitHooksRun_) {
         quitHooksRun_ = true;
         world_->broadcastQuit();

@@ -34,26 +34,26 @@ struct ExtraOption {
 
 struct EngineConfig {
     bool headless = false;
-    std::optional<int64_t> frames;   // --frames N: stop after N frames
-    std::optional<double> seconds;   // --seconds S: stop after S (virtual) seconds
+    std::optional<int64_t> frames;       // --frames N: stop after N frames
+    std::optional<double> seconds;       // --seconds S: stop after S (virtual) seconds
     int windowWidth = kDesignSize.width; // --window WxH
     int windowHeight = kDesignSize.height;
-    std::optional<int64_t> rotateAtFrame;   // --rotate-at-frame N: swap the surface's sides
-    std::optional<float> fixedDt;           // --fixed-dt S (headless default 1/60)
-    float timeScale = 1.0f;                 // --time-scale X
-    std::optional<uint64_t> seed;           // --seed N (else seeded from the clock)
-    std::string dataDir;                    // --data-dir DIR (empty: FileSys::defaultDataDir())
-    std::string assetsDir;                  // --assets DIR (empty: the default assets folder)
+    std::optional<int64_t> rotateAtFrame;    // --rotate-at-frame N: swap the surface's sides
+    std::optional<float> fixedDt;            // --fixed-dt S (headless default 1/60)
+    float timeScale = 1.0f;                  // --time-scale X
+    std::optional<uint64_t> seed;            // --seed N (else seeded from the clock)
+    std::string dataDir;                     // --data-dir DIR (empty: FileSys::defaultDataDir())
+    std::string assetsDir;                   // --assets DIR (empty: the default assets folder)
     AssetMode assetMode = AssetMode::Bundle; // --asset-mode loose|bundle
-    std::string inputFile;                  // --input FILE (scripted input)
-    std::optional<IsoTime> clock;           // --clock ISO-TIME (fake wall clock)
-    std::string sdkStandin;                 // --sdk-standin PROFILE
-    bool noAudio = false;                   // --no-audio
-    std::string screenshot;                 // --screenshot FILE
-    std::optional<int64_t> screenshotAt;    // --screenshot-at N
-    LogLevel logLevel = LogLevel::Info;     // --log-level L
-    bool help = false;                      // --help
-    std::vector<ExtraOption> extras;        // the game's flags, in command-line order
+    std::string inputFile;                   // --input FILE (scripted input)
+    std::optional<IsoTime> clock;            // --clock ISO-TIME (fake wall clock)
+    std::string sdkStandin;                  // --sdk-standin PROFILE
+    bool noAudio = false;                    // --no-audio
+    std::string screenshot;                  // --screenshot FILE
+    std::optional<int64_t> screenshotAt;     // --screenshot-at N
+    LogLevel logLevel = LogLevel::Info;      // --log-level L
+    bool help = false;                       // --help
+    std::vector<ExtraOption> extras;         // the game's flags, in command-line order
 
     bool hasExtra(std::string_view name) const;
     // The value of an extra flag; nullopt when absent or given without a value.

@@ -12,15 +12,27 @@ inline constexpr float Rad2Deg = 57.29578f;
 inline constexpr float kEpsilonNormal = 1e-5f;
 
 // Transcendentals compute in double and round to float, like the engine the game was written for.
-inline float fsin(float r) { return static_cast<float>(std::sin(static_cast<double>(r))); }
-inline float fcos(float r) { return static_cast<float>(std::cos(static_cast<double>(r))); }
+inline float fsin(float r) {
+    return static_cast<float>(std::sin(static_cast<double>(r)));
+}
+inline float fcos(float r) {
+    return static_cast<float>(std::cos(static_cast<double>(r)));
+}
 inline float fatan2(float y, float x) {
     return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
 }
-inline float fsqrt(float v) { return static_cast<float>(std::sqrt(static_cast<double>(v))); }
-inline float clamp01(float t) { return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t); }
-inline float lerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-inline float lerp(float a, float b, float t) { return lerpUnclamped(a, b, clamp01(t)); }
+inline float fsqrt(float v) {
+    return static_cast<float>(std::sqrt(static_cast<double>(v)));
+}
+inline float clamp01(float t) {
+    return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+}
+inline float lerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+inline float lerp(float a, float b, float t) {
+    return lerpUnclamped(a, b, clamp01(t));
+}
 
 struct Vec2 {
     float x = 0, y = 0;
@@ -31,9 +43,21 @@ struct Vec2 {
     constexpr Vec2 operator-() const { return {-x, -y}; }
     constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
     constexpr Vec2 operator/(float s) const { return {x / s, y / s}; }
-    Vec2& operator+=(Vec2 o) { x += o.x; y += o.y; return *this; }
-    Vec2& operator-=(Vec2 o) { x -= o.x; y -= o.y; return *this; }
-    Vec2& operator*=(float s) { x *= s; y *= s; return *this; }
+    Vec2& operator+=(Vec2 o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vec2& operator-=(Vec2 o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    Vec2& operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vec2&) const = default;
     float sqrMagnitude() const { return x * x + y * y; }
     float magnitude() const { return fsqrt(sqrMagnitude()); }
@@ -60,9 +84,24 @@ struct Vec3 {
     constexpr Vec3 operator-() const { return {-x, -y, -z}; }
     constexpr Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
     constexpr Vec3 operator/(float s) const { return {x / s, y / s, z / s}; }
-    Vec3& operator+=(Vec3 o) { x += o.x; y += o.y; z += o.z; return *this; }
-    Vec3& operator-=(Vec3 o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    Vec3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
+    Vec3& operator+=(Vec3 o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    Vec3& operator-=(Vec3 o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    Vec3& operator*=(float s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vec3&) const = default;
     float sqrMagnitude() const { return x * x + y * y + z * z; }
     float magnitude() const { return fsqrt(sqrMagnitude()); }
@@ -82,7 +121,9 @@ struct Vec3 {
     }
 };
 
-inline bool approxEqual(float a, float b, float eps = 1e-5f) { return std::fabs(a - b) <= eps; }
+inline bool approxEqual(float a, float b, float eps = 1e-5f) {
+    return std::fabs(a - b) <= eps;
+}
 inline bool approxEqual(Vec2 a, Vec2 b, float eps = 1e-5f) {
     return approxEqual(a.x, b.x, eps) && approxEqual(a.y, b.y, eps);
 }
@@ -90,7 +131,9 @@ inline bool approxEqual(Vec3 a, Vec3 b, float eps = 1e-5f) {
     return approxEqual(a.x, b.x, eps) && approxEqual(a.y, b.y, eps) && approxEqual(a.z, b.z, eps);
 }
 
-inline float facos(float v) { return static_cast<float>(std::acos(static_cast<double>(v))); }
+inline float facos(float v) {
+    return static_cast<float>(std::acos(static_cast<double>(v)));
+}
 
 // Moves `current` towards `target` by at most maxDelta (the target once within reach).
 inline Vec3 moveTowards(Vec3 current, Vec3 target, float maxDelta) {
@@ -158,7 +201,8 @@ inline Vec3 slerp(Vec3 a, Vec3 b, float t) {
     float dot = Vec3::dot(a, b) / (am * bm);
     if (dot > 1.0f - kEpsilonNormal) return Vec3::lerp(a, b, t);
     Vec3 an = a / am;
-    if (dot < -1.0f + kEpsilonNormal) return detail::rotateAbout(an, detail::orthoNormal(an), PI * t) * length;
+    if (dot < -1.0f + kEpsilonNormal)
+        return detail::rotateAbout(an, detail::orthoNormal(an), PI * t) * length;
     Vec3 axis = Vec3::cross(a, b).normalized();
     return detail::rotateAbout(an, axis, facos(dot) * t) * length;
 }

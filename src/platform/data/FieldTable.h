@@ -390,7 +390,9 @@ template <HasFields T> struct Codec<T> {
         }
         return platFieldTable(static_cast<const T*>(nullptr)).readInto(out, j, ctx);
     }
-    static void write(const T& v, Json& out) { platFieldTable(static_cast<const T*>(nullptr)).writeInto(v, out); }
+    static void write(const T& v, Json& out) {
+        platFieldTable(static_cast<const T*>(nullptr)).writeInto(v, out);
+    }
 };
 
 template <class V> struct MemberType;
@@ -756,7 +758,6 @@ template <class T> void FieldTable<T>::writeInto(const T& obj, Json& out) const 
         f.ops->write(f.address(obj), members.back().second);
     }
 }
-
 
 template <class V> std::optional<V> StaticFieldTable::get(std::string_view name) const {
     const Field* f = find(name);

@@ -72,7 +72,8 @@ bool fail(std::string* error, std::string msg) {
 
 bool parseClip(const Json& j, AnimClip& clip, std::string* error) {
     if (!j.is_object()) return fail(error, "clip " + clip.name + " is not an object");
-    if (j.contains("length") && !readNum(j["length"], clip.length)) return fail(error, "bad length in " + clip.name);
+    if (j.contains("length") && !readNum(j["length"], clip.length))
+        return fail(error, "bad length in " + clip.name);
     if (!j.contains("tracks")) return true;
     if (!j["tracks"].is_array()) return fail(error, "tracks of " + clip.name + " are not a list");
     for (const Json& tj : j["tracks"]) {
@@ -81,7 +82,8 @@ bool parseClip(const Json& j, AnimClip& clip, std::string* error) {
         auto prop = propertyOf(tj.value("property", ""));
         if (!prop) return fail(error, "unknown track property in " + clip.name);
         tr.property = *prop;
-        if (!tj.contains("keys") || !tj["keys"].is_array()) return fail(error, "track without keys in " + clip.name);
+        if (!tj.contains("keys") || !tj["keys"].is_array())
+            return fail(error, "track without keys in " + clip.name);
         for (const Json& kj : tj["keys"]) {
             AnimKey k;
             if (!kj.is_object() || !kj.contains("t") || !readNum(kj["t"], k.t) || !kj.contains("v") ||
@@ -104,7 +106,8 @@ bool parseController(const Json& j, AnimatorController& c, std::string* error) {
             auto type = paramTypeOf(pj.value("type", "int"));
             if (p.name.empty() || !type) return fail(error, "bad parameter");
             p.type = *type;
-            if (pj.contains("default") && !readNum(pj["default"], p.defaultValue)) return fail(error, "bad default of " + p.name);
+            if (pj.contains("default") && !readNum(pj["default"], p.defaultValue))
+                return fail(error, "bad default of " + p.name);
             c.parameters.push_back(std::move(p));
         }
     }
@@ -117,7 +120,8 @@ bool parseController(const Json& j, AnimatorController& c, std::string* error) {
             c.clips.push_back(std::move(clip));
         }
     }
-    if (!j.contains("states") || !j["states"].is_array() || j["states"].empty()) return fail(error, "no states");
+    if (!j.contains("states") || !j["states"].is_array() || j["states"].empty())
+        return fail(error, "no states");
     for (const Json& sj : j["states"]) {
         AnimState s;
         s.name = sj.value("name", "");
@@ -128,7 +132,8 @@ bool parseController(const Json& j, AnimatorController& c, std::string* error) {
                 if (c.clips[i].name == clip) s.clip = static_cast<int32_t>(i);
             if (s.clip < 0) return fail(error, "unknown clip " + clip);
         }
-        if (sj.contains("speed") && !readNum(sj["speed"], s.speed)) return fail(error, "bad speed of " + s.name);
+        if (sj.contains("speed") && !readNum(sj["speed"], s.speed))
+            return fail(error, "bad speed of " + s.name);
         s.loop = sj.value("loop", true);
         c.states.push_back(std::move(s));
     }
@@ -143,7 +148,8 @@ bool parseController(const Json& j, AnimatorController& c, std::string* error) {
             std::string from = tj.value("from", "Any");
             t.from = from == "Any" ? -1 : c.stateIndex(from);
             t.to = c.stateIndex(tj.value("to", ""));
-            if ((from != "Any" && t.from < 0) || t.to < 0) return fail(error, "transition with an unknown state");
+            if ((from != "Any" && t.from < 0) || t.to < 0)
+                return fail(error, "transition with an unknown state");
             if (tj.contains("exitTime")) {
                 float e = 0;
                 if (!readNum(tj["exitTime"], e)) return fail(error, "bad exit time");
@@ -155,18 +161,23 @@ bool parseController(const Json& j, AnimatorController& c, std::string* error) {
                     AnimCondition cond;
                     cond.param = cj.value("param", "");
                     cond.op = cj.value("op", "if");
-                    if (cj.contains("value") && !readNum(cj["value"], cond.value)) return fail(error, "bad condition value");
+                    if (cj.contains("value") && !readNum(cj["value"], cond.value))
+                        return fail(error, "bad condition value");
                     bool known = false;
-                    for (auto& p : c.parameters) known = known || p.name == cond.param;
+                    for (auto& p : c.parameters)
+                        known = known || p.name == cond.param;
                     if (!known) return fail(error, "condition on unknown parameter " + cond.param);
-                    static const char* ops[] = {"equals", "notEquals", "greater", "less", "true", "false", "if"};
+                    static const char* ops[] = {"equals", "notEquals", "greater", "less",
+                                                "true",   "false",     "if"};
                     bool okOp = false;
-                    for (const char* o : ops) okOp = okOp || cond.op == o;
+                    for (const char* o : ops)
+                        okOp = okOp || cond.op == o;
                     if (!okOp) return fail(error, "unknown condition op " + cond.op);
                     t.conditions.push_back(std::move(cond));
                 }
             }
-            if (t.conditions.empty() && !t.exitTime) return fail(error, "transition without conditions or exit time");
+            if (t.conditions.empty() && !t.exitTime)
+                return fail(error, "transition without conditions or exit time");
             c.transitions.push_back(std::move(t));
         }
     }
@@ -217,7 +228,9 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(std::string_view t
     return c;
 }
 
-void Animator::onCreated() { Effects::ensure(); }
+void Animator::onCreated() {
+    Effects::ensure();
+}
 
 void Animator::setController(AnimatorControllerPtr c) {
     controller_ = std::move(c);
@@ -225,7 +238,8 @@ void Animator::setController(AnimatorControllerPtr c) {
     state_ = -1;
     time_ = 0;
     if (!controller_) return;
-    for (auto& p : controller_->parameters) values_.push_back(p.type == AnimParamType::Trigger ? 0.0f : p.defaultValue);
+    for (auto& p : controller_->parameters)
+        values_.push_back(p.type == AnimParamType::Trigger ? 0.0f : p.defaultValue);
     enter(controller_->defaultState, 0);
 }
 
@@ -308,7 +322,7 @@ bool Animator::conditionsHold(const AnimTransition& tr) const {
                   : c.op == "greater"   ? v > c.value
                   : c.op == "less"      ? v < c.value
                   : c.op == "false"     ? v == 0
-                                        : v != 0;  // "true", "if"
+                                        : v != 0; // "true", "if"
         if (!ok) return false;
     }
     return true;

@@ -35,13 +35,13 @@ enum class AnimTrackProperty : uint8_t { Position, Rotation, Scale, Sprite, Alph
 
 struct AnimKey {
     float t = 0;
-    Vec3 v;            // position, scale; rotation and alpha in x; active as x != 0
-    SpritePtr sprite;  // sprite keys
+    Vec3 v;           // position, scale; rotation and alpha in x; active as x != 0
+    SpritePtr sprite; // sprite keys
     AtlasSpriteRef atlasSprite;
 };
 
 struct AnimTrack {
-    std::string path;  // "" for the animator's own object
+    std::string path; // "" for the animator's own object
     AnimTrackProperty property = AnimTrackProperty::Position;
     std::vector<AnimKey> keys;
 };
@@ -54,19 +54,19 @@ struct AnimClip {
 
 struct AnimState {
     std::string name;
-    int32_t clip = -1;  // index into clips, -1 for none
+    int32_t clip = -1; // index into clips, -1 for none
     float speed = 1;
     bool loop = true;
 };
 
 struct AnimCondition {
     std::string param;
-    std::string op;  // equals, notEquals, greater, less, true, false, if
+    std::string op; // equals, notEquals, greater, less, true, false, if
     float value = 0;
 };
 
 struct AnimTransition {
-    int32_t from = -1;  // -1: any state
+    int32_t from = -1; // -1: any state
     int32_t to = 0;
     std::optional<float> exitTime;
     std::vector<AnimCondition> conditions;
@@ -94,7 +94,7 @@ struct AnimatorController {
 using AnimatorControllerPtr = std::shared_ptr<const AnimatorController>;
 
 class Animator : public Component {
-public:
+  public:
     const AnimatorControllerPtr& controller() const { return controller_; }
     // Installs a controller: parameters to their defaults, the default state at time 0.
     void setController(AnimatorControllerPtr c);
@@ -123,7 +123,7 @@ public:
 
     void onCreated() override;
 
-private:
+  private:
     int32_t paramIndex(std::string_view name, AnimParamType type) const;
     bool conditionsHold(const AnimTransition& tr) const;
     void enter(int32_t state, float time);

@@ -8,17 +8,23 @@
 namespace plat {
 
 Effects::Effects(Engine& e) : engine_(e) {
-    e.addPhaseHook(Phase::Effects, [this] { tick(engine_.time().deltaTime()); }, -10, this);
+    e.addPhaseHook(
+        Phase::Effects, [this] { tick(engine_.time().deltaTime()); }, -10, this);
 }
 
-Effects::~Effects() { engine_.removePhaseHooks(this); }
+Effects::~Effects() {
+    engine_.removePhaseHooks(this);
+}
 
 void Effects::tick(float dt) {
     World* w = engine_.worldIfAlive();
     if (!w) return;
-    for (Animator* a : w->findAll<Animator>()) diag::guarded("animator", [&] { a->update(dt); });
-    for (ParticleSystem* p : w->findAll<ParticleSystem>()) diag::guarded("particles", [&] { p->update(dt); });
-    for (TrailRenderer* t : w->findAll<TrailRenderer>()) diag::guarded("trail", [&] { t->update(dt); });
+    for (Animator* a : w->findAll<Animator>())
+        diag::guarded("animator", [&] { a->update(dt); });
+    for (ParticleSystem* p : w->findAll<ParticleSystem>())
+        diag::guarded("particles", [&] { p->update(dt); });
+    for (TrailRenderer* t : w->findAll<TrailRenderer>())
+        diag::guarded("trail", [&] { t->update(dt); });
 }
 
 void Effects::ensure() {

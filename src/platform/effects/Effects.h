@@ -7,7 +7,7 @@
 namespace plat {
 
 class Effects : public Service {
-public:
+  public:
     explicit Effects(Engine& e);
     ~Effects() override;
 
@@ -17,7 +17,7 @@ public:
     // Creates the service of the running engine (components call it when created).
     static void ensure();
 
-private:
+  private:
     Engine& engine_;
 };
 

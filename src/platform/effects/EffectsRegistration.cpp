@@ -32,7 +32,8 @@ TplJson writeMinMax(const MinMax& v) {
 
 // A colour, or [colour, colour].
 bool readMinMaxColor(const TplJson& j, MinMaxColor& v) {
-    if (j.is_array() && j.size() == 2 && j[0].is_array()) return prop::read(j[0], v.min) && prop::read(j[1], v.max);
+    if (j.is_array() && j.size() == 2 && j[0].is_array())
+        return prop::read(j[0], v.min) && prop::read(j[1], v.max);
     Color c;
     if (!prop::read(j, c)) return false;
     v.min = v.max = c;
@@ -56,7 +57,8 @@ bool readCurve(const TplJson& j, FloatCurve& c) {
 }
 TplJson writeCurve(const FloatCurve& c) {
     TplJson a = TplJson::array();
-    for (auto& k : c.keys) a.push_back(TplJson::array({jsonFloat(k.t), jsonFloat(k.v)}));
+    for (auto& k : c.keys)
+        a.push_back(TplJson::array({jsonFloat(k.t), jsonFloat(k.v)}));
     return a;
 }
 
@@ -68,7 +70,8 @@ bool readGradient(const TplJson& j, ColorGradient& g) {
         if (!k.is_array() || k.size() != 5) return false;
         for (auto& x : k)
             if (!x.is_number()) return false;
-        out.keys.push_back({k[0].get<float>(), Color{k[1].get<float>(), k[2].get<float>(), k[3].get<float>(), k[4].get<float>()}});
+        out.keys.push_back({k[0].get<float>(), Color{k[1].get<float>(), k[2].get<float>(), k[3].get<float>(),
+                                                     k[4].get<float>()}});
     }
     g = std::move(out);
     return true;
@@ -76,13 +79,15 @@ bool readGradient(const TplJson& j, ColorGradient& g) {
 TplJson writeGradient(const ColorGradient& g) {
     TplJson a = TplJson::array();
     for (auto& k : g.keys)
-        a.push_back(TplJson::array({jsonFloat(k.t), jsonFloat(k.c.r), jsonFloat(k.c.g), jsonFloat(k.c.b), jsonFloat(k.c.a)}));
+        a.push_back(TplJson::array(
+            {jsonFloat(k.t), jsonFloat(k.c.r), jsonFloat(k.c.g), jsonFloat(k.c.b), jsonFloat(k.c.a)}));
     return a;
 }
 
 template <class E, size_t N> bool readEnum(const TplJson& j, E& v, const char* const (&names)[N]) {
     for (size_t i = 0; i < N; ++i)
-        if ((j.is_string() && j.get<std::string>() == names[i]) || (j.is_number_integer() && j.get<int>() == static_cast<int>(i))) {
+        if ((j.is_string() && j.get<std::string>() == names[i]) ||
+            (j.is_number_integer() && j.get<int>() == static_cast<int>(i))) {
             v = static_cast<E>(i);
             return true;
         }
@@ -111,7 +116,10 @@ bool readBursts(const TplJson& j, std::vector<ParticleBurst>& v) {
 TplJson writeBursts(const std::vector<ParticleBurst>& v) {
     TplJson a = TplJson::array();
     for (auto& b : v)
-        a.push_back(TplJson{{"time", jsonFloat(b.time)}, {"count", b.count}, {"cycles", b.cycles}, {"interval", jsonFloat(b.interval)}});
+        a.push_back(TplJson{{"time", jsonFloat(b.time)},
+                            {"count", b.count},
+                            {"cycles", b.cycles},
+                            {"interval", jsonFloat(b.interval)}});
     return a;
 }
 
@@ -148,12 +156,14 @@ template <class T> void addMaterialProp(PropertyTable<T>& t) {
         },
         [](const T& d, PropertyContext&) {
             const Material& m = *d.sharedMaterial();
-            return TplJson{{"name", m.name}, {"tint", prop::write(m.tint)}, {"blend", kBlends[static_cast<int>(m.blend)]}};
+            return TplJson{{"name", m.name},
+                           {"tint", prop::write(m.tint)},
+                           {"blend", kBlends[static_cast<int>(m.blend)]}};
         });
 }
 
-#define NW_MINMAX(name, member)                                                                          \
-    custom(                                                                                              \
+#define NW_MINMAX(name, member)                                                                              \
+    custom(                                                                                                  \
         name, [](ParticleSystem& p, const TplJson& j, PropertyContext&) { return readMinMax(j, p.member); }, \
         [](const ParticleSystem& p, PropertyContext&) { return writeMinMax(p.member); })
 
@@ -171,34 +181,49 @@ void registerParticleSystemComponent() {
         .NW_MINMAX("startSpeed", startSpeed)
         .NW_MINMAX("startSize", startSize)
         .NW_MINMAX("startRotation", startRotation)
-        .custom("startColor", [](PS& p, const TplJson& j, PropertyContext&) { return readMinMaxColor(j, p.startColor); },
-                [](const PS& p, PropertyContext&) { return writeMinMaxColor(p.startColor); })
+        .custom(
+            "startColor",
+            [](PS& p, const TplJson& j, PropertyContext&) { return readMinMaxColor(j, p.startColor); },
+            [](const PS& p, PropertyContext&) { return writeMinMaxColor(p.startColor); })
         .field("gravityModifier", &PS::gravityModifier)
-        .custom("simulationSpace", [](PS& p, const TplJson& j, PropertyContext&) { return readEnum(j, p.simulationSpace, kSpaces); },
-                [](const PS& p, PropertyContext&) { return TplJson(kSpaces[static_cast<int>(p.simulationSpace)]); })
+        .custom(
+            "simulationSpace",
+            [](PS& p, const TplJson& j, PropertyContext&) { return readEnum(j, p.simulationSpace, kSpaces); },
+            [](const PS& p, PropertyContext&) {
+                return TplJson(kSpaces[static_cast<int>(p.simulationSpace)]);
+            })
         .field("maxParticles", &PS::maxParticles)
         .field("rateOverTime", &PS::rateOverTime)
-        .custom("bursts", [](PS& p, const TplJson& j, PropertyContext&) { return readBursts(j, p.bursts); },
-                [](const PS& p, PropertyContext&) { return writeBursts(p.bursts); })
-        .custom("shape", [](PS& p, const TplJson& j, PropertyContext&) { return readEnum(j, p.shape, kShapes); },
-                [](const PS& p, PropertyContext&) { return TplJson(kShapes[static_cast<int>(p.shape)]); })
+        .custom(
+            "bursts", [](PS& p, const TplJson& j, PropertyContext&) { return readBursts(j, p.bursts); },
+            [](const PS& p, PropertyContext&) { return writeBursts(p.bursts); })
+        .custom(
+            "shape", [](PS& p, const TplJson& j, PropertyContext&) { return readEnum(j, p.shape, kShapes); },
+            [](const PS& p, PropertyContext&) { return TplJson(kShapes[static_cast<int>(p.shape)]); })
         .field("radius", &PS::radius)
         .field("angle", &PS::angle)
         .field("boxSize", &PS::boxSize)
-        .custom("colorOverLifetime", [](PS& p, const TplJson& j, PropertyContext&) { return readGradient(j, p.colorOverLifetime); },
-                [](const PS& p, PropertyContext&) { return writeGradient(p.colorOverLifetime); })
-        .custom("sizeOverLifetime", [](PS& p, const TplJson& j, PropertyContext&) { return readCurve(j, p.sizeOverLifetime); },
-                [](const PS& p, PropertyContext&) { return writeCurve(p.sizeOverLifetime); })
+        .custom(
+            "colorOverLifetime",
+            [](PS& p, const TplJson& j, PropertyContext&) { return readGradient(j, p.colorOverLifetime); },
+            [](const PS& p, PropertyContext&) { return writeGradient(p.colorOverLifetime); })
+        .custom(
+            "sizeOverLifetime",
+            [](PS& p, const TplJson& j, PropertyContext&) { return readCurve(j, p.sizeOverLifetime); },
+            [](const PS& p, PropertyContext&) { return writeCurve(p.sizeOverLifetime); })
         .field("textureSheet", &PS::textureSheet)
         .field("tilesX", &PS::tilesX)
         .field("tilesY", &PS::tilesY)
         .field("sheetCycles", &PS::sheetCycles)
         .NW_MINMAX("sheetStartFrame", sheetStartFrame)
-        .custom("sprite", [](PS& p, const TplJson& j, PropertyContext& ctx) { return readSpriteAsset(j, ctx, p.sprite); },
-                [](const PS& p, PropertyContext&) -> TplJson {
-                    if (p.sprite && p.sprite->texture) return TplJson{{"asset", p.sprite->texture->name()}, {"kind", "Texture"}};
-                    return nullptr;
-                });
+        .custom(
+            "sprite",
+            [](PS& p, const TplJson& j, PropertyContext& ctx) { return readSpriteAsset(j, ctx, p.sprite); },
+            [](const PS& p, PropertyContext&) -> TplJson {
+                if (p.sprite && p.sprite->texture)
+                    return TplJson{{"asset", p.sprite->texture->name()}, {"kind", "Texture"}};
+                return nullptr;
+            });
     ComponentRegistry::add<PS>("ParticleSystem", std::move(t));
 }
 
@@ -215,12 +240,14 @@ void registerAnimatorComponent() {
                     return true;
                 }
                 if (!j.is_object() || !j.contains("asset") || !j["asset"].is_string()) return false;
-                auto c = std::static_pointer_cast<AnimatorController>(ctx.asset(j["asset"].get<std::string>(), "AnimatorController"));
+                auto c = std::static_pointer_cast<AnimatorController>(
+                    ctx.asset(j["asset"].get<std::string>(), "AnimatorController"));
                 a.setController(c);
                 return c != nullptr;
             },
             [](const Animator& a, PropertyContext&) -> TplJson {
-                if (a.controller()) return TplJson{{"asset", a.controller()->name}, {"kind", "AnimatorController"}};
+                if (a.controller())
+                    return TplJson{{"asset", a.controller()->name}, {"kind", "AnimatorController"}};
                 return nullptr;
             });
     ComponentRegistry::add<Animator>("Animator", std::move(t));
@@ -245,7 +272,8 @@ void registerTrailRendererComponent() {
                     return true;
                 }
                 if (!j.is_object() || !j.contains("asset") || !j["asset"].is_string()) return false;
-                r.texture = std::static_pointer_cast<Texture>(ctx.asset(j["asset"].get<std::string>(), "Texture"));
+                r.texture =
+                    std::static_pointer_cast<Texture>(ctx.asset(j["asset"].get<std::string>(), "Texture"));
                 return true;
             },
             [](const TR& r, PropertyContext&) -> TplJson {
@@ -268,7 +296,8 @@ void registerEffectComponents() {
         std::function<std::shared_ptr<AnimatorController>(const Bytes&, const std::string&)>(
             [](const Bytes& b, const std::string& key) {
                 std::string err;
-                auto c = AnimatorController::parse(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()), key, &err);
+                auto c = AnimatorController::parse(
+                    std::string_view(reinterpret_cast<const char*>(b.data()), b.size()), key, &err);
                 if (!c) Log::warn("{}: {}", key, err);
                 return c;
             }));

@@ -28,7 +28,9 @@ Vec2 rotate(Vec2 v, float deg) {
 
 } // namespace
 
-float MinMax::eval(IRandom& r) const { return min == max ? min : r.range(min, max); }
+float MinMax::eval(IRandom& r) const {
+    return min == max ? min : r.range(min, max);
+}
 
 Color MinMaxColor::eval(IRandom& r) const {
     if (min == max) return min;
@@ -64,7 +66,8 @@ template <class F> void ParticleSystem::forTree(bool withChildren, F f) {
         f(*this);
         return;
     }
-    for (ParticleSystem* ps : object().getComponentsInChildren<ParticleSystem>(true)) f(*ps);
+    for (ParticleSystem* ps : object().getComponentsInChildren<ParticleSystem>(true))
+        f(*ps);
 }
 
 void ParticleSystem::onCreated() {
@@ -109,7 +112,8 @@ void ParticleSystem::pause(bool withChildren) {
 
 void ParticleSystem::emit(int32_t n) {
     IRandom& r = engineRandom();
-    for (int32_t i = 0; i < n; ++i) emitOne(r);
+    for (int32_t i = 0; i < n; ++i)
+        emitOne(r);
 }
 
 void ParticleSystem::emitOne(IRandom& r) {
@@ -182,12 +186,15 @@ void ParticleSystem::advanceEmission(float dt) {
             // A looping cycle's end is the next cycle's start, so a burst due there waits for it.
             while (b.cycles <= 0 || burstFired_[i] < b.cycles) {
                 double at = b.time + burstFired_[i] * static_cast<double>(std::max(1e-3f, b.interval));
-                if (at > cycleEnd + kTimeSlack || (loop ? at >= duration - kTimeSlack : at > duration + kTimeSlack)) break;
+                if (at > cycleEnd + kTimeSlack ||
+                    (loop ? at >= duration - kTimeSlack : at > duration + kTimeSlack))
+                    break;
                 ++burstFired_[i];
                 n += b.count;
             }
         }
-        for (int32_t k = 0; k < n; ++k) emitOne(r);
+        for (int32_t k = 0; k < n; ++k)
+            emitOne(r);
         if (end + kTimeSlack < duration || duration <= 0) {
             time_ = std::min(end, std::max(duration, 0.0f));
             if (duration <= 0 && !loop) emitting_ = false;
@@ -285,7 +292,8 @@ void ParticleSystem::submit(DrawList& list, const Affine2& worldToTarget) {
         put(c + hx + hy, u0 + cw, v0);
         put(c + hx - hy, u0 + cw, v0 + ch);
         put(c - hx - hy, u0, v0 + ch);
-        for (int32_t k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
+        for (int32_t k : {0, 1, 2, 0, 2, 3})
+            indices_.push_back(base + k);
     }
     list.addMesh(tex, verts_, indices_, m.blend, sortingLayer, sortingOrder, t.position().z);
 }

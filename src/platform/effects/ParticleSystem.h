@@ -56,23 +56,23 @@ enum class SimulationSpace : uint8_t { Local, World };
 struct ParticleBurst {
     float time = 0;
     int32_t count = 1;
-    int32_t cycles = 1;   // 0: every interval for the rest of the cycle
+    int32_t cycles = 1; // 0: every interval for the rest of the cycle
     float interval = 0.01f;
 };
 
 struct Particle {
-    Vec2 position;   // world units; relative to the emitter (unrotated) in local space
+    Vec2 position; // world units; relative to the emitter (unrotated) in local space
     Vec2 velocity;
     float age = 0;
     float lifetime = 1;
     float startSize = 1;
-    float rotation = 0;  // degrees
+    float rotation = 0; // degrees
     Color startColor = Color::white();
     int32_t startFrame = 0;
 };
 
 class ParticleSystem : public Drawable {
-public:
+  public:
     // Main module.
     float duration = 5;
     bool loop = true;
@@ -83,7 +83,7 @@ public:
     MinMax startSize{1};
     MinMax startRotation{0};
     MinMaxColor startColor;
-    float gravityModifier = 0;  // times 9.81 units/s^2, downward in world space
+    float gravityModifier = 0; // times 9.81 units/s^2, downward in world space
     SimulationSpace simulationSpace = SimulationSpace::Local;
     int32_t maxParticles = 1000;
 
@@ -93,8 +93,8 @@ public:
 
     // Shape.
     ParticleShape shape = ParticleShape::Cone;
-    float radius = 1;      // circle radius, cone base half-width
-    float angle = 25;      // cone half-angle in degrees
+    float radius = 1; // circle radius, cone base half-width
+    float angle = 25; // cone half-angle in degrees
     Vec2 boxSize{1, 1};
 
     // Over lifetime (multiplied into the start values).
@@ -139,7 +139,7 @@ public:
     void onCreated() override;
     void submit(DrawList& list, const Affine2& worldToTarget) override;
 
-private:
+  private:
     void emitOne(IRandom& r);
     void restart();
     void advanceEmission(float dt);
@@ -151,7 +151,7 @@ private:
     std::vector<int32_t> burstFired_;
     float delayLeft_ = 0;
     float time_ = 0;
-    double emitted_ = 0;  // rate particles emitted this cycle
+    double emitted_ = 0; // rate particles emitted this cycle
     bool playing_ = false;
     bool emitting_ = false;
     bool paused_ = false;

@@ -7,13 +7,18 @@
 
 namespace plat {
 
-void TrailRenderer::onCreated() { Effects::ensure(); }
+void TrailRenderer::onCreated() {
+    Effects::ensure();
+}
 
-void TrailRenderer::clear() { points_.clear(); }
+void TrailRenderer::clear() {
+    points_.clear();
+}
 
 void TrailRenderer::update(float dt) {
     if (dt > 0) {
-        for (TrailPoint& p : points_) p.age += dt;
+        for (TrailPoint& p : points_)
+            p.age += dt;
         std::erase_if(points_, [this](const TrailPoint& p) { return p.age >= time; });
     }
     if (!emitting) return;
@@ -47,7 +52,8 @@ void TrailRenderer::submit(DrawList& list, const Affine2& worldToTarget) {
         verts_.push_back(Vertex{p1.x, p1.y, c, u, 1});
         if (i > 0) {
             int32_t base = static_cast<int32_t>(2 * (i - 1));
-            for (int32_t q : {0, 1, 3, 0, 3, 2}) indices_.push_back(base + q);
+            for (int32_t q : {0, 1, 3, 0, 3, 2})
+                indices_.push_back(base + q);
         }
     }
     TexturePtr tex = texture && texture->valid() ? texture : nullptr;

@@ -16,13 +16,13 @@ struct TrailPoint {
 };
 
 class TrailRenderer : public Drawable {
-public:
+  public:
     float time = 1;
     float startWidth = 0.1f, endWidth = 0;
     Color startColor = Color::white(), endColor = {1, 1, 1, 0};
     float minVertexDistance = 0.1f;
     bool emitting = true;
-    TexturePtr texture;  // stretched along the trail; null draws untextured
+    TexturePtr texture; // stretched along the trail; null draws untextured
 
     // Drops every point; the trail starts again from where the object is.
     void clear();
@@ -35,8 +35,8 @@ public:
     void onCreated() override;
     void submit(DrawList& list, const Affine2& worldToTarget) override;
 
-private:
-    std::vector<TrailPoint> points_;  // oldest first
+  private:
+    std::vector<TrailPoint> points_; // oldest first
     std::vector<Vertex> verts_;
     std::vector<int32_t> indices_;
 };

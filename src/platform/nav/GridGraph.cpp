@@ -30,14 +30,16 @@ GridGraph::GridGraph(Vec2i minCell, Vec2i size, Vec2 origin, Vec2 cellSize, cons
     if (!(cellSize_.y > 0)) cellSize_.y = 1;
     walkable_.assign(static_cast<size_t>(size_.x) * static_cast<size_t>(size_.y), true);
     if (walkable)
-        for (int i = 0; i < cellCount(); ++i) walkable_[static_cast<size_t>(i)] = walkable(cellAt(i));
+        for (int i = 0; i < cellCount(); ++i)
+            walkable_[static_cast<size_t>(i)] = walkable(cellAt(i));
 }
 
 std::shared_ptr<GridGraph> GridGraph::fromTilemap(const Tilemap& map) {
     const CellBounds b = map.cellBounds();
     const Vec2 origin = map.cellToWorld({0, 0}).xy();
     const Vec2 cell = map.cellToWorld({1, 1}).xy() - origin;
-    return std::make_shared<GridGraph>(b.min, b.size, origin, cell, [&map](Vec2i c) { return !map.hasTile(c); });
+    return std::make_shared<GridGraph>(b.min, b.size, origin, cell,
+                                       [&map](Vec2i c) { return !map.hasTile(c); });
 }
 
 void GridGraph::setWalkable(Vec2i c, bool on) {
@@ -82,7 +84,8 @@ Vec2 GridGraph::clampToWalkable(Vec2 p) const {
         const Vec2i c = cellAt(i);
         const float x0 = origin_.x + static_cast<float>(c.x) * cellSize_.x;
         const float y0 = origin_.y + static_cast<float>(c.y) * cellSize_.y;
-        const Vec2 q{std::clamp(p.x, x0 + ex, x0 + cellSize_.x - ex), std::clamp(p.y, y0 + ey, y0 + cellSize_.y - ey)};
+        const Vec2 q{std::clamp(p.x, x0 + ex, x0 + cellSize_.x - ex),
+                     std::clamp(p.y, y0 + ey, y0 + cellSize_.y - ey)};
         const float d = (q - p).sqrMagnitude();
         if (d < bestD) {
             bestD = d;
@@ -92,8 +95,12 @@ Vec2 GridGraph::clampToWalkable(Vec2 p) const {
     return best;
 }
 
-void GridGraph::setActive(std::shared_ptr<GridGraph> graph) { activeGraph() = std::move(graph); }
+void GridGraph::setActive(std::shared_ptr<GridGraph> graph) {
+    activeGraph() = std::move(graph);
+}
 
-GridGraph* GridGraph::active() { return activeGraph().get(); }
+GridGraph* GridGraph::active() {
+    return activeGraph().get();
+}
 
 } // namespace plat::nav

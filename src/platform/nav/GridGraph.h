@@ -15,12 +15,13 @@ class Tilemap;
 namespace plat::nav {
 
 class GridGraph {
-public:
+  public:
     using Walkable = std::function<bool(Vec2i cell)>;
 
-    // Cells minCell .. minCell + size - 1. Cell c covers origin + c * cellSize .. origin + (c + 1) * cellSize.
-    // Every cell is walkable unless the predicate says otherwise (it is asked once per cell, now).
-    GridGraph(Vec2i minCell, Vec2i size, Vec2 origin = {}, Vec2 cellSize = {1, 1}, const Walkable& walkable = {});
+    // Cells minCell .. minCell + size - 1. Cell c covers origin + c * cellSize .. origin + (c + 1) *
+    // cellSize. Every cell is walkable unless the predicate says otherwise (it is asked once per cell, now).
+    GridGraph(Vec2i minCell, Vec2i size, Vec2 origin = {}, Vec2 cellSize = {1, 1},
+              const Walkable& walkable = {});
 
     // The cells of the map's bounds as they are now; a cell is walkable when it has no tile. The map
     // may be moved and scaled but not rotated.
@@ -56,7 +57,7 @@ public:
     static void setActive(std::shared_ptr<GridGraph> graph);
     static GridGraph* active();
 
-private:
+  private:
     Vec2i min_;
     Vec2i size_;
     Vec2 origin_;

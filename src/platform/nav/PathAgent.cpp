@@ -11,7 +11,9 @@ GridGraph* PathAgent::graph() const {
     return GridGraph::active();
 }
 
-Vec2 PathAgent::position() const { return transform().position().xy(); }
+Vec2 PathAgent::position() const {
+    return transform().position().xy();
+}
 
 void PathAgent::placeObject(Vec2 p) {
     Transform& t = transform();
@@ -29,7 +31,9 @@ float PathAgent::remainingDistance() const {
     return Vec2::distance(simulated_, target) + after_[waypoint_];
 }
 
-Vec2 PathAgent::steeringTarget() const { return hasPath() ? path_.vectorPath[waypoint_] : simulated_; }
+Vec2 PathAgent::steeringTarget() const {
+    return hasPath() ? path_.vectorPath[waypoint_] : simulated_;
+}
 
 void PathAgent::setPath(Path p) {
     path_ = std::move(p);
@@ -65,7 +69,9 @@ bool PathAgent::shouldRecalculatePath() const {
     return canSearch && hasDestination_ && sinceRepath_ >= repathRate;
 }
 
-void PathAgent::onUpdate() { update(Engine::get().time().deltaTime()); }
+void PathAgent::onUpdate() {
+    update(Engine::get().time().deltaTime());
+}
 
 void PathAgent::update(float dt) {
     dt_ = dt;
@@ -77,13 +83,16 @@ void PathAgent::update(float dt) {
     if (hasPath() && canMove) {
         const auto& wp = path_.vectorPath;
         const size_t last = wp.size() - 1;
-        while (waypoint_ < last && Vec2::distance(simulated_, wp[waypoint_]) < pickNextWaypointDist) ++waypoint_;
+        while (waypoint_ < last && Vec2::distance(simulated_, wp[waypoint_]) < pickNextWaypointDist)
+            ++waypoint_;
         const Vec2 target = wp[waypoint_];
         const Vec2 d = target - simulated_;
         const float dist = d.magnitude();
         const float stepLen = maxSpeed * dt;
-        if (dist <= stepLen) next = target;
-        else if (dist > 0) next = simulated_ + d * (stepLen / dist);
+        if (dist <= stepLen)
+            next = target;
+        else if (dist > 0)
+            next = simulated_ + d * (stepLen / dist);
         if (waypoint_ == last && Vec2::distance(next, target) <= endReachedDistance) reachedEnd_ = true;
     }
     if (constrainInsideGraph)
@@ -91,7 +100,9 @@ void PathAgent::update(float dt) {
     finalizeMovement(next);
 }
 
-void PathAgent::recordVelocity(Vec2 from, Vec2 to) { velocity_ = dt_ > 0 ? (to - from) / dt_ : Vec2{}; }
+void PathAgent::recordVelocity(Vec2 from, Vec2 to) {
+    velocity_ = dt_ > 0 ? (to - from) / dt_ : Vec2{};
+}
 
 void PathAgent::finalizeMovement(Vec2 next) {
     next += accumulated_;
@@ -105,14 +116,15 @@ void PathAgent::finalizeMovement(Vec2 next) {
 
 void registerComponents() {
     ComponentRegistry::add<Seeker>("Seeker");
-    ComponentRegistry::add<PathAgent>("PathAgent", PropertyTable<PathAgent>()
-                                                       .field("maxSpeed", &PathAgent::maxSpeed)
-                                                       .field("repathRate", &PathAgent::repathRate)
-                                                       .field("canSearch", &PathAgent::canSearch)
-                                                       .field("canMove", &PathAgent::canMove)
-                                                       .field("pickNextWaypointDist", &PathAgent::pickNextWaypointDist)
-                                                       .field("endReachedDistance", &PathAgent::endReachedDistance)
-                                                       .field("constrainInsideGraph", &PathAgent::constrainInsideGraph));
+    ComponentRegistry::add<PathAgent>("PathAgent",
+                                      PropertyTable<PathAgent>()
+                                          .field("maxSpeed", &PathAgent::maxSpeed)
+                                          .field("repathRate", &PathAgent::repathRate)
+                                          .field("canSearch", &PathAgent::canSearch)
+                                          .field("canMove", &PathAgent::canMove)
+                                          .field("pickNextWaypointDist", &PathAgent::pickNextWaypointDist)
+                                          .field("endReachedDistance", &PathAgent::endReachedDistance)
+                                          .field("constrainInsideGraph", &PathAgent::constrainInsideGraph));
 }
 
 } // namespace plat::nav

@@ -10,17 +10,20 @@
 namespace plat::nav {
 
 class PathAgent : public Component {
-public:
+  public:
     // Settings.
-    float maxSpeed = 1;               // units per second
-    float repathRate = 0.5f;          // seconds between searches of the default rule
-    bool canSearch = true;            // the default rule searches by itself
+    float maxSpeed = 1;      // units per second
+    float repathRate = 0.5f; // seconds between searches of the default rule
+    bool canSearch = true;   // the default rule searches by itself
     bool canMove = true;
     float pickNextWaypointDist = 1;   // waypoints nearer than this are skipped
     float endReachedDistance = 0.2f;  // the end counts as reached within this
     bool constrainInsideGraph = true; // positions are kept inside walkable cells
 
-    void setDestination(Vec2 d) { destination_ = d; hasDestination_ = true; }
+    void setDestination(Vec2 d) {
+        destination_ = d;
+        hasDestination_ = true;
+    }
     void clearDestination() { hasDestination_ = false; }
     bool hasDestination() const { return hasDestination_; }
     Vec2 destination() const { return destination_; }
@@ -53,7 +56,7 @@ public:
     void update(float dt);
     void onUpdate() override;
 
-protected:
+  protected:
     // Default: searching allowed, a destination set and repathRate passed since the last search.
     virtual bool shouldRecalculatePath() const;
     // Default: adds the accumulated movement, records the velocity and moves the object to next.
@@ -70,9 +73,9 @@ protected:
     // Writes p to the object's position (z kept).
     void placeObject(Vec2 p);
 
-private:
+  private:
     Path path_;
-    std::vector<float> after_;  // after_[i]: path length from waypoint i to the end
+    std::vector<float> after_; // after_[i]: path length from waypoint i to the end
     float total_ = 0;
     size_t waypoint_ = 0;
     bool reachedEnd_ = false;

@@ -29,7 +29,8 @@ const Vec2i kSteps[8] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {1, 
 
 float Path::length() const {
     float sum = 0;
-    for (size_t i = 1; i < vectorPath.size(); ++i) sum += Vec2::distance(vectorPath[i - 1], vectorPath[i]);
+    for (size_t i = 1; i < vectorPath.size(); ++i)
+        sum += Vec2::distance(vectorPath[i - 1], vectorPath[i]);
     return sum;
 }
 
@@ -70,7 +71,8 @@ Path findPath(const GridGraph& graph, Vec2 start, Vec2 end) {
             const Vec2i nb{c.x + d.x, c.y + d.y};
             if (!graph.walkable(nb)) continue;
             const bool diagonal = d.x != 0 && d.y != 0;
-            if (diagonal && (!graph.walkable({c.x + d.x, c.y}) || !graph.walkable({c.x, c.y + d.y}))) continue;
+            if (diagonal && (!graph.walkable({c.x + d.x, c.y}) || !graph.walkable({c.x, c.y + d.y})))
+                continue;
             const int ni = graph.index(nb);
             if (closed[static_cast<size_t>(ni)]) continue;
             const double ng = gc + (diagonal ? kSqrt2 : 1.0);
@@ -84,19 +86,23 @@ Path findPath(const GridGraph& graph, Vec2 start, Vec2 end) {
     }
     if (!found) return path;
 
-    for (int i = goal; i != -1; i = parent[static_cast<size_t>(i)]) path.cells.push_back(graph.cellAt(i));
+    for (int i = goal; i != -1; i = parent[static_cast<size_t>(i)])
+        path.cells.push_back(graph.cellAt(i));
     std::reverse(path.cells.begin(), path.cells.end());
     path.vectorPath.reserve(path.cells.size() + 1);
     path.vectorPath.push_back(start);
-    for (Vec2i c : path.cells) path.vectorPath.push_back(graph.cellCenter(c));
+    for (Vec2i c : path.cells)
+        path.vectorPath.push_back(graph.cellCenter(c));
     path.cost = g[static_cast<size_t>(goal)];
     path.error = false;
     return path;
 }
 
 void Seeker::startPath(Vec2 start, Vec2 end, const Callback& done) {
-    if (GridGraph* g = graph()) last_ = findPath(*g, start, end);
-    else last_ = Path{};
+    if (GridGraph* g = graph())
+        last_ = findPath(*g, start, end);
+    else
+        last_ = Path{};
     if (done) done(last_);
 }
 

@@ -13,11 +13,11 @@
 namespace plat::nav {
 
 struct Path {
-    bool error = true;             // no path between the two points
-    std::vector<Vec2i> cells;      // start cell .. end cell
-    std::vector<Vec2> vectorPath;  // the start point, then the centre of every cell
-    double cost = 0;               // in steps: 1 straight, sqrt(2) diagonal
-    float length() const;          // of vectorPath, in world units
+    bool error = true;            // no path between the two points
+    std::vector<Vec2i> cells;     // start cell .. end cell
+    std::vector<Vec2> vectorPath; // the start point, then the centre of every cell
+    double cost = 0;              // in steps: 1 straight, sqrt(2) diagonal
+    float length() const;         // of vectorPath, in world units
 };
 
 // Octile distance between cells (the search's heuristic).
@@ -29,7 +29,7 @@ double octile(Vec2i a, Vec2i b);
 Path findPath(const GridGraph& graph, Vec2 start, Vec2 end);
 
 class Seeker : public Component {
-public:
+  public:
     using Callback = std::function<void(const Path&)>;
 
     // The graph to search; without one the active graph is used.
@@ -41,7 +41,7 @@ public:
     const Path& lastPath() const { return last_; }
     bool isDone() const { return true; }
 
-private:
+  private:
     std::shared_ptr<GridGraph> graph_;
     Path last_;
 };

@@ -11,21 +11,34 @@ namespace plat {
 
 namespace {
 
-b2Vec2 tob2(Vec2 v) { return {v.x, v.y}; }
-Vec2 fromb2(b2Vec2 v) { return {v.x, v.y}; }
+b2Vec2 tob2(Vec2 v) {
+    return {v.x, v.y};
+}
+Vec2 fromb2(b2Vec2 v) {
+    return {v.x, v.y};
+}
 Vec2 rotate(Vec2 v, float deg) {
     if (deg == 0.0f) return v;
     float r = deg * Deg2Rad, c = fcos(r), s = fsin(r);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
-Collider2D* colliderOf(b2Fixture* f) { return f ? reinterpret_cast<Collider2D*>(f->GetUserData().pointer) : nullptr; }
-int32_t layerOfFixture(const b2Fixture* f) { return f->GetFilterData().groupIndex; }
-bool inMask(uint32_t mask, int32_t layer) { return layer >= 0 && layer < 32 && (mask >> layer) & 1u; }
+Collider2D* colliderOf(b2Fixture* f) {
+    return f ? reinterpret_cast<Collider2D*>(f->GetUserData().pointer) : nullptr;
+}
+int32_t layerOfFixture(const b2Fixture* f) {
+    return f->GetFilterData().groupIndex;
+}
+bool inMask(uint32_t mask, int32_t layer) {
+    return layer >= 0 && layer < 32 && (mask >> layer) & 1u;
+}
 b2BodyType tob2(BodyType t) {
     switch (t) {
-    case BodyType::Static: return b2_staticBody;
-    case BodyType::Kinematic: return b2_kinematicBody;
-    default: return b2_dynamicBody;
+    case BodyType::Static:
+        return b2_staticBody;
+    case BodyType::Kinematic:
+        return b2_kinematicBody;
+    default:
+        return b2_dynamicBody;
     }
 }
 
@@ -48,15 +61,17 @@ struct Physics2D::Filter : b2ContactFilter {
 };
 
 Physics2D::Physics2D(Engine& engine)
-    : engine_(engine), world_(std::make_unique<b2World>(b2Vec2(0, 0))), listener_(std::make_unique<Listener>(this)),
-      filter_(std::make_unique<Filter>(this)) {
+    : engine_(engine), world_(std::make_unique<b2World>(b2Vec2(0, 0))),
+      listener_(std::make_unique<Listener>(this)), filter_(std::make_unique<Filter>(this)) {
     matrix_.fill(0xFFFFFFFFu);
     world_->SetContactListener(listener_.get());
     world_->SetContactFilter(filter_.get());
     world_->SetAllowSleeping(false);
-    engine_.addPhaseHook(Phase::Physics, [this] { onPhysicsPhase(); }, 0, this);
+    engine_.addPhaseHook(
+        Phase::Physics, [this] { onPhysicsPhase(); }, 0, this);
     // Disable exits made since the physics phase go out before the frame's destruction.
-    engine_.addPhaseHook(Phase::Destroy, [this] { deliver(); }, -10, this);
+    engine_.addPhaseHook(
+        Phase::Destroy, [this] { deliver(); }, -10, this);
     engine_.world().addDestroyListener(this, [this](SceneObject& root) { onObjectDestroyed(root); });
 }
 
@@ -74,10 +89,16 @@ Physics2D::~Physics2D() {
         if (Body2D* b = r.get()) b->body_ = nullptr;
 }
 
-Physics2D& Physics2D::get() { return Engine::get().service<Physics2D>(); }
+Physics2D& Physics2D::get() {
+    return Engine::get().service<Physics2D>();
+}
 
-Vec2 Physics2D::gravity() const { return fromb2(world_->GetGravity()); }
-void Physics2D::setGravity(Vec2 g) { world_->SetGravity(tob2(g)); }
+Vec2 Physics2D::gravity() const {
+    return fromb2(world_->GetGravity());
+}
+void Physics2D::setGravity(Vec2 g) {
+    world_->SetGravity(tob2(g));
+}
 
 void Physics2D::setLayerCollision(int32_t a, int32_t b, bool collide) {
     if (a < 0 || a >= 32 || b < 0 || b >= 32) return;
@@ -90,11 +111,13 @@ void Physics2D::setLayerCollision(int32_t a, int32_t b, bool collide) {
     }
     // Existing contacts are filtered again.
     for (b2Body* body = world_->GetBodyList(); body; body = body->GetNext())
-        for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
+        for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+            f->Refilter();
 }
 
 void Physics2D::setLayerCollisionMask(int32_t layer, uint32_t mask) {
-    for (int32_t o = 0; o < 32; ++o) setLayerCollision(layer, o, (mask >> o) & 1u);
+    for (int32_t o = 0; o < 32; ++o)
+        setLayerCollision(layer, o, (mask >> o) & 1u);
 }
 
 bool Physics2D::layersCollide(int32_t a, int32_t b) const {
@@ -147,7 +170,8 @@ void Physics2D::queue(b2Fixture* fa, b2Fixture* fb, bool begin, const b2Contact*
         b2WorldManifold wm;
         contact->GetWorldManifold(&wm);
         int n = contact->GetManifold()->pointCount;
-        for (int i = 0; i < n; ++i) e.collision.contacts.push_back({fromb2(wm.points[i]), fromb2(wm.normal)});
+        for (int i = 0; i < n; ++i)
+            e.collision.contacts.push_back({fromb2(wm.points[i]), fromb2(wm.normal)});
         e.collision.relativeVelocity =
             fromb2(fb->GetBody()->GetLinearVelocity()) - fromb2(fa->GetBody()->GetLinearVelocity());
     }
@@ -162,10 +186,11 @@ void Physics2D::deliver() {
         evs.swap(events_);
         for (auto& e : evs) {
             // The earlier created collider hears first, whatever order the solver found the pair in.
-            if (Collider2D *a = e.a.get(), *b = e.b.get(); a && b && b->sequence() < a->sequence()) {
+            if (Collider2D* a = e.a.get(), *b = e.b.get(); a && b && b->sequence() < a->sequence()) {
                 std::swap(e.a, e.b);
                 e.collision.relativeVelocity = -e.collision.relativeVelocity;
-                for (auto& cp : e.collision.contacts) cp.normal = -cp.normal;
+                for (auto& cp : e.collision.contacts)
+                    cp.normal = -cp.normal;
             }
             for (int side = 0; side < 2; ++side) {
                 Collider2D* self = (side == 0 ? e.a : e.b).get();
@@ -178,18 +203,23 @@ void Physics2D::deliver() {
                 col.otherObject = &other->object();
                 if (side == 1) {
                     col.relativeVelocity = -col.relativeVelocity;
-                    for (auto& cp : col.contacts) cp.normal = -cp.normal;
+                    for (auto& cp : col.contacts)
+                        cp.normal = -cp.normal;
                 }
                 for (size_t i = 0; i < obj.componentCount(); ++i) {
                     Component* c = obj.componentAt(i);
                     if (!c || !c->ref()) continue;
                     diag::guarded("contact callback", [&] {
                         if (e.trigger) {
-                            if (e.begin) c->onTriggerEnter(*other);
-                            else c->onTriggerExit(*other);
+                            if (e.begin)
+                                c->onTriggerEnter(*other);
+                            else
+                                c->onTriggerExit(*other);
                         } else {
-                            if (e.begin) c->onCollisionEnter(col);
-                            else c->onCollisionExit(col);
+                            if (e.begin)
+                                c->onCollisionEnter(col);
+                            else
+                                c->onCollisionExit(col);
                         }
                     });
                     if (!(side == 0 ? e.b : e.a).get()) break;
@@ -201,8 +231,10 @@ void Physics2D::deliver() {
 }
 
 void Physics2D::onObjectDestroyed(SceneObject& root) {
-    for (Collider2D* c : root.getComponentsInChildren<Collider2D>(true)) c->destroyShape();
-    for (Body2D* b : root.getComponentsInChildren<Body2D>(true)) dropBody(*b);
+    for (Collider2D* c : root.getComponentsInChildren<Collider2D>(true))
+        c->destroyShape();
+    for (Body2D* b : root.getComponentsInChildren<Body2D>(true))
+        dropBody(*b);
     deliver();
 }
 
@@ -409,7 +441,8 @@ std::vector<Collider2D*> Physics2D::overlapPointAll(Vec2 p, uint32_t mask) {
     box.lowerBound = {p.x - 1e-4f, p.y - 1e-4f};
     box.upperBound = {p.x + 1e-4f, p.y + 1e-4f};
     world_->QueryAABB(&cb, box);
-    std::sort(cb.out.begin(), cb.out.end(), [](Collider2D* a, Collider2D* b) { return a->sequence() < b->sequence(); });
+    std::sort(cb.out.begin(), cb.out.end(),
+              [](Collider2D* a, Collider2D* b) { return a->sequence() < b->sequence(); });
     cb.out.erase(std::unique(cb.out.begin(), cb.out.end()), cb.out.end());
     return cb.out;
 }
@@ -443,7 +476,8 @@ std::vector<Collider2D*> Physics2D::overlapCircleAll(Vec2 center, float radius, 
     box.lowerBound = {center.x - radius, center.y - radius};
     box.upperBound = {center.x + radius, center.y + radius};
     world_->QueryAABB(&cb, box);
-    std::sort(cb.out.begin(), cb.out.end(), [](Collider2D* a, Collider2D* b) { return a->sequence() < b->sequence(); });
+    std::sort(cb.out.begin(), cb.out.end(),
+              [](Collider2D* a, Collider2D* b) { return a->sequence() < b->sequence(); });
     cb.out.erase(std::unique(cb.out.begin(), cb.out.end()), cb.out.end());
     return cb.out;
 }
@@ -501,7 +535,9 @@ void Body2D::setSimulated(bool on) {
     simulated_ = on;
     if (body_) body_->SetEnabled(on);
 }
-Vec2 Body2D::velocity() const { return body_ ? fromb2(body_->GetLinearVelocity()) : velocity_; }
+Vec2 Body2D::velocity() const {
+    return body_ ? fromb2(body_->GetLinearVelocity()) : velocity_;
+}
 void Body2D::setVelocity(Vec2 v) {
     velocity_ = v;
     if (body_) body_->SetLinearVelocity(tob2(v));
@@ -513,13 +549,17 @@ void Body2D::setAngularVelocity(float d) {
     angularVelocity_ = d;
     if (body_) body_->SetAngularVelocity(d * Deg2Rad);
 }
-Vec2 Body2D::position() const { return body_ ? fromb2(body_->GetPosition()) : transform().position().xy(); }
+Vec2 Body2D::position() const {
+    return body_ ? fromb2(body_->GetPosition()) : transform().position().xy();
+}
 void Body2D::movePosition(Vec2 p) {
     Vec3 cur = transform().position();
     transform().setPosition({p.x, p.y, cur.z});
 }
 
-void Body2D::onEnabled() { Physics2D::get().markDirty(*this); }
+void Body2D::onEnabled() {
+    Physics2D::get().markDirty(*this);
+}
 void Body2D::onDisabled() {
     if (auto* ph = Engine::get().findService<Physics2D>()) ph->dropBody(*this);
 }
@@ -531,7 +571,9 @@ void Body2D::onDestroyed() {
 
 Collider2D::~Collider2D() = default;
 
-uint32_t Collider2D::layerBit() const { return 1u << (object().layer() & 31); }
+uint32_t Collider2D::layerBit() const {
+    return 1u << (object().layer() & 31);
+}
 
 void Collider2D::markDirty() {
     dirty_ = true;
@@ -565,7 +607,9 @@ void Collider2D::destroyShape() {
     shapeBody_ = nullptr;
 }
 
-void Collider2D::onEnabled() { Physics2D::get().markDirty(*this); }
+void Collider2D::onEnabled() {
+    Physics2D::get().markDirty(*this);
+}
 void Collider2D::onDisabled() {
     destroyShape();
     dirty_ = true;
@@ -611,33 +655,39 @@ void registerPhysicsComponents() {
     auto bodyType = [](Body2D& b, const TplJson& j, PropertyContext&) {
         std::string s;
         if (!prop::read(j, s)) return false;
-        if (s == "Dynamic") b.setBodyType(BodyType::Dynamic);
-        else if (s == "Kinematic") b.setBodyType(BodyType::Kinematic);
-        else if (s == "Static") b.setBodyType(BodyType::Static);
-        else return false;
+        if (s == "Dynamic")
+            b.setBodyType(BodyType::Dynamic);
+        else if (s == "Kinematic")
+            b.setBodyType(BodyType::Kinematic);
+        else if (s == "Static")
+            b.setBodyType(BodyType::Static);
+        else
+            return false;
         return true;
     };
     auto bodyTypeOut = [](const Body2D& b, PropertyContext&) -> TplJson {
         switch (b.bodyType()) {
-        case BodyType::Static: return "Static";
-        case BodyType::Kinematic: return "Kinematic";
-        default: return "Dynamic";
+        case BodyType::Static:
+            return "Static";
+        case BodyType::Kinematic:
+            return "Kinematic";
+        default:
+            return "Dynamic";
         }
     };
-    ComponentRegistry::add<Body2D>("Body2D", PropertyTable<Body2D>()
-                                                 .custom("bodyType", bodyType, bodyTypeOut)
-                                                 .accessor<float>("mass", &Body2D::mass, &Body2D::setMass)
-                                                 .accessor<float>("gravityScale", &Body2D::gravityScale,
-                                                                  &Body2D::setGravityScale)
-                                                 .accessor<bool>("fixedRotation", &Body2D::fixedRotation,
-                                                                 &Body2D::setFixedRotation)
-                                                 .accessor<bool>("simulated", &Body2D::simulated,
-                                                                 &Body2D::setSimulated));
+    ComponentRegistry::add<Body2D>(
+        "Body2D", PropertyTable<Body2D>()
+                      .custom("bodyType", bodyType, bodyTypeOut)
+                      .accessor<float>("mass", &Body2D::mass, &Body2D::setMass)
+                      .accessor<float>("gravityScale", &Body2D::gravityScale, &Body2D::setGravityScale)
+                      .accessor<bool>("fixedRotation", &Body2D::fixedRotation, &Body2D::setFixedRotation)
+                      .accessor<bool>("simulated", &Body2D::simulated, &Body2D::setSimulated));
     ComponentRegistry::add<CircleCollider>(
-        "CircleCollider", PropertyTable<CircleCollider>()
-                              .accessor<bool>("isTrigger", &CircleCollider::isTrigger, &CircleCollider::setTrigger)
-                              .accessor<Vec2>("offset", &CircleCollider::offset, &CircleCollider::setOffset)
-                              .accessor<float>("radius", &CircleCollider::radius, &CircleCollider::setRadius));
+        "CircleCollider",
+        PropertyTable<CircleCollider>()
+            .accessor<bool>("isTrigger", &CircleCollider::isTrigger, &CircleCollider::setTrigger)
+            .accessor<Vec2>("offset", &CircleCollider::offset, &CircleCollider::setOffset)
+            .accessor<float>("radius", &CircleCollider::radius, &CircleCollider::setRadius));
     ComponentRegistry::add<BoxCollider>(
         "BoxCollider", PropertyTable<BoxCollider>()
                            .accessor<bool>("isTrigger", &BoxCollider::isTrigger, &BoxCollider::setTrigger)

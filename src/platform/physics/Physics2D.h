@@ -93,7 +93,8 @@ class Physics2D : public Service {
     std::vector<Collider2D*> overlapCircleAll(Vec2 center, float radius, uint32_t mask = 0xFFFFFFFFu);
     // A ray along +z from (origin.x, origin.y, origin.z): the nearest collider containing the point
     // whose object's z lies within maxDistance ahead; ties go to the earlier created.
-    std::optional<RaycastHit> rayIntersect(Vec3 origin, float maxDistance = 1e30f, uint32_t mask = 0xFFFFFFFFu);
+    std::optional<RaycastHit> rayIntersect(Vec3 origin, float maxDistance = 1e30f,
+                                           uint32_t mask = 0xFFFFFFFFu);
 
     // Internal: used by the components.
     void markDirty(Collider2D& c);

@@ -9,7 +9,6 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 #include "platform/sys/Log.h"
-#include "platform/sys/Log.h"
 
 namespace plat {
 

@@ -11,10 +11,14 @@ namespace plat {
 
 inline SDL_BlendMode sdlBlend(BlendMode b) {
     switch (b) {
-    case BlendMode::Alpha: return SDL_BLENDMODE_BLEND;
-    case BlendMode::Add: return SDL_BLENDMODE_ADD;
-    case BlendMode::Multiply: return SDL_BLENDMODE_MUL;
-    case BlendMode::Opaque: return SDL_BLENDMODE_NONE;
+    case BlendMode::Alpha:
+        return SDL_BLENDMODE_BLEND;
+    case BlendMode::Add:
+        return SDL_BLENDMODE_ADD;
+    case BlendMode::Multiply:
+        return SDL_BLENDMODE_MUL;
+    case BlendMode::Opaque:
+        return SDL_BLENDMODE_NONE;
     }
     return SDL_BLENDMODE_BLEND;
 }

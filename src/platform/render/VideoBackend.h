@@ -74,7 +74,6 @@ class WindowVideoBackend : public IVideoBackend {
     void present() override;
     bool software() const { return software_; }
 
-
   private:
     WindowVideoBackend() = default;
     SDL_Window* window_ = nullptr;

@@ -91,13 +91,13 @@ class Component {
     const std::string* typeName_ = nullptr;
     std::vector<std::pair<std::string, std::function<void(const std::string&)>>> messages_;
     bool enabled_ = true;
-    bool created_ = false;    // onCreated has run
-    bool live_ = false;       // onEnabled has run without a matching onDisabled
-    bool started_ = false;    // onStart has run
+    bool created_ = false; // onCreated has run
+    bool live_ = false;    // onEnabled has run without a matching onDisabled
+    bool started_ = false; // onStart has run
     bool startQueued_ = false;
     bool markedDestroy_ = false;
-    bool released_ = false;   // handle invalidated, hooks finished
-    size_t listIndex_ = 0;    // position in the world's creation-order list
+    bool released_ = false; // handle invalidated, hooks finished
+    size_t listIndex_ = 0;  // position in the world's creation-order list
 };
 
 } // namespace plat

@@ -110,7 +110,9 @@ bool read(const TplJson& j, std::string& v) {
     v = j.get<std::string>();
     return true;
 }
-bool read(const TplJson& j, Vec2& v) { return readFloats(j, &v.x, 2); }
+bool read(const TplJson& j, Vec2& v) {
+    return readFloats(j, &v.x, 2);
+}
 bool read(const TplJson& j, Vec3& v) {
     float f[3] = {0, 0, 0};
     if (j.is_array() && j.size() == 2 && readFloats(j, f, 2)) {
@@ -131,20 +133,40 @@ bool read(const TplJson& j, Color& v) {
     v = {f[0], f[1], f[2], f[3]};
     return true;
 }
-bool read(const TplJson& j, Rect& v) { return readFloats(j, &v.x, 4); }
+bool read(const TplJson& j, Rect& v) {
+    return readFloats(j, &v.x, 4);
+}
 
-TplJson write(bool v) { return v; }
-TplJson write(int32_t v) { return v; }
-TplJson write(int64_t v) { return v; }
-TplJson write(float v) { return jsonFloat(v); }
-TplJson write(double v) { return v; }
-TplJson write(const std::string& v) { return v; }
-TplJson write(Vec2 v) { return TplJson::array({jsonFloat(v.x), jsonFloat(v.y)}); }
-TplJson write(Vec3 v) { return TplJson::array({jsonFloat(v.x), jsonFloat(v.y), jsonFloat(v.z)}); }
+TplJson write(bool v) {
+    return v;
+}
+TplJson write(int32_t v) {
+    return v;
+}
+TplJson write(int64_t v) {
+    return v;
+}
+TplJson write(float v) {
+    return jsonFloat(v);
+}
+TplJson write(double v) {
+    return v;
+}
+TplJson write(const std::string& v) {
+    return v;
+}
+TplJson write(Vec2 v) {
+    return TplJson::array({jsonFloat(v.x), jsonFloat(v.y)});
+}
+TplJson write(Vec3 v) {
+    return TplJson::array({jsonFloat(v.x), jsonFloat(v.y), jsonFloat(v.z)});
+}
 TplJson write(Color v) {
     return TplJson::array({jsonFloat(v.r), jsonFloat(v.g), jsonFloat(v.b), jsonFloat(v.a)});
 }
-TplJson write(Rect v) { return TplJson::array({jsonFloat(v.x), jsonFloat(v.y), jsonFloat(v.w), jsonFloat(v.h)}); }
+TplJson write(Rect v) {
+    return TplJson::array({jsonFloat(v.x), jsonFloat(v.y), jsonFloat(v.w), jsonFloat(v.h)});
+}
 
 TplJson writeRef(const SceneObject* o, const PropertyContext& ctx) {
     int64_t id = o ? ctx.idOf(o) : -1;

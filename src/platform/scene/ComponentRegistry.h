@@ -63,7 +63,8 @@ TplJson write(Color v);
 TplJson write(Rect v);
 template <class V> TplJson write(const std::vector<V>& v) {
     TplJson a = TplJson::array();
-    for (auto& x : v) a.push_back(write(x));
+    for (auto& x : v)
+        a.push_back(write(x));
     return a;
 }
 // {"ref": id} for an object inside the instance, null otherwise.
@@ -104,9 +105,12 @@ template <class T> class PropertyTable {
     }
     PropertyTable& custom(std::string name, std::function<bool(T&, const TplJson&, PropertyContext&)> set,
                           std::function<TplJson(const T&, PropertyContext&)> get) {
-        defs.push_back({std::move(name),
-                        [set](Component& c, const TplJson& j, PropertyContext& x) { return set(static_cast<T&>(c), j, x); },
-                        [get](const Component& c, PropertyContext& x) { return get(static_cast<const T&>(c), x); }});
+        defs.push_back(
+            {std::move(name),
+             [set](Component& c, const TplJson& j, PropertyContext& x) {
+                 return set(static_cast<T&>(c), j, x);
+             },
+             [get](const Component& c, PropertyContext& x) { return get(static_cast<const T&>(c), x); }});
         return *this;
     }
     std::vector<PropertyDef> defs;

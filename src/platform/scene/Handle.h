@@ -80,7 +80,9 @@ template <class T> class CompRef {
   public:
     CompRef() = default;
     explicit CompRef(detail::SlotTable<Component>::Key k) : key_(k) {}
-    template <class U> CompRef(const CompRef<U>& o) : key_(o.key()) { static_assert(std::is_base_of_v<T, U>); }
+    template <class U> CompRef(const CompRef<U>& o) : key_(o.key()) {
+        static_assert(std::is_base_of_v<T, U>);
+    }
     T* get() const { return static_cast<T*>(detail::componentSlots().resolve(key_)); }
     T* operator->() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }

@@ -14,7 +14,8 @@ std::filesystem::path loosePath(const std::filesystem::path& root, const std::st
 } // namespace
 
 SceneManager::SceneManager(Engine& engine) : engine_(engine) {
-    engine_.addPhaseHook(Phase::Async, [this] { onAsync(); }, 50, this);
+    engine_.addPhaseHook(
+        Phase::Async, [this] { onAsync(); }, 50, this);
     source_ = [this](const std::string& key, std::function<void(std::shared_ptr<const Template>)> done) {
         // Read now, hand over in a later frame like any asset load.
         std::shared_ptr<const Template> tpl;
@@ -27,14 +28,20 @@ SceneManager::SceneManager(Engine& engine) : engine_(engine) {
     };
 }
 
-SceneManager::~SceneManager() { engine_.removePhaseHooks(this); }
+SceneManager::~SceneManager() {
+    engine_.removePhaseHooks(this);
+}
 
-SceneManager& SceneManager::get() { return Engine::get().service<SceneManager>(); }
+SceneManager& SceneManager::get() {
+    return Engine::get().service<SceneManager>();
+}
 
-const std::string& SceneManager::activeSceneName() const { return engine_.world().activeScene().name(); }
+const std::string& SceneManager::activeSceneName() const {
+    return engine_.world().activeScene().name();
+}
 
 std::shared_ptr<SceneLoadOp> SceneManager::loadAsync(const std::string& key, bool allowActivation,
-                                                      std::function<void(SceneLoadOp&)> onDone) {
+                                                     std::function<void(SceneLoadOp&)> onDone) {
     auto op = std::make_shared<SceneLoadOp>();
     op->key_ = key;
     op->allowSceneActivation = allowActivation;

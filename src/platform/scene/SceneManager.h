@@ -32,8 +32,8 @@ class SceneLoadOp : public AsyncOp {
 class SceneManager : public Service {
   public:
     // Fetches a template by asset key and calls back (null on failure) in a later frame.
-    using TemplateSource =
-        std::function<void(const std::string& key, std::function<void(std::shared_ptr<const Template>)> done)>;
+    using TemplateSource = std::function<void(const std::string& key,
+                                              std::function<void(std::shared_ptr<const Template>)> done)>;
 
     explicit SceneManager(Engine& engine);
     ~SceneManager() override;

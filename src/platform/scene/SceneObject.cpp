@@ -6,19 +6,22 @@
 
 namespace plat {
 
-SceneObject::SceneObject(World& w, std::string name) : world_(&w), name_(std::move(name)), transform_(*this) {}
+SceneObject::SceneObject(World& w, std::string name)
+    : world_(&w), name_(std::move(name)), transform_(*this) {}
 
 SceneObject::~SceneObject() = default;
 
 Scene* SceneObject::scene() const {
     const SceneObject* o = this;
-    while (o->parent_) o = o->parent_;
+    while (o->parent_)
+        o = o->parent_;
     return o->scene_;
 }
 
 void SceneObject::setLayerRecursively(int32_t l) {
     layer_ = l;
-    for (auto& c : children_) c->setLayerRecursively(l);
+    for (auto& c : children_)
+        c->setLayerRecursively(l);
 }
 
 void SceneObject::attach(std::unique_ptr<Component> c) {
@@ -45,7 +48,8 @@ void SceneObject::refreshActive(bool parentActive) {
             o.activeInHierarchy_ = now;
             changed.push_back(o.ref());
         }
-        for (auto& ch : o.children_) self(self, *ch, now);
+        for (auto& ch : o.children_)
+            self(self, *ch, now);
     };
     walk(walk, *this, parentActive);
     if (world_->buildDepth_ > 0) return;

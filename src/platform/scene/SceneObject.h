@@ -115,7 +115,8 @@ class SceneObject {
     template <class T> void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) return;
         collect<T>(out);
-        for (auto& ch : children_) ch->collectInChildren<T>(out, includeInactive);
+        for (auto& ch : children_)
+            ch->collectInChildren<T>(out, includeInactive);
     }
     void refreshActive(bool parentActive);
 

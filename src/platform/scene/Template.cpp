@@ -19,10 +19,13 @@ void collectRefs(const TplJson& j, std::vector<std::pair<std::string, std::strin
             if (auto k = j.find("kind"); k != j.end() && k->is_string()) kind = k->get<std::string>();
             assets.emplace_back(a->get<std::string>(), kind);
         }
-        if (auto i = j.find("instance"); i != j.end() && i->is_string()) templates.push_back(i->get<std::string>());
-        for (auto& [k, v] : j.items()) collectRefs(v, assets, templates);
+        if (auto i = j.find("instance"); i != j.end() && i->is_string())
+            templates.push_back(i->get<std::string>());
+        for (auto& [k, v] : j.items())
+            collectRefs(v, assets, templates);
     } else if (j.is_array()) {
-        for (auto& v : j) collectRefs(v, assets, templates);
+        for (auto& v : j)
+            collectRefs(v, assets, templates);
     }
 }
 
@@ -61,13 +64,15 @@ struct Builder : PropertyContext {
             return;
         }
         if (auto n = node.find("name"); n != node.end() && n->is_string()) o.setName(n->get<std::string>());
-        if (auto id = node.find("id"); id != node.end() && id->is_number_integer()) ids[id->get<int64_t>()] = &o;
+        if (auto id = node.find("id"); id != node.end() && id->is_number_integer())
+            ids[id->get<int64_t>()] = &o;
         if (auto l = node.find("layer"); l != node.end()) {
             if (l->is_string()) {
                 int32_t layer = Layers::nameToLayer(l->get<std::string>());
                 if (layer < 0)
                     Log::warn("template {}: {}: unknown layer \"{}\"", file, path, l->get<std::string>());
-                else o.setLayer(layer);
+                else
+                    o.setLayer(layer);
             } else if (l->is_number_integer()) {
                 o.setLayer(l->get<int32_t>());
             }
@@ -86,8 +91,10 @@ struct Builder : PropertyContext {
                     continue;
                 }
                 Component* comp = o.addComponentByName(type);
-                if (auto en = c.find("enabled"); en != c.end() && en->is_boolean()) comp->setEnabled(en->get<bool>());
-                if (auto p = c.find("props"); p != c.end() && p->is_object()) pending.push_back({comp, &*p, cpath});
+                if (auto en = c.find("enabled"); en != c.end() && en->is_boolean())
+                    comp->setEnabled(en->get<bool>());
+                if (auto p = c.find("props"); p != c.end() && p->is_object())
+                    pending.push_back({comp, &*p, cpath});
             }
         }
         if (auto ch = node.find("children"); ch != node.end() && ch->is_array()) {
@@ -116,7 +123,8 @@ struct Builder : PropertyContext {
             if (auto t = ov->find("t"); t != ov->end()) applyTransform(o, *t);
             if (auto a = ov->find("active"); a != ov->end() && a->is_boolean()) o.setActive(a->get<bool>());
         }
-        if (auto id = node.find("id"); id != node.end() && id->is_number_integer()) ids[id->get<int64_t>()] = &o;
+        if (auto id = node.find("id"); id != node.end() && id->is_number_integer())
+            ids[id->get<int64_t>()] = &o;
     }
 
     void applyProperties() {
@@ -151,7 +159,8 @@ struct Writer : PropertyContext {
     void number(const SceneObject& o) {
         int64_t id = static_cast<int64_t>(ids.size()) + 1;
         ids[&o] = id;
-        for (size_t i = 0; i < o.childCount(); ++i) number(*o.child(i));
+        for (size_t i = 0; i < o.childCount(); ++i)
+            number(*o.child(i));
     }
 
     TplJson write(const SceneObject& o) {
@@ -160,8 +169,10 @@ struct Writer : PropertyContext {
         n["id"] = ids[&o];
         n["active"] = o.activeSelf();
         const std::string& ln = Layers::layerToName(o.layer());
-        if (!ln.empty()) n["layer"] = ln;
-        else n["layer"] = o.layer();
+        if (!ln.empty())
+            n["layer"] = ln;
+        else
+            n["layer"] = o.layer();
         const Transform& t = o.transform();
         n["t"] = {{"p", prop::write(t.localPosition())},
                   {"r", prop::write(t.localEulerAngles())},
@@ -172,12 +183,14 @@ struct Writer : PropertyContext {
             const ComponentRegistry::Entry* e = ComponentRegistry::find(c->typeName());
             if (!e || c->isMarkedForDestroy()) continue;
             TplJson props = TplJson::object();
-            for (auto& p : e->props) props[p.name] = p.get(*c, *this);
+            for (auto& p : e->props)
+                props[p.name] = p.get(*c, *this);
             comps.push_back({{"type", e->name}, {"enabled", c->enabled()}, {"props", std::move(props)}});
         }
         n["components"] = std::move(comps);
         TplJson children = TplJson::array();
-        for (size_t i = 0; i < o.childCount(); ++i) children.push_back(write(*o.child(i)));
+        for (size_t i = 0; i < o.childCount(); ++i)
+            children.push_back(write(*o.child(i)));
         n["children"] = std::move(children);
         return n;
     }
@@ -192,7 +205,8 @@ std::shared_ptr<const Template> Template::parse(std::string_view text, std::stri
     };
     TplJson j = TplJson::parse(text.begin(), text.end(), nullptr, false);
     if (j.is_discarded()) return fail("not valid JSON");
-    if (!j.is_object() || j.value("format", std::string()) != "tpl/1") return fail("missing \"format\":\"tpl/1\"");
+    if (!j.is_object() || j.value("format", std::string()) != "tpl/1")
+        return fail("missing \"format\":\"tpl/1\"");
     if (!j.contains("root") || !j["root"].is_object()) return fail("missing \"root\" object");
     auto t = std::make_shared<Template>();
     t->file_ = std::move(file);

@@ -11,7 +11,9 @@ Vec2 rotate(Vec2 v, float degrees) {
     float c = fcos(r), s = fsin(r);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
-float safeDiv(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
+float safeDiv(float a, float b) {
+    return b == 0.0f ? 0.0f : a / b;
+}
 } // namespace
 
 Transform* Transform::parent() const {
@@ -85,7 +87,8 @@ void Transform::setUp(Vec3 v) {
 
 uint32_t Transform::version() const {
     uint32_t v = version_;
-    for (Transform* p = parent(); p; p = p->parent()) v += p->version_;
+    for (Transform* p = parent(); p; p = p->parent())
+        v += p->version_;
     return v;
 }
 

@@ -18,14 +18,26 @@ class Transform {
     Transform* parent() const;
 
     Vec3 localPosition() const { return localPos_; }
-    void setLocalPosition(Vec3 p) { localPos_ = p; touch(); }
+    void setLocalPosition(Vec3 p) {
+        localPos_ = p;
+        touch();
+    }
     // Euler angles in degrees; only z takes part in the 2D placement, x and y are kept for templates.
     Vec3 localEulerAngles() const { return localEuler_; }
-    void setLocalEulerAngles(Vec3 e) { localEuler_ = e; touch(); }
+    void setLocalEulerAngles(Vec3 e) {
+        localEuler_ = e;
+        touch();
+    }
     float localEulerZ() const { return localEuler_.z; }
-    void setLocalEulerZ(float z) { localEuler_.z = z; touch(); }
+    void setLocalEulerZ(float z) {
+        localEuler_.z = z;
+        touch();
+    }
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s) { localScale_ = s; touch(); }
+    void setLocalScale(Vec3 s) {
+        localScale_ = s;
+        touch();
+    }
 
     Vec3 position() const;
     void setPosition(Vec3 p);

@@ -43,8 +43,12 @@ SceneObject* findIn(const Scene& s, std::string_view name) {
 
 // ---- Component -------------------------------------------------------------------------------
 
-Transform& Component::transform() const { return object_->transform(); }
-World& Component::world() const { return object_->world(); }
+Transform& Component::transform() const {
+    return object_->transform();
+}
+World& Component::world() const {
+    return object_->world();
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && !markedDestroy_ && !released_ && object_->activeInHierarchy();
@@ -66,9 +70,13 @@ uint64_t Component::startRoutine(Routine routine) {
     return Engine::get().routines().startRoutine(this, std::move(routine));
 }
 
-void Component::stopAllRoutines() { Engine::get().routines().stopAll(this); }
+void Component::stopAllRoutines() {
+    Engine::get().routines().stopAll(this);
+}
 
-const std::string& Component::typeName() const { return typeName_ ? *typeName_ : kNoTypeName; }
+const std::string& Component::typeName() const {
+    return typeName_ ? *typeName_ : kNoTypeName;
+}
 
 void Component::registerMessage(std::string method, std::function<void(const std::string&)> handler) {
     for (auto& m : messages_)
@@ -141,7 +149,8 @@ SceneObject* World::createObject(std::string name, SceneObject* parent) {
 
 void World::dontDestroyOnLoad(SceneObject* obj) {
     if (!obj || obj->released_) return;
-    while (obj->parent_) obj = obj->parent_;
+    while (obj->parent_)
+        obj = obj->parent_;
     if (obj->scene_ == persistent_.get()) return;
     auto up = detach(*obj);
     obj->scene_ = persistent_.get();
@@ -204,7 +213,9 @@ void World::onActiveChanged(SceneObject& o, bool nowActive) {
     }
 }
 
-void World::beginBuild() { ++buildDepth_; }
+void World::beginBuild() {
+    ++buildDepth_;
+}
 
 void World::endBuild(SceneObject* root) {
     if (--buildDepth_ > 0 || !root) return;
@@ -214,14 +225,16 @@ void World::endBuild(SceneObject* root) {
     for (ObjRef r : order) {
         SceneObject* o = r.get();
         if (!o || !o->activeInHierarchy_) continue;
-        for (size_t i = 0; i < o->components_.size(); ++i) activate(*o->components_[i]);
+        for (size_t i = 0; i < o->components_.size(); ++i)
+            activate(*o->components_[i]);
     }
 }
 
 void World::markSubtree(SceneObject& root) {
     preOrder(root, [](SceneObject& o) {
         o.markedDestroy_ = true;
-        for (auto& c : o.components_) c->markedDestroy_ = true;
+        for (auto& c : o.components_)
+            c->markedDestroy_ = true;
     });
 }
 
@@ -334,7 +347,8 @@ SceneObject* World::findRoot(std::string_view name) const {
 }
 
 Scene& World::beginSceneChange(std::string name) {
-    while (!active_->roots_.empty()) destroyImmediate(active_->roots_.back().get());
+    while (!active_->roots_.empty())
+        destroyImmediate(active_->roots_.back().get());
     active_->name_ = std::move(name);
     return *active_;
 }
@@ -345,7 +359,9 @@ void World::addDestroyListener(const void* owner, DestroyListener fn) {
 void World::removeDestroyListeners(const void* owner) {
     std::erase_if(destroyListeners_, [&](auto& p) { return p.first == owner; });
 }
-void World::addLapseListener(const void* owner, LapseListener fn) { lapseListeners_.emplace_back(owner, std::move(fn)); }
+void World::addLapseListener(const void* owner, LapseListener fn) {
+    lapseListeners_.emplace_back(owner, std::move(fn));
+}
 void World::removeLapseListeners(const void* owner) {
     std::erase_if(lapseListeners_, [&](auto& p) { return p.first == owner; });
 }

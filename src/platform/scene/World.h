@@ -16,7 +16,8 @@ namespace plat {
 
 class Scene {
   public:
-    Scene(World& w, std::string name, bool persistent) : world_(&w), name_(std::move(name)), persistent_(persistent) {}
+    Scene(World& w, std::string name, bool persistent)
+        : world_(&w), name_(std::move(name)), persistent_(persistent) {}
     const std::string& name() const { return name_; }
     bool persistent() const { return persistent_; }
     size_t rootCount() const { return roots_.size(); }

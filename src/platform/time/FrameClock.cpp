@@ -32,8 +32,10 @@ double FrameClock::remaining(int targetFps) const {
 void FrameClock::waitUntilDue(int targetFps) const {
     // Sleep while more than a scheduler slice is left, then spin out the rest.
     for (double left = remaining(targetFps); left > 0.0; left = remaining(targetFps)) {
-        if (left > 0.002) std::this_thread::sleep_for(std::chrono::duration<double>(left - 0.001));
-        else std::this_thread::yield();
+        if (left > 0.002)
+            std::this_thread::sleep_for(std::chrono::duration<double>(left - 0.001));
+        else
+            std::this_thread::yield();
     }
 }
 

@@ -44,11 +44,16 @@ double inOutElastic(double t) {
 double eased(Ease e, double t) {
     const double s = 1.70158;
     switch (e) {
-    case Ease::Linear: return t;
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return -t * (t - 2);
-    case Ease::InOutQuad: return t < 0.5 ? 2 * t * t : -1 + (4 - 2 * t) * t;
-    case Ease::InCubic: return t * t * t;
+    case Ease::Linear:
+        return t;
+    case Ease::InQuad:
+        return t * t;
+    case Ease::OutQuad:
+        return -t * (t - 2);
+    case Ease::InOutQuad:
+        return t < 0.5 ? 2 * t * t : -1 + (4 - 2 * t) * t;
+    case Ease::InCubic:
+        return t * t * t;
     case Ease::OutCubic: {
         double u = t - 1;
         return u * u * u + 1;
@@ -58,10 +63,14 @@ double eased(Ease e, double t) {
         double u = 2 * t - 2;
         return 0.5 * u * u * u + 1;
     }
-    case Ease::InSine: return 1 - std::cos(t * kPi / 2);
-    case Ease::OutSine: return std::sin(t * kPi / 2);
-    case Ease::InOutSine: return -0.5 * (std::cos(kPi * t) - 1);
-    case Ease::InBack: return t * t * ((s + 1) * t - s);
+    case Ease::InSine:
+        return 1 - std::cos(t * kPi / 2);
+    case Ease::OutSine:
+        return std::sin(t * kPi / 2);
+    case Ease::InOutSine:
+        return -0.5 * (std::cos(kPi * t) - 1);
+    case Ease::InBack:
+        return t * t * ((s + 1) * t - s);
     case Ease::OutBack: {
         double u = t - 1;
         return u * u * ((s + 1) * u + s) + 1;
@@ -73,12 +82,18 @@ double eased(Ease e, double t) {
         u -= 2;
         return 0.5 * (u * u * ((s2 + 1) * u + s2) + 2);
     }
-    case Ease::InElastic: return inElastic(t);
-    case Ease::OutElastic: return outElastic(t);
-    case Ease::InOutElastic: return inOutElastic(t);
-    case Ease::InBounce: return 1 - outBounce(1 - t);
-    case Ease::OutBounce: return outBounce(t);
-    case Ease::InOutBounce: return t < 0.5 ? (1 - outBounce(1 - 2 * t)) * 0.5 : outBounce(2 * t - 1) * 0.5 + 0.5;
+    case Ease::InElastic:
+        return inElastic(t);
+    case Ease::OutElastic:
+        return outElastic(t);
+    case Ease::InOutElastic:
+        return inOutElastic(t);
+    case Ease::InBounce:
+        return 1 - outBounce(1 - t);
+    case Ease::OutBounce:
+        return outBounce(t);
+    case Ease::InOutBounce:
+        return t < 0.5 ? (1 - outBounce(1 - 2 * t)) * 0.5 : outBounce(2 * t - 1) * 0.5 + 0.5;
     }
     return t;
 }
@@ -94,25 +109,44 @@ float ease(Ease e, float t) {
 
 const char* easeName(Ease e) {
     switch (e) {
-    case Ease::Linear: return "Linear";
-    case Ease::InQuad: return "InQuad";
-    case Ease::OutQuad: return "OutQuad";
-    case Ease::InOutQuad: return "InOutQuad";
-    case Ease::InCubic: return "InCubic";
-    case Ease::OutCubic: return "OutCubic";
-    case Ease::InOutCubic: return "InOutCubic";
-    case Ease::InSine: return "InSine";
-    case Ease::OutSine: return "OutSine";
-    case Ease::InOutSine: return "InOutSine";
-    case Ease::InBack: return "InBack";
-    case Ease::OutBack: return "OutBack";
-    case Ease::InOutBack: return "InOutBack";
-    case Ease::InElastic: return "InElastic";
-    case Ease::OutElastic: return "OutElastic";
-    case Ease::InOutElastic: return "InOutElastic";
-    case Ease::InBounce: return "InBounce";
-    case Ease::OutBounce: return "OutBounce";
-    case Ease::InOutBounce: return "InOutBounce";
+    case Ease::Linear:
+        return "Linear";
+    case Ease::InQuad:
+        return "InQuad";
+    case Ease::OutQuad:
+        return "OutQuad";
+    case Ease::InOutQuad:
+        return "InOutQuad";
+    case Ease::InCubic:
+        return "InCubic";
+    case Ease::OutCubic:
+        return "OutCubic";
+    case Ease::InOutCubic:
+        return "InOutCubic";
+    case Ease::InSine:
+        return "InSine";
+    case Ease::OutSine:
+        return "OutSine";
+    case Ease::InOutSine:
+        return "InOutSine";
+    case Ease::InBack:
+        return "InBack";
+    case Ease::OutBack:
+        return "OutBack";
+    case Ease::InOutBack:
+        return "InOutBack";
+    case Ease::InElastic:
+        return "InElastic";
+    case Ease::OutElastic:
+        return "OutElastic";
+    case Ease::InOutElastic:
+        return "InOutElastic";
+    case Ease::InBounce:
+        return "InBounce";
+    case Ease::OutBounce:
+        return "OutBounce";
+    case Ease::InOutBounce:
+        return "InOutBounce";
     }
     return "?";
 }

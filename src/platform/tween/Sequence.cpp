@@ -8,11 +8,15 @@ namespace plat::tw {
 
 namespace {
 
-void warn(const char* op, const char* why) { Log::warn("Sequence.{}: {}", op, why); }
+void warn(const char* op, const char* why) {
+    Log::warn("Sequence.{}: {}", op, why);
+}
 
 } // namespace
 
-Sequence::Sequence() { ease_ = Ease::Linear; }
+Sequence::Sequence() {
+    ease_ = Ease::Linear;
+}
 
 bool Sequence::accepts(const TweenPtr& tween, const char* op) const {
     if (started_) {
@@ -66,20 +70,26 @@ Sequence& Sequence::insert(float atTime, TweenPtr tween) {
 }
 
 Sequence& Sequence::appendInterval(float seconds) {
-    if (started_) warn("appendInterval", "the sequence has already started");
-    else if (seconds > 0) duration_ += seconds;
+    if (started_)
+        warn("appendInterval", "the sequence has already started");
+    else if (seconds > 0)
+        duration_ += seconds;
     return *this;
 }
 
 Sequence& Sequence::appendCallback(Callback cb) {
-    if (started_) warn("appendCallback", "the sequence has already started");
-    else add(Element{duration_, 0, nullptr, std::move(cb)});
+    if (started_)
+        warn("appendCallback", "the sequence has already started");
+    else
+        add(Element{duration_, 0, nullptr, std::move(cb)});
     return *this;
 }
 
 Sequence& Sequence::insertCallback(float atTime, Callback cb) {
-    if (started_) warn("insertCallback", "the sequence has already started");
-    else add(Element{atTime > 0 ? atTime : 0.0, 0, nullptr, std::move(cb)});
+    if (started_)
+        warn("insertCallback", "the sequence has already started");
+    else
+        add(Element{atTime > 0 ? atTime : 0.0, 0, nullptr, std::move(cb)});
     return *this;
 }
 
@@ -91,7 +101,8 @@ void Sequence::recaptureStartValue() {
 
 double Sequence::localTime(int64_t loop, double pos) const {
     double x = (loopType_ == LoopType::Yoyo && (loop & 1)) ? duration_ - pos : pos;
-    if (ease_ != Ease::Linear && duration_ > 0) x = ease(ease_, static_cast<float>(x / duration_)) * duration_;
+    if (ease_ != Ease::Linear && duration_ > 0)
+        x = ease(ease_, static_cast<float>(x / duration_)) * duration_;
     return x;
 }
 
@@ -125,8 +136,10 @@ void Sequence::retreatTo(int64_t loop, double fromPos, double toPos, bool callba
 }
 
 void Sequence::segment(double a, double b, bool inclusive, bool callbacks) {
-    if (b > a || (b == a && inclusive)) moveForward(a, b, inclusive, callbacks);
-    else if (b < a) moveBackward(a, b);
+    if (b > a || (b == a && inclusive))
+        moveForward(a, b, inclusive, callbacks);
+    else if (b < a)
+        moveBackward(a, b);
 }
 
 void Sequence::moveForward(double a, double b, bool inclusive, bool callbacks) {

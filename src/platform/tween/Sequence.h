@@ -8,7 +8,7 @@
 namespace plat::tw {
 
 class Sequence : public Tween {
-public:
+  public:
     Sequence();
 
     // At the end of the timeline.
@@ -31,10 +31,10 @@ public:
 
     size_t size() const { return elements_.size(); }
 
-protected:
+  protected:
     struct Element {
         double start = 0;
-        double span = 0;  // 0 for callbacks
+        double span = 0; // 0 for callbacks
         TweenPtr tween;  // null for callbacks
         Callback callback;
     };
@@ -52,8 +52,8 @@ protected:
     void moveForward(double a, double b, bool inclusive, bool callbacks);
     void moveBackward(double a, double b);
 
-    std::vector<Element> elements_;  // sorted by start, insertion order among equals
-    std::vector<double> points_;  // scratch
+    std::vector<Element> elements_; // sorted by start, insertion order among equals
+    std::vector<double> points_;    // scratch
     double lastTweenStart_ = 0;
 };
 

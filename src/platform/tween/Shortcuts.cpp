@@ -10,8 +10,7 @@ struct Accessors {
 };
 
 // Vec3 accessors for the manager's punch, shake and path, bound to the object's handle.
-template <class Get, class Set>
-Accessors bind(Transform& t, Get get, Set set) {
+template <class Get, class Set> Accessors bind(Transform& t, Get get, Set set) {
     ObjRef ref = t.object().ref();
     return {[ref, get] {
                 SceneObject* o = ref.get();
@@ -22,34 +21,38 @@ Accessors bind(Transform& t, Get get, Set set) {
             }};
 }
 
-template <class P>
-std::shared_ptr<P> tag(std::shared_ptr<P> tw, Transform& t) {
+template <class P> std::shared_ptr<P> tag(std::shared_ptr<P> tw, Transform& t) {
     ObjRef ref = t.object().ref();
     tw->setTarget(&t, [ref] { return ref.get() != nullptr; });
     return tw;
 }
 
 Accessors localPosition(Transform& t) {
-    return bind(t, [](Transform& x) { return x.localPosition(); }, [](Transform& x, Vec3 v) { x.setLocalPosition(v); });
+    return bind(
+        t, [](Transform& x) { return x.localPosition(); },
+        [](Transform& x, Vec3 v) { x.setLocalPosition(v); });
 }
 Accessors worldPosition(Transform& t) {
-    return bind(t, [](Transform& x) { return x.position(); }, [](Transform& x, Vec3 v) { x.setPosition(v); });
+    return bind(
+        t, [](Transform& x) { return x.position(); }, [](Transform& x, Vec3 v) { x.setPosition(v); });
 }
 Accessors localScale(Transform& t) {
-    return bind(t, [](Transform& x) { return x.localScale(); }, [](Transform& x, Vec3 v) { x.setLocalScale(v); });
+    return bind(
+        t, [](Transform& x) { return x.localScale(); }, [](Transform& x, Vec3 v) { x.setLocalScale(v); });
 }
 
 } // namespace
 
 std::shared_ptr<Tweener<Vec3>> move(Transform& t, Vec3 end, float duration) {
     return transformTween<Vec3>(
-        t, [](Transform& x) { return x.position(); }, [](Transform& x, Vec3 v) { x.setPosition(v); }, end, duration);
+        t, [](Transform& x) { return x.position(); }, [](Transform& x, Vec3 v) { x.setPosition(v); }, end,
+        duration);
 }
 
 std::shared_ptr<Tweener<Vec3>> localMove(Transform& t, Vec3 end, float duration) {
     return transformTween<Vec3>(
-        t, [](Transform& x) { return x.localPosition(); }, [](Transform& x, Vec3 v) { x.setLocalPosition(v); }, end,
-        duration);
+        t, [](Transform& x) { return x.localPosition(); },
+        [](Transform& x, Vec3 v) { x.setLocalPosition(v); }, end, duration);
 }
 
 std::shared_ptr<Tweener<float>> moveX(Transform& t, float x, float duration) {
@@ -108,13 +111,14 @@ std::shared_ptr<Tweener<Vec3>> scale(Transform& t, float end, float duration) {
 
 std::shared_ptr<Tweener<float>> rotateZ(Transform& t, float z, float duration) {
     return transformTween<float>(
-        t, [](Transform& x) { return x.eulerZ(); }, [](Transform& x, float v) { x.setEulerZ(v); }, z, duration);
+        t, [](Transform& x) { return x.eulerZ(); }, [](Transform& x, float v) { x.setEulerZ(v); }, z,
+        duration);
 }
 
 std::shared_ptr<Tweener<float>> localRotateZ(Transform& t, float z, float duration) {
     return transformTween<float>(
-        t, [](Transform& x) { return x.localEulerZ(); }, [](Transform& x, float v) { x.setLocalEulerZ(v); }, z,
-        duration);
+        t, [](Transform& x) { return x.localEulerZ(); }, [](Transform& x, float v) { x.setLocalEulerZ(v); },
+        z, duration);
 }
 
 std::shared_ptr<WaypointTweener> punchPosition(Transform& t, Vec3 punch, float duration, int vibrato,
@@ -123,7 +127,8 @@ std::shared_ptr<WaypointTweener> punchPosition(Transform& t, Vec3 punch, float d
     return tag(TweenManager::main().punch(a.get, a.set, punch, duration, vibrato, elasticity), t);
 }
 
-std::shared_ptr<WaypointTweener> punchScale(Transform& t, Vec3 punch, float duration, int vibrato, float elasticity) {
+std::shared_ptr<WaypointTweener> punchScale(Transform& t, Vec3 punch, float duration, int vibrato,
+                                            float elasticity) {
     Accessors a = localScale(t);
     return tag(TweenManager::main().punch(a.get, a.set, punch, duration, vibrato, elasticity), t);
 }
@@ -144,6 +149,8 @@ std::shared_ptr<PathTweener> localPath(Transform& t, std::vector<Vec3> points, f
     return tag(TweenManager::main().path(a.get, a.set, std::move(points), duration), t);
 }
 
-int killTweens(Transform& t, bool complete) { return TweenManager::main().killByTarget(&t, complete); }
+int killTweens(Transform& t, bool complete) {
+    return TweenManager::main().killByTarget(&t, complete);
+}
 
 } // namespace plat::tw

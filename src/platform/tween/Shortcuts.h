@@ -31,8 +31,8 @@ std::shared_ptr<WaypointTweener> punchPosition(Transform& t, Vec3 punch, float d
                                                float elasticity = 1);
 std::shared_ptr<WaypointTweener> punchScale(Transform& t, Vec3 punch, float duration, int vibrato = 10,
                                             float elasticity = 1);
-std::shared_ptr<WaypointTweener> shakePosition(Transform& t, float duration, float strength = 1, int vibrato = 10,
-                                               float randomness = 90, bool fadeOut = true);
+std::shared_ptr<WaypointTweener> shakePosition(Transform& t, float duration, float strength = 1,
+                                               int vibrato = 10, float randomness = 90, bool fadeOut = true);
 // Along the points at constant speed, world or local positions.
 std::shared_ptr<PathTweener> path(Transform& t, std::vector<Vec3> points, float duration);
 std::shared_ptr<PathTweener> localPath(Transform& t, std::vector<Vec3> points, float duration);

@@ -88,8 +88,10 @@ void Tween::pause() {
 }
 
 void Tween::togglePause() {
-    if (playing_) pause();
-    else play();
+    if (playing_)
+        pause();
+    else
+        play();
 }
 
 void Tween::restart(bool includeDelay) {
@@ -172,7 +174,9 @@ void Tween::fire(const Callback& cb) const {
     if (cb) cb();
 }
 
-void Tween::fireStepComplete() const { fire(onStepComplete_); }
+void Tween::fireStepComplete() const {
+    fire(onStepComplete_);
+}
 
 void Tween::resetToStart() {
     if (started_) rewindState();
@@ -218,8 +222,10 @@ void Tween::goTo(double t, bool callbacks) {
     // Inside the same loop the playhead just moves on; a division only when it crosses an end.
     Place to{0, 0};
     const double moved = from.pos + (t - prev);
-    if (!inclusive && t > prev && moved < duration_) to = {from.loop, moved};
-    else to = place(t - delay_);
+    if (!inclusive && t > prev && moved < duration_)
+        to = {from.loop, moved};
+    else
+        to = place(t - delay_);
     at_ = to;
 
     if (t >= prev || inclusive) {
@@ -275,8 +281,10 @@ void Tween::settle() {
         return;
     }
     if (complete_ && playing_) {
-        if (autoKill_) killNow();
-        else playing_ = false;  // kept: waits at its end for a restart
+        if (autoKill_)
+            killNow();
+        else
+            playing_ = false; // kept: waits at its end for a restart
     }
 }
 

@@ -24,7 +24,7 @@ using Callback = std::function<void()>;
 // Made by a TweenManager, which holds it until it is killed (or completes with autoKill); its
 // callbacks and accessors are dropped then, so a callback may capture its own tween.
 class Tween : public std::enable_shared_from_this<Tween> {
-public:
+  public:
     Tween(const Tween&) = delete;
     Tween& operator=(const Tween&) = delete;
     virtual ~Tween() = default;
@@ -44,11 +44,11 @@ public:
     // the tween dies silently (a nested one just stops touching its target).
     Tween& setTarget(const void* target, std::function<bool()> alive = {});
 
-    Tween& onStart(Callback cb);       // once, when the playhead first leaves the delay
-    Tween& onUpdate(Callback cb);      // after each move of the playhead
-    Tween& onStepComplete(Callback cb);// at the end of every loop
-    Tween& onComplete(Callback cb);    // when the last loop ends
-    Tween& onKill(Callback cb);        // when killed, except by a dead target
+    Tween& onStart(Callback cb);        // once, when the playhead first leaves the delay
+    Tween& onUpdate(Callback cb);       // after each move of the playhead
+    Tween& onStepComplete(Callback cb); // at the end of every loop
+    Tween& onComplete(Callback cb);     // when the last loop ends
+    Tween& onKill(Callback cb);         // when killed, except by a dead target
 
     // Control. Nested tweens are driven by their sequence and ignore these.
     void play();
@@ -84,7 +84,7 @@ public:
     float elapsed() const { return static_cast<float>(elapsed_); }
     int completedLoops() const;
 
-protected:
+  protected:
     Tween() = default;
 
     // A point of the timeline: loop index and position inside that loop.
@@ -112,7 +112,7 @@ protected:
     // Time 0, not yet entered, start values reapplied.
     void resetToStart();
     Place place(double localTime) const;
-    double span() const;  // delay + every loop
+    double span() const; // delay + every loop
     int effectiveLoops() const;
     void fireStepComplete() const;
     void fire(const Callback& cb) const;
@@ -132,7 +132,7 @@ protected:
     std::function<bool()> alive_;
     Callback onStart_, onUpdate_, onStepComplete_, onComplete_, onKill_;
 
-    double duration_ = 0;  // one loop
+    double duration_ = 0; // one loop
     double delay_ = 0;
     int loops_ = 1;
     LoopType loopType_ = LoopType::Restart;
@@ -143,14 +143,14 @@ protected:
     bool relative_ = false;
 
     double elapsed_ = 0;
-    Place at_{0, 0};  // the playhead, while past the delay
+    Place at_{0, 0}; // the playhead, while past the delay
     bool active_ = true;
     bool playing_ = true;
     bool started_ = false;
     bool complete_ = false;
     bool nested_ = false;
     bool recapture_ = false;
-    bool atStart_ = true;  // time-0 events of the first loop are still to come
+    bool atStart_ = true; // time-0 events of the first loop are still to come
 
     // A control call made from inside the tween's own update runs once that update is over.
     bool busy_ = false;

@@ -19,7 +19,8 @@ TweenManager::TweenManager() = default;
 
 TweenManager::TweenManager(Engine& engine) : engine_(&engine) {
     engine.addPhaseHook(
-        Phase::Tweens, [this] { update(engine_->time().deltaTime(), engine_->time().unscaledDeltaTime()); }, 0, this);
+        Phase::Tweens, [this] { update(engine_->time().deltaTime(), engine_->time().unscaledDeltaTime()); },
+        0, this);
     random_ = [this](float lo, float hi) { return engine_->random().range(lo, hi); };
 }
 
@@ -34,7 +35,9 @@ TweenManager& TweenManager::main() {
     return builtIn();
 }
 
-void TweenManager::setMain(TweenManager* manager) { g_main = manager; }
+void TweenManager::setMain(TweenManager* manager) {
+    g_main = manager;
+}
 
 void TweenManager::update(float scaledDt, float unscaledDt) {
     ++busy_;
@@ -53,7 +56,8 @@ void TweenManager::update(float scaledDt, float unscaledDt) {
             continue;
         }
         if (!t->playing_) continue;
-        double dt = static_cast<double>(t->updateType_ == UpdateType::Unscaled ? unscaledDt : scaledDt) * t->timeScale_;
+        double dt = static_cast<double>(t->updateType_ == UpdateType::Unscaled ? unscaledDt : scaledDt) *
+                    t->timeScale_;
         if (!(dt > 0)) continue;
         t->advance(dt);
         dead = dead || !t->active_;
@@ -93,22 +97,26 @@ std::shared_ptr<WaypointTweener> TweenManager::punch(std::function<Vec3()> gette
                                                      std::function<void(const Vec3&)> setter, Vec3 punch,
                                                      float duration, int vibrato, float elasticity) {
     auto offsets = punchOffsets(punch, vibrationSegments(vibrato, duration), elasticity);
-    auto t = std::make_shared<WaypointTweener>(std::move(getter), std::move(setter), std::move(offsets), duration);
+    auto t =
+        std::make_shared<WaypointTweener>(std::move(getter), std::move(setter), std::move(offsets), duration);
     add(t);
     return t;
 }
 
 std::shared_ptr<WaypointTweener> TweenManager::shake(std::function<Vec3()> getter,
                                                      std::function<void(const Vec3&)> setter, float duration,
-                                                     float strength, int vibrato, float randomness, bool fadeOut) {
+                                                     float strength, int vibrato, float randomness,
+                                                     bool fadeOut) {
     auto offsets = shakeOffsets(strength, vibrationSegments(vibrato, duration), randomness, fadeOut,
                                 [this](float lo, float hi) { return random(lo, hi); });
-    auto t = std::make_shared<WaypointTweener>(std::move(getter), std::move(setter), std::move(offsets), duration);
+    auto t =
+        std::make_shared<WaypointTweener>(std::move(getter), std::move(setter), std::move(offsets), duration);
     add(t);
     return t;
 }
 
-std::shared_ptr<PathTweener> TweenManager::path(std::function<Vec3()> getter, std::function<void(const Vec3&)> setter,
+std::shared_ptr<PathTweener> TweenManager::path(std::function<Vec3()> getter,
+                                                std::function<void(const Vec3&)> setter,
                                                 std::vector<Vec3> points, float duration) {
     auto t = std::make_shared<PathTweener>(std::move(getter), std::move(setter), std::move(points), duration);
     add(t);
@@ -168,7 +176,8 @@ int TweenManager::count() const {
 
 void TweenManager::clear() {
     if (busy_ > 0) {
-        for (const TweenPtr& t : tweens_) t->killSilently();
+        for (const TweenPtr& t : tweens_)
+            t->killSilently();
         return;
     }
     std::vector<TweenPtr> all;
@@ -180,7 +189,9 @@ void TweenManager::clear() {
     }
 }
 
-void TweenManager::setRandom(RandomRange random) { random_ = std::move(random); }
+void TweenManager::setRandom(RandomRange random) {
+    random_ = std::move(random);
+}
 
 float TweenManager::random(float min, float max) {
     if (random_) return random_(min, max);
@@ -192,9 +203,17 @@ float TweenManager::random(float min, float max) {
     return min + (max - min) * u;
 }
 
-std::shared_ptr<Sequence> sequence() { return TweenManager::main().sequence(); }
-int kill(const std::string& id, bool complete) { return TweenManager::main().kill(id, complete); }
-int killByTarget(const void* target, bool complete) { return TweenManager::main().killByTarget(target, complete); }
-bool isTweening(const void* target) { return TweenManager::main().isTweening(target); }
+std::shared_ptr<Sequence> sequence() {
+    return TweenManager::main().sequence();
+}
+int kill(const std::string& id, bool complete) {
+    return TweenManager::main().kill(id, complete);
+}
+int killByTarget(const void* target, bool complete) {
+    return TweenManager::main().killByTarget(target, complete);
+}
+bool isTweening(const void* target) {
+    return TweenManager::main().isTweening(target);
+}
 
 } // namespace plat::tw

@@ -18,7 +18,7 @@ namespace plat::tw {
 using RandomRange = std::function<float(float, float)>;
 
 class TweenManager : public Service {
-public:
+  public:
     // A stand-alone manager: whoever owns it calls update().
     TweenManager();
     // The engine's: updated at the tween phase with the frame's scaled and unscaled deltas, shake
@@ -50,11 +50,13 @@ public:
     std::shared_ptr<Sequence> sequence();
 
     // Vibrates around the start value and ends exactly on it (linear ease unless set).
-    std::shared_ptr<WaypointTweener> punch(std::function<Vec3()> getter, std::function<void(const Vec3&)> setter,
-                                           Vec3 punch, float duration, int vibrato = 10, float elasticity = 1);
-    std::shared_ptr<WaypointTweener> shake(std::function<Vec3()> getter, std::function<void(const Vec3&)> setter,
-                                           float duration, float strength = 1, int vibrato = 10,
-                                           float randomness = 90, bool fadeOut = true);
+    std::shared_ptr<WaypointTweener> punch(std::function<Vec3()> getter,
+                                           std::function<void(const Vec3&)> setter, Vec3 punch,
+                                           float duration, int vibrato = 10, float elasticity = 1);
+    std::shared_ptr<WaypointTweener> shake(std::function<Vec3()> getter,
+                                           std::function<void(const Vec3&)> setter, float duration,
+                                           float strength = 1, int vibrato = 10, float randomness = 90,
+                                           bool fadeOut = true);
     std::shared_ptr<PathTweener> path(std::function<Vec3()> getter, std::function<void(const Vec3&)> setter,
                                       std::vector<Vec3> points, float duration);
 
@@ -75,20 +77,21 @@ public:
     void setRandom(RandomRange random);
     float random(float min, float max);
 
-private:
+  private:
     void sweep();
 
     Engine* engine_ = nullptr;
     std::vector<TweenPtr> tweens_;
     RandomRange random_;
     uint32_t seed_ = 0x2545F491u;
-    int busy_ = 0;  // inside update() or a kill loop: sweeping waits
+    int busy_ = 0; // inside update() or a kill loop: sweeping waits
 };
 
 // The same on TweenManager::main().
 template <class T>
 std::shared_ptr<Tweener<T>> to(std::type_identity_t<std::function<T()>> getter,
-                               std::type_identity_t<std::function<void(const T&)>> setter, T end, float duration) {
+                               std::type_identity_t<std::function<void(const T&)>> setter, T end,
+                               float duration) {
     return TweenManager::main().to<T>(std::move(getter), std::move(setter), end, duration);
 }
 std::shared_ptr<Sequence> sequence();

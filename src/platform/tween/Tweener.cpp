@@ -35,7 +35,8 @@ void PathTweener::capture() {
     start_ = hasFrom_ ? from_ : (getter_ ? getter_() : Vec3{});
     points_.clear();
     points_.push_back(start_);
-    for (const Vec3& p : params_) points_.push_back(relative_ ? start_ + p : p);
+    for (const Vec3& p : params_)
+        points_.push_back(relative_ ? start_ + p : p);
     end_ = points_.back();
     lengths_.assign(1, 0.0f);
     for (size_t i = 1; i < points_.size(); ++i)

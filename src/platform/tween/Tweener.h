@@ -12,24 +12,37 @@ namespace plat::tw {
 
 namespace detail {
 
-inline float add(float a, float b) { return a + b; }
-inline Vec2 add(Vec2 a, Vec2 b) { return a + b; }
-inline Vec3 add(Vec3 a, Vec3 b) { return a + b; }
-inline Color add(Color a, Color b) { return {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a}; }
+inline float add(float a, float b) {
+    return a + b;
+}
+inline Vec2 add(Vec2 a, Vec2 b) {
+    return a + b;
+}
+inline Vec3 add(Vec3 a, Vec3 b) {
+    return a + b;
+}
+inline Color add(Color a, Color b) {
+    return {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a};
+}
 
 // Unclamped, so back and elastic eases overshoot.
-inline float blend(float a, float b, float t) { return a + (b - a) * t; }
-inline Vec2 blend(Vec2 a, Vec2 b, float t) { return {blend(a.x, b.x, t), blend(a.y, b.y, t)}; }
-inline Vec3 blend(Vec3 a, Vec3 b, float t) { return {blend(a.x, b.x, t), blend(a.y, b.y, t), blend(a.z, b.z, t)}; }
+inline float blend(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+inline Vec2 blend(Vec2 a, Vec2 b, float t) {
+    return {blend(a.x, b.x, t), blend(a.y, b.y, t)};
+}
+inline Vec3 blend(Vec3 a, Vec3 b, float t) {
+    return {blend(a.x, b.x, t), blend(a.y, b.y, t), blend(a.z, b.z, t)};
+}
 inline Color blend(Color a, Color b, float t) {
     return {blend(a.r, b.r, t), blend(a.g, b.g, t), blend(a.b, b.b, t), blend(a.a, b.a, t)};
 }
 
 } // namespace detail
 
-template <class T>
-class Tweener : public Tween {
-public:
+template <class T> class Tweener : public Tween {
+  public:
     using Getter = std::function<T()>;
     using Setter = std::function<void(const T&)>;
 
@@ -55,7 +68,7 @@ public:
     const T& startValue() const { return start_; }
     const T& endValue() const { return end_; }
 
-protected:
+  protected:
     void enter() override {
         if (!captured_ || recapture_) capture();
     }
@@ -86,7 +99,8 @@ protected:
         const int n = effectiveLoops();
         int64_t steps = to.loop - from.loop;
         if (to.loop == n - 1 && to.pos >= duration_) ++steps;
-        for (int64_t i = 0; i < steps && active_; ++i) fireStepComplete();
+        for (int64_t i = 0; i < steps && active_; ++i)
+            fireStepComplete();
     }
 
     void retreatTo(int64_t loop, double, double toPos, bool) override { apply(loop, toPos); }
@@ -114,11 +128,11 @@ protected:
 // Punch and shake: a run of offsets from the start value, one per equal segment, the last one
 // zero so that the tween ends exactly where it started.
 class WaypointTweener : public Tweener<Vec3> {
-public:
+  public:
     WaypointTweener(Getter getter, Setter setter, std::vector<Vec3> offsets, float duration);
     const std::vector<Vec3>& offsets() const { return offsets_; }
 
-protected:
+  protected:
     void capture() override;
     Vec3 valueAt(float e) const override;
 
@@ -127,17 +141,17 @@ protected:
 
 // Movement along the polyline start -> points, at constant speed along its length.
 class PathTweener : public Tweener<Vec3> {
-public:
+  public:
     PathTweener(Getter getter, Setter setter, std::vector<Vec3> points, float duration);
     float pathLength() const { return lengths_.empty() ? 0 : lengths_.back(); }
 
-protected:
+  protected:
     void capture() override;
     Vec3 valueAt(float e) const override;
 
-    std::vector<Vec3> params_;  // as given (offsets when relative)
-    std::vector<Vec3> points_;  // start first
-    std::vector<float> lengths_;  // cumulative, lengths_[0] = 0
+    std::vector<Vec3> params_;   // as given (offsets when relative)
+    std::vector<Vec3> points_;   // start first
+    std::vector<float> lengths_; // cumulative, lengths_[0] = 0
 };
 
 // Segments of a punch or shake: max(2, floor(vibrato * duration)).

@@ -9,7 +9,8 @@ namespace plat::ui {
 
 // ---- Controller ------------------------------------------------------------------------------
 
-Controller::Controller(std::string n, std::vector<std::string> pages) : name(std::move(n)), pages_(std::move(pages)) {}
+Controller::Controller(std::string n, std::vector<std::string> pages)
+    : name(std::move(n)), pages_(std::move(pages)) {}
 
 int Controller::pageIndexOf(const std::string& page) const {
     for (size_t i = 0; i < pages_.size(); ++i)
@@ -17,8 +18,12 @@ int Controller::pageIndexOf(const std::string& page) const {
     return -1;
 }
 
-void Controller::selectedIndex(int i) { change(i, true); }
-void Controller::setSelectedIndex(int i) { change(i, false); }
+void Controller::selectedIndex(int i) {
+    change(i, true);
+}
+void Controller::setSelectedIndex(int i) {
+    change(i, false);
+}
 
 std::string Controller::selectedPage() const {
     return selected_ >= 0 && selected_ < pageCount() ? pages_[selected_] : std::string();
@@ -51,7 +56,9 @@ void Controller::change(int i, bool notify) {
 
 // ---- Gear ------------------------------------------------------------------------------------
 
-Gear::Gear(Node* owner, GearType type) : owner_(owner), type_(type) { defaultValue = capture(); }
+Gear::Gear(Node* owner, GearType type) : owner_(owner), type_(type) {
+    defaultValue = capture();
+}
 
 bool Gear::showsOn(int page) const {
     if (!controller_) return true;
@@ -61,8 +68,12 @@ bool Gear::showsOn(int page) const {
 Gear::Value Gear::capture() const {
     Value v;
     switch (type_) {
-    case GearType::Display: break;
-    case GearType::XY: v.a = owner_->x(); v.b = owner_->y(); break;
+    case GearType::Display:
+        break;
+    case GearType::XY:
+        v.a = owner_->x();
+        v.b = owner_->y();
+        break;
     case GearType::Size:
         v.a = owner_->width();
         v.b = owner_->height();
@@ -75,10 +86,17 @@ Gear::Value Gear::capture() const {
         v.c = owner_->grayed() ? 1.0f : 0.0f;
         v.d = owner_->touchable() ? 1.0f : 0.0f;
         break;
-    case GearType::Text: v.s = owner_->text(); break;
-    case GearType::Icon: v.s = owner_->icon(); break;
-    case GearType::Color: v.col = owner_->color(); break;
-    case GearType::Count: break;
+    case GearType::Text:
+        v.s = owner_->text();
+        break;
+    case GearType::Icon:
+        v.s = owner_->icon();
+        break;
+    case GearType::Color:
+        v.col = owner_->color();
+        break;
+    case GearType::Count:
+        break;
     }
     return v;
 }
@@ -86,8 +104,11 @@ Gear::Value Gear::capture() const {
 void Gear::set(const Value& v) {
     owner_->gearLocked_ = true;
     switch (type_) {
-    case GearType::Display: break;
-    case GearType::XY: owner_->setXY(v.a, v.b); break;
+    case GearType::Display:
+        break;
+    case GearType::XY:
+        owner_->setXY(v.a, v.b);
+        break;
     case GearType::Size:
         owner_->setSize(v.a, v.b);
         owner_->setScale(v.c, v.d);
@@ -98,10 +119,17 @@ void Gear::set(const Value& v) {
         owner_->setGrayed(v.c != 0);
         owner_->setTouchable(v.d != 0);
         break;
-    case GearType::Text: owner_->setText(v.s); break;
-    case GearType::Icon: owner_->setIcon(v.s); break;
-    case GearType::Color: owner_->setColor(v.col); break;
-    case GearType::Count: break;
+    case GearType::Text:
+        owner_->setText(v.s);
+        break;
+    case GearType::Icon:
+        owner_->setIcon(v.s);
+        break;
+    case GearType::Color:
+        owner_->setColor(v.col);
+        break;
+    case GearType::Count:
+        break;
     }
     owner_->gearLocked_ = false;
 }
@@ -164,7 +192,8 @@ void Gear::updateState() {
 
 float Transition::totalDuration() const {
     float t = 0;
-    for (auto& it : items) t = std::max(t, it.time + (it.tween || it.type == TransitionItemType::Shake ? it.duration : 0));
+    for (auto& it : items)
+        t = std::max(t, it.time + (it.tween || it.type == TransitionItemType::Shake ? it.duration : 0));
     return t;
 }
 
@@ -201,7 +230,8 @@ void Transition::play(std::function<void()> onComplete, int times, float delay) 
     playing_ = true;
     uint64_t session = ++session_;
     if (delay_ <= 0)
-        for (auto& it : items) applyItem(it, 0);
+        for (auto& it : items)
+            applyItem(it, 0);
     std::weak_ptr<void> life = owner ? std::weak_ptr<void>(owner->weak_from_this()) : std::weak_ptr<void>();
     std::weak_ptr<Transition> self = weak_from_this();
     Ticker::addStepper(life, [self, session](float dt) {
@@ -242,7 +272,8 @@ bool Transition::step(float dt) {
     float t = elapsed_ - delay_;
     if (t < 0) return true;
     float total = totalDuration();
-    for (auto& it : items) applyItem(it, reversed_ ? total - t : t);
+    for (auto& it : items)
+        applyItem(it, reversed_ ? total - t : t);
     if (t < total) return true;
     if (times_ > 0 && --times_ == 0) {
         playing_ = false;
@@ -261,13 +292,27 @@ void Transition::setValue(Item& it, const Value& v) {
     Node* n = it.node;
     if (!n || n->isDisposed()) return;
     switch (it.type) {
-    case TransitionItemType::XY: n->setXY(v.has[0] ? v.a : n->x(), v.has[1] ? v.b : n->y()); break;
-    case TransitionItemType::Size: n->setSize(v.has[0] ? v.a : n->width(), v.has[1] ? v.b : n->height()); break;
-    case TransitionItemType::Scale: n->setScale(v.a, v.b); break;
-    case TransitionItemType::Alpha: n->setAlpha(v.a); break;
-    case TransitionItemType::Rotation: n->setRotation(v.a); break;
-    case TransitionItemType::Visible: n->setVisible(v.flag); break;
-    case TransitionItemType::Color: n->setColor(v.col); break;
+    case TransitionItemType::XY:
+        n->setXY(v.has[0] ? v.a : n->x(), v.has[1] ? v.b : n->y());
+        break;
+    case TransitionItemType::Size:
+        n->setSize(v.has[0] ? v.a : n->width(), v.has[1] ? v.b : n->height());
+        break;
+    case TransitionItemType::Scale:
+        n->setScale(v.a, v.b);
+        break;
+    case TransitionItemType::Alpha:
+        n->setAlpha(v.a);
+        break;
+    case TransitionItemType::Rotation:
+        n->setRotation(v.a);
+        break;
+    case TransitionItemType::Visible:
+        n->setVisible(v.flag);
+        break;
+    case TransitionItemType::Color:
+        n->setColor(v.col);
+        break;
     case TransitionItemType::Animation:
         if (auto* mc = dynamic_cast<MovieClip*>(n)) {
             mc->setPlaying(v.flag);
@@ -282,8 +327,11 @@ void Transition::setValue(Item& it, const Value& v) {
             }
         }
         break;
-    case TransitionItemType::Text: n->setText(v.s); break;
-    case TransitionItemType::Shake: break;
+    case TransitionItemType::Text:
+        n->setText(v.s);
+        break;
+    case TransitionItemType::Shake:
+        break;
     }
 }
 

@@ -15,7 +15,7 @@
 namespace plat::ui {
 
 class Controller {
-public:
+  public:
     Controller() = default;
     explicit Controller(std::string name, std::vector<std::string> pages = {});
 
@@ -39,7 +39,7 @@ public:
 
     EventListener& onChanged() { return changed_; }
 
-private:
+  private:
     void change(int i, bool notify);
 
     std::vector<std::string> pages_;
@@ -50,7 +50,7 @@ private:
 
 // One property of a node per controller page.
 class Gear {
-public:
+  public:
     struct Value {
         float a = 0, b = 0, c = 0, d = 0;
         std::string s;
@@ -79,7 +79,7 @@ public:
     void updateState();
     Value capture() const;
 
-private:
+  private:
     void set(const Value& v);
     Node* owner_;
     GearType type_;
@@ -87,10 +87,22 @@ private:
     UiTween::Ptr running_;
 };
 
-enum class TransitionItemType { XY, Size, Scale, Alpha, Rotation, Visible, Color, Animation, Controller, Text, Shake };
+enum class TransitionItemType {
+    XY,
+    Size,
+    Scale,
+    Alpha,
+    Rotation,
+    Visible,
+    Color,
+    Animation,
+    Controller,
+    Text,
+    Shake
+};
 
 class Transition : public std::enable_shared_from_this<Transition> {
-public:
+  public:
     struct Value {
         float a = 0, b = 0, c = 0, d = 0;
         bool has[2] = {true, true};
@@ -127,7 +139,7 @@ public:
 
     bool step(float dt);
 
-private:
+  private:
     void resolve();
     void restartLoop();
     void applyItem(Item& it, float t);

@@ -5,8 +5,8 @@
 namespace plat::ui {
 
 Affine Affine::operator*(const Affine& o) const {
-    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d, a * o.tx + c * o.ty + tx,
-            b * o.tx + d * o.ty + ty};
+    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+            b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
 }
 
 void DrawList::clear() {
@@ -20,8 +20,8 @@ void DrawList::add(const UiTexture* tex, const UiVertex* v, int nv, const int* i
     add(tex, nullptr, BlendMode::Alpha, v, nv, idx, ni, grayed);
 }
 
-void DrawList::addEngine(const TexturePtr& tex, BlendMode blend, const UiVertex* v, int nv, const int* idx, int ni,
-                         bool grayed) {
+void DrawList::addEngine(const TexturePtr& tex, BlendMode blend, const UiVertex* v, int nv, const int* idx,
+                         int ni, bool grayed) {
     add(nullptr, &tex, blend, v, nv, idx, ni, grayed);
 }
 
@@ -34,8 +34,9 @@ void DrawList::add(const UiTexture* tex, const TexturePtr* etex, BlendMode blend
     if (clip && (cr.w <= 0 || cr.h <= 0)) return;
     int base = static_cast<int>(vertices.size());
     vertices.insert(vertices.end(), v, v + nv);
-    bool merge = !cmds.empty() && cmds.back().texture == tex && cmds.back().engineTexture.get() == engineTex &&
-                 cmds.back().blend == blend && cmds.back().clipped == clip && (!clip || cmds.back().clip == cr) &&
+    bool merge = !cmds.empty() && cmds.back().texture == tex &&
+                 cmds.back().engineTexture.get() == engineTex && cmds.back().blend == blend &&
+                 cmds.back().clipped == clip && (!clip || cmds.back().clip == cr) &&
                  cmds.back().grayed == grayed;
     if (!merge) {
         DrawCmd c;
@@ -48,13 +49,15 @@ void DrawList::add(const UiTexture* tex, const TexturePtr* etex, BlendMode blend
         c.grayed = grayed;
         cmds.push_back(c);
     }
-    for (int i = 0; i < ni; ++i) indices.push_back(base + idx[i]);
+    for (int i = 0; i < ni; ++i)
+        indices.push_back(base + idx[i]);
     cmds.back().indexCount += ni;
 }
 
 void DrawList::addQuad(const UiTexture* tex, const Vec2 corners[4], const Vec2 uvs[4], Color c, bool grayed) {
     UiVertex v[4];
-    for (int i = 0; i < 4; ++i) v[i] = {corners[i], c, uvs[i]};
+    for (int i = 0; i < 4; ++i)
+        v[i] = {corners[i], c, uvs[i]};
     static const int idx[6] = {0, 1, 2, 0, 2, 3};
     add(tex, v, 4, idx, 6, grayed);
 }

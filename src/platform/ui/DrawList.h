@@ -36,7 +36,7 @@ struct Affine {
 };
 
 class DrawList {
-public:
+  public:
     std::vector<UiVertex> vertices;
     std::vector<int> indices;
     std::vector<DrawCmd> cmds;
@@ -54,7 +54,7 @@ public:
     bool clipped() const { return !clips_.empty(); }
     Rect clip() const { return clips_.empty() ? Rect{} : clips_.back(); }
 
-private:
+  private:
     void add(const UiTexture* tex, const TexturePtr* etex, BlendMode blend, const UiVertex* v, int nv,
              const int* idx, int ni, bool grayed);
     std::vector<Rect> clips_;
@@ -62,7 +62,7 @@ private:
 
 struct DrawContext {
     DrawList& list;
-    Affine m;          // local to screen pixels
+    Affine m; // local to screen pixels
     float alpha = 1;
     bool grayed = false;
 };

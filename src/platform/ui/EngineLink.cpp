@@ -4,8 +4,8 @@
 #include "platform/core/Diag.h"
 #include "platform/core/Engine.h"
 #include "platform/render/CameraMath.h"
-#include "platform/render/Drawable.h"
 #include "platform/render/DrawList.h"
+#include "platform/render/Drawable.h"
 #include "platform/render/SpriteMesh.h"
 #include "platform/scene/Layers.h"
 #include "platform/scene/SceneObject.h"
@@ -88,8 +88,10 @@ void Node::drawEngineObjects(DrawContext& dc) {
         std::sort(uiObjects.begin(), uiObjects.end());
         for (size_t i = 0; i < o->childCount(); ++i) {
             SceneObject* ch = o->child(i);
-            if (!ch->activeInHierarchy() || std::binary_search(uiObjects.begin(), uiObjects.end(), ch)) continue;
-            for (Drawable* d : ch->getComponentsInChildren<Drawable>()) drawables.push_back(d);
+            if (!ch->activeInHierarchy() || std::binary_search(uiObjects.begin(), uiObjects.end(), ch))
+                continue;
+            for (Drawable* d : ch->getComponentsInChildren<Drawable>())
+                drawables.push_back(d);
         }
     }
     if (drawables.empty()) return;
@@ -99,7 +101,8 @@ void Node::drawEngineObjects(DrawContext& dc) {
     Vec3 p = t.position(), s = t.lossyScale();
     auto toObject = Affine2::trs(p.xy(), t.eulerZ() * Deg2Rad, s.xy()).inverse();
     if (!toObject) return; // scaled to nothing
-    Affine2 toScreen = Affine2{dc.m.a, dc.m.b, dc.m.c, dc.m.d, dc.m.tx, dc.m.ty} * Affine2{1, 0, 0, -1, 0, 0} * *toObject;
+    Affine2 toScreen =
+        Affine2{dc.m.a, dc.m.b, dc.m.c, dc.m.d, dc.m.tx, dc.m.ty} * Affine2{1, 0, 0, -1, 0, 0} * *toObject;
 
     plat::DrawList scratch;
     scratch.beginPass(PassKind::World, "ui engine objects");
@@ -117,9 +120,11 @@ void Node::drawEngineObjects(DrawContext& dc) {
             verts.push_back({{v.x, v.y}, c, {v.u, v.v}});
         }
         if (it.indexCount > 0)
-            idx.assign(scratch.indices().begin() + it.firstIndex, scratch.indices().begin() + it.firstIndex + it.indexCount);
+            idx.assign(scratch.indices().begin() + it.firstIndex,
+                       scratch.indices().begin() + it.firstIndex + it.indexCount);
         else
-            for (int i = 0; i < static_cast<int>(verts.size()); ++i) idx.push_back(i);
+            for (int i = 0; i < static_cast<int>(verts.size()); ++i)
+                idx.push_back(i);
         dc.list.addEngine(it.texture, it.blend, verts.data(), static_cast<int>(verts.size()), idx.data(),
                           static_cast<int>(idx.size()), dc.grayed || it.grayed);
     }
@@ -130,9 +135,13 @@ Vec2 Node::worldToLocal(Vec3 world, const CameraView& cam) const {
     return cameraScreenToLocal({sp.x, sp.y});
 }
 
-EngineWrapper::EngineWrapper(SceneObject* obj) { setObject(obj); }
+EngineWrapper::EngineWrapper(SceneObject* obj) {
+    setObject(obj);
+}
 
-void EngineWrapper::setObject(SceneObject* obj) { obj_ = obj ? obj->ref() : ObjRef(); }
+void EngineWrapper::setObject(SceneObject* obj) {
+    obj_ = obj ? obj->ref() : ObjRef();
+}
 
 void Graph::setNativeObject(std::shared_ptr<EngineWrapper> w) {
     native_ = std::move(w);

@@ -16,14 +16,18 @@ std::string EventListener::keyOf(const void* key) {
     return buf;
 }
 
-void EventListener::add(EventCallback fn) { entries_.push_back({{}, std::move(fn)}); }
+void EventListener::add(EventCallback fn) {
+    entries_.push_back({{}, std::move(fn)});
+}
 
 void EventListener::add(const std::string& key, EventCallback fn) {
     if (!key.empty() && has(key)) return;
     entries_.push_back({key, std::move(fn)});
 }
 
-void EventListener::add(const void* key, EventCallback fn) { add(keyOf(key), std::move(fn)); }
+void EventListener::add(const void* key, EventCallback fn) {
+    add(keyOf(key), std::move(fn));
+}
 
 void EventListener::set(EventCallback fn) {
     entries_.clear();
@@ -44,7 +48,9 @@ void EventListener::remove(const std::string& key) {
         }
 }
 
-void EventListener::clear() { entries_.clear(); }
+void EventListener::clear() {
+    entries_.clear();
+}
 
 void EventListener::call(EventContext& ctx) {
     if (entries_.empty()) return;

@@ -31,8 +31,8 @@ struct EventContext {
     Node* sender = nullptr;    // the node whose listener is running
     Node* initiator = nullptr; // where the event started (the hit node, the changed node)
     int touchId = -1;
-    Vec2 position;             // global position in screen pixels, y down
-    std::any data;             // ClickItem: the row (NodePtr)
+    Vec2 position; // global position in screen pixels, y down
+    std::any data; // ClickItem: the row (NodePtr)
 
     void stopPropagation() { stopped_ = true; }
     bool isPropagationStopped() const { return stopped_; }
@@ -48,7 +48,7 @@ using EventCallback = std::function<void(EventContext&)>;
 
 // Listeners run in add order. A keyed add is a no-op while the key is present.
 class EventListener {
-public:
+  public:
     void add(EventCallback fn);
     void add(const std::string& key, EventCallback fn);
     void add(const void* key, EventCallback fn);
@@ -64,7 +64,7 @@ public:
     // Calls every listener (a copy of the list, so listeners may change it).
     void call(EventContext& ctx);
 
-private:
+  private:
     struct Entry {
         std::string key; // empty: anonymous
         EventCallback fn;

@@ -71,8 +71,11 @@ Color color(const Json& j, const char* k, Color def, bool* ok) {
     if (v.is_string() && parseColorText(v.get<std::string>(), c)) return c;
     if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
         bool good = true;
-        for (auto& e : v) good = good && e.is_number();
-        if (good) return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
+        for (auto& e : v)
+            good = good && e.is_number();
+        if (good)
+            return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(),
+                    v.size() == 4 ? v[3].get<float>() : 1.0f};
     }
     if (ok) *ok = false;
     return def;

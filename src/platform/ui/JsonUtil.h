@@ -11,7 +11,9 @@ namespace plat::ui::detail {
 
 using Json = nlohmann::ordered_json;
 
-inline bool has(const Json& j, const char* k) { return j.is_object() && j.contains(k) && !j[k].is_null(); }
+inline bool has(const Json& j, const char* k) {
+    return j.is_object() && j.contains(k) && !j[k].is_null();
+}
 float num(const Json& j, const char* k, float def);
 int integer(const Json& j, const char* k, int def);
 bool flag(const Json& j, const char* k, bool def);

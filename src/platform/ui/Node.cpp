@@ -12,14 +12,20 @@ namespace plat::ui {
 namespace {
 uint64_t gSerial = 0;
 uint64_t gTreeVersion = 0;
-}
+} // namespace
 
-uint64_t Node::treeVersion() { return gTreeVersion; }
-void Node::touchTree() { ++gTreeVersion; }
+uint64_t Node::treeVersion() {
+    return gTreeVersion;
+}
+void Node::touchTree() {
+    ++gTreeVersion;
+}
 
 Node::Node() : serial_(++gSerial) {}
 
-Node::~Node() { releaseEngineObject(); }
+Node::~Node() {
+    releaseEngineObject();
+}
 
 void Node::setXY(float x, float y) {
     if (x == x_ && y == y_) return;
@@ -69,7 +75,8 @@ void Node::setVisible(bool v) {
 
 Root* Node::root() const {
     const Node* n = this;
-    while (n->parent_) n = n->parent_;
+    while (n->parent_)
+        n = n->parent_;
     return n->isRoot() ? static_cast<Root*>(const_cast<Node*>(n)) : nullptr;
 }
 
@@ -91,16 +98,22 @@ void Node::dispose() {
     ++gTreeVersion;
     Ticker::killTweensOf(this);
     Ticker::lapseTimersOf(this);
-    for (auto& l : listeners_) l.clear();
-    for (auto& g : gears_) g.reset();
+    for (auto& l : listeners_)
+        l.clear();
+    for (auto& g : gears_)
+        g.reset();
     removeFromParent();
     userData.reset();
     releaseEngineObject();
 }
 
-Group* Node::group() const { return group_.lock().get(); }
+Group* Node::group() const {
+    return group_.lock().get();
+}
 
-void Node::setGroup(const std::shared_ptr<Group>& g) { group_ = g; }
+void Node::setGroup(const std::shared_ptr<Group>& g) {
+    group_ = g;
+}
 
 bool Node::effectiveVisible() const {
     if (!visible_ || !gearVisible_) return false;
@@ -150,7 +163,9 @@ void Node::bubble(EventContext& ctx) {
     }
 }
 
-Vec2 Node::topLeft() const { return pivotAsAnchor_ ? Vec2{x_ - px_ * w_, y_ - py_ * h_} : Vec2{x_, y_}; }
+Vec2 Node::topLeft() const {
+    return pivotAsAnchor_ ? Vec2{x_ - px_ * w_, y_ - py_ * h_} : Vec2{x_, y_};
+}
 
 Vec2 Node::toParent(Vec2 p) const {
     Vec2 P{px_ * w_, py_ * h_};
@@ -185,7 +200,8 @@ Vec2 Node::localToRoot(Vec2 p) const {
 
 Vec2 Node::rootToLocal(Vec2 p) const {
     std::vector<const Node*> chain;
-    for (const Node* n = this; n->parent_; n = n->parent_) chain.push_back(n);
+    for (const Node* n = this; n->parent_; n = n->parent_)
+        chain.push_back(n);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         p = (*it)->fromParent(p - (*it)->parent_->childOffset());
     return p;
@@ -246,7 +262,9 @@ void Component::attach(const NodePtr& child) {
             }
 }
 
-NodePtr Component::addChild(const NodePtr& child) { return addChildAt(child, numChildren()); }
+NodePtr Component::addChild(const NodePtr& child) {
+    return addChildAt(child, numChildren());
+}
 
 NodePtr Component::addChildAt(const NodePtr& child, int index) {
     if (!child || child.get() == this || child->disposed_) return child;
@@ -357,10 +375,13 @@ void Component::addTransition(const std::shared_ptr<Transition>& t) {
 
 void Component::onControllerChanged(Controller* c) {
     auto copy = children_;
-    for (auto& ch : copy) ch->applyGears(c, false);
+    for (auto& ch : copy)
+        ch->applyGears(c, false);
 }
 
-void Component::setScrollPos(Vec2 p) { scroll_ = p; }
+void Component::setScrollPos(Vec2 p) {
+    scroll_ = p;
+}
 
 Vec2 Component::contentSize() const {
     float w = 0, h = 0;
@@ -388,11 +409,14 @@ Node* Component::hitTest(Vec2 local) {
 void Component::dispose() {
     if (disposed_) return;
     auto keep = weak_from_this().lock();
-    for (auto& t : transitions_) t->stop(false, false);
+    for (auto& t : transitions_)
+        t->stop(false, false);
     auto copy = children_;
-    for (auto& c : copy) c->dispose();
+    for (auto& c : copy)
+        c->dispose();
     children_.clear();
-    for (auto& c : controllers_) c->onChanged().clear();
+    for (auto& c : controllers_)
+        c->onChanged().clear();
     Node::dispose();
 }
 
@@ -400,7 +424,9 @@ void Component::onUpdate(float) {}
 
 // ---- Group -----------------------------------------------------------------------------------
 
-Group::Group() { touchable_ = false; }
+Group::Group() {
+    touchable_ = false;
+}
 
 std::vector<Node*> Group::members() const {
     std::vector<Node*> out;
@@ -411,7 +437,8 @@ std::vector<Node*> Group::members() const {
 }
 
 void Group::onMoved(Vec2 delta) {
-    for (Node* m : members()) m->setXY(m->x() + delta.x, m->y() + delta.y);
+    for (Node* m : members())
+        m->setXY(m->x() + delta.x, m->y() + delta.y);
 }
 
 void Group::onVisibleChanged() {}

@@ -22,7 +22,7 @@
 namespace plat {
 class SceneObject;
 struct CameraView;
-}
+} // namespace plat
 
 namespace plat::ui {
 
@@ -41,13 +41,11 @@ using Json = nlohmann::ordered_json;
 using NodePtr = std::shared_ptr<Node>;
 
 // A weak handle to a node: get() is null once the node is gone or disposed.
-template <class T = Node>
-class NodeRef {
-public:
+template <class T = Node> class NodeRef {
+  public:
     NodeRef() = default;
     NodeRef(const std::shared_ptr<T>& p) : p_(p) {}
-    template <class U>
-    NodeRef(const std::shared_ptr<U>& p) : p_(std::static_pointer_cast<T>(p)) {}
+    template <class U> NodeRef(const std::shared_ptr<U>& p) : p_(std::static_pointer_cast<T>(p)) {}
     T* get() const;
     std::shared_ptr<T> lock() const {
         auto s = p_.lock();
@@ -57,7 +55,7 @@ public:
     T* operator->() const { return get(); }
     void reset() { p_.reset(); }
 
-private:
+  private:
     static bool isDisposedPtr(const T* p);
     std::weak_ptr<T> p_;
 };
@@ -65,7 +63,7 @@ private:
 enum class GearType : int { Display, XY, Size, Look, Text, Icon, Color, Count };
 
 class Node : public std::enable_shared_from_this<Node> {
-public:
+  public:
     Node();
     virtual ~Node();
     Node(const Node&) = delete;
@@ -142,8 +140,8 @@ public:
     // Groups: a member is shown only while its group is.
     Group* group() const;
     void setGroup(const std::shared_ptr<Group>& g);
-    bool effectiveVisible() const;  // own flag and group
-    bool visibleOnStage() const;    // on stage and effectively visible up to the root
+    bool effectiveVisible() const; // own flag and group
+    bool visibleOnStage() const;   // on stage and effectively visible up to the root
 
     // Generic content that gears and overrides set: title or text, icon, colour.
     virtual std::string text() const { return {}; }
@@ -221,7 +219,7 @@ public:
     static uint64_t treeVersion();
     static void touchTree();
 
-protected:
+  protected:
     virtual void onSizeChanged() {}
     virtual void onVisibleChanged() {}
     virtual void onMoved(Vec2) {}
@@ -260,7 +258,7 @@ protected:
 enum class Overflow { Visible, Hidden, Scroll };
 
 class Component : public Node {
-public:
+  public:
     Component();
     ~Component() override;
     Component* asComponent() override { return this; }
@@ -275,10 +273,9 @@ public:
     int getChildIndex(const Node* child) const;
     int numChildren() const { return static_cast<int>(children_.size()); }
     NodePtr getChildAt(int index) const;
-    NodePtr getChild(const std::string& name) const;   // direct children only
+    NodePtr getChild(const std::string& name) const;       // direct children only
     NodePtr findDescendant(const std::string& name) const; // all descendants, pre-order, never itself
-    template <class T>
-    std::shared_ptr<T> getChildAs(const std::string& name) const {
+    template <class T> std::shared_ptr<T> getChildAs(const std::string& name) const {
         return std::dynamic_pointer_cast<T>(getChild(name));
     }
     const std::vector<NodePtr>& children() const { return children_; }
@@ -319,7 +316,7 @@ public:
     void setupBeforeAdd(const Json& d, BuildContext& bc) override;
     void setupAfterAdd(const Json& d, BuildContext& bc) override;
 
-protected:
+  protected:
     // The kind's own part of the component block ("button", "progressbar", ...).
     virtual void constructExtension(const Json& compDesc, BuildContext& bc);
     void attach(const NodePtr& child);
@@ -335,23 +332,21 @@ protected:
 
 // A group is a sibling that its members refer to: hiding it hides them, moving it moves them.
 class Group : public Node {
-public:
+  public:
     Group();
     std::vector<Node*> members() const;
     Node* hitTest(Vec2) override { return nullptr; }
 
-protected:
+  protected:
     void onMoved(Vec2 delta) override;
     void onVisibleChanged() override;
 };
 
-template <class T>
-bool NodeRef<T>::isDisposedPtr(const T* p) {
+template <class T> bool NodeRef<T>::isDisposedPtr(const T* p) {
     return static_cast<const Node*>(p)->isDisposed();
 }
 
-template <class T>
-T* NodeRef<T>::get() const {
+template <class T> T* NodeRef<T>::get() const {
     auto s = p_.lock();
     return s && !isDisposedPtr(s.get()) ? s.get() : nullptr;
 }

@@ -30,8 +30,8 @@ FactoryState& factory() {
 }
 
 const std::set<std::string>& childTypes() {
-    static const std::set<std::string> t = {"graph", "image", "loader", "text", "richtext", "input",
-                                            "group", "list",  "component", "movieclip"};
+    static const std::set<std::string> t = {"graph", "image", "loader", "text",      "richtext",
+                                            "input", "group", "list",   "component", "movieclip"};
     return t;
 }
 
@@ -60,11 +60,16 @@ GearType gearTypeFrom(const std::string& s, bool& ok) {
 
 bool transitionTypeFrom(const std::string& s, TransitionItemType& t) {
     static const std::map<std::string, TransitionItemType> m = {
-        {"xy", TransitionItemType::XY},           {"size", TransitionItemType::Size},
-        {"scale", TransitionItemType::Scale},     {"alpha", TransitionItemType::Alpha},
-        {"rotation", TransitionItemType::Rotation}, {"visible", TransitionItemType::Visible},
-        {"color", TransitionItemType::Color},     {"animation", TransitionItemType::Animation},
-        {"controller", TransitionItemType::Controller}, {"text", TransitionItemType::Text},
+        {"xy", TransitionItemType::XY},
+        {"size", TransitionItemType::Size},
+        {"scale", TransitionItemType::Scale},
+        {"alpha", TransitionItemType::Alpha},
+        {"rotation", TransitionItemType::Rotation},
+        {"visible", TransitionItemType::Visible},
+        {"color", TransitionItemType::Color},
+        {"animation", TransitionItemType::Animation},
+        {"controller", TransitionItemType::Controller},
+        {"text", TransitionItemType::Text},
         {"shake", TransitionItemType::Shake},
     };
     auto it = m.find(s);
@@ -81,9 +86,12 @@ bool readTransValue(const Json& v, TransitionItemType type, Transition::Value& o
     case TransitionItemType::Scale:
         if (!v.is_array() || v.size() != 2) return false;
         for (int i = 0; i < 2; ++i) {
-            if (v[i].is_null()) out.has[i] = false;
-            else if (v[i].is_number()) (i == 0 ? out.a : out.b) = v[i].get<float>();
-            else return false;
+            if (v[i].is_null())
+                out.has[i] = false;
+            else if (v[i].is_number())
+                (i == 0 ? out.a : out.b) = v[i].get<float>();
+            else
+                return false;
         }
         return true;
     case TransitionItemType::Alpha:
@@ -135,7 +143,9 @@ void BuildContext::fail(const std::string& what) {
 
 // ---- PackageItem -----------------------------------------------------------------------------
 
-std::string PackageItem::url() const { return "ui://" + (owner ? owner->name() : std::string()) + "/" + name; }
+std::string PackageItem::url() const {
+    return "ui://" + (owner ? owner->name() : std::string()) + "/" + name;
+}
 
 UiTexturePtr PackageItem::texture() const {
     if (type != PackageItemType::Image || !owner) return nullptr;
@@ -148,7 +158,9 @@ UiTexturePtr PackageItem::texture() const {
 
 // ---- Package ---------------------------------------------------------------------------------
 
-Package::~Package() { *alive_ = false; }
+Package::~Package() {
+    *alive_ = false;
+}
 
 Package* Package::addPackage(const std::string& bytes, const std::string& assetPrefix, LoadFunc loadFunc) {
     std::unique_ptr<Package> p(new Package());
@@ -160,7 +172,8 @@ Package* Package::addPackage(const std::string& bytes, const std::string& assetP
     all[p->name_] = std::move(p);
     // Ask for every atlas; each answer counts, null included.
     std::vector<std::string> atlases;
-    for (auto& a : raw->desc_["atlases"]) atlases.push_back(a["file"].get<std::string>());
+    for (auto& a : raw->desc_["atlases"])
+        atlases.push_back(a["file"].get<std::string>());
     raw->pending_ = static_cast<int>(atlases.size());
     for (auto& a : atlases) {
         std::weak_ptr<bool> alive = raw->alive_;
@@ -169,8 +182,10 @@ Package* Package::addPackage(const std::string& bytes, const std::string& assetP
             if (!l || !*l) return;
             raw->onAtlas(a, std::move(tex));
         };
-        if (loadFunc) loadFunc(assetPrefix + "_" + a, ".png", ResourceType::Texture, done);
-        else done(nullptr);
+        if (loadFunc)
+            loadFunc(assetPrefix + "_" + a, ".png", ResourceType::Texture, done);
+        else
+            done(nullptr);
     }
     return raw;
 }
@@ -218,7 +233,8 @@ bool Package::parse(const std::string& bytes) {
                 }
             }
             if (!ok) return bad("image '" + name + "'", "malformed entry");
-            if (!atlasNames.count(it->atlas)) return bad("image '" + name + "'", "unknown atlas '" + it->atlas + "'");
+            if (!atlasNames.count(it->atlas))
+                return bad("image '" + name + "'", "unknown atlas '" + it->atlas + "'");
             items_[name] = std::move(it);
         }
     }
@@ -235,7 +251,8 @@ bool Package::parse(const std::string& bytes) {
             it->repeatDelay = num(d, "repeatDelay", 0);
             it->swing = flag(d, "swing", false);
             for (auto& f : d["frames"]) {
-                if (!f.is_object() || str(f, "image").empty()) return bad("movie clip '" + name + "'", "a frame without an image");
+                if (!f.is_object() || str(f, "image").empty())
+                    return bad("movie clip '" + name + "'", "a frame without an image");
                 it->frames.push_back({str(f, "image"), num(f, "delay", 0)});
             }
             items_[name] = std::move(it);
@@ -253,7 +270,8 @@ bool Package::parse(const std::string& bytes) {
                 if (!d["children"].is_array()) return bad(where, "\"children\" is not an array");
                 int i = 0;
                 for (auto& c : d["children"]) {
-                    std::string cn = c.is_object() ? str(c, "name", "#" + std::to_string(i)) : "#" + std::to_string(i);
+                    std::string cn =
+                        c.is_object() ? str(c, "name", "#" + std::to_string(i)) : "#" + std::to_string(i);
                     std::string cw = where + ", child '" + cn + "'";
                     if (!c.is_object()) return bad(cw, "not an object");
                     std::string type = str(c, "type");
@@ -263,12 +281,14 @@ bool Package::parse(const std::string& bytes) {
                     vec2(c, "pivot", {}, &ok);
                     vec2(c, "scale", {}, &ok);
                     if (!ok) return bad(cw, "malformed xy, size, pivot or scale");
-                    if (has(c, "gears") && !c["gears"].is_array()) return bad(cw, "\"gears\" is not an array");
+                    if (has(c, "gears") && !c["gears"].is_array())
+                        return bad(cw, "\"gears\" is not an array");
                     ++i;
                 }
             }
             for (const char* k : {"controllers", "transitions"})
-                if (has(d, k) && !d[k].is_array()) return bad(where, std::string("\"") + k + "\" is not an array");
+                if (has(d, k) && !d[k].is_array())
+                    return bad(where, std::string("\"") + k + "\" is not an array");
             if (has(d, "transitions"))
                 for (auto& t : d["transitions"]) {
                     if (!t.is_object() || !has(t, "items") || !t["items"].is_array())
@@ -276,8 +296,9 @@ bool Package::parse(const std::string& bytes) {
                     for (auto& ti : t["items"]) {
                         TransitionItemType tt;
                         if (!ti.is_object() || !transitionTypeFrom(str(ti, "type"), tt))
-                            return bad(where + ", transition '" + str(t, "name") + "'", "unknown item type '" +
-                                                                                            (ti.is_object() ? str(ti, "type") : std::string()) + "'");
+                            return bad(where + ", transition '" + str(t, "name") + "'",
+                                       "unknown item type '" +
+                                           (ti.is_object() ? str(ti, "type") : std::string()) + "'");
                     }
                 }
             auto it = std::make_unique<PackageItem>();
@@ -325,16 +346,22 @@ Package* Package::getByName(const std::string& name) {
     return it == packages().end() ? nullptr : it->second.get();
 }
 
-void Package::removePackage(const std::string& name) { packages().erase(name); }
+void Package::removePackage(const std::string& name) {
+    packages().erase(name);
+}
 
-void Package::removeAllPackages() { packages().clear(); }
+void Package::removeAllPackages() {
+    packages().clear();
+}
 
 PackageItem* Package::getItem(const std::string& name) {
     auto it = items_.find(name);
     return it == items_.end() ? nullptr : it->second.get();
 }
 
-std::string Package::normalizeURL(const std::string& url) { return url; }
+std::string Package::normalizeURL(const std::string& url) {
+    return url;
+}
 
 PackageItem* Package::getItemByURL(const std::string& url) {
     std::string pkg, item;
@@ -408,9 +435,15 @@ NodePtr Package::createObject(PackageItem& item) {
 
 // ---- Factory ---------------------------------------------------------------------------------
 
-void Factory::registerClass(const std::string& url, Creator c) { factory().classes[url] = std::move(c); }
-void Factory::unregisterClass(const std::string& url) { factory().classes.erase(url); }
-void Factory::setLoaderClass(LoaderCreator c) { factory().loader = std::move(c); }
+void Factory::registerClass(const std::string& url, Creator c) {
+    factory().classes[url] = std::move(c);
+}
+void Factory::unregisterClass(const std::string& url) {
+    factory().classes.erase(url);
+}
+void Factory::setLoaderClass(LoaderCreator c) {
+    factory().loader = std::move(c);
+}
 
 std::shared_ptr<Loader> Factory::newLoader() {
     if (factory().loader)
@@ -482,8 +515,10 @@ void Node::setupAfterAdd(const Json& d, BuildContext& bc) {
     if (has(d, "group") && parent_) {
         std::string g = str(d, "group");
         auto gn = std::dynamic_pointer_cast<Group>(parent_->getChild(g));
-        if (gn) group_ = gn;
-        else bc.fail("group '" + g + "' not found");
+        if (gn)
+            group_ = gn;
+        else
+            bc.fail("group '" + g + "' not found");
     }
     if (!has(d, "gears")) return;
     for (auto& g : d["gears"]) {
@@ -507,8 +542,10 @@ void Node::setupAfterAdd(const Json& d, BuildContext& bc) {
         std::vector<int> pages;
         if (has(g, "pages") && g["pages"].is_array())
             for (auto& p : g["pages"]) {
-                if (p.is_number()) pages.push_back(p.get<int>());
-                else if (p.is_string()) pages.push_back(c->pageIndexOf(p.get<std::string>()));
+                if (p.is_number())
+                    pages.push_back(p.get<int>());
+                else if (p.is_string())
+                    pages.push_back(c->pageIndexOf(p.get<std::string>()));
             }
         if (t == GearType::Display) {
             gear->pages = pages;
@@ -534,7 +571,8 @@ void Node::setupAfterAdd(const Json& d, BuildContext& bc) {
                     if (v.size() >= 2) out.b = v[1].get<float>();
                     if (v.size() >= 3) out.c = v[2].get<float>();
                     if (v.size() >= 4) out.d = v[3].get<float>();
-                } else if (v.is_number()) out.a = v.get<float>();
+                } else if (v.is_number())
+                    out.a = v.get<float>();
                 break;
             case GearType::Text:
             case GearType::Icon:
@@ -543,11 +581,13 @@ void Node::setupAfterAdd(const Json& d, BuildContext& bc) {
             case GearType::Color:
                 if (v.is_string()) parseColorText(v.get<std::string>(), out.col);
                 break;
-            default: break;
+            default:
+                break;
             }
         };
         if (has(g, "values") && g["values"].is_array())
-            for (size_t i = 0; i < g["values"].size() && i < pages.size(); ++i) readValue(g["values"][i], gear->values[pages[i]]);
+            for (size_t i = 0; i < g["values"].size() && i < pages.size(); ++i)
+                readValue(g["values"][i], gear->values[pages[i]]);
         if (has(g, "default")) readValue(g["default"], gear->defaultValue);
         gear->tween = flag(g, "tween", false);
         gear->duration = num(g, "duration", gear->duration);
@@ -577,8 +617,10 @@ void Component::setupAfterAdd(const Json& d, BuildContext& bc) {
                           ": override of a missing controller '" + cn + "'");
                 continue;
             }
-            if (page.is_number()) c->setSelectedIndex(page.get<int>());
-            else if (page.is_string()) c->setSelectedPage(page.get<std::string>());
+            if (page.is_number())
+                c->setSelectedIndex(page.get<int>());
+            else if (page.is_string())
+                c->setSelectedPage(page.get<std::string>());
         }
 }
 
@@ -610,7 +652,8 @@ void Component::constructFromItem(BuildContext& bc) {
             if (!cd.is_object()) continue;
             auto c = std::make_shared<Controller>(str(cd, "name"));
             if (has(cd, "pages") && cd["pages"].is_array())
-                for (auto& p : cd["pages"]) c->addPage(p.is_string() ? p.get<std::string>() : p.dump());
+                for (auto& p : cd["pages"])
+                    c->addPage(p.is_string() ? p.get<std::string>() : p.dump());
             addController(c);
             int sel = integer(cd, "selected", 0);
             if (sel != 0) c->setSelectedIndex(sel);
@@ -623,7 +666,8 @@ void Component::constructFromItem(BuildContext& bc) {
             NodePtr obj;
             if (type == "component") {
                 std::string src = str(cd, "src");
-                PackageItem* ci = src.rfind("ui://", 0) == 0 ? Package::getItemByURL(src) : bc.pkg->getItem(src);
+                PackageItem* ci =
+                    src.rfind("ui://", 0) == 0 ? Package::getItemByURL(src) : bc.pkg->getItem(src);
                 if (!ci || ci->type != PackageItemType::Component) {
                     bc.fail("component '" + src + "' not found");
                     return;
@@ -663,7 +707,8 @@ void Component::constructFromItem(BuildContext& bc) {
         if (bc.failed) return;
     }
     bc.child.clear();
-    for (auto& [obj, cd] : built) obj->applyGears(nullptr, true);
+    for (auto& [obj, cd] : built)
+        obj->applyGears(nullptr, true);
     if (has(d, "transitions"))
         for (auto& td : d["transitions"]) {
             auto t = std::make_shared<Transition>();
@@ -679,7 +724,8 @@ void Component::constructFromItem(BuildContext& bc) {
                     it.tween = true;
                     it.duration = num(tw, "duration", 0);
                     it.ease = easeFromName(str(tw, "ease", "QuadOut"));
-                    bool ok = has(tw, "from") && has(tw, "to") && readTransValue(tw["from"], it.type, it.from) &&
+                    bool ok = has(tw, "from") && has(tw, "to") &&
+                              readTransValue(tw["from"], it.type, it.from) &&
                               readTransValue(tw["to"], it.type, it.to);
                     if (!ok) {
                         bc.fail("transition '" + t->name + "': malformed tween values");

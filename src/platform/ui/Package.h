@@ -59,10 +59,10 @@ struct BuildContext {
 };
 
 class Package {
-public:
+  public:
     using LoadDone = std::function<void(UiTexturePtr)>;
-    using LoadFunc = std::function<void(const std::string& name, const std::string& extension, ResourceType type,
-                                        LoadDone done)>;
+    using LoadFunc = std::function<void(const std::string& name, const std::string& extension,
+                                        ResourceType type, LoadDone done)>;
 
     // Registers a package from its description. Each atlas is requested at once as
     // loadFunc(assetPrefix + "_" + atlas, ".png", Texture, done). Null (and an error naming the
@@ -94,7 +94,7 @@ public:
 
     ~Package();
 
-private:
+  private:
     Package() = default;
     bool parse(const std::string& bytes);
     void onAtlas(const std::string& atlas, UiTexturePtr tex);
@@ -109,21 +109,19 @@ private:
 };
 
 class Factory {
-public:
+  public:
     using Creator = std::function<NodePtr()>;
     using LoaderCreator = std::function<std::shared_ptr<Loader>()>;
 
     // The class built whenever the component url is instantiated: in layouts, as list rows and
     // from code.
     static void registerClass(const std::string& url, Creator c);
-    template <class T>
-    static void registerClass(const std::string& url) {
+    template <class T> static void registerClass(const std::string& url) {
         registerClass(url, [] { return std::make_shared<T>(); });
     }
     static void unregisterClass(const std::string& url);
     static void setLoaderClass(LoaderCreator c);
-    template <class T>
-    static void setLoaderClass() {
+    template <class T> static void setLoaderClass() {
         setLoaderClass([] { return std::make_shared<T>(); });
     }
     static std::shared_ptr<Loader> newLoader();

@@ -17,7 +17,9 @@ namespace plat::ui {
 
 namespace {
 
-uint8_t byteOf(float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255.0f)); }
+uint8_t byteOf(float v) {
+    return static_cast<uint8_t>(std::lround(clamp01(v) * 255.0f));
+}
 
 Color grayOf(Color c) {
     float l = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
@@ -25,10 +27,11 @@ Color grayOf(Color c) {
 }
 
 class TextureCache {
-public:
+  public:
     explicit TextureCache(SDL_Renderer* r) : r_(r) {}
     ~TextureCache() {
-        for (auto& [k, t] : tex_) SDL_DestroyTexture(t);
+        for (auto& [k, t] : tex_)
+            SDL_DestroyTexture(t);
     }
     // The toolkit texture or the engine texture of a command, in its blend mode.
     SDL_Texture* get(const DrawCmd& c) {
@@ -57,7 +60,8 @@ public:
                 Color g = grayOf({px[i] / 255.0f, px[i + 1] / 255.0f, px[i + 2] / 255.0f, 1});
                 px[i] = px[i + 1] = px[i + 2] = byteOf(g.r);
             }
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
         SDL_Texture* t = s ? SDL_CreateTextureFromSurface(r_, s) : nullptr;
         if (s) SDL_FreeSurface(s);
         if (t) SDL_SetTextureBlendMode(t, sdlBlend(c.blend));
@@ -65,7 +69,7 @@ public:
         return t;
     }
 
-private:
+  private:
     using Key = std::tuple<const void*, bool, BlendMode>;
     SDL_Renderer* r_;
     std::map<Key, SDL_Texture*> tex_;
@@ -100,7 +104,8 @@ void paint(SDL_Renderer* r, const DrawList& list, TextureCache& cache) {
             }
             vp = grayVerts.data();
         }
-        SDL_RenderGeometry(r, t, vp, static_cast<int>(verts.size()), list.indices.data() + c.firstIndex, c.indexCount);
+        SDL_RenderGeometry(r, t, vp, static_cast<int>(verts.size()), list.indices.data() + c.firstIndex,
+                           c.indexCount);
     }
     SDL_RenderSetClipRect(r, nullptr);
 }
@@ -134,8 +139,8 @@ std::shared_ptr<Bitmap> rasterize(const DrawList& list, int w, int h, Color clea
     SDL_DestroyRenderer(r);
     SDL_LockSurface(s);
     for (int y = 0; y < out->height; ++y)
-        SDL_memcpy(&out->rgba[static_cast<size_t>(y) * out->width * 4], static_cast<uint8_t*>(s->pixels) + y * s->pitch,
-                   static_cast<size_t>(out->width) * 4);
+        SDL_memcpy(&out->rgba[static_cast<size_t>(y) * out->width * 4],
+                   static_cast<uint8_t*>(s->pixels) + y * s->pitch, static_cast<size_t>(out->width) * 4);
     SDL_UnlockSurface(s);
     SDL_FreeSurface(s);
     return out;
@@ -144,19 +149,22 @@ std::shared_ptr<Bitmap> rasterize(const DrawList& list, int w, int h, Color clea
 UiTexturePtr paintToTexture(Node& n, float scale) {
     DrawList list;
     Root::drawSubtree(n, list, scale);
-    int w = static_cast<int>(std::ceil(n.width() * scale)), h = static_cast<int>(std::ceil(n.height() * scale));
+    int w = static_cast<int>(std::ceil(n.width() * scale)),
+        h = static_cast<int>(std::ceil(n.height() * scale));
     return UiTexture::fromBitmap(rasterize(list, w, h), true);
 }
 
 std::shared_ptr<Bitmap> renderRoot(Root& root, Color clear) {
     DrawList list;
     root.buildDrawList(list);
-    return rasterize(list, static_cast<int>(root.screenSize().x), static_cast<int>(root.screenSize().y), clear);
+    return rasterize(list, static_cast<int>(root.screenSize().x), static_cast<int>(root.screenSize().y),
+                     clear);
 }
 
 bool savePng(const Bitmap& bmp, const std::string& path) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(bmp.rgba.data()), bmp.width, bmp.height,
-                                                         32, bmp.width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(bmp.rgba.data()), bmp.width, bmp.height, 32,
+                                           bmp.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) return false;
     bool ok = IMG_SavePNG(s, path.c_str()) == 0;
     SDL_FreeSurface(s);

@@ -54,12 +54,13 @@ int runPreview(const std::string& target, const std::string& screenshotPath,
                    "_fui.bytes) in the asset folders");
         return 3;
     }
-    Package* p = Package::addPackage(bytes, prefix, [](const std::string& name, const std::string& ext, ResourceType,
-                                                       Package::LoadDone done) {
-        auto tex = UiTexture::fromPngFile(name + ext);
-        if (!tex) Log::warn("ui preview: missing texture " + name + ext);
-        done(tex);
-    });
+    Package* p = Package::addPackage(
+        bytes, prefix,
+        [](const std::string& name, const std::string& ext, ResourceType, Package::LoadDone done) {
+            auto tex = UiTexture::fromPngFile(name + ext);
+            if (!tex) Log::warn("ui preview: missing texture " + name + ext);
+            done(tex);
+        });
     if (!p) return 4;
     if (registerFonts) registerFonts();
     auto root = std::make_shared<Root>();

@@ -41,7 +41,9 @@ Root::~Root() {
     if (gInst == this) gInst = prevInst_;
 }
 
-Root* Root::inst() { return gInst; }
+Root* Root::inst() {
+    return gInst;
+}
 
 void Root::setScreenSize(float w, float h) {
     screen_ = {w, h};
@@ -53,9 +55,15 @@ void Root::setDesignSize(float w, float h, Match m) {
     match_ = m;
     float sx = screen_.x / w, sy = screen_.y / h;
     switch (m) {
-    case Match::Width: scale_ = sx; break;
-    case Match::Height: scale_ = sy; break;
-    case Match::WidthOrHeight: scale_ = std::min(sx, sy); break;
+    case Match::Width:
+        scale_ = sx;
+        break;
+    case Match::Height:
+        scale_ = sy;
+        break;
+    case Match::WidthOrHeight:
+        scale_ = std::min(sx, sy);
+        break;
     }
     if (scale_ <= 0) scale_ = 1;
     Vec2 before{width(), height()};
@@ -90,7 +98,9 @@ std::vector<NodePtr> Root::chainOf(Node* n) {
     return out;
 }
 
-Node* Root::hitTestScreen(Vec2 screen) { return hitTest(screen / scale_); }
+Node* Root::hitTestScreen(Vec2 screen) {
+    return hitTest(screen / scale_);
+}
 
 void Root::captureTouch(Node* n, int touchId) {
     if (!n) return;
@@ -126,11 +136,14 @@ Vec2 Root::touchPosition(int id) const {
 
 int Root::touchCount() const {
     int n = 0;
-    for (auto& [id, t] : touches_) n += t.down ? 1 : 0;
+    for (auto& [id, t] : touches_)
+        n += t.down ? 1 : 0;
     return n;
 }
 
-TextInput* Root::focusedInput() const { return dynamic_cast<TextInput*>(focus_.get()); }
+TextInput* Root::focusedInput() const {
+    return dynamic_cast<TextInput*>(focus_.get());
+}
 
 void Root::setFocus(TextInput* t) {
     if (auto* old = focusedInput()) old->setFocused(false);
@@ -147,11 +160,13 @@ void Root::sendRoll(Touch& t, const std::vector<NodePtr>& now, int id, Vec2 pos)
         if (!still) out.push_back(n->self());
     }
     for (auto& p : now) {
-        bool was = std::any_of(t.hover.begin(), t.hover.end(), [&](const NodeRef<>& h) { return h.get() == p.get(); });
+        bool was = std::any_of(t.hover.begin(), t.hover.end(),
+                               [&](const NodeRef<>& h) { return h.get() == p.get(); });
         if (!was) in.push_back(p);
     }
     t.hover.clear();
-    for (auto& p : now) t.hover.push_back(NodeRef<>(p));
+    for (auto& p : now)
+        t.hover.push_back(NodeRef<>(p));
     for (auto& n : out) {
         EventContext ctx = touchContext(EventType::RollOut, n.get(), id, pos);
         n->dispatch(ctx);
@@ -162,7 +177,9 @@ void Root::sendRoll(Touch& t, const std::vector<NodePtr>& now, int id, Vec2 pos)
     }
 }
 
-void Root::updateHover(Touch& t, int id, Node* hit, Vec2 pos) { sendRoll(t, chainOf(hit), id, pos); }
+void Root::updateHover(Touch& t, int id, Node* hit, Vec2 pos) {
+    sendRoll(t, chainOf(hit), id, pos);
+}
 
 void Root::touchBegin(int id, Vec2 screen) {
     if (isTouchDown(id)) cancelTouch(id);
@@ -173,11 +190,15 @@ void Root::touchBegin(int id, Vec2 screen) {
     t.beginPos = t.pos = screen;
     Node* hit = hitTestScreen(screen);
     if (!hit) hit = this;
-    if (Node* p = popup(); p && !isSelfOrAncestor(p, hit) && !isSelfOrAncestor(popupOwner_.get(), hit)) hidePopup();
+    if (Node* p = popup(); p && !isSelfOrAncestor(p, hit) && !isSelfOrAncestor(popupOwner_.get(), hit))
+        hidePopup();
     auto chain = chainOf(hit);
-    for (auto& n : chain) t.beginChain.push_back(NodeRef<>(n));
-    if (auto* input = dynamic_cast<TextInput*>(hit)) setFocus(input);
-    else if (focusedInput()) setFocus(nullptr);
+    for (auto& n : chain)
+        t.beginChain.push_back(NodeRef<>(n));
+    if (auto* input = dynamic_cast<TextInput*>(hit))
+        setFocus(input);
+    else if (focusedInput())
+        setFocus(nullptr);
     updateHover(t, id, hit, screen);
     EventContext ctx = touchContext(EventType::TouchBegin, hit, id, screen);
     for (auto& n : chain) {
@@ -305,7 +326,8 @@ void Root::update(float dt) {
         if (n != this) nodes.push_back(n->self());
         if (auto* c = n->asComponent()) {
             auto& ch = c->children();
-            for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(it->get());
+            for (auto it = ch.rbegin(); it != ch.rend(); ++it)
+                stack.push_back(it->get());
         }
     }
     // While nothing changes the tree, the walk above already proved each node is shown.
@@ -342,7 +364,8 @@ void Root::drawSubtreeInto(Node& n, DrawContext& dc) {
     }
     Vec2 off = comp->childOffset();
     DrawContext cdc{dc.list, dc.m * Affine{1, 0, 0, 1, off.x, off.y}, dc.alpha, dc.grayed};
-    for (auto& ch : comp->children()) drawNode(*ch, cdc);
+    for (auto& ch : comp->children())
+        drawNode(*ch, cdc);
     n.drawEngineObjects(dc);
     if (clip) dc.list.popClip();
 }

@@ -18,7 +18,7 @@ class TextInput;
 enum class Match { Width, Height, WidthOrHeight };
 
 class Root : public Component {
-public:
+  public:
     Root();
     ~Root() override;
     // The root that the toolkit's own code uses (the last one made that is alive).
@@ -69,7 +69,7 @@ public:
     // The subtree of a node, drawn as if it stood at the origin of a w x h target.
     static void drawSubtree(Node& n, DrawList& out, float scale);
 
-private:
+  private:
     struct Touch {
         bool down = false;
         Vec2 beginPos, pos;

@@ -16,7 +16,9 @@ bool FixedMetricsFont::isWide(char32_t c) {
            (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
 }
 
-float FixedMetricsFont::advance(char32_t c, float size) const { return isWide(c) ? size : 0.5f * size; }
+float FixedMetricsFont::advance(char32_t c, float size) const {
+    return isWide(c) ? size : 0.5f * size;
+}
 
 namespace {
 struct Fonts {
@@ -30,18 +32,23 @@ Fonts& fonts() {
 }
 } // namespace
 
-void FontManager::registerFont(const std::string& name, std::shared_ptr<IFont> font) { fonts().byName[name] = std::move(font); }
+void FontManager::registerFont(const std::string& name, std::shared_ptr<IFont> font) {
+    fonts().byName[name] = std::move(font);
+}
 namespace {
 class EngineFont : public IFont {
-public:
+  public:
     explicit EngineFont(std::shared_ptr<plat::Font> f)
         : f_(std::move(f)), ttf_(std::dynamic_pointer_cast<plat::TtfFont>(f_)) {}
-    float advance(char32_t c, float size) const override { return f_->advance(static_cast<uint32_t>(c), size); }
+    float advance(char32_t c, float size) const override {
+        return f_->advance(static_cast<uint32_t>(c), size);
+    }
     float lineHeight(float size) const override { return f_->lineHeight(size); }
 
     // TrueType glyphs come from the font's atlas: drawn white into a scratch list, then
     // moved into the toolkit's list with the tint and the node's transform.
-    bool drawGlyph(DrawContext& dc, char32_t c, Vec2 cell, float size, float scale, Color color) const override {
+    bool drawGlyph(DrawContext& dc, char32_t c, Vec2 cell, float size, float scale,
+                   Color color) const override {
         if (!ttf_) return false;
         scratch_.clear();
         plat::TextStyle st;
@@ -57,19 +64,21 @@ public:
                 verts_.clear();
                 idx_.clear();
                 for (const plat::Vertex& v : vs)
-                    verts_.push_back({dc.m.apply({cell.x + v.x * scale, cell.y + v.y * scale}), color, {v.u, v.v}});
+                    verts_.push_back(
+                        {dc.m.apply({cell.x + v.x * scale, cell.y + v.y * scale}), color, {v.u, v.v}});
                 if (is.empty())
-                    for (int i = 0; i < static_cast<int>(vs.size()); ++i) idx_.push_back(i);
+                    for (int i = 0; i < static_cast<int>(vs.size()); ++i)
+                        idx_.push_back(i);
                 else
                     idx_.assign(is.begin(), is.end());
-                dc.list.addEngine(it.texture, it.blend, verts_.data(), static_cast<int>(verts_.size()), idx_.data(),
-                                  static_cast<int>(idx_.size()), dc.grayed);
+                dc.list.addEngine(it.texture, it.blend, verts_.data(), static_cast<int>(verts_.size()),
+                                  idx_.data(), static_cast<int>(idx_.size()), dc.grayed);
                 drawn = true;
             }
         return drawn;
     }
 
-private:
+  private:
     std::shared_ptr<plat::Font> f_;
     std::shared_ptr<plat::TtfFont> ttf_;
     mutable plat::DrawList scratch_;
@@ -79,18 +88,25 @@ private:
 } // namespace
 
 void FontManager::registerFont(const std::string& name, std::shared_ptr<plat::Font> font) {
-    registerFont(name, font ? std::static_pointer_cast<IFont>(std::make_shared<EngineFont>(std::move(font))) : nullptr);
+    registerFont(name, font ? std::static_pointer_cast<IFont>(std::make_shared<EngineFont>(std::move(font)))
+                            : nullptr);
 }
 
-void FontManager::unregisterFont(const std::string& name) { fonts().byName.erase(name); }
+void FontManager::unregisterFont(const std::string& name) {
+    fonts().byName.erase(name);
+}
 IFont* FontManager::getFont(const std::string& name) {
     auto& f = fonts();
     auto it = f.byName.find(name.empty() ? f.defaultName : name);
     if (it == f.byName.end()) it = f.byName.find(f.defaultName);
     return it != f.byName.end() && it->second ? it->second.get() : f.fallback.get();
 }
-void FontManager::setDefaultFont(const std::string& name) { fonts().defaultName = name; }
-const std::string& FontManager::defaultFont() { return fonts().defaultName; }
+void FontManager::setDefaultFont(const std::string& name) {
+    fonts().defaultName = name;
+}
+const std::string& FontManager::defaultFont() {
+    return fonts().defaultName;
+}
 void FontManager::setFallbackFont(std::shared_ptr<IFont> font) {
     fonts().fallback = font ? std::move(font) : std::make_shared<FixedMetricsFont>();
 }
@@ -102,13 +118,29 @@ std::u32string utf8To32(const std::string& s) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         char32_t cp;
         int n;
-        if (c < 0x80) { cp = c; n = 1; }
-        else if ((c >> 5) == 6) { cp = c & 0x1F; n = 2; }
-        else if ((c >> 4) == 14) { cp = c & 0x0F; n = 3; }
-        else if ((c >> 3) == 30) { cp = c & 0x07; n = 4; }
-        else { out.push_back(0xFFFD); ++i; continue; }
-        if (i + n > s.size()) { out.push_back(0xFFFD); break; }
-        for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        if (c < 0x80) {
+            cp = c;
+            n = 1;
+        } else if ((c >> 5) == 6) {
+            cp = c & 0x1F;
+            n = 2;
+        } else if ((c >> 4) == 14) {
+            cp = c & 0x0F;
+            n = 3;
+        } else if ((c >> 3) == 30) {
+            cp = c & 0x07;
+            n = 4;
+        } else {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        if (i + n > s.size()) {
+            out.push_back(0xFFFD);
+            break;
+        }
+        for (int k = 1; k < n; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
         out.push_back(cp);
         i += n;
     }
@@ -118,7 +150,8 @@ std::u32string utf8To32(const std::string& s) {
 std::string utf32To8(const std::u32string& s) {
     std::string out;
     for (char32_t c : s) {
-        if (c < 0x80) out.push_back(static_cast<char>(c));
+        if (c < 0x80)
+            out.push_back(static_cast<char>(c));
         else if (c < 0x800) {
             out.push_back(static_cast<char>(0xC0 | (c >> 6)));
             out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
@@ -135,7 +168,6 @@ std::string utf32To8(const std::u32string& s) {
     }
     return out;
 }
-
 
 std::vector<TextRun> parseUbb(const std::string& text, const TextStyle& base) {
     std::vector<TextRun> runs;
@@ -176,10 +208,14 @@ std::vector<TextRun> parseUbb(const std::string& text, const TextStyle& base) {
         } else {
             TextStyle s = stack.back();
             bool ok = true;
-            if (name == "color") ok = detail::parseColorText(value, s.color);
-            else if (name == "b") s.bold = true;
-            else if (name == "i") s.italic = true;
-            else if (name == "u") s.underline = true;
+            if (name == "color")
+                ok = detail::parseColorText(value, s.color);
+            else if (name == "b")
+                s.bold = true;
+            else if (name == "i")
+                s.italic = true;
+            else if (name == "u")
+                s.underline = true;
             else if (name == "size") {
                 char* e = nullptr;
                 float v = std::strtof(value.c_str(), &e);
@@ -202,7 +238,8 @@ std::vector<TextRun> parseUbb(const std::string& text, const TextStyle& base) {
 
 std::string stripUbb(const std::string& text) {
     std::string out;
-    for (auto& r : parseUbb(text, {})) out += utf32To8(r.text);
+    for (auto& r : parseUbb(text, {}))
+        out += utf32To8(r.text);
     return out;
 }
 
@@ -254,7 +291,8 @@ TextLayout layoutText(const std::vector<TextRun>& runs, float wrapWidth, float l
                     lineH = std::max(lineH, lh);
                 }
             }
-            L.glyphs.push_back({c, {x, y}, adv, r.style.size, r.style.color, r.style.underline, r.style.font});
+            L.glyphs.push_back(
+                {c, {x, y}, adv, r.style.size, r.style.color, r.style.underline, r.style.font});
             x += adv + letterSpacing;
             lineH = std::max(lineH, lh);
         }
@@ -262,7 +300,8 @@ TextLayout layoutText(const std::vector<TextRun>& runs, float wrapWidth, float l
     if (x > 0 && letterSpacing != 0) x -= letterSpacing;
     lineMaxX = std::max(lineMaxX, x);
     float lastH = lineH > 0 ? lineH : lastLineH;
-    if (lastH <= 0 && !runs.empty()) lastH = FontManager::getFont(runs[0].style.font)->lineHeight(runs[0].style.size);
+    if (lastH <= 0 && !runs.empty())
+        lastH = FontManager::getFont(runs[0].style.font)->lineHeight(runs[0].style.size);
     for (auto& g : L.glyphs) {
         if (L.lineTops.empty() || L.lineTops.back() != g.pos.y) {
             L.lineTops.push_back(g.pos.y);

@@ -17,13 +17,14 @@ namespace plat::ui {
 struct DrawContext;
 
 class IFont {
-public:
+  public:
     virtual ~IFont() = default;
     virtual float advance(char32_t c, float size) const = 0;
     virtual float lineHeight(float size) const = 0;
     // Adds the glyph's image with its cell's top-left at `cell` (local pixels), its geometry
     // scaled by `scale`. False when the font has no image for it; the caller draws a box.
-    virtual bool drawGlyph(DrawContext& dc, char32_t c, Vec2 cell, float size, float scale, Color color) const {
+    virtual bool drawGlyph(DrawContext& dc, char32_t c, Vec2 cell, float size, float scale,
+                           Color color) const {
         (void)dc, (void)c, (void)cell, (void)size, (void)scale, (void)color;
         return false;
     }
@@ -31,14 +32,14 @@ public:
 
 // Headless metrics: advance 0.5 * size (1.0 * size for CJK), line height 1.25 * size.
 class FixedMetricsFont : public IFont {
-public:
+  public:
     float advance(char32_t c, float size) const override;
     float lineHeight(float size) const override { return 1.25f * size; }
     static bool isWide(char32_t c);
 };
 
 class FontManager {
-public:
+  public:
     static void registerFont(const std::string& name, std::shared_ptr<IFont> font);
     // An engine font (a TTF loaded by the game, or the headless fixed metrics).
     static void registerFont(const std::string& name, std::shared_ptr<plat::Font> font);
@@ -74,7 +75,7 @@ enum class AlignV { Top, Middle, Bottom };
 
 struct LaidGlyph {
     char32_t c;
-    Vec2 pos;     // top-left of the glyph cell
+    Vec2 pos; // top-left of the glyph cell
     float advance;
     float size;
     Color color;

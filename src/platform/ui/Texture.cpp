@@ -39,8 +39,10 @@ UiTexture::UiTexture(TexturePtr tex, bool owns) : owns_(owns) {
     bmp_ = std::make_shared<Bitmap>();
     bmp_->width = w_;
     bmp_->height = h_;
-    if (tex->hasPixels()) bmp_->rgba = tex->pixels();
-    else bmp_->rgba.assign(static_cast<size_t>(w_) * h_ * 4, 0);
+    if (tex->hasPixels())
+        bmp_->rgba = tex->pixels();
+    else
+        bmp_->rgba.assign(static_cast<size_t>(w_) * h_ * 4, 0);
 }
 
 UiTexture::~UiTexture() = default;
@@ -70,8 +72,8 @@ UiTexturePtr fromSurface(SDL_Surface* s) {
     bmp->rgba.resize(static_cast<size_t>(c->w) * c->h * 4);
     SDL_LockSurface(c);
     for (int y = 0; y < c->h; ++y)
-        SDL_memcpy(&bmp->rgba[static_cast<size_t>(y) * c->w * 4], static_cast<uint8_t*>(c->pixels) + y * c->pitch,
-                   static_cast<size_t>(c->w) * 4);
+        SDL_memcpy(&bmp->rgba[static_cast<size_t>(y) * c->w * 4],
+                   static_cast<uint8_t*>(c->pixels) + y * c->pitch, static_cast<size_t>(c->w) * 4);
     SDL_UnlockSurface(c);
     SDL_FreeSurface(c);
     return UiTexture::fromBitmap(bmp, true);
@@ -84,7 +86,9 @@ UiTexturePtr UiTexture::fromPngBytes(const std::string& bytes) {
     return fromSurface(IMG_Load_RW(rw, 1));
 }
 
-UiTexturePtr UiTexture::fromPngFile(const std::string& path) { return fromSurface(IMG_Load(path.c_str())); }
+UiTexturePtr UiTexture::fromPngFile(const std::string& path) {
+    return fromSurface(IMG_Load(path.c_str()));
+}
 
 UiTexturePtr UiTexture::solid(int w, int h, Color c) {
     auto bmp = std::make_shared<Bitmap>();
@@ -92,19 +96,24 @@ UiTexturePtr UiTexture::solid(int w, int h, Color c) {
     bmp->height = h;
     bmp->rgba.resize(static_cast<size_t>(w) * h * 4);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) bmp->setPixel(x, y, c);
+        for (int x = 0; x < w; ++x)
+            bmp->setPixel(x, y, c);
     return fromBitmap(bmp, true);
 }
 
 UiTexturePtr UiTexture::region(Rect px) const {
     auto r = std::make_shared<UiTexture>();
     const UiTexture* base = root();
-    if (root_) r->root_ = root_;
-    else if (auto self = weak_from_this().lock()) r->root_ = self;
-    else r->root_ = std::shared_ptr<const UiTexture>(std::shared_ptr<const UiTexture>{}, this);
+    if (root_)
+        r->root_ = root_;
+    else if (auto self = weak_from_this().lock())
+        r->root_ = self;
+    else
+        r->root_ = std::shared_ptr<const UiTexture>(std::shared_ptr<const UiTexture>{}, this);
     r->w_ = static_cast<int>(px.w);
     r->h_ = static_cast<int>(px.h);
-    float bw = static_cast<float>(base->w_ > 0 ? base->w_ : 1), bh = static_cast<float>(base->h_ > 0 ? base->h_ : 1);
+    float bw = static_cast<float>(base->w_ > 0 ? base->w_ : 1),
+          bh = static_cast<float>(base->h_ > 0 ? base->h_ : 1);
     Rect o = uv_;
     r->uv_ = {o.x + px.x / bw, o.y + px.y / bh, px.w / bw, px.h / bh};
     return r;

@@ -21,7 +21,7 @@ struct Bitmap {
 };
 
 class UiTexture : public std::enable_shared_from_this<UiTexture> {
-public:
+  public:
     using Ptr = std::shared_ptr<UiTexture>;
 
     UiTexture() = default;
@@ -55,7 +55,7 @@ public:
     TexturePtr engineTexture() const;
     std::shared_ptr<void> native;
 
-private:
+  private:
     std::shared_ptr<Bitmap> bmp_;
     std::shared_ptr<const UiTexture> root_;
     mutable TexturePtr engineTex_;

@@ -79,13 +79,16 @@ void Ticker::tick(float dt) {
         auto fn = t.fn; // the vector may grow inside the callback
         if (fn) fn();
     }
-    s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(), [](const TimerRec& t) { return t.removed; }),
-                   s.timers.end());
+    s.timers.erase(
+        std::remove_if(s.timers.begin(), s.timers.end(), [](const TimerRec& t) { return t.removed; }),
+        s.timers.end());
 
     auto tweens = s.tweens;
-    for (auto& t : tweens) t->step(dt);
-    s.tweens.erase(std::remove_if(s.tweens.begin(), s.tweens.end(), [](const UiTween::Ptr& t) { return t->isKilled(); }),
-                   s.tweens.end());
+    for (auto& t : tweens)
+        t->step(dt);
+    s.tweens.erase(
+        std::remove_if(s.tweens.begin(), s.tweens.end(), [](const UiTween::Ptr& t) { return t->isKilled(); }),
+        s.tweens.end());
 
     size_t ns = s.steppers.size();
     std::vector<bool> keep(ns, true);
@@ -105,7 +108,9 @@ void Ticker::tick(float dt) {
     s.steppers = std::move(next);
 }
 
-void Ticker::add(const UiTween::Ptr& t) { st().tweens.push_back(t); }
+void Ticker::add(const UiTween::Ptr& t) {
+    st().tweens.push_back(t);
+}
 
 void Ticker::addStepper(std::weak_ptr<void> owner, std::function<bool(float)> step) {
     st().steppers.push_back({std::move(owner), std::move(step)});
@@ -136,7 +141,8 @@ void Ticker::lapseTimersOf(const Node* n) {
         if (t.ownerRaw == n) t.removed = true;
     for (auto it = s.engineTimers.begin(); it != s.engineTimers.end();) {
         if (it->second.ownerRaw == n) {
-            if (Engine::current() == it->second.engine) it->second.engine->timers().remove(it->second.token.get());
+            if (Engine::current() == it->second.engine)
+                it->second.engine->timers().remove(it->second.token.get());
             it = s.engineTimers.erase(it);
         } else {
             ++it;
@@ -176,9 +182,12 @@ uint64_t Timers::add(Node* owner, float interval, int repeat, Fn fn) {
             if (repeat > 0 && ++fired >= repeat) st().engineTimers.erase(id);
             if (call) call();
         };
-        if (interval <= 0 && repeat == 0) e->timers().addUpdate(key, std::move(cb), {}, std::move(alive));
-        else if (interval <= 0 && repeat == 1) e->timers().callLater(key, std::move(cb), {}, std::move(alive));
-        else e->timers().add(interval, repeat, key, std::move(cb), {}, std::move(alive));
+        if (interval <= 0 && repeat == 0)
+            e->timers().addUpdate(key, std::move(cb), {}, std::move(alive));
+        else if (interval <= 0 && repeat == 1)
+            e->timers().callLater(key, std::move(cb), {}, std::move(alive));
+        else
+            e->timers().add(interval, repeat, key, std::move(cb), {}, std::move(alive));
         return id;
     }
     TimerRec r;
@@ -195,7 +204,8 @@ uint64_t Timers::add(Node* owner, float interval, int repeat, Fn fn) {
 void Timers::remove(uint64_t id) {
     auto& s = st();
     if (auto it = s.engineTimers.find(id); it != s.engineTimers.end()) {
-        if (Engine::current() == it->second.engine) it->second.engine->timers().remove(it->second.token.get());
+        if (Engine::current() == it->second.engine)
+            it->second.engine->timers().remove(it->second.token.get());
         s.engineTimers.erase(it);
         return;
     }
@@ -206,7 +216,8 @@ void Timers::remove(uint64_t id) {
 bool Timers::exists(uint64_t id) {
     auto& s = st();
     if (auto it = s.engineTimers.find(id); it != s.engineTimers.end())
-        return Engine::current() == it->second.engine && it->second.engine->timers().exists(it->second.token.get()) &&
+        return Engine::current() == it->second.engine &&
+               it->second.engine->timers().exists(it->second.token.get()) &&
                !(it->second.ownerRaw && ownerGone(it->second.owner));
     for (auto& t : s.timers)
         if (t.id == id && !t.removed) return !(t.ownerRaw && ownerGone(t.owner));
@@ -219,7 +230,8 @@ size_t Timers::count() {
     for (auto& t : s.timers)
         if (!t.removed && !(t.ownerRaw && ownerGone(t.owner))) ++c;
     for (auto& [id, t] : s.engineTimers)
-        if (Engine::current() == t.engine && t.engine->timers().exists(t.token.get()) && !(t.ownerRaw && ownerGone(t.owner)))
+        if (Engine::current() == t.engine && t.engine->timers().exists(t.token.get()) &&
+            !(t.ownerRaw && ownerGone(t.owner)))
             ++c;
     return c;
 }
@@ -247,7 +259,9 @@ UiTween& UiTween::setTarget(Node* n) {
     return *this;
 }
 
-Node* UiTween::target() const { return target_.lock().get(); }
+Node* UiTween::target() const {
+    return target_.lock().get();
+}
 
 UiTween::Ptr UiTween::fade(Node* n, float to, float d) {
     float f = n->alpha();
@@ -277,7 +291,9 @@ UiTween::Ptr UiTween::size(Node* n, Vec2 to, float d) {
     float f[2] = {n->width(), n->height()}, t[2] = {to.x, to.y};
     return make(n, Prop::Size, 2, f, t, d);
 }
-UiTween::Ptr UiTween::to(float from, float to, float d) { return make(nullptr, Prop::None, 1, &from, &to, d); }
+UiTween::Ptr UiTween::to(float from, float to, float d) {
+    return make(nullptr, Prop::None, 1, &from, &to, d);
+}
 UiTween::Ptr UiTween::to(Vec2 from, Vec2 to, float d) {
     float f[2] = {from.x, from.y}, t[2] = {to.x, to.y};
     return make(nullptr, Prop::None, 2, f, t, d);
@@ -293,14 +309,29 @@ void UiTween::apply() {
     Node* n = target();
     if (!n) return;
     switch (prop_) {
-    case Prop::None: break;
-    case Prop::Alpha: n->setAlpha(cur_[0]); break;
-    case Prop::Scale: n->setScale(cur_[0], cur_[1]); break;
-    case Prop::XY: n->setXY(cur_[0], cur_[1]); break;
-    case Prop::X: n->setX(cur_[0]); break;
-    case Prop::Y: n->setY(cur_[0]); break;
-    case Prop::Rotation: n->setRotation(cur_[0]); break;
-    case Prop::Size: n->setSize(cur_[0], cur_[1]); break;
+    case Prop::None:
+        break;
+    case Prop::Alpha:
+        n->setAlpha(cur_[0]);
+        break;
+    case Prop::Scale:
+        n->setScale(cur_[0], cur_[1]);
+        break;
+    case Prop::XY:
+        n->setXY(cur_[0], cur_[1]);
+        break;
+    case Prop::X:
+        n->setX(cur_[0]);
+        break;
+    case Prop::Y:
+        n->setY(cur_[0]);
+        break;
+    case Prop::Rotation:
+        n->setRotation(cur_[0]);
+        break;
+    case Prop::Size:
+        n->setSize(cur_[0], cur_[1]);
+        break;
     }
 }
 
@@ -355,7 +386,8 @@ void UiTween::kill(bool complete) {
     auto keep = shared_from_this();
     if (complete) {
         bool reversed = yoyo_ && repeat_ > 0 && (repeat_ % 2) == 1;
-        for (int i = 0; i < dims_; ++i) cur_[i] = reversed ? from_[i] : to_[i];
+        for (int i = 0; i < dims_; ++i)
+            cur_[i] = reversed ? from_[i] : to_[i];
         if (!(bound_ && ownerGone(target_))) apply();
         if (onUpdate_) onUpdate_(*this);
         completed_ = true;

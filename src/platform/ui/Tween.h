@@ -21,7 +21,7 @@ using tw::easeFromName;
 
 // A tween of up to four floats. Bound to a node, it dies with it.
 class UiTween : public std::enable_shared_from_this<UiTween> {
-public:
+  public:
     using Ptr = std::shared_ptr<UiTween>;
 
     static Ptr fade(Node* n, float to, float duration);
@@ -37,13 +37,29 @@ public:
     // A tween that only waits.
     static Ptr delayedCall(float delay);
 
-    UiTween& setDelay(float d) { delay_ = d; return *this; }
-    UiTween& setEase(Ease e) { ease_ = e; return *this; }
+    UiTween& setDelay(float d) {
+        delay_ = d;
+        return *this;
+    }
+    UiTween& setEase(Ease e) {
+        ease_ = e;
+        return *this;
+    }
     // n extra plays (-1 forever); yoyo plays every other one backwards.
-    UiTween& setRepeat(int n, bool yoyo = false) { repeat_ = n; yoyo_ = yoyo; return *this; }
+    UiTween& setRepeat(int n, bool yoyo = false) {
+        repeat_ = n;
+        yoyo_ = yoyo;
+        return *this;
+    }
     UiTween& setTarget(Node* n);
-    UiTween& onUpdate(std::function<void(UiTween&)> fn) { onUpdate_ = std::move(fn); return *this; }
-    UiTween& onComplete(std::function<void()> fn) { onComplete_ = std::move(fn); return *this; }
+    UiTween& onUpdate(std::function<void(UiTween&)> fn) {
+        onUpdate_ = std::move(fn);
+        return *this;
+    }
+    UiTween& onComplete(std::function<void()> fn) {
+        onComplete_ = std::move(fn);
+        return *this;
+    }
     UiTween& setIgnoreEngineTimeScale(bool) { return *this; } // always unscaled
 
     // Ends the tween; with complete it first jumps to the end value (and runs onComplete).
@@ -61,7 +77,7 @@ public:
 
     enum class Prop { None, Alpha, Scale, XY, X, Y, Rotation, Size };
 
-private:
+  private:
     static Ptr make(Node* n, Prop p, int dims, const float* from, const float* to, float duration);
     void apply();
 
@@ -80,7 +96,7 @@ private:
 
 // Timers owned by nodes; they lapse when the node is disposed. One fire per timer per frame.
 class Timers {
-public:
+  public:
     using Fn = std::function<void()>;
     // repeat 0 = forever; interval 0 with repeat 0 = every frame.
     static uint64_t add(Node* owner, float interval, int repeat, Fn fn);
@@ -93,7 +109,7 @@ public:
 
 // Everything the toolkit animates, stepped once per frame with unscaled time.
 class Ticker {
-public:
+  public:
     static void tick(float unscaledDt);
     static void add(const UiTween::Ptr& t);
     static void addStepper(std::weak_ptr<void> owner, std::function<bool(float)> step);

@@ -20,9 +20,12 @@ UiSystem::UiSystem(Engine& e) : engine_(e), root_(std::make_shared<Root>()) {
         Vec2i sz = r->screenSize();
         if (sz.x > 0 && sz.y > 0) setScreenSize(static_cast<float>(sz.x), static_cast<float>(sz.y));
     }
-    e.addPhaseHook(Phase::UiInput, [this] { inputPhase(); }, 0, this);
-    e.addPhaseHook(Phase::UiUpdate, [this] { updatePhase(engine_.time().unscaledDeltaTime()); }, 0, this);
-    e.addPhaseHook(Phase::Render, [this] { renderPhase(); }, 50, this);
+    e.addPhaseHook(
+        Phase::UiInput, [this] { inputPhase(); }, 0, this);
+    e.addPhaseHook(
+        Phase::UiUpdate, [this] { updatePhase(engine_.time().unscaledDeltaTime()); }, 0, this);
+    e.addPhaseHook(
+        Phase::Render, [this] { renderPhase(); }, 50, this);
 }
 
 UiSystem::~UiSystem() {
@@ -41,10 +44,13 @@ void UiSystem::setScreenSize(float w, float h) {
     root_->setDesignSize(kDesignSize.units().x, kDesignSize.units().y, Match::WidthOrHeight);
 }
 
-void UiSystem::queueTouch(int id, TouchPhase phase, Vec2 pos) { queue_.push_back({id, phase, pos}); }
+void UiSystem::queueTouch(int id, TouchPhase phase, Vec2 pos) {
+    queue_.push_back({id, phase, pos});
+}
 
 void UiSystem::inputPhase() {
-    if (source_) source_(*this);
+    if (source_)
+        source_(*this);
     else if (Renderer* r = engine_.findService<Renderer>(); r && engine_.findService<InputService>()) {
         Input& input = engine_.service<InputService>().state();
         Vec2i sz = r->screenSize();
@@ -54,11 +60,20 @@ void UiSystem::inputPhase() {
         for (const plat::TouchEvent& ev : input.touchEvents()) {
             Vec2 p{ev.position.x, h - ev.position.y};
             switch (ev.phase) {
-            case plat::TouchPhase::Began: queueTouch(ev.id, TouchPhase::Began, p); break;
-            case plat::TouchPhase::Moved: queueTouch(ev.id, TouchPhase::Moved, p); break;
-            case plat::TouchPhase::Ended: queueTouch(ev.id, TouchPhase::Ended, p); break;
-            case plat::TouchPhase::Canceled: queueTouch(ev.id, TouchPhase::Cancelled, p); break;
-            case plat::TouchPhase::Stationary: break;
+            case plat::TouchPhase::Began:
+                queueTouch(ev.id, TouchPhase::Began, p);
+                break;
+            case plat::TouchPhase::Moved:
+                queueTouch(ev.id, TouchPhase::Moved, p);
+                break;
+            case plat::TouchPhase::Ended:
+                queueTouch(ev.id, TouchPhase::Ended, p);
+                break;
+            case plat::TouchPhase::Canceled:
+                queueTouch(ev.id, TouchPhase::Cancelled, p);
+                break;
+            case plat::TouchPhase::Stationary:
+                break;
             }
         }
     }
@@ -66,20 +81,32 @@ void UiSystem::inputPhase() {
     queue_.clear();
     for (auto& t : q) {
         switch (t.phase) {
-        case TouchPhase::Began: root_->touchBegin(t.id, t.pos); break;
-        case TouchPhase::Moved: root_->touchMove(t.id, t.pos); break;
-        case TouchPhase::Ended: root_->touchEnd(t.id, t.pos); break;
-        case TouchPhase::Cancelled: root_->cancelTouch(t.id); break;
+        case TouchPhase::Began:
+            root_->touchBegin(t.id, t.pos);
+            break;
+        case TouchPhase::Moved:
+            root_->touchMove(t.id, t.pos);
+            break;
+        case TouchPhase::Ended:
+            root_->touchEnd(t.id, t.pos);
+            break;
+        case TouchPhase::Cancelled:
+            root_->cancelTouch(t.id);
+            break;
         }
     }
 }
 
-void UiSystem::updatePhase(float dt) { root_->update(dt); }
+void UiSystem::updatePhase(float dt) {
+    root_->update(dt);
+}
 
 void UiSystem::renderPhase() {
     root_->buildDrawList(list_);
-    if (presenter_) presenter_(list_);
-    else if (Renderer* r = engine_.findService<Renderer>()) submitToEngine(list_, r->drawList());
+    if (presenter_)
+        presenter_(list_);
+    else if (Renderer* r = engine_.findService<Renderer>())
+        submitToEngine(list_, r->drawList());
 }
 
 void submitToEngine(const DrawList& ui, plat::DrawList& out) {
@@ -100,10 +127,12 @@ void submitToEngine(const DrawList& ui, plat::DrawList& out) {
             const UiVertex& s = ui.vertices[v];
             verts.push_back({s.pos.x, s.pos.y, toColor32(s.color), s.uv.x, s.uv.y});
         }
-        for (int i = 0; i < c.indexCount; ++i) idx.push_back(ui.indices[c.firstIndex + i] - lo);
+        for (int i = 0; i < c.indexCount; ++i)
+            idx.push_back(ui.indices[c.firstIndex + i] - lo);
         if (c.clipped)
-            out.pushClip({static_cast<int32_t>(std::floor(c.clip.x)), static_cast<int32_t>(std::floor(c.clip.y)),
-                          static_cast<int32_t>(std::ceil(c.clip.w)), static_cast<int32_t>(std::ceil(c.clip.h))});
+            out.pushClip(
+                {static_cast<int32_t>(std::floor(c.clip.x)), static_cast<int32_t>(std::floor(c.clip.y)),
+                 static_cast<int32_t>(std::ceil(c.clip.w)), static_cast<int32_t>(std::ceil(c.clip.h))});
         TexturePtr tex = c.engineTexture ? c.engineTexture : c.texture ? c.texture->engineTexture() : nullptr;
         DrawItem& it = out.addMesh(tex, verts, idx, c.blend);
         it.grayed = c.grayed;

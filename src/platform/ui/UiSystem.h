@@ -19,7 +19,7 @@ enum class TouchPhase { Began, Moved, Ended, Cancelled };
 void submitToEngine(const DrawList& ui, plat::DrawList& out);
 
 class UiSystem : public Service {
-public:
+  public:
     explicit UiSystem(Engine& e);
     ~UiSystem() override;
 
@@ -48,7 +48,7 @@ public:
     void updatePhase(float unscaledDt);
     void renderPhase();
 
-private:
+  private:
     struct QueuedTouch {
         int id;
         TouchPhase phase;

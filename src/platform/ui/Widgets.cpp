@@ -18,7 +18,9 @@ namespace {
 
 const char* kInternal = "\x02toolkit";
 
-Color withAlpha(Color c, float a) { return {c.r, c.g, c.b, c.a * a}; }
+Color withAlpha(Color c, float a) {
+    return {c.r, c.g, c.b, c.a * a};
+}
 
 FillMethod fillMethodFrom(const std::string& s) {
     if (s == "horizontal") return FillMethod::Horizontal;
@@ -60,13 +62,15 @@ void fan(DrawContext& dc, const UiTexture* tex, Vec2 center, const std::vector<V
     std::vector<UiVertex> v;
     std::vector<int> idx;
     v.push_back({dc.m.apply(center), c, uvOf(center)});
-    for (Vec2 p : rim) v.push_back({dc.m.apply(p), c, uvOf(p)});
+    for (Vec2 p : rim)
+        v.push_back({dc.m.apply(p), c, uvOf(p)});
     for (size_t i = 1; i + 1 < v.size(); ++i) {
         idx.push_back(0);
         idx.push_back(static_cast<int>(i));
         idx.push_back(static_cast<int>(i + 1));
     }
-    dc.list.add(tex, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()), dc.grayed);
+    dc.list.add(tex, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()),
+                dc.grayed);
 }
 
 // Where a ray from c in direction d leaves the box.
@@ -82,15 +86,16 @@ Vec2 rayToBox(Vec2 c, Vec2 d, Rect b) {
 
 } // namespace
 
-void drawTextureBox(DrawContext& dc, const UiTexture* tex, Rect box, Color c, FillMethod fm, float amount, int origin,
-                    bool clockwise, const Rect* scale9) {
+void drawTextureBox(DrawContext& dc, const UiTexture* tex, Rect box, Color c, FillMethod fm, float amount,
+                    int origin, bool clockwise, const Rect* scale9) {
     const UiTexture* holder = tex ? tex->root() : nullptr;
     if (tex && !tex->valid()) return;
     Rect uv = tex ? tex->uvRect() : Rect{0, 0, 1, 1};
     c = withAlpha(c, dc.alpha);
     if (c.a <= 0 || box.w == 0 || box.h == 0) return;
     switch (fm) {
-    case FillMethod::None: break;
+    case FillMethod::None:
+        break;
     case FillMethod::Horizontal: {
         float a = clamp01(amount);
         if (a <= 0) return;
@@ -122,7 +127,10 @@ void drawTextureBox(DrawContext& dc, const UiTexture* tex, Rect box, Color c, Fi
     case FillMethod::Radial360: {
         float a = clamp01(amount);
         if (a <= 0) return;
-        float sweep = (fm == FillMethod::Radial90 ? 90.0f : fm == FillMethod::Radial180 ? 180.0f : 360.0f) * a;
+        float sweep = (fm == FillMethod::Radial90    ? 90.0f
+                       : fm == FillMethod::Radial180 ? 180.0f
+                                                     : 360.0f) *
+                      a;
         Vec2 center;
         float start;
         if (fm == FillMethod::Radial360) {
@@ -138,7 +146,8 @@ void drawTextureBox(DrawContext& dc, const UiTexture* tex, Rect box, Color c, Fi
         int steps = std::max(4, static_cast<int>(std::ceil(sweep / 5.0f)));
         std::vector<Vec2> rim;
         for (int i = 0; i <= steps; ++i) {
-            float deg = start + (clockwise ? 1 : -1) * sweep * static_cast<float>(i) / static_cast<float>(steps);
+            float deg =
+                start + (clockwise ? 1 : -1) * sweep * static_cast<float>(i) / static_cast<float>(steps);
             float r = deg * Deg2Rad;
             rim.push_back(rayToBox(center, {fsin(r), -fcos(r)}, box));
         }
@@ -146,7 +155,8 @@ void drawTextureBox(DrawContext& dc, const UiTexture* tex, Rect box, Color c, Fi
         return;
     }
     }
-    if (scale9 && tex && scale9->w > 0 && scale9->h > 0 && (box.w != tex->width() || box.h != tex->height())) {
+    if (scale9 && tex && scale9->w > 0 && scale9->h > 0 &&
+        (box.w != tex->width() || box.h != tex->height())) {
         float tw = static_cast<float>(tex->width()), th = static_cast<float>(tex->height());
         float xs[4] = {0, scale9->x, scale9->xMax(), tw}, ys[4] = {0, scale9->y, scale9->yMax(), th};
         float bx[4] = {box.x, box.x + scale9->x, box.xMax() - (tw - scale9->xMax()), box.xMax()};
@@ -166,17 +176,21 @@ void drawTextureBox(DrawContext& dc, const UiTexture* tex, Rect box, Color c, Fi
 
 // ---- Image -----------------------------------------------------------------------------------
 
-Image::Image() { touchable_ = false; }
+Image::Image() {
+    touchable_ = false;
+}
 
 void Image::setTexture(UiTexturePtr t) {
     texture_ = std::move(t);
-    if (texture_ && w_ == 0 && h_ == 0) setSize(static_cast<float>(texture_->width()), static_cast<float>(texture_->height()));
+    if (texture_ && w_ == 0 && h_ == 0)
+        setSize(static_cast<float>(texture_->width()), static_cast<float>(texture_->height()));
 }
 
 void Image::setupBeforeAdd(const Json& d, BuildContext& bc) {
     std::string src = str(d, "src");
     if (!src.empty()) {
-        PackageItem* it = src.rfind("ui://", 0) == 0 ? Package::getItemByURL(src) : (bc.pkg ? bc.pkg->getItem(src) : nullptr);
+        PackageItem* it = src.rfind("ui://", 0) == 0 ? Package::getItemByURL(src)
+                                                     : (bc.pkg ? bc.pkg->getItem(src) : nullptr);
         if (!it || it->type != PackageItemType::Image) {
             bc.fail("image '" + src + "' not found");
             return;
@@ -201,13 +215,15 @@ void Image::setupBeforeAdd(const Json& d, BuildContext& bc) {
 void Image::drawContent(DrawContext& dc) {
     if (!texture_ && item_) texture_ = item_->texture();
     if (!texture_) return;
-    drawTextureBox(dc, texture_.get(), {0, 0, w_, h_}, color_, fillMethod_, fillAmount_, fillOrigin, fillClockwise,
-                   hasScale9 ? &scale9 : nullptr);
+    drawTextureBox(dc, texture_.get(), {0, 0, w_, h_}, color_, fillMethod_, fillAmount_, fillOrigin,
+                   fillClockwise, hasScale9 ? &scale9 : nullptr);
 }
 
 // ---- MovieClip -------------------------------------------------------------------------------
 
-MovieClip::MovieClip() { touchable_ = false; }
+MovieClip::MovieClip() {
+    touchable_ = false;
+}
 
 void MovieClip::setFrame(int f) {
     int n = static_cast<int>(frames.size());
@@ -252,12 +268,15 @@ void MovieClip::advance(float dt) {
     }
 }
 
-void MovieClip::onUpdate(float dt) { advance(dt); }
+void MovieClip::onUpdate(float dt) {
+    advance(dt);
+}
 
 void MovieClip::setupBeforeAdd(const Json& d, BuildContext& bc) {
     std::string src = str(d, "src");
     if (!src.empty()) {
-        PackageItem* it = src.rfind("ui://", 0) == 0 ? Package::getItemByURL(src) : (bc.pkg ? bc.pkg->getItem(src) : nullptr);
+        PackageItem* it = src.rfind("ui://", 0) == 0 ? Package::getItemByURL(src)
+                                                     : (bc.pkg ? bc.pkg->getItem(src) : nullptr);
         if (!it || it->type != PackageItemType::MovieClip) {
             bc.fail("movie clip '" + src + "' not found");
             return;
@@ -287,7 +306,8 @@ void MovieClip::drawContent(DrawContext& dc) {
     auto& f = frames[frame_];
     if (!f.texture && item_ && item_->owner && frame_ < static_cast<int>(item_->frames.size()))
         if (PackageItem* img = item_->owner->getItem(item_->frames[frame_].image)) f.texture = img->texture();
-    if (f.texture) drawTextureBox(dc, f.texture.get(), {0, 0, w_, h_}, color_, FillMethod::None, 1, 0, true, nullptr);
+    if (f.texture)
+        drawTextureBox(dc, f.texture.get(), {0, 0, w_, h_}, color_, FillMethod::None, 1, 0, true, nullptr);
 }
 
 // ---- Graph -----------------------------------------------------------------------------------
@@ -336,8 +356,10 @@ void Graph::setupBeforeAdd(const Json& d, BuildContext& bc) {
     lineSize_ = num(g, "lineSize", 0);
     lineColor_ = detail::color(g, "lineColor", Color::black());
     fill_ = detail::color(g, "fillColor", Color::white());
-    if (s == "rect") shape_ = Shape::Rect;
-    else if (s == "ellipse") shape_ = Shape::Ellipse;
+    if (s == "rect")
+        shape_ = Shape::Rect;
+    else if (s == "ellipse")
+        shape_ = Shape::Ellipse;
     else if (s == "polygon") {
         shape_ = Shape::Polygon;
         polygon_.clear();
@@ -345,7 +367,8 @@ void Graph::setupBeforeAdd(const Json& d, BuildContext& bc) {
             for (auto& p : g["points"])
                 if (p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number())
                     polygon_.push_back({p[0].get<float>(), p[1].get<float>()});
-    } else shape_ = Shape::None;
+    } else
+        shape_ = Shape::None;
 }
 
 void Graph::drawContent(DrawContext& dc) {
@@ -353,7 +376,8 @@ void Graph::drawContent(DrawContext& dc) {
     Rect uv{0, 0, 1, 1};
     switch (shape_) {
     case Shape::None:
-    case Shape::Line: break;
+    case Shape::Line:
+        break;
     case Shape::Rect: {
         float s = std::min(lineSize_, std::min(w_, h_) / 2);
         if (f.a > 0) quad(dc, nullptr, {s, s, w_ - 2 * s, h_ - 2 * s}, uv, f);
@@ -425,14 +449,19 @@ void TextField::relayout() {
     laying_ = true;
     std::string shown = displayText();
     std::vector<TextRun> runs;
-    if (ubb_) runs = parseUbb(shown, style_);
-    else if (!shown.empty()) runs.push_back({utf8To32(shown), style_});
+    if (ubb_)
+        runs = parseUbb(shown, style_);
+    else if (!shown.empty())
+        runs.push_back({utf8To32(shown), style_});
     bool wrap = !(autoSize_ == AutoSize::Both || autoSize_ == AutoSize::Shrink || singleLine);
     layout_ = layoutText(runs, wrap ? w_ : 0, leading, letterSpacing);
-    if (autoSize_ == AutoSize::Both) setSize(layout_.width, layout_.height);
-    else if (autoSize_ == AutoSize::Height) setSize(w_, layout_.height);
+    if (autoSize_ == AutoSize::Both)
+        setSize(layout_.width, layout_.height);
+    else if (autoSize_ == AutoSize::Height)
+        setSize(w_, layout_.height);
     shrink_ = 1;
-    if (autoSize_ == AutoSize::Shrink && layout_.width > w_ && layout_.width > 0) shrink_ = w_ / layout_.width;
+    if (autoSize_ == AutoSize::Shrink && layout_.width > w_ && layout_.width > 0)
+        shrink_ = w_ / layout_.width;
     laying_ = false;
 }
 
@@ -454,7 +483,10 @@ void TextField::setupBeforeAdd(const Json& d, BuildContext& bc) {
     align_ = alignFrom(str(t, "align"), align_);
     valign_ = valignFrom(str(t, "valign"), valign_);
     std::string as = str(t, "autoSize", has(d, "size") ? "none" : "both");
-    autoSize_ = as == "none" ? AutoSize::None : as == "height" ? AutoSize::Height : as == "shrink" ? AutoSize::Shrink : AutoSize::Both;
+    autoSize_ = as == "none"     ? AutoSize::None
+                : as == "height" ? AutoSize::Height
+                : as == "shrink" ? AutoSize::Shrink
+                                 : AutoSize::Both;
     ubb_ = flag(t, "ubb", ubb_);
     singleLine = flag(t, "singleLine", singleLine);
     leading = num(t, "leading", leading);
@@ -471,13 +503,16 @@ void TextField::drawContent(DrawContext& dc) {
     const auto& widths = layout_.lineWidths;
     float s = shrink_;
     float oy = 0;
-    if (valign_ == AlignV::Middle) oy = (h_ - layout_.height * s) / 2;
-    else if (valign_ == AlignV::Bottom) oy = h_ - layout_.height * s;
+    if (valign_ == AlignV::Middle)
+        oy = (h_ - layout_.height * s) / 2;
+    else if (valign_ == AlignV::Bottom)
+        oy = h_ - layout_.height * s;
     size_t line = 0;
     const IFont* font = nullptr;
     std::string fontName;
     for (auto& g : layout_.glyphs) {
-        while (line + 1 < tops.size() && tops[line] != g.pos.y) ++line;
+        while (line + 1 < tops.size() && tops[line] != g.pos.y)
+            ++line;
         float lw = widths[line] * s;
         float ox = align_ == AlignH::Center ? (w_ - lw) / 2 : align_ == AlignH::Right ? w_ - lw : 0;
         if (g.c == ' ' || g.c == '\t' || g.c == 0x3000) continue;
@@ -492,12 +527,16 @@ void TextField::drawContent(DrawContext& dc) {
             quad(dc, nullptr, {x, y, g.advance * 0.8f * s, g.size * 0.8f * s}, {0, 0, 1, 1}, c);
         }
         if (g.underline)
-            quad(dc, nullptr, {ox + g.pos.x * s, oy + (g.pos.y + g.size * 1.15f) * s, g.advance * s, std::max(1.0f, g.size * 0.06f) * s},
+            quad(dc, nullptr,
+                 {ox + g.pos.x * s, oy + (g.pos.y + g.size * 1.15f) * s, g.advance * s,
+                  std::max(1.0f, g.size * 0.06f) * s},
                  {0, 0, 1, 1}, c);
     }
 }
 
-RichText::RichText() { ubb_ = true; }
+RichText::RichText() {
+    ubb_ = true;
+}
 
 TextInput::TextInput() {
     touchable_ = true;
@@ -588,7 +627,8 @@ void Loader::loadContent() {
             return;
         }
         item_ = it;
-        if (it->type == PackageItemType::Image) texture_ = it->texture();
+        if (it->type == PackageItemType::Image)
+            texture_ = it->texture();
         else if (it->type == PackageItemType::MovieClip) {
             clip_ = std::make_shared<MovieClip>();
             BuildContext bc;
@@ -609,8 +649,10 @@ void Loader::loadContent() {
 
 void Loader::loadExternal() {
     auto tex = UiTexture::fromPngFile(url_);
-    if (tex) onExternalLoadSuccess(tex);
-    else onExternalLoadFailed();
+    if (tex)
+        onExternalLoadSuccess(tex);
+    else
+        onExternalLoadFailed();
 }
 
 void Loader::freeExternal(const UiTexturePtr& tex) {
@@ -637,10 +679,14 @@ void Loader::onExternalLoadFailed() {
 
 void Loader::updateLayout() {
     Vec2 cs;
-    if (texture_) cs = {static_cast<float>(texture_->width()), static_cast<float>(texture_->height())};
-    else if (item_ && item_->type == PackageItemType::Image) cs = {item_->rect.w, item_->rect.h};
-    else if (component_) cs = component_->size();
-    else if (clip_) cs = clip_->size();
+    if (texture_)
+        cs = {static_cast<float>(texture_->width()), static_cast<float>(texture_->height())};
+    else if (item_ && item_->type == PackageItemType::Image)
+        cs = {item_->rect.w, item_->rect.h};
+    else if (component_)
+        cs = component_->size();
+    else if (clip_)
+        cs = clip_->size();
     if (autoSize_ && (cs.x > 0 || cs.y > 0)) setSize(cs.x, cs.y);
 }
 
@@ -649,12 +695,12 @@ void Loader::setupBeforeAdd(const Json& d, BuildContext& bc) {
     if (!has(d, "loader")) return;
     const Json& b = d["loader"];
     std::string f = str(b, "fill", "none");
-    fill_ = f == "scale" ? LoaderFill::Scale
-          : f == "scaleMatchHeight" ? LoaderFill::ScaleMatchHeight
-          : f == "scaleMatchWidth" ? LoaderFill::ScaleMatchWidth
-          : f == "scaleFree" ? LoaderFill::ScaleFree
-          : f == "scaleNoBorder" ? LoaderFill::ScaleNoBorder
-                                 : LoaderFill::None;
+    fill_ = f == "scale"              ? LoaderFill::Scale
+            : f == "scaleMatchHeight" ? LoaderFill::ScaleMatchHeight
+            : f == "scaleMatchWidth"  ? LoaderFill::ScaleMatchWidth
+            : f == "scaleFree"        ? LoaderFill::ScaleFree
+            : f == "scaleNoBorder"    ? LoaderFill::ScaleNoBorder
+                                      : LoaderFill::None;
     align = alignFrom(str(b, "align"), align);
     verticalAlign = valignFrom(str(b, "valign"), verticalAlign);
     autoSize_ = flag(b, "autoSize", false);
@@ -673,22 +719,39 @@ void Loader::drawContent(DrawContext& dc) {
     if (texture_) {
         tex = texture_.get();
         cs = {static_cast<float>(texture_->width()), static_cast<float>(texture_->height())};
-    } else if (component_) cs = component_->size();
-    else if (clip_) cs = clip_->size();
-    else return;
+    } else if (component_)
+        cs = component_->size();
+    else if (clip_)
+        cs = clip_->size();
+    else
+        return;
     if (cs.x <= 0 || cs.y <= 0) return;
     float sx = 1, sy = 1;
     switch (fill_) {
-    case LoaderFill::None: break;
-    case LoaderFill::Scale: sx = sy = std::min(w_ / cs.x, h_ / cs.y); break;
-    case LoaderFill::ScaleMatchHeight: sx = sy = h_ / cs.y; break;
-    case LoaderFill::ScaleMatchWidth: sx = sy = w_ / cs.x; break;
-    case LoaderFill::ScaleFree: sx = w_ / cs.x; sy = h_ / cs.y; break;
-    case LoaderFill::ScaleNoBorder: sx = sy = std::max(w_ / cs.x, h_ / cs.y); break;
+    case LoaderFill::None:
+        break;
+    case LoaderFill::Scale:
+        sx = sy = std::min(w_ / cs.x, h_ / cs.y);
+        break;
+    case LoaderFill::ScaleMatchHeight:
+        sx = sy = h_ / cs.y;
+        break;
+    case LoaderFill::ScaleMatchWidth:
+        sx = sy = w_ / cs.x;
+        break;
+    case LoaderFill::ScaleFree:
+        sx = w_ / cs.x;
+        sy = h_ / cs.y;
+        break;
+    case LoaderFill::ScaleNoBorder:
+        sx = sy = std::max(w_ / cs.x, h_ / cs.y);
+        break;
     }
     float cw = cs.x * sx, ch = cs.y * sy;
     float ox = align == AlignH::Center ? (w_ - cw) / 2 : align == AlignH::Right ? w_ - cw : 0;
-    float oy = verticalAlign == AlignV::Middle ? (h_ - ch) / 2 : verticalAlign == AlignV::Bottom ? h_ - ch : 0;
+    float oy = verticalAlign == AlignV::Middle   ? (h_ - ch) / 2
+               : verticalAlign == AlignV::Bottom ? h_ - ch
+                                                 : 0;
     contentRect_ = {ox, oy, cw, ch};
     if (tex) {
         const Rect* s9 = item_ && item_->hasScale9 ? &item_->scale9 : nullptr;
@@ -740,8 +803,10 @@ Button::Button() {
     onClick().add(kInternal, [this](EventContext&) {
         if (!changeStateOnClick || mode_ == Mode::Common) return;
         bool before = selected_;
-        if (mode_ == Mode::Check) selected_ = !selected_;
-        else selected_ = true;
+        if (mode_ == Mode::Check)
+            selected_ = !selected_;
+        else
+            selected_ = true;
         if (selected_ == before) return;
         if (relatedController && selected_ && relatedPage >= 0) relatedController->selectedIndex(relatedPage);
         syncState();
@@ -759,7 +824,9 @@ void Button::setIcon(const std::string& u) {
     if (iconObj_) iconObj_->setIcon(u);
 }
 
-Color Button::titleColor() const { return titleObj_ ? titleObj_->color() : Color::black(); }
+Color Button::titleColor() const {
+    return titleObj_ ? titleObj_->color() : Color::black();
+}
 
 void Button::setTitleColor(Color c) {
     if (titleObj_) titleObj_->setColor(c);
@@ -780,14 +847,18 @@ void Button::setEnabled(bool e) {
     syncState();
 }
 
-std::string Button::state() const { return buttonController_ ? buttonController_->selectedPage() : std::string(); }
+std::string Button::state() const {
+    return buttonController_ ? buttonController_->selectedPage() : std::string();
+}
 
 void Button::setState(const std::string& page) {
     if (!buttonController_) return;
     std::string p = page;
     if (buttonController_->pageIndexOf(p) < 0) {
-        if (p == SELECTED_OVER) p = DOWN;
-        else if (p == OVER || p == DISABLED) p = UP;
+        if (p == SELECTED_OVER)
+            p = DOWN;
+        else if (p == OVER || p == DISABLED)
+            p = UP;
     }
     buttonController_->setSelectedPage(p);
 }
@@ -797,8 +868,10 @@ void Button::syncState() {
         setState(DISABLED);
         return;
     }
-    if (down_ || selected_) setState(over_ && selected_ && !down_ ? SELECTED_OVER : DOWN);
-    else setState(over_ ? OVER : UP);
+    if (down_ || selected_)
+        setState(over_ && selected_ && !down_ ? SELECTED_OVER : DOWN);
+    else
+        setState(over_ ? OVER : UP);
 }
 
 void Button::constructExtension(const Json& compDesc, BuildContext& bc) {
@@ -810,10 +883,14 @@ void Button::constructExtension(const Json& compDesc, BuildContext& bc) {
         const Json& b = compDesc["button"];
         std::string m = str(b, "mode", "common");
         mode_ = m == "check" ? Mode::Check : m == "radio" ? Mode::Radio : Mode::Common;
-        if (has(b, "title")) title_ = str(b, "title");
-        else if (titleObj_) title_ = titleObj_->text();
-        if (has(b, "icon")) icon_ = str(b, "icon");
-        else if (iconObj_) icon_ = iconObj_->icon();
+        if (has(b, "title"))
+            title_ = str(b, "title");
+        else if (titleObj_)
+            title_ = titleObj_->text();
+        if (has(b, "icon"))
+            icon_ = str(b, "icon");
+        else if (iconObj_)
+            icon_ = iconObj_->icon();
         if (has(b, "sound")) clickSound = str(b, "sound");
         selected_ = mode_ != Mode::Common && flag(b, "selected", false);
     } else {
@@ -825,7 +902,9 @@ void Button::constructExtension(const Json& compDesc, BuildContext& bc) {
     syncState();
 }
 
-void Button::setupAfterAdd(const Json& d, BuildContext& bc) { Component::setupAfterAdd(d, bc); }
+void Button::setupAfterAdd(const Json& d, BuildContext& bc) {
+    Component::setupAfterAdd(d, bc);
+}
 
 void Button::onControllerChanged(Controller* c) {
     Component::onControllerChanged(c);
@@ -870,7 +949,9 @@ void ProgressBar::constructExtension(const Json& compDesc, BuildContext& bc) {
         barMaxW_ = bar_->width();
         barMaxH_ = bar_->height();
     }
-    const char* key = has(compDesc, "progressbar") ? "progressbar" : has(compDesc, "slider") ? "slider" : nullptr;
+    const char* key = has(compDesc, "progressbar") ? "progressbar"
+                      : has(compDesc, "slider")    ? "slider"
+                                                   : nullptr;
     if (key) {
         const Json& b = compDesc[key];
         min_ = num(b, "min", min_);
@@ -885,9 +966,12 @@ void ProgressBar::update(float v) {
     float r = max_ > min_ ? clamp01((v - min_) / (max_ - min_)) : 0;
     if (bar_) {
         auto* img = dynamic_cast<Image*>(bar_.get());
-        if (img && img->fillMethod() != FillMethod::None) img->setFillAmount(r);
-        else if (vertical_) bar_->setHeight(barMaxH_ * r);
-        else bar_->setWidth(barMaxW_ * r);
+        if (img && img->fillMethod() != FillMethod::None)
+            img->setFillAmount(r);
+        else if (vertical_)
+            bar_->setHeight(barMaxH_ * r);
+        else
+            bar_->setWidth(barMaxW_ * r);
     }
     if (title_) {
         if (titleType == "value/max") {
@@ -914,7 +998,8 @@ void Slider::setValueByUser(float v) {
 void Slider::update(float v) {
     ProgressBar::update(v);
     if (grip_ && bar_ && !vertical_)
-        grip_->setX(bar_->x() + barMaxW_ * (max_ > min_ ? clamp01((v - min_) / (max_ - min_)) : 0) - grip_->width() / 2);
+        grip_->setX(bar_->x() + barMaxW_ * (max_ > min_ ? clamp01((v - min_) / (max_ - min_)) : 0) -
+                    grip_->width() / 2);
 }
 
 void Slider::constructExtension(const Json& compDesc, BuildContext& bc) {
@@ -933,7 +1018,8 @@ void Slider::constructExtension(const Json& compDesc, BuildContext& bc) {
         ctx.captureTouch();
         if (changeOnClick || ctx.initiator == grip_.get()) setValueByUser(valueAt(ctx.position));
     });
-    onTouchMove().add(kInternal, [this, valueAt](EventContext& ctx) { setValueByUser(valueAt(ctx.position)); });
+    onTouchMove().add(kInternal,
+                      [this, valueAt](EventContext& ctx) { setValueByUser(valueAt(ctx.position)); });
 }
 
 // ---- List ------------------------------------------------------------------------------------
@@ -961,7 +1047,9 @@ List::List() {
 
 List::~List() = default;
 
-int List::numItems() const { return virtual_ ? numItems_ : numChildren(); }
+int List::numItems() const {
+    return virtual_ ? numItems_ : numChildren();
+}
 
 NodePtr List::getFromPool(const std::string& url) {
     std::string u = Package::normalizeURL(url.empty() ? defaultItem : url);
@@ -1007,7 +1095,8 @@ void List::removeChildToPool(Node* row) {
 }
 
 void List::removeChildrenToPool() {
-    while (numChildren() > 0) returnToPool(children_.back());
+    while (numChildren() > 0)
+        returnToPool(children_.back());
 }
 
 void List::bindRow(const NodePtr& row) {
@@ -1021,7 +1110,9 @@ void List::bindRow(const NodePtr& row) {
     });
 }
 
-bool List::rowSelected(int i) const { return i >= 0 && i < static_cast<int>(selected_.size()) && selected_[i]; }
+bool List::rowSelected(int i) const {
+    return i >= 0 && i < static_cast<int>(selected_.size()) && selected_[i];
+}
 
 void List::setRowSelected(Node* row, bool s) {
     if (auto* b = dynamic_cast<Button*>(row)) {
@@ -1090,7 +1181,8 @@ void List::removeSelection(int i) {
 
 void List::clearSelection() {
     std::fill(selected_.begin(), selected_.end(), false);
-    for (auto& c : children_) setRowSelected(c.get(), false);
+    for (auto& c : children_)
+        setRowSelected(c.get(), false);
 }
 
 std::vector<int> List::selection() const {
@@ -1130,7 +1222,8 @@ void List::setItemCount(int n) {
     }
     while (numChildren() < n)
         if (!addItemFromPool()) break;
-    while (numChildren() > n) returnToPool(children_.back());
+    while (numChildren() > n)
+        returnToPool(children_.back());
     selected_.resize(numChildren(), false);
     if (renderer_) {
         rendering_ = true;
@@ -1157,11 +1250,13 @@ void List::layoutRows() {
         float cw = c->width() * std::fabs(c->scaleX()), ch = c->height() * std::fabs(c->scaleY());
         switch (layout) {
         case ListLayout::SingleColumn:
-            c->setXY(c->pivotAsAnchor() ? c->pivotX() * c->width() : 0, y + (c->pivotAsAnchor() ? c->pivotY() * c->height() : 0));
+            c->setXY(c->pivotAsAnchor() ? c->pivotX() * c->width() : 0,
+                     y + (c->pivotAsAnchor() ? c->pivotY() * c->height() : 0));
             y += ch + lineGap;
             break;
         case ListLayout::SingleRow:
-            c->setXY(x + (c->pivotAsAnchor() ? c->pivotX() * c->width() : 0), c->pivotAsAnchor() ? c->pivotY() * c->height() : 0);
+            c->setXY(x + (c->pivotAsAnchor() ? c->pivotX() * c->width() : 0),
+                     c->pivotAsAnchor() ? c->pivotY() * c->height() : 0);
             x += cw + columnGap;
             break;
         case ListLayout::FlowHorizontal: {
@@ -1199,11 +1294,11 @@ void List::layoutRows() {
 Vec2 List::virtualContentSize() const {
     Vec2 s = itemSize();
     if (numItems_ == 0 || (s.x <= 0 && s.y <= 0)) return {};
-    if (layout == ListLayout::SingleRow)
-        return {numItems_ * (s.x + columnGap) - columnGap, s.y};
+    if (layout == ListLayout::SingleRow) return {numItems_ * (s.x + columnGap) - columnGap, s.y};
     int per = 1;
     if (layout == ListLayout::FlowHorizontal)
-        per = columnCount > 0 ? columnCount : std::max(1, static_cast<int>((w_ + columnGap) / (s.x + columnGap)));
+        per = columnCount > 0 ? columnCount
+                              : std::max(1, static_cast<int>((w_ + columnGap) / (s.x + columnGap)));
     int lines = (numItems_ + per - 1) / per;
     return {per * (s.x + columnGap) - columnGap, lines * (s.y + lineGap) - lineGap};
 }
@@ -1225,7 +1320,8 @@ void List::layoutVirtual() {
     bool horizontal = layout == ListLayout::SingleRow;
     int per = 1;
     if (layout == ListLayout::FlowHorizontal)
-        per = columnCount > 0 ? columnCount : std::max(1, static_cast<int>((w_ + columnGap) / (s.x + columnGap)));
+        per = columnCount > 0 ? columnCount
+                              : std::max(1, static_cast<int>((w_ + columnGap) / (s.x + columnGap)));
     float step = horizontal ? s.x + columnGap : s.y + lineGap;
     float view = horizontal ? w_ : h_;
     float pos = horizontal ? scroll_.x : scroll_.y;
@@ -1239,15 +1335,18 @@ void List::layoutVirtual() {
     firstIndex_ = first;
     while (numChildren() < count)
         if (!addItemFromPool()) break;
-    while (numChildren() > count) returnToPool(children_.back());
+    while (numChildren() > count)
+        returnToPool(children_.back());
     if (static_cast<int>(selected_.size()) < numItems_) selected_.resize(numItems_, false);
     rendering_ = true;
     for (int k = 0; k < numChildren(); ++k) {
         int idx = first + k;
         auto& row = children_[k];
         int line = idx / per, col = idx % per;
-        if (horizontal) row->setXY(idx * step, 0);
-        else row->setXY(col * (s.x + columnGap), line * step);
+        if (horizontal)
+            row->setXY(idx * step, 0);
+        else
+            row->setXY(col * (s.x + columnGap), line * step);
         setRowSelected(row.get(), rowSelected(idx));
         if (renderer_) renderer_(idx, row);
     }
@@ -1270,18 +1369,25 @@ void List::scrollToView(int index) {
         Vec2 s = itemSize();
         int per = 1;
         if (layout == ListLayout::FlowHorizontal)
-            per = columnCount > 0 ? columnCount : std::max(1, static_cast<int>((w_ + columnGap) / (s.x + columnGap)));
-        if (layout == ListLayout::SingleRow) r = {index * (s.x + columnGap), 0, s.x, s.y};
-        else r = {(index % per) * (s.x + columnGap), (index / per) * (s.y + lineGap), s.x, s.y};
+            per = columnCount > 0 ? columnCount
+                                  : std::max(1, static_cast<int>((w_ + columnGap) / (s.x + columnGap)));
+        if (layout == ListLayout::SingleRow)
+            r = {index * (s.x + columnGap), 0, s.x, s.y};
+        else
+            r = {(index % per) * (s.x + columnGap), (index / per) * (s.y + lineGap), s.x, s.y};
     } else {
         auto& c = children_[index];
         r = {c->topLeft().x, c->topLeft().y, c->width(), c->height()};
     }
     Vec2 p = scroll_;
-    if (r.y < p.y) p.y = r.y;
-    else if (r.yMax() > p.y + h_) p.y = r.yMax() - h_;
-    if (r.x < p.x) p.x = r.x;
-    else if (r.xMax() > p.x + w_) p.x = r.xMax() - w_;
+    if (r.y < p.y)
+        p.y = r.y;
+    else if (r.yMax() > p.y + h_)
+        p.y = r.yMax() - h_;
+    if (r.x < p.x)
+        p.x = r.x;
+    else if (r.xMax() > p.x + w_)
+        p.x = r.xMax() - w_;
     setScrollPos(p);
 }
 
@@ -1289,13 +1395,17 @@ void List::resizeToFit(int itemCount, int minSize) {
     layoutRows();
     int n = itemCount < 0 ? numChildren() : std::min(itemCount, numChildren());
     if (n == 0) {
-        if (layout == ListLayout::SingleRow) setWidth(static_cast<float>(minSize));
-        else setHeight(static_cast<float>(minSize));
+        if (layout == ListLayout::SingleRow)
+            setWidth(static_cast<float>(minSize));
+        else
+            setHeight(static_cast<float>(minSize));
         return;
     }
     auto& last = children_[n - 1];
-    if (layout == ListLayout::SingleRow) setWidth(std::max<float>(minSize, last->topLeft().x + last->width()));
-    else setHeight(std::max<float>(minSize, last->topLeft().y + last->height()));
+    if (layout == ListLayout::SingleRow)
+        setWidth(std::max<float>(minSize, last->topLeft().x + last->width()));
+    else
+        setHeight(std::max<float>(minSize, last->topLeft().y + last->height()));
 }
 
 void List::dragBy(int touchId, Vec2 d) {
@@ -1313,10 +1423,10 @@ void List::setupBeforeAdd(const Json& d, BuildContext& bc) {
     if (!has(d, "list")) return;
     const Json& b = d["list"];
     std::string l = str(b, "layout", "column");
-    layout = l == "row" ? ListLayout::SingleRow
-           : l == "flow_h" ? ListLayout::FlowHorizontal
-           : l == "flow_v" ? ListLayout::FlowVertical
-                           : ListLayout::SingleColumn;
+    layout = l == "row"      ? ListLayout::SingleRow
+             : l == "flow_h" ? ListLayout::FlowHorizontal
+             : l == "flow_v" ? ListLayout::FlowVertical
+                             : ListLayout::SingleColumn;
     if (has(b, "gaps")) {
         Vec2 g = vec2(b, "gaps", {0, 0});
         lineGap = g.x;
@@ -1332,7 +1442,9 @@ void List::setupBeforeAdd(const Json& d, BuildContext& bc) {
     overflow_ = o == "scroll" ? Overflow::Scroll : o == "hidden" ? Overflow::Hidden : Overflow::Visible;
     opaque_ = overflow_ == Overflow::Scroll;
     std::string sm = str(b, "selectionMode", "single");
-    selectionMode = sm == "multiple" ? SelectionMode::Multiple : sm == "none" ? SelectionMode::None : SelectionMode::Single;
+    selectionMode = sm == "multiple" ? SelectionMode::Multiple
+                    : sm == "none"   ? SelectionMode::None
+                                     : SelectionMode::Single;
     int items = integer(b, "items", 0);
     if (items > 0 && !defaultItem.empty()) setItemCount(items);
     if (flag(b, "virtual", false)) setVirtualMode();
@@ -1343,7 +1455,8 @@ void List::dispose() {
     auto keep = weak_from_this().lock();
     auto pool = std::move(pool_);
     pool_.clear();
-    for (auto& r : pool) r->dispose();
+    for (auto& r : pool)
+        r->dispose();
     renderer_ = nullptr;
     Component::dispose();
 }
@@ -1352,8 +1465,10 @@ void List::dispose() {
 
 ComboBox::ComboBox() {
     onClick().add(kInternal, [this](EventContext&) {
-        if (dropdown_ && dropdown_->parent()) hideDropdown();
-        else showDropdown();
+        if (dropdown_ && dropdown_->parent())
+            hideDropdown();
+        else
+            showDropdown();
     });
 }
 
@@ -1366,14 +1481,18 @@ std::string ComboBox::value() const {
     return selected_ >= 0 && selected_ < static_cast<int>(values.size()) ? values[selected_] : std::string();
 }
 
-std::string ComboBox::text() const { return titleObj_ ? titleObj_->text() : std::string(); }
+std::string ComboBox::text() const {
+    return titleObj_ ? titleObj_->text() : std::string();
+}
 
 void ComboBox::setText(const std::string& t) {
     if (titleObj_) titleObj_->setText(t);
 }
 
 void ComboBox::refresh() {
-    if (titleObj_) titleObj_->setText(selected_ >= 0 && selected_ < static_cast<int>(items.size()) ? items[selected_] : "");
+    if (titleObj_)
+        titleObj_->setText(selected_ >= 0 && selected_ < static_cast<int>(items.size()) ? items[selected_]
+                                                                                        : "");
 }
 
 void ComboBox::showDropdown() {
@@ -1432,8 +1551,10 @@ void ComboBox::showDropdown() {
 
 void ComboBox::hideDropdown() {
     if (!dropdown_) return;
-    if (Root* r = root(); r && r->popup() == dropdown_.get()) r->hidePopup();
-    else dropdown_->removeFromParent();
+    if (Root* r = root(); r && r->popup() == dropdown_.get())
+        r->hidePopup();
+    else
+        dropdown_->removeFromParent();
 }
 
 void ComboBox::constructExtension(const Json& compDesc, BuildContext& bc) {
@@ -1444,9 +1565,11 @@ void ComboBox::constructExtension(const Json& compDesc, BuildContext& bc) {
         items.clear();
         values.clear();
         if (has(b, "items") && b["items"].is_array())
-            for (auto& e : b["items"]) items.push_back(e.is_string() ? e.get<std::string>() : e.dump());
+            for (auto& e : b["items"])
+                items.push_back(e.is_string() ? e.get<std::string>() : e.dump());
         if (has(b, "values") && b["values"].is_array())
-            for (auto& e : b["values"]) values.push_back(e.is_string() ? e.get<std::string>() : e.dump());
+            for (auto& e : b["values"])
+                values.push_back(e.is_string() ? e.get<std::string>() : e.dump());
         visibleItemCount = integer(b, "visibleItemCount", visibleItemCount);
         std::string dd = str(b, "dropdown");
         if (!dd.empty() && dd.rfind("ui://", 0) != 0 && bc.pkg) dd = "ui://" + bc.pkg->name() + "/" + dd;
@@ -1456,6 +1579,8 @@ void ComboBox::constructExtension(const Json& compDesc, BuildContext& bc) {
     refresh();
 }
 
-void ComboBox::setupAfterAdd(const Json& d, BuildContext& bc) { Component::setupAfterAdd(d, bc); }
+void ComboBox::setupAfterAdd(const Json& d, BuildContext& bc) {
+    Component::setupAfterAdd(d, bc);
+}
 
 } // namespace plat::ui

@@ -22,7 +22,7 @@ enum class FillMethod { None, Horizontal, Vertical, Radial90, Radial180, Radial3
 // ---- Image ---------------------------------------------------------------------------------
 
 class Image : public Node {
-public:
+  public:
     Image();
     const UiTexturePtr& texture() const { return texture_; }
     void setTexture(UiTexturePtr t);
@@ -32,15 +32,15 @@ public:
     void setFillMethod(FillMethod m) { fillMethod_ = m; }
     float fillAmount() const { return fillAmount_; }
     void setFillAmount(float a) { fillAmount_ = clamp01(a); }
-    int fillOrigin = 0;     // which edge or corner the fill starts from
+    int fillOrigin = 0; // which edge or corner the fill starts from
     bool fillClockwise = true;
     bool hasScale9 = false;
-    Rect scale9;            // in texture pixels
+    Rect scale9; // in texture pixels
 
     void setupBeforeAdd(const Json& d, BuildContext& bc) override;
     void drawContent(DrawContext& dc) override;
 
-private:
+  private:
     UiTexturePtr texture_;
     Color color_ = Color::white();
     FillMethod fillMethod_ = FillMethod::None;
@@ -54,7 +54,7 @@ void drawTextureBox(DrawContext& dc, const UiTexture* tex, Rect box, Color c, Fi
 // ---- MovieClip -----------------------------------------------------------------------------
 
 class MovieClip : public Node {
-public:
+  public:
     struct Frame {
         UiTexturePtr texture;
         float delay = 0; // extra time on this frame
@@ -81,7 +81,7 @@ public:
     void setupBeforeAdd(const Json& d, BuildContext& bc) override;
     void drawContent(DrawContext& dc) override;
 
-private:
+  private:
     bool playing_ = true;
     int frame_ = 0;
     float acc_ = 0;
@@ -95,31 +95,34 @@ private:
 
 // A polyline drawn as a thick line with optional round caps.
 class LineMesh {
-public:
+  public:
     std::vector<Vec2> points;
     float lineWidth = 1;
     bool roundEnds = false;
     Color color = Color::white();
-    void clear() { points.clear(); dirty = true; }
+    void clear() {
+        points.clear();
+        dirty = true;
+    }
     void markDirty() { dirty = true; }
     bool dirty = true;
 };
 
 // Shows an engine object inside a graph node.
 class EngineWrapper {
-public:
+  public:
     explicit EngineWrapper(SceneObject* obj = nullptr);
     SceneObject* object() const { return obj_.get(); }
     void setObject(SceneObject* obj);
     // Drawing order among the wrapped objects of one node (stored for the renderer).
     int sortingOrder = 0;
 
-private:
+  private:
     ObjRef obj_;
 };
 
 class Graph : public Node {
-public:
+  public:
     enum class Shape { None, Rect, Ellipse, Polygon, Line };
     Graph();
     void drawRect(float w, float h, float lineSize, Color lineColor, Color fillColor);
@@ -133,7 +136,9 @@ public:
     Color lineColor() const { return lineColor_; }
     LineMesh& lineMesh();
     bool hasLineMesh() const { return line_ != nullptr; }
-    void markDirty() { if (line_) line_->markDirty(); }
+    void markDirty() {
+        if (line_) line_->markDirty();
+    }
     // Reparents the wrapped object under this node's engine object (at its local origin, y up),
     // where the renderer draws it after the node's UI children.
     void setNativeObject(std::shared_ptr<EngineWrapper> w);
@@ -142,7 +147,7 @@ public:
     void setupBeforeAdd(const Json& d, BuildContext& bc) override;
     void drawContent(DrawContext& dc) override;
 
-private:
+  private:
     Shape shape_ = Shape::None;
     float lineSize_ = 0;
     Color lineColor_ = Color::black();
@@ -157,25 +162,40 @@ private:
 enum class AutoSize { None, Both, Height, Shrink };
 
 class TextField : public Node {
-public:
+  public:
     TextField();
     std::string text() const override { return text_; }
     void setText(const std::string& t) override;
     const TextStyle& style() const { return style_; }
-    void setFont(const std::string& f) { style_.font = f; relayout(); }
-    void setFontSize(float s) { style_.size = s; relayout(); }
+    void setFont(const std::string& f) {
+        style_.font = f;
+        relayout();
+    }
+    void setFontSize(float s) {
+        style_.size = s;
+        relayout();
+    }
     float fontSize() const { return style_.size; }
     Color color() const override { return style_.color; }
-    void setColor(Color c) override { style_.color = c; relayout(); }
+    void setColor(Color c) override {
+        style_.color = c;
+        relayout();
+    }
     void setBold(bool b) { style_.bold = b; }
     AlignH align() const { return align_; }
     void setAlign(AlignH a) { align_ = a; }
     AlignV verticalAlign() const { return valign_; }
     void setVerticalAlign(AlignV a) { valign_ = a; }
     AutoSize autoSize() const { return autoSize_; }
-    void setAutoSize(AutoSize a) { autoSize_ = a; relayout(); }
+    void setAutoSize(AutoSize a) {
+        autoSize_ = a;
+        relayout();
+    }
     bool ubbEnabled() const { return ubb_; }
-    void setUbbEnabled(bool v) { ubb_ = v; relayout(); }
+    void setUbbEnabled(bool v) {
+        ubb_ = v;
+        relayout();
+    }
     bool singleLine = false;
     float leading = 3;
     float letterSpacing = 0;
@@ -187,7 +207,7 @@ public:
     void setupBeforeAdd(const Json& d, BuildContext& bc) override;
     void drawContent(DrawContext& dc) override;
 
-protected:
+  protected:
     void onSizeChanged() override;
     void relayout();
     virtual std::string displayText() const { return text_; }
@@ -204,12 +224,12 @@ protected:
 };
 
 class RichText : public TextField {
-public:
+  public:
     RichText();
 };
 
 class TextInput : public TextField {
-public:
+  public:
     TextInput();
     std::string promptText;
     int maxLength = 0;
@@ -222,10 +242,10 @@ public:
     void setFocused(bool f) { focused_ = f; }
     void setupBeforeAdd(const Json& d, BuildContext& bc) override;
 
-protected:
+  protected:
     std::string displayText() const override;
 
-private:
+  private:
     bool focused_ = false;
 };
 
@@ -234,7 +254,7 @@ private:
 enum class LoaderFill { None, Scale, ScaleMatchHeight, ScaleMatchWidth, ScaleFree, ScaleNoBorder };
 
 class Loader : public Node {
-public:
+  public:
     Loader();
     ~Loader() override;
     const std::string& url() const { return url_; }
@@ -267,7 +287,7 @@ public:
     Node* hitTest(Vec2 local) override;
     void dispose() override;
 
-protected:
+  protected:
     // For urls that are not "ui://": load and report with one of the two calls below.
     virtual void loadExternal();
     // Releases what loadExternal delivered.
@@ -275,7 +295,7 @@ protected:
     void onExternalLoadSuccess(UiTexturePtr tex);
     void onExternalLoadFailed();
 
-private:
+  private:
     void clearContent();
     void loadContent();
     void updateLayout();
@@ -296,7 +316,7 @@ private:
 // ---- Button --------------------------------------------------------------------------------
 
 class Button : public Component {
-public:
+  public:
     enum class Mode { Common, Check, Radio };
     Button();
     Mode mode() const { return mode_; }
@@ -330,7 +350,7 @@ public:
     void setupAfterAdd(const Json& d, BuildContext& bc) override;
     void onControllerChanged(Controller* c) override;
 
-protected:
+  protected:
     void constructExtension(const Json& compDesc, BuildContext& bc) override;
     void setState(const std::string& page);
     void syncState();
@@ -347,19 +367,25 @@ protected:
 // ---- ProgressBar, Slider -------------------------------------------------------------------
 
 class ProgressBar : public Component {
-public:
+  public:
     ProgressBar();
     float min() const { return min_; }
     float max() const { return max_; }
-    void setMin(float v) { min_ = v; update(value_); }
-    void setMax(float v) { max_ = v; update(value_); }
+    void setMin(float v) {
+        min_ = v;
+        update(value_);
+    }
+    void setMax(float v) {
+        max_ = v;
+        update(value_);
+    }
     float value() const { return value_; }
     void setValue(float v);
     UiTween::Ptr tweenValue(float v, float duration);
     // "percent" or "value/max" in the title part.
     std::string titleType = "percent";
 
-protected:
+  protected:
     void constructExtension(const Json& compDesc, BuildContext& bc) override;
     void onSizeChanged() override { update(value_); }
     virtual void update(float v);
@@ -370,14 +396,14 @@ protected:
 };
 
 class Slider : public ProgressBar {
-public:
+  public:
     Slider();
     bool wholeNumbers = false;
     bool changeOnClick = true;
     // Drag or click: change the value and fire Changed.
     void setValueByUser(float v);
 
-protected:
+  protected:
     void constructExtension(const Json& compDesc, BuildContext& bc) override;
     void update(float v) override;
     NodePtr grip_;
@@ -389,7 +415,7 @@ enum class ListLayout { SingleColumn, SingleRow, FlowHorizontal, FlowVertical };
 enum class SelectionMode { Single, Multiple, None };
 
 class List : public Component {
-public:
+  public:
     using Renderer = std::function<void(int index, const NodePtr& row)>;
     List();
     ~List() override;
@@ -438,7 +464,7 @@ public:
     // Scrolling by touch: a drag beyond 10 px cancels the touch's click.
     void dragBy(int touchId, Vec2 deltaLocal);
 
-private:
+  private:
     void bindRow(const NodePtr& row);
     void onRowClick(Node* row, EventContext& ctx);
     void layoutRows();
@@ -464,7 +490,7 @@ private:
 // ---- ComboBox ------------------------------------------------------------------------------
 
 class ComboBox : public Component {
-public:
+  public:
     ComboBox();
     std::vector<std::string> items;
     std::vector<std::string> values;
@@ -481,7 +507,7 @@ public:
     List* dropdown() const { return dropdown_.get(); }
     void refresh();
 
-protected:
+  protected:
     void constructExtension(const Json& compDesc, BuildContext& bc) override;
     void setupAfterAdd(const Json& d, BuildContext& bc) override;
     int selected_ = -1;

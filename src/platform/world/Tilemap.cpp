@@ -30,7 +30,9 @@ void Tilemap::setTile(Vec2i cell, int32_t tile) {
     bounds_ = {{x0, y0}, {x1 - x0, y1 - y0}};
 }
 
-void Tilemap::removeTile(Vec2i cell) { cells_.erase(cell); }
+void Tilemap::removeTile(Vec2i cell) {
+    cells_.erase(cell);
+}
 
 void Tilemap::compressBounds() {
     if (cells_.empty()) {
@@ -91,8 +93,8 @@ SpritePtr Tilemap::paletteSprite(int32_t index) {
     if (colon != std::string::npos) {
         Engine* e = Engine::current();
         if (e)
-            resolved_[i] = e->service<SpriteAtlases>().registry.sprite(ref.substr(0, colon),
-                                                                        std::string_view(ref).substr(colon + 1));
+            resolved_[i] = e->service<SpriteAtlases>().registry.sprite(
+                ref.substr(0, colon), std::string_view(ref).substr(colon + 1));
     } else if (resolver_) {
         resolved_[i] = resolver_(ref);
     }
@@ -136,50 +138,53 @@ void Tilemap::submit(DrawList& list, const Affine2& worldToTarget) {
         put(x1, y1, u1, v0);
         put(x1, y0, u1, v1);
         put(x0, y0, u0, v1);
-        for (int32_t k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
+        for (int32_t k : {0, 1, 2, 0, 2, 3})
+            indices_.push_back(base + k);
     }
     flush();
 }
 
 void registerTilemapComponents() {
-    ComponentRegistry::add<Grid>("Grid",
-                                 PropertyTable<Grid>().accessor<Vec3>("cellSize", &Grid::cellSize, &Grid::setCellSize));
+    ComponentRegistry::add<Grid>(
+        "Grid", PropertyTable<Grid>().accessor<Vec3>("cellSize", &Grid::cellSize, &Grid::setCellSize));
     ComponentRegistry::add<Tilemap>(
-        "Tilemap",
-        PropertyTable<Tilemap>()
-            .field("palette", &Tilemap::palette_)
-            .custom(
-                "cells",
-                [](Tilemap& m, const TplJson& j, PropertyContext&) {
-                    if (!j.is_array()) return false;
-                    m.cells_.clear();
-                    for (auto& c : j) {
-                        if (!c.is_array() || c.size() != 3 || !c[0].is_number_integer() ||
-                            !c[1].is_number_integer() || !c[2].is_number_integer())
-                            return false;
-                        m.setTile({c[0].get<int32_t>(), c[1].get<int32_t>()}, c[2].get<int32_t>());
-                    }
-                    return true;
-                },
-                [](const Tilemap& m, PropertyContext&) {
-                    TplJson a = TplJson::array();
-                    for (auto& [c, t] : m.cells_) a.push_back(TplJson::array({c.x, c.y, t}));
-                    return a;
-                })
-            .custom(
-                "bounds",
-                [](Tilemap& m, const TplJson& j, PropertyContext&) {
-                    if (!j.is_array() || j.size() != 4) return false;
-                    for (auto& v : j)
-                        if (!v.is_number_integer()) return false;
-                    m.bounds_ = {{j[0].get<int32_t>(), j[1].get<int32_t>()}, {j[2].get<int32_t>(), j[3].get<int32_t>()}};
-                    return true;
-                },
-                [](const Tilemap& m, PropertyContext&) {
-                    return TplJson::array({m.bounds_.min.x, m.bounds_.min.y, m.bounds_.size.x, m.bounds_.size.y});
-                })
-            .field("color", &Tilemap::color_)
-            .accessor<int32_t>("order", &Tilemap::sortingOrder, &Tilemap::setSortingOrder));
+        "Tilemap", PropertyTable<Tilemap>()
+                       .field("palette", &Tilemap::palette_)
+                       .custom(
+                           "cells",
+                           [](Tilemap& m, const TplJson& j, PropertyContext&) {
+                               if (!j.is_array()) return false;
+                               m.cells_.clear();
+                               for (auto& c : j) {
+                                   if (!c.is_array() || c.size() != 3 || !c[0].is_number_integer() ||
+                                       !c[1].is_number_integer() || !c[2].is_number_integer())
+                                       return false;
+                                   m.setTile({c[0].get<int32_t>(), c[1].get<int32_t>()}, c[2].get<int32_t>());
+                               }
+                               return true;
+                           },
+                           [](const Tilemap& m, PropertyContext&) {
+                               TplJson a = TplJson::array();
+                               for (auto& [c, t] : m.cells_)
+                                   a.push_back(TplJson::array({c.x, c.y, t}));
+                               return a;
+                           })
+                       .custom(
+                           "bounds",
+                           [](Tilemap& m, const TplJson& j, PropertyContext&) {
+                               if (!j.is_array() || j.size() != 4) return false;
+                               for (auto& v : j)
+                                   if (!v.is_number_integer()) return false;
+                               m.bounds_ = {{j[0].get<int32_t>(), j[1].get<int32_t>()},
+                                            {j[2].get<int32_t>(), j[3].get<int32_t>()}};
+                               return true;
+                           },
+                           [](const Tilemap& m, PropertyContext&) {
+                               return TplJson::array(
+                                   {m.bounds_.min.x, m.bounds_.min.y, m.bounds_.size.x, m.bounds_.size.y});
+                           })
+                       .field("color", &Tilemap::color_)
+                       .accessor<int32_t>("order", &Tilemap::sortingOrder, &Tilemap::setSortingOrder));
 }
 
 } // namespace plat

@@ -16,10 +16,12 @@ struct TaskManagerTest : nwtest::EngineFixture {
 
     std::shared_ptr<TaskManager> make(const std::string& name = {}) {
         auto t = TaskManager::create(name);
-        t->setLoadingCallback([this](bool ok) {
-            ++completions;
-            result = ok;
-        }, [this](float p) { progress.push_back(p); });
+        t->setLoadingCallback(
+            [this](bool ok) {
+                ++completions;
+                result = ok;
+            },
+            [this](float p) { progress.push_back(p); });
         return t;
     }
     // A step that records its index and start time and reports at once.

@@ -41,7 +41,8 @@ class FileRecordTest : public nwtest::EngineFixture {
     }
     size_t recordWrites() const {
         size_t n = 0;
-        for (const auto& w : bridge.writes) n += w == kFile;
+        for (const auto& w : bridge.writes)
+            n += w == kFile;
         return n;
     }
     // Compares small files by content, big ones by size (reading them is slow in debug builds).
@@ -58,7 +59,8 @@ class FileRecordTest : public nwtest::EngineFixture {
                 it.disable_recursion_pending();
                 continue;
             }
-            out[it->path().string()] = it->is_regular_file() ? FileSys::readAllText(it->path()).value_or("?") : "<dir>";
+            out[it->path().string()] =
+                it->is_regular_file() ? FileSys::readAllText(it->path()).value_or("?") : "<dir>";
         }
         return out;
     }
@@ -89,7 +91,8 @@ TEST_F(FileRecordTest, AFirstStartMakesAFreshRecordThatTheFirstFlushWrites) {
 
 TEST_F(FileRecordTest, ChangesWithinOneWindowCostOneWrite) {
     init();
-    for (int i = 0; i < 10; ++i) FileRecord::setData("k" + std::to_string(i % 3), std::to_string(i));
+    for (int i = 0; i < 10; ++i)
+        FileRecord::setData("k" + std::to_string(i % 3), std::to_string(i));
     step(60 * 3 + 2);
     EXPECT_EQ(recordWrites(), 1u);
     EXPECT_EQ(onDisk()["__age__"], "10");
@@ -109,24 +112,60 @@ TEST_F(FileRecordTest, DamagedInputsEndInADefinedState) {
     };
     const std::string fresh = "";
     const std::vector<Case> cases = {
-        {"not JSON", "this is not json", "警告] FileRecord._readRecord 存档数据损坏！重置存档！", true, {{"__age__", "0"}}},
-        {"half written", R"({"__version__":"1","sound":"1)", "警告] FileRecord._readRecord 存档数据损坏！重置存档！", true, {}},
-        {"empty object", "{}", "警告] FileRecord._readRecord 存档版本改变！重置存档！", true, {{"__version__", "1"}}},
-        {"version 2", R"({"__version__":"2","sound":"0"})", "警告] FileRecord._readRecord 存档版本改变！重置存档！", true,
+        {"not JSON",
+         "this is not json",
+         "警告] FileRecord._readRecord 存档数据损坏！重置存档！",
+         true,
+         {{"__age__", "0"}}},
+        {"half written",
+         R"({"__version__":"1","sound":"1)",
+         "警告] FileRecord._readRecord 存档数据损坏！重置存档！",
+         true,
+         {}},
+        {"empty object",
+         "{}",
+         "警告] FileRecord._readRecord 存档版本改变！重置存档！",
+         true,
          {{"__version__", "1"}}},
-        {"version as number", R"({"__version__":1})", "警告] FileRecord._readRecord 存档数据损坏！重置存档！", true, {}},
-        {"array", "[\"__version__\",\"1\"]", "警告] FileRecord._readRecord 存档数据损坏！重置存档！", true, {}},
+        {"version 2",
+         R"({"__version__":"2","sound":"0"})",
+         "警告] FileRecord._readRecord 存档版本改变！重置存档！",
+         true,
+         {{"__version__", "1"}}},
+        {"version as number",
+         R"({"__version__":1})",
+         "警告] FileRecord._readRecord 存档数据损坏！重置存档！",
+         true,
+         {}},
+        {"array",
+         "[\"__version__\",\"1\"]",
+         "警告] FileRecord._readRecord 存档数据损坏！重置存档！",
+         true,
+         {}},
         {"null", "null", "警告] FileRecord._readRecord 存档数据损坏！重置存档！", true, {}},
-        {"number member", R"({"__version__":"1","gold":5})", "警告] FileRecord._readRecord 存档数据损坏！重置存档！", true, {}},
-        {"too deep", R"({"__version__":"1","x":)" + std::string(70, '[') + std::string(70, ']') + "}",
-         "警告] FileRecord._readRecord 存档数据损坏！重置存档！", true, {}},
-        {"huge", R"({"__version__":"1","x":")" + std::string(FileRecord::kMaxRecordBytes, 'a') + "\"}",
-         "警告] FileRecord._readRecord 存档数据损坏！重置存档！", true, {}},
+        {"number member",
+         R"({"__version__":"1","gold":5})",
+         "警告] FileRecord._readRecord 存档数据损坏！重置存档！",
+         true,
+         {}},
+        {"too deep",
+         R"({"__version__":"1","x":)" + std::string(70, '[') + std::string(70, ']') + "}",
+         "警告] FileRecord._readRecord 存档数据损坏！重置存档！",
+         true,
+         {}},
+        {"huge",
+         R"({"__version__":"1","x":")" + std::string(FileRecord::kMaxRecordBytes, 'a') + "\"}",
+         "警告] FileRecord._readRecord 存档数据损坏！重置存档！",
+         true,
+         {}},
         {"missing meta keys", R"({"__version__":"1","sound":"0"})", "", false, {{"sound", "0"}}},
         {"bad age", R"({"__version__":"1","__age__":"x9"})", "", false, {{"__age__", "x9"}}},
         {"bom", "\xEF\xBB\xBF{\"__version__\":\"1\",\"music\":\"1\"}", "", false, {{"music", "1"}}},
-        {"side files outside", R"({"__version__":"7","__files__":"../outside.txt;/etc/passwd;a/b;..;;C:x"})",
-         "警告] FileRecord._readRecord 存档版本改变！重置存档！", true, {{"__files__", ""}}},
+        {"side files outside",
+         R"({"__version__":"7","__files__":"../outside.txt;/etc/passwd;a/b;..;;C:x"})",
+         "警告] FileRecord._readRecord 存档版本改变！重置存档！",
+         true,
+         {{"__files__", ""}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,7 +189,8 @@ TEST_F(FileRecordTest, DamagedInputsEndInADefinedState) {
             EXPECT_FALSE(FileRecord::isNewRecord);
             EXPECT_FALSE(FileRecord::bNeedFlush);
         }
-        for (const auto& [k, v] : c.expect) EXPECT_EQ(FileRecord::getData(k), v) << k;
+        for (const auto& [k, v] : c.expect)
+            EXPECT_EQ(FileRecord::getData(k), v) << k;
         // The damaged record is kept as it was; the file itself stays until the first flush.
         EXPECT_EQ(FileSys::fileExists(rd() / "record_game583.bad"), c.keptAsBad);
         if (c.keptAsBad) {
@@ -187,14 +227,16 @@ TEST_F(FileRecordTest, SideFilesAreListedOnceAndOnlyPlainNamesAreDeleted) {
 
     // A list that came from a save text with names that leave the folder.
     const auto before = outsideRd();
-    FileRecord::record->insert_or_assign("__files__", "a.json;../outside.txt;/etc/passwd;etc/passwd;..;;b.json");
+    FileRecord::record->insert_or_assign("__files__",
+                                         "a.json;../outside.txt;/etc/passwd;etc/passwd;..;;b.json");
     log.clear();
     FileRecord::deletAllData(false);
     EXPECT_FALSE(FileSys::exists(rd() / "a.json"));
     EXPECT_FALSE(FileSys::exists(rd() / "b.json"));
     EXPECT_EQ(outsideRd(), before);
     size_t skipped = 0;
-    for (const auto& w : log.texts(plat::LogLevel::Warn)) skipped += w.rfind("FileRecord.deletFileData: skipped side file", 0) == 0;
+    for (const auto& w : log.texts(plat::LogLevel::Warn))
+        skipped += w.rfind("FileRecord.deletFileData: skipped side file", 0) == 0;
     EXPECT_EQ(skipped, 5u);
 }
 
@@ -251,7 +293,8 @@ TEST_F(FileRecordTest, AFailedWriteKeepsTheRecordDirtyForTheNextFlush) {
     EXPECT_EQ(recordWrites(), 1u);
     EXPECT_TRUE(FileRecord::bNeedFlush);
     EXPECT_FALSE(FileSys::exists(recordPath()));
-    EXPECT_TRUE(log.contains("FileRecord._writeRecord: the record was not written; retrying at the next flush"));
+    EXPECT_TRUE(
+        log.contains("FileRecord._writeRecord: the record was not written; retrying at the next flush"));
     EXPECT_FALSE(FileRecord::flush());
     bridge.failWrites = false;
     step(60 * 3);
@@ -306,10 +349,18 @@ TEST_F(FileRecordTest, PauseFocusLossAndQuitFlushOnlyAReadAndDirtyRecord) {
         step(); // well inside the 3 s window
         const size_t before = b.writes.size();
         switch (c.event) {
-        case Event::Pause: world().broadcastPause(true); break;
-        case Event::Resume: world().broadcastPause(false); break;
-        case Event::FocusLoss: world().broadcastFocus(false); break;
-        case Event::FocusGain: world().broadcastFocus(true); break;
+        case Event::Pause:
+            world().broadcastPause(true);
+            break;
+        case Event::Resume:
+            world().broadcastPause(false);
+            break;
+        case Event::FocusLoss:
+            world().broadcastFocus(false);
+            break;
+        case Event::FocusGain:
+            world().broadcastFocus(true);
+            break;
         case Event::Quit:
             engine().requestQuit();
             step();

@@ -218,7 +218,6 @@ TEST_F(ResLoaderTest, AUiPackageRegistersWithTheToolkitAndLoadsItsAtlases) {
     plat::ui::Package::removeAllPackages();
 }
 
-
 TEST_F(ResLoaderTest, PreDownloadIsNotSupported) {
     start();
     bool called = false;

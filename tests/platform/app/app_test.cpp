@@ -30,7 +30,8 @@ TEST(AppTest, HeadlessRunStopsAfterFramesAndWritesTheLastFrame) {
         int64_t* n;
         void onUpdate() override { ++*n; }
     };
-    EXPECT_EQ(app.run([&](Engine& e) { e.world().createObject("c")->addComponent<Counter>()->n = &frames; }), 0);
+    EXPECT_EQ(app.run([&](Engine& e) { e.world().createObject("c")->addComponent<Counter>()->n = &frames; }),
+              0);
     EXPECT_EQ(frames, 5);
     TexturePtr shot = Texture::loadFile(c.screenshot);
     ASSERT_TRUE(shot);
@@ -50,7 +51,8 @@ TEST(AppTest, SecondsAreVirtualInHeadlessRuns) {
 
 TEST(AppTest, ScriptedInputReachesTheGame) {
     nwtest::TempDir dir;
-    std::ofstream(dir.path() / "in.jsonl") << "{\"frame\":2,\"key\":112,\"down\":true}\n{\"frame\":4,\"key\":112,\"down\":false}\n";
+    std::ofstream(dir.path() / "in.jsonl")
+        << "{\"frame\":2,\"key\":112,\"down\":true}\n{\"frame\":4,\"key\":112,\"down\":false}\n";
     EngineConfig c = headless(dir);
     c.frames = 6;
     c.inputFile = (dir.path() / "in.jsonl").string();
@@ -58,7 +60,8 @@ TEST(AppTest, ScriptedInputReachesTheGame) {
     std::vector<int64_t> downFrames;
     app.run([&](Engine& e) {
         e.addPhaseHook(Phase::Update, [&] {
-            if (Platform::get().input().getKey(Key::P)) downFrames.push_back(static_cast<int64_t>(e.frameCount()));
+            if (Platform::get().input().getKey(Key::P))
+                downFrames.push_back(static_cast<int64_t>(e.frameCount()));
         });
     });
     EXPECT_EQ(downFrames, (std::vector<int64_t>{2, 3}));
@@ -73,7 +76,9 @@ TEST(AppTest, PortraitWindowRotatesAtTheGivenFrame) {
     c.frames = 4;
     App app(c);
     std::vector<Orientation> seen;
-    app.run([&](Engine& e) { e.addPhaseHook(Phase::Update, [&] { seen.push_back(Platform::get().orientation()); }); });
+    app.run([&](Engine& e) {
+        e.addPhaseHook(Phase::Update, [&] { seen.push_back(Platform::get().orientation()); });
+    });
     // The surface turns at the start of frame 3.
     EXPECT_EQ(seen, (std::vector<Orientation>{Orientation::Portrait, Orientation::Portrait,
                                               Orientation::LandscapeLeft, Orientation::LandscapeLeft}));

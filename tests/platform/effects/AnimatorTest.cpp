@@ -51,7 +51,7 @@ const char* kController = R"({
 
 // Sets the int "state" from its update, as game code does.
 class StateSetter : public Component {
-public:
+  public:
     Animator* anim = nullptr;
     int value = -1;
     void onUpdate() override {
@@ -60,7 +60,7 @@ public:
 };
 
 class AnimatorTest : public nwtest::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         std::string err;
         controller = AnimatorController::parse(kController, "hero.controller", &err);
@@ -85,7 +85,7 @@ TEST_F(AnimatorTest, IntTransitionHappensInTheSameFrame) {
     setter->value = 1;
     step();
     EXPECT_EQ(anim->currentStateName(), "move");
-    EXPECT_FALSE(flag->activeSelf());  // the new state's pose is shown at once
+    EXPECT_FALSE(flag->activeSelf()); // the new state's pose is shown at once
     setter->value = 0;
     step();
     EXPECT_EQ(anim->currentStateName(), "idle");
@@ -99,7 +99,7 @@ TEST_F(AnimatorTest, TracksMoveChildPathsAndStepSprites) {
     EXPECT_EQ(r->atlasSprite().sprite, "a");
     anim->update(0.5f);
     EXPECT_EQ(r->atlasSprite().sprite, "b");
-    anim->update(0.5f);  // loops: 1.25 s is 0.25 s into the clip
+    anim->update(0.5f); // loops: 1.25 s is 0.25 s into the clip
     EXPECT_TRUE(approxEqual(body->transform().localPosition(), {0.5f, 1, 0}, 1e-4f));
     EXPECT_EQ(r->atlasSprite().sprite, "a");
 }
@@ -110,7 +110,7 @@ TEST_F(AnimatorTest, StateSpeedAnimatorSpeedAndPlayAtNormalisedTime) {
     EXPECT_FLOAT_EQ(root->transform().localEulerZ(), 45);
     EXPECT_TRUE(flag->activeSelf());
     anim->speed = 0.5f;
-    anim->update(0.1f);  // state speed 2 x animator speed 0.5
+    anim->update(0.1f); // state speed 2 x animator speed 0.5
     EXPECT_NEAR(anim->stateTime(), 0.35f, 1e-6f);
     EXPECT_NEAR(body->transform().localScale().x, 2.4f, 1e-5f);
     EXPECT_FALSE(anim->play("nope"));
@@ -122,9 +122,9 @@ TEST_F(AnimatorTest, TriggerIsConsumedAndExitTimeReturns) {
     anim->update(0.1f);
     EXPECT_EQ(anim->currentStateName(), "hurt");
     anim->update(0.3f);
-    EXPECT_EQ(anim->currentStateName(), "hurt");  // the trigger was used up
+    EXPECT_EQ(anim->currentStateName(), "hurt"); // the trigger was used up
     anim->update(0.3f);
-    EXPECT_EQ(anim->currentStateName(), "idle");  // exit time 1.0 reached
+    EXPECT_EQ(anim->currentStateName(), "idle"); // exit time 1.0 reached
 }
 
 TEST_F(AnimatorTest, FirstMatchingTransitionWins) {

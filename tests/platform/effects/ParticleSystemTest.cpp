@@ -16,7 +16,7 @@ namespace plat {
 namespace {
 
 class ParticleSystemTest : public nwtest::EngineFixture {
-protected:
+  protected:
     ParticleSystem* makeSystem(const char* name = "fx", SceneObject* parent = nullptr) {
         SceneObject* o = world().createObject(name, parent);
         auto* ps = o->addComponent<ParticleSystem>();
@@ -96,11 +96,11 @@ TEST_F(ParticleSystemTest, BurstsDurationAndLoop) {
         size_t count;
     };
     const Case cases[] = {
-        {false, 1, {0, 5, 1, 0.1f}, 60, 5},      // one burst at the start
-        {false, 1, {0.5f, 3, 2, 0.25f}, 60, 6},  // two cycles, 0.25 s apart
-        {false, 1, {0, 4, 1, 0.1f}, 180, 4},     // a finished system emits no more
-        {true, 1, {0, 4, 1, 0.1f}, 150, 12},     // a looping one repeats at 0, 1 and 2 s
-        {true, 1, {0, 1, 0, 0.25f}, 60, 5},      // endless cycles every 0.25 s: 0, .25, .5, .75, 1
+        {false, 1, {0, 5, 1, 0.1f}, 60, 5},     // one burst at the start
+        {false, 1, {0.5f, 3, 2, 0.25f}, 60, 6}, // two cycles, 0.25 s apart
+        {false, 1, {0, 4, 1, 0.1f}, 180, 4},    // a finished system emits no more
+        {true, 1, {0, 4, 1, 0.1f}, 150, 12},    // a looping one repeats at 0, 1 and 2 s
+        {true, 1, {0, 1, 0, 0.25f}, 60, 5},     // endless cycles every 0.25 s: 0, .25, .5, .75, 1
     };
     for (const Case& c : cases) {
         ParticleSystem* ps = makeSystem();
@@ -234,7 +234,8 @@ TEST_F(ParticleSystemTest, HierarchyScaleAppliesToShapeSizeAndSpeed) {
         ps->play();
         step(30);
         std::vector<std::pair<Vec2, float>> out;
-        for (const Particle& p : ps->particles()) out.push_back({ps->worldPosition(p), ps->currentSize(p)});
+        for (const Particle& p : ps->particles())
+            out.push_back({ps->worldPosition(p), ps->currentSize(p)});
         world().destroyImmediate(wrapper);
         return out;
     };

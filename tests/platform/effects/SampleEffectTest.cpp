@@ -16,7 +16,7 @@ namespace {
 
 // Loads textures straight from the assets folder.
 class FileEnv : public TemplateEnv {
-public:
+  public:
     std::shared_ptr<void> asset(const std::string& key, const std::string& kind) const override {
         if (kind != "Texture" || key.rfind("Assets/", 0) != 0) return nullptr;
         return Texture::loadFile(std::string(NW_ASSETS_DIR) + "/" + key.substr(7));
@@ -54,15 +54,17 @@ TEST_F(SampleEffectTest, SampleTemplateUsesEveryModuleAndRuns) {
     EXPECT_EQ(main->colorOverLifetime.keys.size(), 3u);
     EXPECT_EQ(main->simulationSpace, SimulationSpace::World);
     bool shapes[4] = {};
-    for (ParticleSystem* ps : systems) shapes[static_cast<int>(ps->shape)] = true;
+    for (ParticleSystem* ps : systems)
+        shapes[static_cast<int>(ps->shape)] = true;
     EXPECT_TRUE(shapes[0] && shapes[1] && shapes[2] && shapes[3]);
 
     step(30);
     EXPECT_GT(main->particleCount(), 10u);
-    EXPECT_EQ(systems[1]->particleCount(), 12u);  // the second ring only
+    EXPECT_EQ(systems[1]->particleCount(), 12u); // the second ring only
     main->stop(true);
     step(120);
-    for (ParticleSystem* ps : systems) EXPECT_EQ(ps->particleCount(), 0u);
+    for (ParticleSystem* ps : systems)
+        EXPECT_EQ(ps->particleCount(), 0u);
 }
 
 } // namespace

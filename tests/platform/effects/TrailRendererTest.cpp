@@ -10,7 +10,7 @@ namespace plat {
 namespace {
 
 class TrailRendererTest : public nwtest::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         obj = world().createObject("bullet");
         trail = obj->addComponent<TrailRenderer>();
@@ -26,7 +26,7 @@ TEST_F(TrailRendererTest, PointsFollowTheMinimumDistanceAndAgeOut) {
     ASSERT_EQ(trail->positionCount(), 1u);
     obj->transform().setPosition({0.3f, 0, 0});
     step();
-    EXPECT_EQ(trail->positionCount(), 1u);  // closer than minVertexDistance
+    EXPECT_EQ(trail->positionCount(), 1u); // closer than minVertexDistance
     obj->transform().setPosition({0.6f, 0, 0});
     step();
     EXPECT_EQ(trail->positionCount(), 2u);
@@ -66,7 +66,7 @@ TEST_F(TrailRendererTest, StripWidthsAndColoursRunFromHeadToTail) {
     trail->sortingOrder = 4;
     trail->update(0);
     obj->transform().setPosition({1, 0, 0});
-    trail->update(1.0f);  // the first point is half way through its life
+    trail->update(1.0f); // the first point is half way through its life
     DrawList list;
     trail->submit(list, Affine2{});
     ASSERT_EQ(list.itemCount(), 1u);

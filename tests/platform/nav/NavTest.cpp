@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "support/EngineFixture.h"
 #include "platform/nav/PathAgent.h"
-#include "platform/scene/ComponentRegistry.h"
 #include "platform/nav/Seeker.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 #include "platform/world/Tilemap.h"
+#include "support/EngineFixture.h"
 
 using namespace plat;
 using namespace plat::nav;
@@ -21,7 +21,8 @@ using namespace plat::nav;
 namespace {
 
 // Rows top to bottom as drawn; '#' is blocked. Cell (x, y) with y = 0 on the last row.
-std::shared_ptr<GridGraph> gridFrom(const std::vector<std::string>& rows, Vec2 origin = {}, Vec2 cell = {1, 1}) {
+std::shared_ptr<GridGraph> gridFrom(const std::vector<std::string>& rows, Vec2 origin = {},
+                                    Vec2 cell = {1, 1}) {
     const int h = static_cast<int>(rows.size()), w = static_cast<int>(rows[0].size());
     return std::make_shared<GridGraph>(Vec2i{0, 0}, Vec2i{w, h}, origin, cell, [&](Vec2i c) {
         return rows[static_cast<size_t>(h - 1 - c.y)][static_cast<size_t>(c.x)] != '#';
@@ -63,13 +64,14 @@ TEST(GridGraph, CellsAndClamping) {
     GridGraph g({-2, -2}, {4, 4}, {0, 0}, {0.5f, 0.5f});
     EXPECT_EQ(g.worldToCell({-0.25f, 0.1f}), (Vec2i{-1, 0}));
     EXPECT_EQ(g.worldToCell({-1, -1}), (Vec2i{-2, -2}));
-    for (Vec2i c : {Vec2i{-2, -2}, Vec2i{1, 0}, Vec2i{0, 1}}) EXPECT_EQ(g.worldToCell(g.cellCenter(c)), c);
+    for (Vec2i c : {Vec2i{-2, -2}, Vec2i{1, 0}, Vec2i{0, 1}})
+        EXPECT_EQ(g.worldToCell(g.cellCenter(c)), c);
     EXPECT_EQ(g.cellCenter({-1, 0}), (Vec2{-0.25f, 0.25f}));
 
     g.setWalkable({0, 0}, false);
     EXPECT_FALSE(g.walkable({0, 0}));
     EXPECT_FALSE(g.walkable({5, 0}));
-    Vec2 c = g.clampToWalkable({0.45f, 0.3f});  // slides out of the blocked cell the short way
+    Vec2 c = g.clampToWalkable({0.45f, 0.3f}); // slides out of the blocked cell the short way
     EXPECT_EQ(g.worldToCell(c), (Vec2i{1, 0}));
     EXPECT_NEAR(c.x, 0.5f, 1e-3f);
     EXPECT_EQ(c.y, 0.3f);
@@ -87,8 +89,8 @@ TEST(PathSearch, NoCornerCutting) {
     };
     const Case cases[] = {
         {{"..", ".."}, {0, 0}, {1, 1}, true, std::sqrt(2.0)},
-        {{"..", "#."}, {0, 1}, {1, 0}, true, 2},   // one corner blocked: around it in two straight steps
-        {{"#.", ".#"}, {0, 0}, {1, 1}, false, 0},  // both corners blocked: no squeezing through
+        {{"..", "#."}, {0, 1}, {1, 0}, true, 2},  // one corner blocked: around it in two straight steps
+        {{"#.", ".#"}, {0, 0}, {1, 1}, false, 0}, // both corners blocked: no squeezing through
     };
     for (const Case& c : cases) {
         auto g = gridFrom(c.rows);
@@ -113,7 +115,8 @@ TEST(PathSearch, PathShapeAndUnreachable) {
     ASSERT_FALSE(p.error);
     EXPECT_EQ(p.vectorPath.front(), start);
     ASSERT_EQ(p.vectorPath.size(), p.cells.size() + 1);
-    for (size_t i = 0; i < p.cells.size(); ++i) EXPECT_EQ(p.vectorPath[i + 1], g->cellCenter(p.cells[i]));
+    for (size_t i = 0; i < p.cells.size(); ++i)
+        EXPECT_EQ(p.vectorPath[i + 1], g->cellCenter(p.cells[i]));
     EXPECT_EQ(p.cells.front(), (Vec2i{0, 0}));
     EXPECT_EQ(p.cells.back(), (Vec2i{4, 4}));
     EXPECT_NEAR(p.cost, 8, 1e-12);
@@ -133,8 +136,9 @@ TEST(PathSearch, CostMatchesDijkstraOnRandomGrids) {
     int compared = 0, unreachable = 0;
     for (int round = 0; round < 300; ++round) {
         const int w = 4 + static_cast<int>(rng() % 14), h = 4 + static_cast<int>(rng() % 10);
-        const unsigned blocked = 15 + rng() % 30;  // percent
-        GridGraph g({-3, 2}, {w, h}, {1.5f, -2}, {0.5f, 0.75f}, [&](Vec2i) { return rng() % 100 >= blocked; });
+        const unsigned blocked = 15 + rng() % 30; // percent
+        GridGraph g({-3, 2}, {w, h}, {1.5f, -2}, {0.5f, 0.75f},
+                    [&](Vec2i) { return rng() % 100 >= blocked; });
         std::vector<Vec2i> free;
         for (int i = 0; i < g.cellCount(); ++i)
             if (g.walkable(g.cellAt(i))) free.push_back(g.cellAt(i));
@@ -173,7 +177,7 @@ TEST(Seeker, CallsBackBeforeReturning) {
     bool called = false;
     s.startPath({0, 0}, {1, 1}, [&](const Path& p) {
         called = true;
-        EXPECT_TRUE(p.error);  // no graph at all
+        EXPECT_TRUE(p.error); // no graph at all
     });
     EXPECT_TRUE(called);
 
@@ -191,7 +195,7 @@ TEST(Seeker, CallsBackBeforeReturning) {
 namespace {
 
 class PathAgentTest : public nwtest::EngineFixture {
-protected:
+  protected:
     template <class A = PathAgent> A* spawn(std::shared_ptr<GridGraph> g, Vec2 at) {
         SceneObject* o = world().createObject("mover");
         o->transform().setPosition({at.x, at.y, 3});
@@ -202,11 +206,11 @@ protected:
 
 // Records what the agent asks its hooks and leaves the object where it is.
 class HookAgent : public PathAgent {
-public:
+  public:
     int asked = 0;
     std::vector<Vec2> nexts;
 
-protected:
+  protected:
     bool shouldRecalculatePath() const override {
         ++const_cast<HookAgent*>(this)->asked;
         return !hasPath();
@@ -279,7 +283,7 @@ TEST_F(PathAgentTest, RepathRateAndCanMove) {
     EXPECT_TRUE(agent->hasPath());
     agent->setDestination(g->cellCenter({5, 1}));
     step(29);
-    EXPECT_EQ(agent->path().cells.back(), (Vec2i{5, 0}));  // not yet: 0.5 s since the last search
+    EXPECT_EQ(agent->path().cells.back(), (Vec2i{5, 0})); // not yet: 0.5 s since the last search
     step(1);
     EXPECT_EQ(agent->path().cells.back(), (Vec2i{5, 1}));
 
@@ -330,7 +334,8 @@ TEST_F(PathAgentTest, GraphFromATilemap) {
     layer->transform().setLocalScale({2, 2, 1});
     Tilemap* map = layer->addComponent<Tilemap>();
     map->setCellBounds({{-2, -1}, {5, 3}});
-    for (Vec2i c : {Vec2i{-2, -1}, Vec2i{0, 0}, Vec2i{1, 1}}) map->setTile(c, 0);
+    for (Vec2i c : {Vec2i{-2, -1}, Vec2i{0, 0}, Vec2i{1, 1}})
+        map->setTile(c, 0);
 
     auto g = GridGraph::fromTilemap(*map);
     EXPECT_EQ(g->minCell(), (Vec2i{-2, -1}));
@@ -339,7 +344,8 @@ TEST_F(PathAgentTest, GraphFromATilemap) {
         Vec2i c = g->cellAt(i);
         EXPECT_EQ(g->walkable(c), !map->hasTile(c));
         EXPECT_TRUE(approxEqual(g->cellCenter(c), map->getCellCenterWorld(c).xy()));
-        EXPECT_EQ(g->worldToCell(map->getCellCenterWorld(c).xy()), map->worldToCell(map->getCellCenterWorld(c)));
+        EXPECT_EQ(g->worldToCell(map->getCellCenterWorld(c).xy()),
+                  map->worldToCell(map->getCellCenterWorld(c)));
     }
     EXPECT_EQ(g->worldToCell({-3.5f, 0.5f}), map->worldToCell({-3.5f, 0.5f, 0}));
 }

@@ -20,15 +20,17 @@ struct ContactLog : Component {
     void onCollisionEnter(const Collision& c) override {
         out->push_back(object().name() + "*" + c.otherObject->name());
     }
-    void onCollisionExit(const Collision& c) override { out->push_back(object().name() + "/" + c.otherObject->name()); }
+    void onCollisionExit(const Collision& c) override {
+        out->push_back(object().name() + "/" + c.otherObject->name());
+    }
 };
 
 struct PhysicsTest : nwtest::EngineFixture {
     std::vector<std::string> events;
     Physics2D& physics() { return Physics2D::get(); }
 
-    SceneObject* circle(const std::string& name, Vec2 at, bool trigger, std::optional<BodyType> body = std::nullopt,
-                        float radius = 0.5f) {
+    SceneObject* circle(const std::string& name, Vec2 at, bool trigger,
+                        std::optional<BodyType> body = std::nullopt, float radius = 0.5f) {
         SceneObject* o = world().createObject(name);
         o->transform().setPosition(at);
         if (body) o->addComponent<Body2D>()->setBodyType(*body);
@@ -49,15 +51,17 @@ TEST_F(PhysicsTest, TriggerEntersAgainstEveryBodyKindAndExitsWhenMovedAway) {
         std::optional<BodyType> otherBody;
         const char* enter;
     };
-    for (Case c : {Case{"trigger-trigger", true, std::nullopt, "+"}, Case{"trigger-static", false, std::nullopt, "+"},
-                   Case{"trigger-dynamic", false, BodyType::Dynamic, "+"},
-                   Case{"trigger-kinematic", false, BodyType::Kinematic, "+"}}) {
+    for (Case c :
+         {Case{"trigger-trigger", true, std::nullopt, "+"}, Case{"trigger-static", false, std::nullopt, "+"},
+          Case{"trigger-dynamic", false, BodyType::Dynamic, "+"},
+          Case{"trigger-kinematic", false, BodyType::Kinematic, "+"}}) {
         SCOPED_TRACE(c.name);
         events.clear();
         SceneObject* a = circle("a", {0, 0}, true);
         SceneObject* b = circle("b", {0.5f, 0}, c.otherTrigger, c.otherBody);
         step();
-        EXPECT_EQ(events, (std::vector<std::string>{std::string("a") + c.enter + "b", std::string("b") + c.enter + "a"}));
+        EXPECT_EQ(events, (std::vector<std::string>{std::string("a") + c.enter + "b",
+                                                    std::string("b") + c.enter + "a"}));
         events.clear();
         a->transform().setPosition({5, 0, 0});
         step();
@@ -88,10 +92,18 @@ TEST_F(PhysicsTest, EndingAContactGivesOneExitPerSide) {
         ASSERT_EQ(events.size(), 2u);
         events.clear();
         switch (how) {
-        case How::Disable: a->getComponent<CircleCollider>()->setEnabled(false); break;
-        case How::Deactivate: a->setActive(false); break;
-        case How::SimulatedOff: a->getComponent<Body2D>()->setSimulated(false); break;
-        case How::Destroy: world().destroy(a); break;
+        case How::Disable:
+            a->getComponent<CircleCollider>()->setEnabled(false);
+            break;
+        case How::Deactivate:
+            a->setActive(false);
+            break;
+        case How::SimulatedOff:
+            a->getComponent<Body2D>()->setSimulated(false);
+            break;
+        case How::Destroy:
+            world().destroy(a);
+            break;
         }
         step();
         // Both sides hear of it, the deactivated or destroyed one included.
@@ -119,7 +131,9 @@ TEST_F(PhysicsTest, ReEnablingInsideAnOverlapGivesAnEnter) {
 TEST_F(PhysicsTest, ExitAgainstADestroyedObjectStillResolvesIt) {
     struct Reader : Component {
         std::string seen;
-        void onTriggerExit(Collider2D& o) override { seen = o.object().name() + (o.ref() ? ":alive" : ":dead"); }
+        void onTriggerExit(Collider2D& o) override {
+            seen = o.object().name() + (o.ref() ? ":alive" : ":dead");
+        }
     };
     SceneObject* bullet = circle("bullet", {0, 0}, true);
     SceneObject* area = circle("area", {0.5f, 0}, true);
@@ -171,10 +185,12 @@ TEST_F(PhysicsTest, TimeScaleTwoDoublesTheSteps) {
 }
 
 TEST_F(PhysicsTest, RaycastAllIsSortedAndCapped) {
-    for (int i = 4; i >= 1; --i) circle("c" + std::to_string(i), {static_cast<float>(i) * 2, 0}, false);
+    for (int i = 4; i >= 1; --i)
+        circle("c" + std::to_string(i), {static_cast<float>(i) * 2, 0}, false);
     auto hits = physics().raycastAll({0, 0}, {1, 0}, 100);
     ASSERT_EQ(hits.size(), 4u);
-    for (size_t i = 0; i < hits.size(); ++i) EXPECT_EQ(hits[i].collider->object().name(), "c" + std::to_string(i + 1));
+    for (size_t i = 0; i < hits.size(); ++i)
+        EXPECT_EQ(hits[i].collider->object().name(), "c" + std::to_string(i + 1));
     EXPECT_NEAR(hits[0].distance, 1.5f, 1e-4f);
     EXPECT_EQ(physics().raycastAll({0, 0}, {1, 0}, 100, 0xFFFFFFFFu, 2).size(), 2u);
     EXPECT_EQ(physics().raycastAll({0, 0}, {1, 0}, 4).size(), 2u);

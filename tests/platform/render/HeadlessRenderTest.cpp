@@ -34,7 +34,8 @@ TEST(HeadlessRender, QuadsMeetingAtAFractionalPixelLeaveNoSeam) {
     list.addQuad(tex, {20.3f, 2, 9.7f, 10}, {0, 0, 1, 1}, {255, 255, 255, 255}, BlendMode::Alpha, 0, 1);
     video.device().execute(list);
     TexturePtr shot = video.readScreen();
-    for (int x = 11; x < 30; ++x) EXPECT_EQ(shot->pixel(x, 6), (Color32{255, 0, 0, 255})) << "column " << x;
+    for (int x = 11; x < 30; ++x)
+        EXPECT_EQ(shot->pixel(x, 6), (Color32{255, 0, 0, 255})) << "column " << x;
 }
 
 TEST(HeadlessRender, ScreenshotShowsTheSpriteAtItsPixels) {

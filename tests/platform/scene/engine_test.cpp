@@ -28,7 +28,8 @@ struct Waiter : Component {
 
 TEST(EngineTest, FramesAdvanceTimeDeterministically) {
     Engine engine;
-    for (int i = 0; i < 60; ++i) engine.frame(1.0 / 60.0);
+    for (int i = 0; i < 60; ++i)
+        engine.frame(1.0 / 60.0);
     EXPECT_EQ(engine.frameCount(), 60u);
     EXPECT_EQ(engine.time().frameCount(), 60);
     EXPECT_NEAR(engine.time().timeD(), 1.0, 1e-6);
@@ -39,7 +40,8 @@ TEST(EngineTest, ComponentRoutineResumesOnFrameSixAndEndsWithDeactivation) {
     SceneObject* o = engine.world().createObject("w");
     auto* w = o->addComponent<Waiter>();
     // Started before the first frame: 0.1 s has passed when frame 6 runs the routines.
-    for (int i = 0; i < 6; ++i) engine.frame(1.0f / 60.0f);
+    for (int i = 0; i < 6; ++i)
+        engine.frame(1.0f / 60.0f);
     EXPECT_EQ(w->resumedAt, 6);
     EXPECT_EQ(w->alive, 1);
     o->setActive(false);
@@ -64,7 +66,8 @@ TEST(EngineTest, PhaseHooksRunInPhaseOrder) {
     std::vector<int> order;
     engine.addPhaseHook(Phase::Tweens, [&] { order.push_back(12); });
     engine.addPhaseHook(Phase::Physics, [&] { order.push_back(5); });
-    engine.addPhaseHook(Phase::Physics, [&] { order.push_back(4); }, -1);
+    engine.addPhaseHook(
+        Phase::Physics, [&] { order.push_back(4); }, -1);
     engine.addPhaseHook(Phase::Present, [&] { order.push_back(18); });
     engine.frame(1.0 / 60.0);
     EXPECT_EQ(order, (std::vector<int>{4, 5, 12, 18}));

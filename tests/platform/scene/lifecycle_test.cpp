@@ -39,7 +39,8 @@ TEST_F(LifecycleTest, CreateHookRunsInsideAddAndStartPrecedesFirstUpdateInAddOrd
     o->addComponent<Probe>("b");
     gLog.clear();
     frame();
-    EXPECT_EQ(gLog, (std::vector<std::string>{"a:start", "b:start", "a:update", "b:update", "a:late", "b:late"}));
+    EXPECT_EQ(gLog,
+              (std::vector<std::string>{"a:start", "b:start", "a:update", "b:update", "a:late", "b:late"}));
 }
 
 TEST_F(LifecycleTest, ComponentAddedDuringStartStartsInTheSamePhase) {
@@ -52,8 +53,8 @@ TEST_F(LifecycleTest, ComponentAddedDuringStartStartsInTheSamePhase) {
     world.createObject("o")->addComponent<Spawner>();
     gLog.clear();
     frame();
-    EXPECT_EQ(gLog, (std::vector<std::string>{"spawner:start", "child:created", "child:enabled", "child:start",
-                                              "child:update", "child:late"}));
+    EXPECT_EQ(gLog, (std::vector<std::string>{"spawner:start", "child:created", "child:enabled",
+                                              "child:start", "child:update", "child:late"}));
 }
 
 TEST_F(LifecycleTest, ComponentAddedDuringUpdateWaitsForNextFrame) {

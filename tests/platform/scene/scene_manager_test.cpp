@@ -25,7 +25,8 @@ TEST_F(SceneManagerTest, ProgressHoldsAtNineTenthsWhileActivationIsHeld) {
     world().dontDestroyOnLoad(keep);
     ObjRef old = world().createObject("OldRoot")->ref();
     bool done = false;
-    auto op = SceneManager::get().loadAsync("Assets/Game/SceneMain.scene", false, [&](SceneLoadOp&) { done = true; });
+    auto op = SceneManager::get().loadAsync("Assets/Game/SceneMain.scene", false,
+                                            [&](SceneLoadOp&) { done = true; });
     EXPECT_FALSE(op->isDone());
     step(3);
     EXPECT_EQ(op->progress(), 0.9f);

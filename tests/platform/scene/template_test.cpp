@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/sys/Log.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/Layers.h"
 #include "platform/scene/Template.h"
+#include "platform/sys/Log.h"
 
 using namespace plat;
 
@@ -69,8 +69,8 @@ TEST_F(TemplateTest, InstantiateThenSerialiseGivesEqualJson) {
 TEST_F(TemplateTest, PropertiesComeFirstThenHooksPreOrder) {
     auto tpl = Template::parse(kTwoNodes, "hero.prefab");
     instantiate(*tpl);
-    EXPECT_EQ(gHooks, (std::vector<std::string>{"Hero:created:3.000000", "Hero:enabled", "Gun:created:7.000000",
-                                                "Gun:enabled"}));
+    EXPECT_EQ(gHooks, (std::vector<std::string>{"Hero:created:3.000000", "Hero:enabled",
+                                                "Gun:created:7.000000", "Gun:enabled"}));
 }
 
 TEST_F(TemplateTest, ReferencesResolveInsideTheInstanceAndClonesAreIndependent) {
@@ -101,8 +101,8 @@ TEST_F(TemplateTest, UnknownTypeIsLoggedWithFileAndPathAndObjectIsStillMade) {
     ASSERT_EQ(r->childCount(), 1u);
     EXPECT_EQ(r->child(0)->componentCount(), 1u);
     ASSERT_FALSE(lines().empty());
-    EXPECT_EQ(lines()[0],
-              "template Assets/Game/x.prefab: /root/children/0/components/1: unknown component type \"NoSuchThing\"");
+    EXPECT_EQ(lines()[0], "template Assets/Game/x.prefab: /root/children/0/components/1: unknown component "
+                          "type \"NoSuchThing\"");
 }
 
 TEST_F(TemplateTest, UnknownAndBadPropertiesWarnAndKeepDefaults) {

@@ -10,7 +10,7 @@ namespace {
 
 struct EaseSamples {
     Ease ease;
-    double at[5];  // t = 0, 0.25, 0.5, 0.75, 1
+    double at[5]; // t = 0, 0.25, 0.5, 0.75, 1
 };
 
 // Robert Penner's curves (b = 0, c = 1, d = 1; back s = 1.70158; elastic period 0.3, 0.45 in-out).

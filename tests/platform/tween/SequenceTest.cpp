@@ -13,7 +13,7 @@ using namespace plat::tw;
 namespace {
 
 class SequenceTest : public ::testing::Test {
-protected:
+  protected:
     std::shared_ptr<Tweener<float>> tweenOf(const std::string& name, float end, float duration) {
         float* v = &values[name];
         auto t = mgr.to<float>([v] { return *v; }, [v](const float& x) { *v = x; }, end, duration);
@@ -36,7 +36,8 @@ protected:
     }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (auto& e : events) out.push_back(e.first);
+        for (auto& e : events)
+            out.push_back(e.first);
         return out;
     }
 
@@ -67,7 +68,7 @@ struct Placement {
     const char* name;
     float start, duration;
 };
-const Placement kTimeline[] = {{"A", 0, 1},      {"B", 0, 0.5f},     {"C", 1.5f, 1},
+const Placement kTimeline[] = {{"A", 0, 1},       {"B", 0, 0.5f},     {"C", 1.5f, 1},
                                {"E", 1.5f, 0.5f}, {"D", 0.25f, 0.5f}, {"F", 0.25f, 0.25f}};
 
 } // namespace
@@ -88,9 +89,9 @@ TEST_F(SequenceTest, PlacementTable) {
 
 TEST_F(SequenceTest, EventsComeInTimeOrderOnTheirFrames) {
     const std::vector<std::pair<std::string, int>> expected = {
-        {"start A", 1}, {"start B", 1}, {"cb zero", 1}, {"start D", 2}, {"start F", 2}, {"done B", 4},
-        {"done F", 4},  {"done D", 6},  {"done A", 8},  {"cb one", 8},  {"start C", 12}, {"start E", 12},
-        {"done E", 16}, {"done C", 20}, {"cb end", 20},
+        {"start A", 1},  {"start B", 1},  {"cb zero", 1}, {"start D", 2}, {"start F", 2},
+        {"done B", 4},   {"done F", 4},   {"done D", 6},  {"done A", 8},  {"cb one", 8},
+        {"start C", 12}, {"start E", 12}, {"done E", 16}, {"done C", 20}, {"cb end", 20},
     };
     // Frames of 0.125 s: each event on the frame whose end reaches it.
     buildTimeline();
@@ -104,9 +105,11 @@ TEST_F(SequenceTest, EventsComeInTimeOrderOnTheirFrames) {
     buildTimeline();
     step(10);
     std::vector<std::string> order;
-    for (auto& e : expected) order.push_back(e.first);
+    for (auto& e : expected)
+        order.push_back(e.first);
     EXPECT_EQ(names(), order);
-    for (const Placement& p : kTimeline) EXPECT_EQ(values[p.name], 1.0f) << p.name;
+    for (const Placement& p : kTimeline)
+        EXPECT_EQ(values[p.name], 1.0f) << p.name;
 }
 
 TEST_F(SequenceTest, NestedTweenCapturesWhenThePlayheadEnters) {
@@ -117,7 +120,7 @@ TEST_F(SequenceTest, NestedTweenCapturesWhenThePlayheadEnters) {
     first->setEase(Ease::Linear);
     second->setEase(Ease::Linear);
     s->append(first).append(second);
-    EXPECT_EQ(mgr.count(), 1);  // the nested ones belong to the sequence
+    EXPECT_EQ(mgr.count(), 1); // the nested ones belong to the sequence
     step(0.5f);
     EXPECT_FLOAT_EQ(x, 2.5f);
     EXPECT_FALSE(second->hasStarted());
@@ -237,7 +240,7 @@ TEST_F(SequenceTest, RefusesTweensThatCannotBeNested) {
     s->append(running);
     auto fresh = tweenOf("B", 1, 1);
     s->append(fresh);
-    s->append(fresh);  // already in a sequence
+    s->append(fresh); // already in a sequence
     EXPECT_EQ(s->size(), 1u);
     EXPECT_FLOAT_EQ(s->duration(), 1.0f);
 }

@@ -12,19 +12,19 @@ namespace {
 
 // Stands in for renderers and cameras: a colour and an orthographic size behind accessors.
 class Tinted : public Component {
-public:
+  public:
     Color color() const { return color_; }
     void setColor(const Color& c) { color_ = c; }
     float orthographicSize() const { return size_; }
     void setOrthographicSize(float s) { size_ = s; }
 
-private:
+  private:
     Color color_{1, 0.5f, 0.25f, 1};
     float size_ = 5;
 };
 
 class ShortcutsTest : public nwtest::EngineFixture {
-protected:
+  protected:
     SceneObject* make(Vec3 at = {}) {
         SceneObject* o = world().createObject("thing");
         o->transform().setPosition(at);
@@ -52,14 +52,14 @@ TEST_F(ShortcutsTest, TimeScale) {
     tw::moveX(b->transform(), 1, 0.5f)->setEase(tw::Ease::Linear).setUpdate(tw::UpdateType::Unscaled);
     engine().time().setTimeScale(2);
     step(15);
-    EXPECT_EQ(a->transform().position().x, 1.0f);  // twice as fast
+    EXPECT_EQ(a->transform().position().x, 1.0f); // twice as fast
     EXPECT_NEAR(b->transform().position().x, 0.5f, 1e-4f);
     engine().time().setTimeScale(0);
     SceneObject* c = make();
     tw::moveX(c->transform(), 1, 0.5f);
     step(15);
-    EXPECT_EQ(c->transform().position().x, 0.0f);  // frozen
-    EXPECT_EQ(b->transform().position().x, 1.0f);  // real time goes on
+    EXPECT_EQ(c->transform().position().x, 0.0f); // frozen
+    EXPECT_EQ(b->transform().position().x, 1.0f); // real time goes on
 }
 
 TEST_F(ShortcutsTest, DestroyedObjectEndsItsTweensQuietly) {
@@ -97,7 +97,7 @@ TEST_F(ShortcutsTest, RotationAbsoluteAndRelativeWithoutWrapping) {
     EXPECT_EQ(tr.localEulerZ(), 370.0f);
     tw::rotateZ(tr, -10, 0.5f)->setEase(tw::Ease::Linear);
     step(15);
-    EXPECT_NEAR(tr.eulerZ(), 180.0f, 1e-3f);  // straight through, not the short way round
+    EXPECT_NEAR(tr.eulerZ(), 180.0f, 1e-3f); // straight through, not the short way round
 }
 
 TEST_F(ShortcutsTest, PunchAndShakeEndAtRest) {

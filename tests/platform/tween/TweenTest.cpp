@@ -11,12 +11,13 @@ using namespace plat::tw;
 namespace {
 
 class TweenTest : public ::testing::Test {
-protected:
+  protected:
     std::shared_ptr<Tweener<float>> toX(float end, float duration) {
         return mgr.to<float>([this] { return x; }, [this](const float& v) { x = v; }, end, duration);
     }
     void step(float dt, int frames = 1) {
-        for (int i = 0; i < frames; ++i) mgr.update(dt, dt);
+        for (int i = 0; i < frames; ++i)
+            mgr.update(dt, dt);
     }
 
     TweenManager mgr;
@@ -47,7 +48,8 @@ TEST_F(TweenTest, ScaledAndUnscaledClocks) {
     real->setEase(Ease::Linear);
 
     // Time scale 2: the scaled tween finishes in half the real time.
-    for (int i = 0; i < 4; ++i) mgr.update(0.25f, 0.125f);
+    for (int i = 0; i < 4; ++i)
+        mgr.update(0.25f, 0.125f);
     EXPECT_EQ(x, 1.0f);
     EXPECT_FALSE(scaled->isActive());
     EXPECT_FLOAT_EQ(y, 0.5f);
@@ -69,7 +71,7 @@ TEST_F(TweenTest, DelayCapturesStartWhenItEnds) {
     t->onStart([&] { ++starts; });
     step(0.25f);
     EXPECT_EQ(x, 0.0f);
-    x = 4;  // moved during the delay: the tween starts from here
+    x = 4; // moved during the delay: the tween starts from here
     step(0.25f);
     EXPECT_EQ(starts, 1);
     EXPECT_EQ(t->startValue(), 4.0f);
@@ -121,7 +123,7 @@ TEST_F(TweenTest, YoyoThousandLoopsDoesNotDrift) {
         hi = std::max(hi, x);
         ++frames;
     }
-    EXPECT_EQ(x, 1.0f);  // an even number of plays ends where it began
+    EXPECT_EQ(x, 1.0f); // an even number of plays ends where it began
     EXPECT_GE(lo, 1.0f);
     EXPECT_LE(hi, 3.0f);
     EXPECT_NEAR(frames * dt, 500.0f, 0.02f);
@@ -208,12 +210,12 @@ TEST_F(TweenTest, KeptTweenPausesAtEndAndRestartsFromCapturedStart) {
     EXPECT_TRUE(t->isActive());
     EXPECT_TRUE(t->isComplete());
     EXPECT_FALSE(t->isPlaying());
-    t->play();  // a finished tween does not play on
+    t->play(); // a finished tween does not play on
     EXPECT_FALSE(t->isPlaying());
 
     x = 3;
     t->restart();
-    EXPECT_EQ(x, 0.0f);  // the captured start, not 3
+    EXPECT_EQ(x, 0.0f); // the captured start, not 3
     EXPECT_TRUE(t->isPlaying());
     step(0.5f);
     EXPECT_FLOAT_EQ(x, 5.0f);
@@ -375,7 +377,8 @@ TEST_F(TweenTest, ShakeAnglesAndRest) {
     ASSERT_EQ(offsets.size(), 4u);
     const float angles[] = {30, 30 - 180 + 10, 30 - 180 + 10 - 180 - 20};
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(approxEqual(offsets[i], Vec3{fcos(angles[i] * Deg2Rad), fsin(angles[i] * Deg2Rad), 0}, 1e-5f));
+        EXPECT_TRUE(
+            approxEqual(offsets[i], Vec3{fcos(angles[i] * Deg2Rad), fsin(angles[i] * Deg2Rad), 0}, 1e-5f));
     EXPECT_EQ(offsets[3], Vec3{});
 }
 

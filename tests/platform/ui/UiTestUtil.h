@@ -23,7 +23,7 @@ using plat::Vec3;
 using namespace plat::ui;
 
 class UiTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Ticker::reset();
         Package::removeAllPackages();
@@ -51,7 +51,8 @@ protected:
     Package* loadSampleDeferred();
     void answerAtlases(bool withTexture = true);
 
-    std::shared_ptr<Component> box(const std::string& name, float x, float y, float w, float h, bool opaque = true) {
+    std::shared_ptr<Component> box(const std::string& name, float x, float y, float w, float h,
+                                   bool opaque = true) {
         auto c = std::make_shared<Component>();
         c->setName(name);
         c->setXY(x, y);

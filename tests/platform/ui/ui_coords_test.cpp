@@ -10,8 +10,9 @@ TEST_F(UiCoords, RootSizeAndScaleForCommonWindows) {
     struct Case {
         float w, h, scale, rootW, rootH;
     };
-    for (Case c : {Case{1024, 576, 1, 1024, 576}, Case{1280, 720, 1.25f, 1024, 576}, Case{2400, 1080, 1.875f, 1280, 576},
-                   Case{2340, 1080, 1.875f, 1248, 576}, Case{1024, 800, 1, 1024, 800}}) {
+    for (Case c : {Case{1024, 576, 1, 1024, 576}, Case{1280, 720, 1.25f, 1024, 576},
+                   Case{2400, 1080, 1.875f, 1280, 576}, Case{2340, 1080, 1.875f, 1248, 576},
+                   Case{1024, 800, 1, 1024, 800}}) {
         root->setScreenSize(c.w, c.h);
         root->setDesignSize(1024, 576, Match::WidthOrHeight);
         EXPECT_FLOAT_EQ(root->contentScale(), c.scale) << c.w << "x" << c.h;

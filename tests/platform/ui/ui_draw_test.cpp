@@ -15,7 +15,8 @@ TEST_F(UiDraw, UbbMarkupAndLiteralTags) {
     base.size = 10;
     auto runs = parseUbb("a[color=#ff0000]b[b]c[/b][/color][x]d[size=20]e[/size][i]f[/i][u]g[/u]", base);
     std::string joined;
-    for (auto& r : runs) joined += utf32To8(r.text) + "|";
+    for (auto& r : runs)
+        joined += utf32To8(r.text) + "|";
     EXPECT_EQ(joined, "a|b|c|[x]d|e|f|g|");
     EXPECT_EQ(runs[1].style.color, (Color{1, 0, 0, 1}));
     EXPECT_TRUE(runs[2].style.bold);
@@ -34,7 +35,8 @@ TEST_F(UiDraw, AutoSizedTextMeasuresAtOnceWithFixedMetrics) {
     EXPECT_FLOAT_EQ(t->textWidth(), 30);
     EXPECT_FLOAT_EQ(t->textHeight(), 25);
     EXPECT_FLOAT_EQ(t->width(), 30);
-    t->setText("\xE4\xBD\xA0\xE5\xA5\xBD" "a"); // two CJK glyphs and a latin one
+    t->setText("\xE4\xBD\xA0\xE5\xA5\xBD"
+               "a"); // two CJK glyphs and a latin one
     EXPECT_FLOAT_EQ(t->textWidth(), 50);
     t->setText("ab\ncd");
     EXPECT_FLOAT_EQ(t->textHeight(), 25 + 3 + 25);

@@ -18,7 +18,7 @@ using namespace plat;
 using namespace plat::ui;
 
 class UiEngine : public nwtest::EngineFixture {
-protected:
+  protected:
     UiSystem& ui() { return engine().service<UiSystem>(); }
     std::shared_ptr<ui::Component> box(const std::string& name, float x, float y, float w, float h) {
         auto c = std::make_shared<ui::Component>();
@@ -118,7 +118,8 @@ TEST_F(UiEngine, TimersOwnedThroughTheEngineObjectLapseOnDispose) {
     ASSERT_NE(o, nullptr);
     int fired = 0;
     ObjRef ref = o->ref();
-    engine().timers().add(0.01f, 0, o, [&](const std::any&) { ++fired; }, {}, [ref] { return static_cast<bool>(ref); });
+    engine().timers().add(
+        0.01f, 0, o, [&](const std::any&) { ++fired; }, {}, [ref] { return static_cast<bool>(ref); });
     step(2);
     EXPECT_EQ(fired, 2);
     n->dispose();
@@ -158,10 +159,13 @@ TEST_F(UiEngine, ReadsPlatformTouchesAndDrawsIntoTheUiPass) {
     t->onClick().add([&](EventContext&) { ++clicks; });
     float s = ui().root().contentScale();
     // Touches arrive after the input service has started the frame.
-    auto hook = engine().addPhaseHook(Phase::Input, [&] {
-        pf.input().touchEvent(0, plat::TouchPhase::Began, {10 * s, 10 * s});
-        pf.input().touchEvent(0, plat::TouchPhase::Ended, {10 * s, 10 * s});
-    }, 10);
+    auto hook = engine().addPhaseHook(
+        Phase::Input,
+        [&] {
+            pf.input().touchEvent(0, plat::TouchPhase::Began, {10 * s, 10 * s});
+            pf.input().touchEvent(0, plat::TouchPhase::Ended, {10 * s, 10 * s});
+        },
+        10);
     step();
     engine().removePhaseHook(hook);
     EXPECT_EQ(clicks, 1);
@@ -204,7 +208,8 @@ TEST_F(UiEngine, ResizeHandlersRunOnSizeChangesWhileTheirOwnerLives) {
 }
 
 // An engine sprite of w x h pixels, one pixel per world unit, under `parent`.
-SpriteRenderer* engineSprite(World& w, SceneObject* parent, Vec3 pos, Color32 c, int order = 0, int size = 40) {
+SpriteRenderer* engineSprite(World& w, SceneObject* parent, Vec3 pos, Color32 c, int order = 0,
+                             int size = 40) {
     SceneObject* o = w.createObject("sprite", parent);
     o->transform().setLocalPosition(pos);
     auto* r = o->addComponent<SpriteRenderer>();

@@ -7,14 +7,15 @@ using Log = std::vector<std::string>;
 
 // Records every event of the given types on a node as "name:Type".
 void record(Node& n, Log& log, std::initializer_list<EventType> types) {
-    static const char* names[] = {"Click", "TouchBegin", "TouchMove", "TouchEnd", "RollOver",
-                                  "RollOut", "Changed", "ClickItem", "PlayEnd"};
+    static const char* names[] = {"Click",   "TouchBegin", "TouchMove", "TouchEnd", "RollOver",
+                                  "RollOut", "Changed",    "ClickItem", "PlayEnd"};
     for (EventType t : types)
-        n.on(t).add([&log, &n, t](EventContext&) { log.push_back(n.name() + ":" + names[static_cast<int>(t)]); });
+        n.on(t).add(
+            [&log, &n, t](EventContext&) { log.push_back(n.name() + ":" + names[static_cast<int>(t)]); });
 }
 
 class UiEvents : public UiTest {
-protected:
+  protected:
     void SetUp() override {
         UiTest::SetUp();
         // layer > panel > button, a sibling on top of the panel's right half.
@@ -77,7 +78,8 @@ TEST_F(UiEvents, TouchBeginBubblesFromTheDeepestHitAndStopEndsIt) {
 
 TEST_F(UiEvents, MovesGoOnlyToCapturedNodesAndEndGoesToThemThenBubbles) {
     Log log;
-    for (auto* n : {button.get(), panel.get(), cover.get()}) record(*n, log, {EventType::TouchMove, EventType::TouchEnd});
+    for (auto* n : {button.get(), panel.get(), cover.get()})
+        record(*n, log, {EventType::TouchMove, EventType::TouchEnd});
     button->onTouchBegin().add([](EventContext& e) { e.captureTouch(); });
 
     root->touchBegin(0, {170, 170});
@@ -95,7 +97,8 @@ TEST_F(UiEvents, MovesGoOnlyToCapturedNodesAndEndGoesToThemThenBubbles) {
 
 TEST_F(UiEvents, ClickFollowsTouchEndAndTargetsTheDeepestCommonNode) {
     Log log;
-    for (auto* n : {button.get(), panel.get()}) record(*n, log, {EventType::TouchEnd, EventType::Click});
+    for (auto* n : {button.get(), panel.get()})
+        record(*n, log, {EventType::TouchEnd, EventType::Click});
     tap({170, 170});
     EXPECT_EQ(log, (Log{"button:TouchEnd", "panel:TouchEnd", "button:Click", "panel:Click"}));
 
@@ -134,8 +137,10 @@ TEST_F(UiEvents, TwoTouchIdsAreTrackedApart) {
     layer->addChild(other);
     for (auto* n : {button.get(), other.get()}) {
         n->onTouchBegin().add([](EventContext& e) { e.captureTouch(); });
-        n->onTouchMove().add([&log, n](EventContext& e) { log.push_back(n->name() + " move " + std::to_string(e.touchId)); });
-        n->onClick().add([&log, n](EventContext& e) { log.push_back(n->name() + " click " + std::to_string(e.touchId)); });
+        n->onTouchMove().add(
+            [&log, n](EventContext& e) { log.push_back(n->name() + " move " + std::to_string(e.touchId)); });
+        n->onClick().add(
+            [&log, n](EventContext& e) { log.push_back(n->name() + " click " + std::to_string(e.touchId)); });
     }
     root->touchBegin(1, {170, 170});
     root->touchBegin(2, {650, 150});
@@ -232,7 +237,8 @@ TEST_F(UiEvents, CheckButtonFlipsOnClickAndFiresChangedButNotFromCode) {
     chk->setXY(600, 100);
     root->addChild(chk);
     Log log;
-    chk->onChanged().add([&](EventContext&) { log.push_back(chk->selected() ? "changed on" : "changed off"); });
+    chk->onChanged().add(
+        [&](EventContext&) { log.push_back(chk->selected() ? "changed on" : "changed off"); });
     chk->onClick().add([&](EventContext&) { log.push_back("click"); });
     tap({610, 110});
     chk->setSelected(false);

@@ -13,7 +13,7 @@ namespace {
 constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 class UiGlyphs : public UiTest {
-protected:
+  protected:
     void TearDown() override {
         FontManager::unregisterFont("dejavu");
         UiTest::TearDown();

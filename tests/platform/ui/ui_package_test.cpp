@@ -121,10 +121,13 @@ TEST_F(UiPackage, ErrorsNameTheFileAndTheItemAndGiveNull) {
         {"not json", "{\"format\": ", "malformed description"},
         {"wrong format", R"({"format":"uipkg/0","name":"bad"})", "format is not"},
         {"no name", R"({"format":"uipkg/1"})", "no package name"},
-        {"unknown child type", R"({"format":"uipkg/1","name":"bad","components":{"Panel":{"children":[{"type":"widget","name":"w"}]}}})",
+        {"unknown child type",
+         R"({"format":"uipkg/1","name":"bad","components":{"Panel":{"children":[{"type":"widget","name":"w"}]}}})",
          "component 'Panel', child 'w': unknown type 'widget'"},
-        {"bad size", R"({"format":"uipkg/1","name":"bad","components":{"Panel":{"size":[1]}}})", "component 'Panel': malformed \"size\""},
-        {"image atlas", R"({"format":"uipkg/1","name":"bad","atlases":[],"images":{"g":{"atlas":"a9","rect":[0,0,1,1]}}})",
+        {"bad size", R"({"format":"uipkg/1","name":"bad","components":{"Panel":{"size":[1]}}})",
+         "component 'Panel': malformed \"size\""},
+        {"image atlas",
+         R"({"format":"uipkg/1","name":"bad","atlases":[],"images":{"g":{"atlas":"a9","rect":[0,0,1,1]}}})",
          "image 'g': unknown atlas 'a9'"},
     };
     for (auto& c : cases) {
@@ -145,7 +148,9 @@ TEST_F(UiPackage, ErrorsNameTheFileAndTheItemAndGiveNull) {
     // A layout that names a missing component fails as a whole.
     log->clear();
     ASSERT_NE(Package::addPackage(R"({"format":"uipkg/1","name":"holey","components":{"P":{"children":[
-        {"type":"component","name":"c","src":"Gone"}]}}})", "x/holey", {}), nullptr);
+        {"type":"component","name":"c","src":"Gone"}]}}})",
+                                  "x/holey", {}),
+              nullptr);
     EXPECT_EQ(Package::createObject("holey", "P"), nullptr);
     EXPECT_TRUE(loggedError("x/holey_fui.bytes: component 'P', child 'c': component 'Gone' not found"));
 }
@@ -192,10 +197,12 @@ TEST_F(UiPackage, VirtualListReusesCells) {
     EXPECT_LE(list->numChildren(), 5);
     EXPECT_GE(list->numChildren(), 4);
     std::set<Node*> cells;
-    for (auto& c : list->children()) cells.insert(c.get());
+    for (auto& c : list->children())
+        cells.insert(c.get());
     list->setScrollPos({0, 54 * 500});
     EXPECT_EQ(list->childIndexToItemIndex(0), 500);
-    for (auto& c : list->children()) EXPECT_TRUE(cells.count(c.get())) << "a new cell was made";
+    for (auto& c : list->children())
+        EXPECT_TRUE(cells.count(c.get())) << "a new cell was made";
     EXPECT_EQ(boundTo[list->getChildAt(0).get()], 500);
     list->scrollToView(999);
     EXPECT_EQ(list->childIndexToItemIndex(list->numChildren() - 1), 999);
@@ -276,8 +283,10 @@ struct WebLoader : Loader {
     // The answer arrives: dropped when the url changed since.
     void arrive(const std::string& forUrl, UiTexturePtr tex) {
         if (isDisposed() || forUrl != url()) return;
-        if (tex) onExternalLoadSuccess(std::move(tex));
-        else onExternalLoadFailed();
+        if (tex)
+            onExternalLoadSuccess(std::move(tex));
+        else
+            onExternalLoadFailed();
     }
 };
 std::vector<WebLoader*> WebLoader::pending;

@@ -100,23 +100,25 @@ TEST_F(UiTime, TimerRules) {
     auto owner = box("owner", 0, 0, 1, 1);
     root->addChild(owner);
     int every = 0, thrice = 0, late = 0, forever = 0;
-    Timers::add(owner.get(), 0.001f, 0, [&] { ++every; });   // shorter than a frame: once a frame
-    Timers::add(owner.get(), 0.05f, 3, [&] { ++thrice; });    // repeat count
+    Timers::add(owner.get(), 0.001f, 0, [&] { ++every; }); // shorter than a frame: once a frame
+    Timers::add(owner.get(), 0.05f, 3, [&] { ++thrice; }); // repeat count
     Timers::callLater(owner.get(), 0.1f, [&] { ++late; });
-    Timers::add(nullptr, 0.25f, 0, [&] { ++forever; });       // no owner, forever
-    root->update(1.0f);                                       // one long frame fires each once
+    Timers::add(nullptr, 0.25f, 0, [&] { ++forever; }); // no owner, forever
+    root->update(1.0f);                                 // one long frame fires each once
     EXPECT_EQ(every, 1);
     EXPECT_EQ(thrice, 1);
     EXPECT_EQ(late, 1);
     EXPECT_EQ(forever, 1);
-    for (int i = 0; i < 10; ++i) root->update(0.05f);
+    for (int i = 0; i < 10; ++i)
+        root->update(0.05f);
     EXPECT_EQ(every, 11);
     EXPECT_EQ(thrice, 3);
     EXPECT_EQ(late, 1);
     EXPECT_EQ(forever, 3);
     // Owner lapse: disposing the owner ends its timers; others go on.
     owner->dispose();
-    for (int i = 0; i < 5; ++i) root->update(0.05f);
+    for (int i = 0; i < 5; ++i)
+        root->update(0.05f);
     EXPECT_EQ(every, 11);
     EXPECT_EQ(forever, 4);
 }
@@ -166,7 +168,8 @@ TEST_F(UiTime, TweensEaseRepeatYoyoAndKill) {
     // Forever until killed.
     auto r = UiTween::rotate(n.get(), 360, 0.5f);
     r->setRepeat(-1);
-    for (int i = 0; i < 20; ++i) root->update(0.3f);
+    for (int i = 0; i < 20; ++i)
+        root->update(0.3f);
     EXPECT_FALSE(r->isKilled());
     r->kill();
     EXPECT_TRUE(r->isKilled());

@@ -15,7 +15,7 @@ const char* kWidgets = R"({"format":"uipkg/1","name":"w","components":{
 }})";
 
 class UiWidgets : public UiTest {
-protected:
+  protected:
     void SetUp() override {
         UiTest::SetUp();
         ASSERT_NE(Package::addPackage(kWidgets, "t/w", {}), nullptr);
@@ -45,7 +45,7 @@ TEST_F(UiWidgets, SliderDragChangesTheValueAndFiresChanged) {
     s->onChanged().add([&](EventContext&) { seen.push_back(s->value()); });
     root->touchBegin(1, {100 + 82, 110}); // 4.1 of 10: whole numbers
     root->touchMove(1, {100 + 160, 110});
-    root->touchMove(1, {900, 110});       // beyond the end: clamped
+    root->touchMove(1, {900, 110}); // beyond the end: clamped
     root->touchEnd(1, {900, 110});
     EXPECT_EQ(seen, (std::vector<float>{4, 8, 10}));
     EXPECT_FLOAT_EQ(s->getChild("grip")->x(), 195);

@@ -56,7 +56,8 @@ TEST_F(TilemapRenderTest, EachTileFillsItsCellWithItsPaletteSprite) {
     Tilemap* m = makeMap({-1, -1, 0});
     m->setPalette({"tiles:red", "green", "blue", "tiles:missing"});
     m->setPaletteSprite(1, solid(kGreen, "green"));
-    m->setSpriteResolver([](const std::string& key) { return key == "blue" ? solid(kBlue, "blue") : nullptr; });
+    m->setSpriteResolver(
+        [](const std::string& key) { return key == "blue" ? solid(kBlue, "blue") : nullptr; });
     m->setTile({0, 0}, 0);
     m->setTile({1, 0}, 1);
     m->setTile({0, 1}, 2);

@@ -24,8 +24,8 @@ TEST_F(TilemapTest, WorldToCellFloorsSoNegativeHalvesLieInMinusOne) {
         Vec3 p;
         Vec2i cell;
     };
-    for (Case c : {Case{{0.5f, 0.5f, 0}, {0, 0}}, Case{{-0.5f, 0.2f, 0}, {-1, 0}}, Case{{-0.0f, -1.0f, 0}, {0, -1}},
-                   Case{{3.99f, -2.01f, 0}, {3, -3}}})
+    for (Case c : {Case{{0.5f, 0.5f, 0}, {0, 0}}, Case{{-0.5f, 0.2f, 0}, {-1, 0}},
+                   Case{{-0.0f, -1.0f, 0}, {0, -1}}, Case{{3.99f, -2.01f, 0}, {3, -3}}})
         EXPECT_EQ(m->worldToCell(c.p), c.cell) << c.p.x << "," << c.p.y;
 }
 

@@ -54,17 +54,23 @@ TEST_F(GameStatisticsTest, EveryEventArrivesWithItsFieldsInOrderThenTheGuideFlag
         Strings fields; // without the guide flag
     };
     const std::vector<Case> cases = {
-        {"stage start", [](const Strings& x) { GameStatistics::statisOnStageStart("1001", "0", x); },
+        {"stage start",
+         [](const Strings& x) { GameStatistics::statisOnStageStart("1001", "0", x); },
          {"levelStart", "1001", "0"}},
-        {"stage end passed", [](const Strings& x) { GameStatistics::statisOnStageEnd("12", true, "0", x); },
+        {"stage end passed",
+         [](const Strings& x) { GameStatistics::statisOnStageEnd("12", true, "0", x); },
          {"levelComplete", "12", "1", "0", "0", "0", "0", "0", "0"}},
-        {"stage end lost", [](const Strings& x) { GameStatistics::statisOnStageEnd("5", false, "3", x); },
+        {"stage end lost",
+         [](const Strings& x) { GameStatistics::statisOnStageEnd("5", false, "3", x); },
          {"levelComplete", "5", "0", "3", "0", "0", "0", "0", "0"}},
-        {"item added", [](const Strings& x) { GameStatistics::statisOnAddItemAmount("2", 150, "7", x); },
+        {"item added",
+         [](const Strings& x) { GameStatistics::statisOnAddItemAmount("2", 150, "7", x); },
          {"coinChange", "2", "1", "150", "7"}},
-        {"item spent", [](const Strings& x) { GameStatistics::statisOnSubItemAmount("1", -30, "12", x); },
+        {"item spent",
+         [](const Strings& x) { GameStatistics::statisOnSubItemAmount("1", -30, "12", x); },
          {"coinChange", "1", "0", "-30", "12"}},
-        {"item bought", [](const Strings& x) { GameStatistics::statisOnItemBought("shop7", -5, "2", x); },
+        {"item bought",
+         [](const Strings& x) { GameStatistics::statisOnItemBought("shop7", -5, "2", x); },
          {"itemBuy", "shop7", "5", "2"}},
         {"item bought without shop",
          [](const Strings& x) { GameStatistics::statisOnItemBought(std::nullopt, 3, "2", x); },
@@ -74,9 +80,11 @@ TEST_F(GameStatisticsTest, EveryEventArrivesWithItsFieldsInOrderThenTheGuideFlag
              GameStatistics::statisOnBuyAction("301", "pay_6", STORE_STATISTICS_STATE::SUCCESS, x);
          },
          {"buyAction", "301", "pay_6", "2"}},
-        {"common event", [](const Strings& x) { GameStatistics::statisCommonEvent("10071", "4", "0", x); },
+        {"common event",
+         [](const Strings& x) { GameStatistics::statisCommonEvent("10071", "4", "0", x); },
          {"commonEvent", "10071", "4", "0"}},
-        {"video point", [](const Strings& x) { GameStatistics::statisVideoPointEvent("v_revive", "2", x); },
+        {"video point",
+         [](const Strings& x) { GameStatistics::statisVideoPointEvent("v_revive", "2", x); },
          {"videoPointEvent", "v_revive", "2"}},
     };
     struct Mode {
@@ -127,11 +135,10 @@ TEST_F(GameStatisticsTest, EachDistinctEventTextIsCountedAndListedInOrder) {
     GameStatistics::postQuorvane({"a-b", "c"});
     GameStatistics::postQuorvane({"a", "b-c"}); // the same text: one line
     EXPECT_EQ(GameStatistics::test_data.at("commonEvent-10001-0-0-0"), 2);
-    EXPECT_EQ(GameStatistics::getStrInfo(),
-              "[a-b-c] [2]\n"
-              "[coinChange-2-1-10-1-0] [1]\n"
-              "[commonEvent-10001-0-0-0] [2]\n"
-              "[commonEvent-10002-0-0-0] [1]\n");
+    EXPECT_EQ(GameStatistics::getStrInfo(), "[a-b-c] [2]\n"
+                                            "[coinChange-2-1-10-1-0] [1]\n"
+                                            "[commonEvent-10001-0-0-0] [2]\n"
+                                            "[commonEvent-10002-0-0-0] [1]\n");
     log.clear();
     GameStatistics::logAllData();
     const auto lines = log.texts(plat::LogLevel::Info);

@@ -96,19 +96,22 @@ TEST_F(KVWebRequestTest, FormPostsArriveEncodedWithTheFormContentType) {
         const char* body;
     };
     const Case cases[] = {
-        {"form", [](const std::string& url, KVWebRequest::ResultCallback cb) {
+        {"form",
+         [](const std::string& url, KVWebRequest::ResultCallback cb) {
              plat::HttpForm form;
              form.add("updata", "[\"lv 1\",\"a&b=c\",\"\xe4\xb8\xad\"]");
              KVWebRequest::PostRequest(url, form, std::move(cb));
          },
          "updata=%5B%22lv+1%22%2C%22a%26b%3Dc%22%2C%22%E4%B8%AD%22%5D"},
-        {"two fields", [](const std::string& url, KVWebRequest::ResultCallback cb) {
+        {"two fields",
+         [](const std::string& url, KVWebRequest::ResultCallback cb) {
              plat::HttpForm form;
              form.add("a", "1").add("b c", "x y");
              KVWebRequest::PostRequest(url, form, std::move(cb));
          },
          "a=1&b+c=x+y"},
-        {"text", [](const std::string& url, KVWebRequest::ResultCallback cb) {
+        {"text",
+         [](const std::string& url, KVWebRequest::ResultCallback cb) {
              KVWebRequest::PostRequest(url, std::string("updata=already%20encoded&x=1"), std::move(cb));
          },
          "updata=already%20encoded&x=1"},
@@ -198,7 +201,8 @@ TEST_F(KVWebRequestTest, AnImageIsDecodedCachedAndThenServedWithoutARequest) {
     const std::string url = server.url("/icon.png");
     TexturePtr first;
     int calls = 0;
-    KVWebRequest::GetImageRequest(url, [&](TexturePtr t) { ++calls, first = t; }, true);
+    KVWebRequest::GetImageRequest(
+        url, [&](TexturePtr t) { ++calls, first = t; }, true);
     EXPECT_EQ(calls, 0);
     ASSERT_TRUE(stepUntilReal([&] { return calls == 1; }));
     ASSERT_NE(first, nullptr);
@@ -210,7 +214,8 @@ TEST_F(KVWebRequestTest, AnImageIsDecodedCachedAndThenServedWithoutARequest) {
 
     // Cached: at once, within the call, and nothing is asked of the server.
     TexturePtr second;
-    KVWebRequest::GetImageRequest(url, [&](TexturePtr t) { second = t; }, true);
+    KVWebRequest::GetImageRequest(
+        url, [&](TexturePtr t) { second = t; }, true);
     EXPECT_EQ(second, first);
     KVWebRequest::GetImageRequest(url, nullptr, true); // a missing callback is not called
     settle();
@@ -222,7 +227,8 @@ TEST_F(KVWebRequestTest, AnImageIsDecodedCachedAndThenServedWithoutARequest) {
     EXPECT_EQ(KVWebRequest::GetFromCache(url), nullptr);
     KVWebRequest::ClearCache(url); // not cached: nothing happens
     TexturePtr third;
-    KVWebRequest::GetImageRequest(url, [&](TexturePtr t) { third = t; }, true);
+    KVWebRequest::GetImageRequest(
+        url, [&](TexturePtr t) { third = t; }, true);
     ASSERT_TRUE(stepUntilReal([&] { return third != nullptr; }));
     EXPECT_TRUE(third->valid());
     EXPECT_NE(third, first);
@@ -233,15 +239,18 @@ TEST_F(KVWebRequestTest, OverlappingRequestsForOneImageShareOneDownload) {
     serveImage("/shared.png");
     const std::string url = server.url("/shared.png");
     std::vector<std::pair<int, TexturePtr>> got;
-    KVWebRequest::GetImageRequest(url, [&](TexturePtr t) { got.emplace_back(1, t); }, true);
     KVWebRequest::GetImageRequest(
-        url, [&](TexturePtr t) {
+        url, [&](TexturePtr t) { got.emplace_back(1, t); }, true);
+    KVWebRequest::GetImageRequest(
+        url,
+        [&](TexturePtr t) {
             got.emplace_back(2, t);
             throw std::runtime_error("consumer failed");
         },
         false);
     step();
-    KVWebRequest::GetImageRequest(url, [&](TexturePtr t) { got.emplace_back(3, t); }, false);
+    KVWebRequest::GetImageRequest(
+        url, [&](TexturePtr t) { got.emplace_back(3, t); }, false);
     EXPECT_EQ(KVWebRequest::texture2dCallbacks().get(url)->size(), 3u);
     ASSERT_TRUE(stepUntilReal([&] { return got.size() == 3; }));
     ASSERT_NE(got[0].second, nullptr);
@@ -261,10 +270,14 @@ TEST_F(KVWebRequestTest, TheFirstRequestsCacheFlagDecidesAndAFailedDownloadIsTri
     const std::string plain = server.url("/nocache.png");
     const std::string gone = server.url("/gone.png");
     std::vector<TexturePtr> a, b;
-    KVWebRequest::GetImageRequest(plain, [&](TexturePtr t) { a.push_back(t); }, false);
-    KVWebRequest::GetImageRequest(plain, [&](TexturePtr t) { a.push_back(t); }, true);
-    KVWebRequest::GetImageRequest(gone, [&](TexturePtr t) { b.push_back(t); }, true);
-    KVWebRequest::GetImageRequest(gone, [&](TexturePtr t) { b.push_back(t); }, true);
+    KVWebRequest::GetImageRequest(
+        plain, [&](TexturePtr t) { a.push_back(t); }, false);
+    KVWebRequest::GetImageRequest(
+        plain, [&](TexturePtr t) { a.push_back(t); }, true);
+    KVWebRequest::GetImageRequest(
+        gone, [&](TexturePtr t) { b.push_back(t); }, true);
+    KVWebRequest::GetImageRequest(
+        gone, [&](TexturePtr t) { b.push_back(t); }, true);
     ASSERT_TRUE(stepUntilReal([&] { return a.size() == 2 && b.size() == 2; }));
     ASSERT_NE(a[0], nullptr);
     EXPECT_EQ(a[1], a[0]);
@@ -274,8 +287,10 @@ TEST_F(KVWebRequestTest, TheFirstRequestsCacheFlagDecidesAndAFailedDownloadIsTri
     EXPECT_EQ(server.requestCount(), 2u);
 
     // Neither URL stayed in flight or in the cache: both are fetched again.
-    KVWebRequest::GetImageRequest(plain, [&](TexturePtr t) { a.push_back(t); }, true);
-    KVWebRequest::GetImageRequest(gone, [&](TexturePtr t) { b.push_back(t); }, true);
+    KVWebRequest::GetImageRequest(
+        plain, [&](TexturePtr t) { a.push_back(t); }, true);
+    KVWebRequest::GetImageRequest(
+        gone, [&](TexturePtr t) { b.push_back(t); }, true);
     ASSERT_TRUE(stepUntilReal([&] { return a.size() == 3 && b.size() == 3; }));
     EXPECT_EQ(server.requestCount(), 4u);
     EXPECT_EQ(KVWebRequest::GetFromCache(plain), a[2]);
@@ -291,20 +306,22 @@ TEST_F(KVWebRequestTest, OnlyHttpImageUrlsAreFetchedAndABadUrlReleasesItsWaiting
     std::fclose(f);
 
     const std::vector<std::string> refused = {
-        local,                                            // a local path
-        "file://" + local,                                // a file URL
+        local,             // a local path
+        "file://" + local, // a file URL
         "FILE://" + local,
         "ftp://127.0.0.1:" + std::to_string(server.port()) + "/upper.png",
-        "http://",                                        // no host
-        "https://[::1/x.png",                             // does not parse
-        "http://127.0.0.1:99999/x.png",                   // bad port
+        "http://",                      // no host
+        "https://[::1/x.png",           // does not parse
+        "http://127.0.0.1:99999/x.png", // bad port
         "",
     };
     for (const std::string& url : refused) {
         SCOPED_TRACE(url);
         std::vector<TexturePtr> got;
-        KVWebRequest::GetImageRequest(url, [&](TexturePtr t) { got.push_back(t); }, true);
-        KVWebRequest::GetImageRequest(url, [&](TexturePtr t) { got.push_back(t); }, true);
+        KVWebRequest::GetImageRequest(
+            url, [&](TexturePtr t) { got.push_back(t); }, true);
+        KVWebRequest::GetImageRequest(
+            url, [&](TexturePtr t) { got.push_back(t); }, true);
         EXPECT_TRUE(got.empty()); // never inside the call
         step(2);
         EXPECT_EQ(got, (std::vector<TexturePtr>{nullptr, nullptr}));
@@ -316,7 +333,8 @@ TEST_F(KVWebRequestTest, OnlyHttpImageUrlsAreFetchedAndABadUrlReleasesItsWaiting
     // The scheme is not case-sensitive.
     const std::string upper = "HTTP://127.0.0.1:" + std::to_string(server.port()) + "/upper.png";
     TexturePtr got;
-    KVWebRequest::GetImageRequest(upper, [&](TexturePtr t) { got = t; }, true);
+    KVWebRequest::GetImageRequest(
+        upper, [&](TexturePtr t) { got = t; }, true);
     ASSERT_TRUE(stepUntilReal([&] { return got != nullptr; }));
     EXPECT_EQ(got->width(), 3);
     EXPECT_EQ(KVWebRequest::GetFromCache(upper), got);
