@@ -1,7 +1,10 @@
 #include "battle/BattleComponents.h"
 
 #include "battle/BehaviourScript.h"
+#include "battle/Curve.h"
 #include "battle/SpriteSheetPlayer.h"
+#include "combat/Movers.h"
+#include "combat/RoleAnimPlayer.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneObject.h"
 
@@ -150,4 +153,7 @@ void registerBattleComponents() {
     ComponentRegistry::add<BehaviourVisible>("BehaviourVisible");
     ComponentRegistry::add<PhysicsTrigger>("PhysicsTrigger");
     ComponentRegistry::add<BehaviourScript>("BehaviourScript");
+    registerCurveComponent();
+    registerRoleAnimPlayerComponent();
+    registerMoverComponents();
 }
