@@ -2,6 +2,7 @@
 
 #include "battle/BehaviourScript.h"
 #include "battle/Curve.h"
+#include "battle/GEffect.h"
 #include "battle/SpriteSheetPlayer.h"
 #include "combat/Movers.h"
 #include "combat/RoleAnimPlayer.h"
@@ -156,4 +157,5 @@ void registerBattleComponents() {
     registerCurveComponent();
     registerRoleAnimPlayerComponent();
     registerMoverComponents();
+    GEffect::fillSeam();
 }

@@ -31,6 +31,10 @@ class GEffect {
     // Destroys the container with everything under it at once.
     void dispose();
 
+    // Makes the UI effect of the feedback alerts real: the effect shown under a holder on UI layer 2
+    // at a stage position, in the engine's "UI" layer, for a time.
+    static void fillSeam();
+
     plat::ObjRef gameObject;
     std::vector<plat::CompRef<plat::ParticleSystem>> ps;
     bool isDisposed = false;

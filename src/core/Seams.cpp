@@ -10,6 +10,10 @@ std::vector<SeamCall>& callList() {
     static std::vector<SeamCall> list;
     return list;
 }
+std::vector<std::function<void()>>& fills() {
+    static std::vector<std::function<void()>> list;
+    return list;
+}
 std::set<std::string>& logged() {
     static std::set<std::string> names;
     return names;
@@ -107,4 +111,12 @@ void Seams::reset() {
     GEffect = [](const std::string& url, V3 pos, int order, float time) {
         record("GEffect", "GEffect", {url, pos, order, time});
     };
+    for (auto& install : fills())
+        install();
+}
+
+void Seams::fill(std::function<void()> install) {
+    if (!install) return;
+    install();
+    fills().push_back(std::move(install));
 }

@@ -69,8 +69,10 @@ struct Seams {
     static const std::vector<SeamCall>& calls();
     static std::vector<SeamCall> callsOf(const std::string& name);
     static void clearCalls();
-    // Default bodies, an empty record, and each "not built yet" line once more.
+    // Default bodies, an empty record, and each "not built yet" line once more; then the fills.
     static void reset();
+    // A built class's real bodies: `install` runs now and again after every reset.
+    static void fill(std::function<void()> install);
     // Logs the class once and records the call (for default bodies).
     static void record(const std::string& cls, const std::string& name, std::vector<std::any> args);
 };

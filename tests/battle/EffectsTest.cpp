@@ -4,13 +4,19 @@
 #include "battle/Curve.h"
 #include "battle/GEffect.h"
 #include "core/ResLoader.h"
+#include "core/Seams.h"
 #include "platform/assets/AssetService.h"
 #include "platform/effects/Effects.h"
 #include "platform/effects/ParticleSystem.h"
+#include "platform/scene/Layers.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/World.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/ui/Widgets.h"
+#include "progression/mgrAlert.h"
 #include "support/EngineFixture.h"
+#include "ui/Director.h"
 
 namespace {
 
@@ -171,6 +177,54 @@ TEST_F(Effects, EffectPlayWithoutTimeStaysAndEarlyDisposeDropsTheLoad) {
     GEffect none("", nullptr);
     step(5);
     EXPECT_FALSE(none.isLoaded());
+}
+
+// The alerts' UI effect through its real body: a holder on UI layer 2 at the layer's point, the
+// effect's objects on the engine's "UI" layer at sorting order 3000, gone after one second.
+TEST_F(Effects, UiEffectShowsUnderLayerTwoAndEndsAfterOneSecond) {
+    engine().service<plat::ui::UiSystem>();
+    Director::reset();
+    Director::init();
+    GEffect::fillSeam();
+    plat::ui::Component* layer = Director::getLayer(PANEL_LAYER::UI_TOP);
+    ASSERT_NE(layer, nullptr);
+    const size_t before = layer->numChildren();
+    mgrAlert::alertUiEffect(kEffect, plat::Vec2{40, 30}, 9);
+    EXPECT_TRUE(Seams::callsOf("GEffect").empty()) << "the real body, not the stand-in";
+    ASSERT_EQ(layer->numChildren(), before + 1);
+    auto holder = std::dynamic_pointer_cast<plat::ui::Graph>(layer->getChildAt(static_cast<int>(before)));
+    ASSERT_NE(holder, nullptr);
+    EXPECT_FLOAT_EQ(holder->x(), 40);
+    EXPECT_FLOAT_EQ(holder->y(), 30);
+    ASSERT_TRUE(stepUntil([&] { return holder->nativeObject() != nullptr; }, 120));
+    plat::SceneObject* obj = holder->nativeObject()->object();
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(holder->nativeObject()->sortingOrder, 3000);
+    auto systems = obj->getComponentsInChildren<plat::ParticleSystem>(true);
+    ASSERT_FALSE(systems.empty());
+    for (plat::ParticleSystem* p : systems) {
+        EXPECT_EQ(p->object().layer(), plat::Layers::UI);
+        EXPECT_EQ(p->sortingOrder, 3000);
+        EXPECT_TRUE(p->isPlaying());
+    }
+    plat::ObjRef shown = obj->ref();
+    step(70); // one second and a little, whatever time was asked for
+    EXPECT_FALSE(shown) << "the effect is disposed";
+    EXPECT_EQ(layer->numChildren(), before) << "and its holder removed";
+}
+
+// A UI effect whose asset never loads leaves nothing behind.
+TEST_F(Effects, UiEffectOfAMissingAssetLeavesNothingBehind) {
+    engine().service<plat::ui::UiSystem>();
+    Director::reset();
+    Director::init();
+    GEffect::fillSeam();
+    plat::ui::Component* layer = Director::getLayer(PANEL_LAYER::UI_TOP);
+    ASSERT_NE(layer, nullptr);
+    const size_t before = layer->numChildren();
+    mgrAlert::alertUiEffect("Assets/Game/res/prefab/effect/Absent.prefab", plat::Vec2{1, 2}, 1);
+    step(60 * 7);
+    EXPECT_EQ(layer->numChildren(), before);
 }
 
 } // namespace

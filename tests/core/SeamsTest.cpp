@@ -56,3 +56,18 @@ TEST_F(SeamsTest, DialogAnswersNothingAndResetForgets) {
     EXPECT_EQ(Seams::calls().size(), 1u);
     EXPECT_TRUE(log.contains("GEffect is not built yet"));
 }
+
+// A built class fills its entry once; the fill outlives every later reset (a new engine).
+TEST_F(SeamsTest, FilledBodiesStayThroughResets) {
+    int shown = 0;
+    Seams::fill(
+        [&shown] { Seams::ViewTipIcon = [&shown](const std::string&, int, plat::Vec2) { ++shown; }; });
+    Seams::ViewTipIcon("1", 2, {});
+    Seams::PanelDialog({});
+    resetEngine();
+    EXPECT_TRUE(Seams::callsOf("PanelDialog").empty()) << "the new engine reset the table";
+    Seams::ViewTipIcon("1", 3, {});
+    EXPECT_EQ(shown, 2);
+    EXPECT_TRUE(Seams::callsOf("ViewTipIcon").empty());
+    EXPECT_FALSE(log.contains("ViewTipIcon is not built yet"));
+}
