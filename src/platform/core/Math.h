@@ -90,6 +90,116 @@ inline bool approxEqual(Vec3 a, Vec3 b, float eps = 1e-5f) {
     return approxEqual(a.x, b.x, eps) && approxEqual(a.y, b.y, eps) && approxEqual(a.z, b.z, eps);
 }
 
+inline float facos(float v) { return static_cast<float>(std::acos(static_cast<double>(v))); }
+
+// Moves `current` towards `target` by at most maxDelta (the target once within reach).
+inline Vec3 moveTowards(Vec3 current, Vec3 target, float maxDelta) {
+    Vec3 d = target - current;
+    float m = d.magnitude();
+    if (m <= maxDelta || m < kEpsilonNormal) return target;
+    return current + d / m * maxDelta;
+}
+
+namespace detail {
+// Rotates v about the unit axis k by `angle` radians (Rodrigues).
+inline Vec3 rotateAbout(Vec3 v, Vec3 k, float angle) {
+    float c = fcos(angle), s = fsin(angle);
+    return v * c + Vec3::cross(k, v) * s + k * (Vec3::dot(k, v) * (1.0f - c));
+}
+// A unit vector at right angles to the unit vector n.
+inline Vec3 orthoNormal(Vec3 n) {
+    if (std::fabs(n.z) > 0.70710678f) {
+        float k = 1.0f / fsqrt(n.y * n.y + n.z * n.z);
+        return {0, -n.z * k, n.y * k};
+    }
+    float k = 1.0f / fsqrt(n.x * n.x + n.y * n.y);
+    return {-n.y * k, n.x * k, 0};
+}
+inline float clampedMove(float from, float to, float maxDelta) {
+    float d = to - from;
+    return d > 0 ? from + std::fmin(d, maxDelta) : from - std::fmin(-d, maxDelta);
+}
+} // namespace detail
+
+// Turns `current` towards `target` by at most maxRadians and changes its length by at most
+// maxLengthDelta; with either vector (nearly) zero it moves like moveTowards.
+inline Vec3 rotateTowards(Vec3 current, Vec3 target, float maxRadians, float maxLengthDelta) {
+    float cm = current.magnitude(), tm = target.magnitude();
+    if (cm <= kEpsilonNormal || tm <= kEpsilonNormal) return moveTowards(current, target, maxLengthDelta);
+    Vec3 cn = current / cm, tn = target / tm;
+    float dot = Vec3::dot(cn, tn);
+    if (dot > 1.0f - kEpsilonNormal) return moveTowards(current, target, maxLengthDelta);
+    Vec3 turned;
+    if (dot < -1.0f + kEpsilonNormal) {
+        turned = detail::rotateAbout(cn, detail::orthoNormal(cn), maxRadians);
+    } else {
+        float angle = facos(dot);
+        turned = detail::rotateAbout(cn, Vec3::cross(cn, tn).normalized(), std::fmin(maxRadians, angle));
+    }
+    return turned * detail::clampedMove(cm, tm, maxLengthDelta);
+}
+inline Vec2 rotateTowards(Vec2 current, Vec2 target, float maxRadians, float maxLengthDelta) {
+    return rotateTowards(Vec3(current), Vec3(target), maxRadians, maxLengthDelta).xy();
+}
+
+// Spherical interpolation of directions: the angle and the length both move linearly with t in [0, 1].
+inline Vec3 slerp(Vec3 a, Vec3 b, float t) {
+    t = clamp01(t);
+    float am = a.magnitude(), bm = b.magnitude();
+    if (am < kEpsilonNormal || bm < kEpsilonNormal) return Vec3::lerp(a, b, t);
+    float length = lerpUnclamped(am, bm, t);
+    float dot = Vec3::dot(a, b) / (am * bm);
+    if (dot > 1.0f - kEpsilonNormal) return Vec3::lerp(a, b, t);
+    Vec3 an = a / am;
+    if (dot < -1.0f + kEpsilonNormal) return detail::rotateAbout(an, detail::orthoNormal(an), PI * t) * length;
+    Vec3 axis = Vec3::cross(a, b).normalized();
+    return detail::rotateAbout(an, axis, facos(dot) * t) * length;
+}
+
+// Critically damped spring towards `target` (smoothTime: about the time to get there); `velocity`
+// carries the state between calls. Never overshoots the target.
+inline float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt,
+                        float maxSpeed = INFINITY) {
+    smoothTime = std::fmax(0.0001f, smoothTime);
+    float omega = 2.0f / smoothTime;
+    float x = omega * dt;
+    float e = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    float change = current - target;
+    float original = target;
+    float maxChange = maxSpeed * smoothTime;
+    change = std::fmin(std::fmax(change, -maxChange), maxChange);
+    target = current - change;
+    float temp = (velocity + omega * change) * dt;
+    velocity = (velocity - omega * temp) * e;
+    float out = target + (change + temp) * e;
+    if ((original - current > 0.0f) == (out > original)) {
+        out = original;
+        velocity = 0.0f;
+    }
+    return out;
+}
+inline Vec2 smoothDamp(Vec2 current, Vec2 target, Vec2& velocity, float smoothTime, float dt,
+                       float maxSpeed = INFINITY) {
+    smoothTime = std::fmax(0.0001f, smoothTime);
+    float omega = 2.0f / smoothTime;
+    float x = omega * dt;
+    float e = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    Vec2 change = current - target;
+    Vec2 original = target;
+    float maxChange = maxSpeed * smoothTime;
+    float sq = change.sqrMagnitude();
+    if (sq > maxChange * maxChange) change = change / fsqrt(sq) * maxChange;
+    target = current - change;
+    Vec2 temp = (velocity + change * omega) * dt;
+    velocity = (velocity - temp * omega) * e;
+    Vec2 out = target + (change + temp) * e;
+    if (Vec2::dot(original - current, out - original) > 0.0f) {
+        out = original;
+        velocity = {};
+    }
+    return out;
+}
+
 // Colours are floats in [0, 1]; they reach the renderer as round(clamp(c) * 255).
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;
