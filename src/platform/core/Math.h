@@ -138,7 +138,14 @@ inline Vec3 rotateTowards(Vec3 current, Vec3 target, float maxRadians, float max
     }
     return turned * detail::clampedMove(cm, tm, maxLengthDelta);
 }
+// In the plane: exactly opposite directions turn about z (counter-clockwise), never out of the plane.
 inline Vec2 rotateTowards(Vec2 current, Vec2 target, float maxRadians, float maxLengthDelta) {
+    float cm = current.magnitude(), tm = target.magnitude();
+    if (cm > kEpsilonNormal && tm > kEpsilonNormal &&
+        Vec2::dot(current, target) / (cm * tm) < -1.0f + kEpsilonNormal) {
+        Vec3 turned = detail::rotateAbout(Vec3(current / cm), {0, 0, 1}, maxRadians);
+        return (turned * detail::clampedMove(cm, tm, maxLengthDelta)).xy();
+    }
     return rotateTowards(Vec3(current), Vec3(target), maxRadians, maxLengthDelta).xy();
 }
 

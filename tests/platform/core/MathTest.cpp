@@ -32,6 +32,9 @@ TEST(Math, RotateTowardsTurnsAndStretchesWithinLimits) {
     }
     Vec2 v = rotateTowards(Vec2{1, 0}, Vec2{0, 1}, kTenDeg, 1);
     EXPECT_TRUE(approxEqual(v, Vec2{fcos(kTenDeg), fsin(kTenDeg)}));
+    // Opposite in the plane: turns counter-clockwise and stays in the plane.
+    Vec2 back = rotateTowards(Vec2{0, -1}, Vec2{0, 1}, kTenDeg, 1);
+    EXPECT_TRUE(approxEqual(back, Vec2{fsin(kTenDeg), -fcos(kTenDeg)}));
 }
 
 TEST(Math, SlerpInterpolatesAngleAndLength) {
