@@ -1,6 +1,7 @@
 #include "battle/BattleComponents.h"
 
 #include "battle/BehaviourScript.h"
+#include "battle/CameraController.h"
 #include "battle/SpriteSheetPlayer.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneObject.h"
@@ -150,4 +151,5 @@ void registerBattleComponents() {
     ComponentRegistry::add<BehaviourVisible>("BehaviourVisible");
     ComponentRegistry::add<PhysicsTrigger>("PhysicsTrigger");
     ComponentRegistry::add<BehaviourScript>("BehaviourScript");
+    registerCameraComponents();
 }

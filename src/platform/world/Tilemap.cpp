@@ -20,6 +20,7 @@ void Tilemap::setTile(Vec2i cell, int32_t tile) {
         return;
     }
     cells_[cell] = tile;
+    ++revision_;
     if (bounds_.size.x == 0 || bounds_.size.y == 0) {
         bounds_ = {cell, {1, 1}};
         return;
@@ -30,7 +31,9 @@ void Tilemap::setTile(Vec2i cell, int32_t tile) {
     bounds_ = {{x0, y0}, {x1 - x0, y1 - y0}};
 }
 
-void Tilemap::removeTile(Vec2i cell) { cells_.erase(cell); }
+void Tilemap::removeTile(Vec2i cell) {
+    if (cells_.erase(cell)) ++revision_;
+}
 
 void Tilemap::compressBounds() {
     if (cells_.empty()) {
@@ -153,6 +156,7 @@ void registerTilemapComponents() {
                 [](Tilemap& m, const TplJson& j, PropertyContext&) {
                     if (!j.is_array()) return false;
                     m.cells_.clear();
+                    ++m.revision_;
                     for (auto& c : j) {
                         if (!c.is_array() || c.size() != 3 || !c[0].is_number_integer() ||
                             !c[1].is_number_integer() || !c[2].is_number_integer())
