@@ -4,9 +4,11 @@
 
 #include "battle/EntityBase.h"
 #include "core/ObjExtentions.h"
+#include "core/ResLoader.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/Texture.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/tween/Shortcuts.h"
@@ -20,6 +22,12 @@ void CameraController::onCreated() {
     if (plat::SceneObject* m = ObjExtentions::FindChild(&object(), "mask")) {
         if (auto* r = m->getComponent<plat::SpriteRenderer>()) mask = r->refAs<plat::SpriteRenderer>();
     }
+    // A scene loaded without its textures gets the white mask through the loader.
+    if (plat::SpriteRenderer* r = mask.get(); r && !r->sprite())
+        ResLoader::loadRes<plat::Texture>(kMaskSprite, [ref = mask](std::shared_ptr<plat::Texture> tex) {
+            if (plat::SpriteRenderer* m = ref.get(); m && tex && !m->sprite())
+                m->setSprite(plat::Sprite::fromTexture(tex));
+        });
     fitMask();
 }
 

@@ -16,6 +16,7 @@ class SpriteRenderer;
 
 class CameraController : public plat::Component {
   public:
+    static constexpr const char* kMaskSprite = "Assets/Game/res/sprite/mask.png";
     // The followed entity (the director's createRole sets it).
     ReuseInst<EntityBase> currentHero;
     plat::CompRef<plat::Camera> cam;
