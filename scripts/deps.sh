@@ -15,6 +15,8 @@ PACKAGES=(
   # grep, sed, awk, diff and find; xvfb-run, python3, rsvg-convert and sox with its ogg writer.
   bash coreutils gzip grep sed mawk diffutils findutils
   xvfb xauth python3 librsvg2-bin sox libsox-fmt-all
+  # cjpeg, which encodes the JPEG backgrounds of the content.
+  libjpeg-turbo-progs
   # The fuzz target.
   clang libclang-rt-14-dev
 )

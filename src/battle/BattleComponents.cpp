@@ -1,6 +1,7 @@
 #include "battle/BattleComponents.h"
 
 #include "battle/BehaviourScript.h"
+#include "battle/CameraController.h"
 #include "battle/Curve.h"
 #include "battle/GEffect.h"
 #include "battle/SpriteSheetPlayer.h"
@@ -158,4 +159,5 @@ void registerBattleComponents() {
     registerRoleAnimPlayerComponent();
     registerMoverComponents();
     GEffect::fillSeam();
+    registerCameraComponents();
 }

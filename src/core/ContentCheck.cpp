@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -490,6 +491,90 @@ struct Checker {
                       "sprite");
     }
 
+    // ---- map templates ----
+    // The path layer of a map template: absent, present, or present and usable (with tiles).
+    enum class PathLayer { None, Broken, Empty, Usable };
+    std::map<std::string, PathLayer> mapLayers;
+
+    static const Json* findNamed(const Json& node, const std::string& name) {
+        auto ch = node.find("children");
+        if (ch == node.end() || !ch->is_array()) return nullptr;
+        for (const Json& c : *ch) {
+            if (!c.is_object()) continue;
+            if (c.value("name", std::string()) == name) return &c;
+            if (const Json* f = findNamed(c, name)) return f;
+        }
+        return nullptr;
+    }
+
+    // Reads the template once; nullopt when its file is not there to check.
+    std::optional<PathLayer> pathLayerOf(const std::string& key, const std::string& table,
+                                         const std::string& row, const std::string& field) {
+        if (auto it = mapLayers.find(key); it != mapLayers.end()) return it->second;
+        std::string rel = key.rfind("Assets/", 0) == 0 ? key.substr(7) : key;
+        std::string text;
+        if (!readText(root / rel, text)) return std::nullopt;
+        Json tpl = Json::parse(text, nullptr, false);
+        const Json* rootNode = tpl.is_object() ? &tpl["root"] : nullptr;
+        if (!rootNode || !rootNode->is_object()) {
+            problem(table, row, field, "template \"" + key + "\" is not a template");
+            return mapLayers[key] = PathLayer::None;
+        }
+        const Json* layer = findNamed(*rootNode, "Layer_Phy");
+        if (!layer) return mapLayers[key] = PathLayer::None;
+        bool tilemap = false, collider = false, tiles = false;
+        if (auto cs = layer->find("components"); cs != layer->end() && cs->is_array())
+            for (const Json& c : *cs) {
+                std::string type = c.is_object() ? c.value("type", std::string()) : std::string();
+                if (type == "TilemapCollider") collider = true;
+                if (type == "Tilemap") {
+                    tilemap = true;
+                    auto props = c.find("props");
+                    if (props != c.end() && props->is_object())
+                        if (auto cells = props->find("cells"); cells != props->end() && cells->is_array())
+                            tiles = !cells->empty();
+                }
+            }
+        if (!tilemap || !collider) {
+            problem(table, row, field,
+                    "\"Layer_Phy\" in \"" + key + "\" needs a Tilemap and a TilemapCollider");
+            return mapLayers[key] = PathLayer::Broken;
+        }
+        return mapLayers[key] = tiles ? PathLayer::Usable : PathLayer::Empty;
+    }
+
+    // Whether the level's waves bring in monsters that walk the grid path.
+    bool wavesUsePath(const std::string& levelId) {
+        constexpr int32_t kPath = 5;
+        const auto* levels = all.level_db.get(levelId);
+        if (!levels) return false;
+        for (const auto& lv : *levels)
+            if (const auto* waves = all.monster_wave_db.get(lv.waveId))
+                for (const auto& w : *waves)
+                    for (const std::string& g : w.groupIdList)
+                        if (const auto* groups = all.monster_group_db.get(g))
+                            for (const auto& m : *groups)
+                                if (m.monsterType == kPath) return true;
+        return false;
+    }
+
+    void checkMapTemplates() {
+        for (const auto& e : all.map_db) {
+            auto layer = pathLayerOf(e.value.mapRes, "map_db", e.key, "mapRes");
+            if (e.value.mapRes.empty() || !layer) continue;
+            if (*layer != PathLayer::Usable && wavesUsePath(e.key))
+                report.warnings.push_back("map_db row " + e.key + ": its waves have Path monsters but \"" +
+                                          e.value.mapRes + "\" has no path layer; they will stand still");
+        }
+        for (const auto& e : all.level_tower_db) {
+            int pos = 0;
+            for (const auto& r : e.value) {
+                if (!r.mapRes.empty()) pathLayerOf(r.mapRes, "level_tower_db", posName(e.key, pos), "mapRes");
+                ++pos;
+            }
+        }
+    }
+
     // ---- the starter minimums ----
     void minimums() {
         auto need = [&](bool ok, const std::string& table, const std::string& what) {
@@ -580,6 +665,7 @@ struct Checker {
         checkMapsAndWaves();
         checkProgression();
         checkAssets();
+        checkMapTemplates();
         minimums();
         if (pendingAssets > 0) {
             std::string folders;
@@ -611,6 +697,8 @@ int runContentCheck(const std::string& assetsRoot, std::ostream& out) {
     }
     for (const std::string& s : r.summary)
         out << s << "\n";
+    for (const std::string& w : r.warnings)
+        out << "warning: " << w << "\n";
     for (const std::string& n : r.notes)
         out << "note: " << n << "\n";
     out << (r.ok() ? "content ok" : std::to_string(r.problems.size()) + " problem(s)") << "\n";

@@ -9,8 +9,9 @@
 
 struct ContentReport {
     std::vector<CfgProblem> problems;
-    std::vector<std::string> summary; // counts and minimums, one line each
-    std::vector<std::string> notes;   // what could not be checked (no failure)
+    std::vector<std::string> summary;  // counts and minimums, one line each
+    std::vector<std::string> warnings; // doubtful content that still runs (no failure)
+    std::vector<std::string> notes;    // what could not be checked (no failure)
     bool ok() const { return problems.empty(); }
 };
 

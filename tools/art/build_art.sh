@@ -5,7 +5,7 @@
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 out=$(cd "$here/../.." && pwd)/assets/Game
-mkdir -p "$out/fgui/load" "$out/fgui/icon" "$out/fgui/main" "$out/sound"
+mkdir -p "$out/fgui/load" "$out/fgui/icon" "$out/fgui/main" "$out/sound" "$out/res/sprite/map"
 rsvg-convert -w 1440 -h 720 "$here/load_bg.svg" -o "$out/fgui/load/load_bg.png"
 rsvg-convert -w 1024 -h 512 "$here/load_ui.svg" -o "$out/fgui/load/load_ui.png"
 rsvg-convert -w 128 -h 64 "$here/icon.svg" -o "$out/fgui/icon/icon_atlas0.png"
@@ -17,6 +17,20 @@ for svg in "$here"/atlas/*/*.svg; do
   [ -e "$svg" ] || continue
   rsvg-convert "$svg" -o "${svg%.svg}.png"
 done
+# The battle world: seamless 1024 px map backgrounds, the library bays (JPEG through cjpeg), the
+# library border and the camera's full-screen mask.
+for bg in bg_outskirts bg_belltower bg_floor_1 bg_floor_2 bg_floor_3 bg_floor_4; do
+  rsvg-convert -w 1024 -h 1024 "$here/map/$bg.svg" -o "$out/res/sprite/map/$bg.png"
+done
+tmp=$(mktemp -d)
+for bay in tushuguan_1 tushuguan_2; do
+  rsvg-convert -w 512 -h 512 "$here/map/$bay.svg" -o "$tmp/$bay.png"
+  python3 "$here/png2ppm.py" "$tmp/$bay.png" "$tmp/$bay.ppm"
+  cjpeg -quality 88 -optimize -outfile "$out/res/sprite/$bay.jpg" "$tmp/$bay.ppm"
+done
+rm -rf "$tmp"
+rsvg-convert -w 1024 -h 128 "$here/map/tushuguan_edge.svg" -o "$out/res/sprite/tushuguan_edge.png"
+rsvg-convert -w 512 -h 512 "$here/map/mask.svg" -o "$out/res/sprite/mask.png"
 # Click: a short rising blip with a soft tail.
 sox -q -n -r 44100 -c 1 "$out/sound/btn.ogg" synth 0.09 sine 700-1400 fade q 0.005 0.09 0.06 gain -8
 # Battle and guide sounds that the configuration names, so the sound folder is complete.

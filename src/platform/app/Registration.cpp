@@ -5,6 +5,7 @@
 #include "platform/physics/Physics2D.h"
 #include "platform/render/Components.h"
 #include "platform/world/Tilemap.h"
+#include "platform/world/TilemapCollider.h"
 
 namespace plat {
 
@@ -14,6 +15,7 @@ void registerEngineComponents() {
     done = true;
     registerPhysicsComponents();
     registerTilemapComponents();
+    registerTilemapColliderComponent();
     nav::registerComponents();
     registerMediaComponents();
     registerEffectComponents();

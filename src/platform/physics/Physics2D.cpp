@@ -94,6 +94,7 @@ Physics2D::~Physics2D() {
     for (auto& r : colliders_)
         if (Collider2D* c = r.get()) {
             c->fixture_ = nullptr;
+            c->extraFixtures_.clear();
             c->implicit_ = nullptr;
             c->shapeBody_ = nullptr;
             c->listed_ = false;
@@ -309,10 +310,12 @@ void Physics2D::syncCollider(Collider2D& c) {
     }
     Transform& t = c.transform();
     uint32_t version = t.version();
-    if (!c.dirty_ && c.fixture_ && version == c.seenVersion_ && c.builtLayer_ == c.object().layer()) {
+    if (c.shapeBody_ && c.shapeStale()) c.dirty_ = true;
+    // A built shape may have no fixture at all (an empty tile layer): the body alone says it is built.
+    if (!c.dirty_ && c.shapeBody_ && version == c.seenVersion_ && c.builtLayer_ == c.object().layer()) {
         return;
     }
-    if (!c.dirty_ && c.fixture_ && c.implicit_ && c.builtLayer_ == c.object().layer()) {
+    if (!c.dirty_ && c.shapeBody_ && c.implicit_ && c.builtLayer_ == c.object().layer()) {
         // A moved trigger or solid without a body: its shape stays, its implicit body follows.
         Vec3 s = t.lossyScale();
         if (s == c.builtScale_) {
@@ -347,7 +350,7 @@ void Physics2D::syncCollider(Collider2D& c) {
         center = {c.offset_.x * scale.x, c.offset_.y * scale.y};
         angle = 0;
     }
-    bool sameBody = c.fixture_ && c.shapeBody_ == (target ? target : c.implicit_) &&
+    bool sameBody = c.shapeBody_ && c.shapeBody_ == (target ? target : c.implicit_) &&
                     (target ? c.implicit_ == nullptr : c.implicit_ != nullptr);
     bool sameShape = sameBody && !c.dirty_ && approxEqual(center, c.builtCenter_, 1e-6f) &&
                      approxEqual(angle, c.builtAngle_, 1e-4f) && scale == c.builtScale_;
@@ -364,14 +367,16 @@ void Physics2D::syncCollider(Collider2D& c) {
         }
         c.shapeBody_ = target;
         c.makeShape(*target, center, angle, scale);
-        if (c.fixture_) {
-            c.fixture_->GetUserData().pointer = fixtureTag(c);
-            tagCollider(c);
-            c.fixture_->SetSensor(c.trigger_);
+        if (c.fixture_) tagCollider(c);
+        auto setUp = [&](b2Fixture* fx) {
+            fx->GetUserData().pointer = fixtureTag(c);
+            fx->SetSensor(c.trigger_);
             b2Filter f;
             f.groupIndex = static_cast<int16_t>(c.object().layer());
-            c.fixture_->SetFilterData(f);
-        }
+            fx->SetFilterData(f);
+        };
+        if (c.fixture_) setUp(c.fixture_);
+        for (b2Fixture* fx : c.extraFixtures_) setUp(fx);
         if (body) body->applySettings();
         c.builtCenter_ = center;
         c.builtAngle_ = angle;
@@ -380,7 +385,8 @@ void Physics2D::syncCollider(Collider2D& c) {
     } else if (c.builtLayer_ != c.object().layer()) {
         b2Filter f;
         f.groupIndex = static_cast<int16_t>(c.object().layer());
-        c.fixture_->SetFilterData(f);
+        if (c.fixture_) c.fixture_->SetFilterData(f);
+        for (b2Fixture* fx : c.extraFixtures_) fx->SetFilterData(f);
         c.builtLayer_ = c.object().layer();
     }
     if (c.implicit_) {
@@ -667,11 +673,15 @@ void Collider2D::destroyShape() {
     auto* ph = Engine::current() ? Engine::current()->findService<Physics2D>() : nullptr;
     if (!ph) {
         fixture_ = nullptr;
+        extraFixtures_.clear();
         implicit_ = nullptr;
         shapeBody_ = nullptr;
         return;
     }
     if (fixture_ && shapeBody_) shapeBody_->DestroyFixture(fixture_);
+    if (shapeBody_)
+        for (b2Fixture* fx : extraFixtures_) shapeBody_->DestroyFixture(fx);
+    extraFixtures_.clear();
     fixture_ = nullptr;
     if (implicit_) ph->b2().DestroyBody(implicit_);
     implicit_ = nullptr;

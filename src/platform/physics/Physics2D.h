@@ -221,8 +221,12 @@ class Collider2D : public Component {
 
   protected:
     virtual void makeShape(b2Body& body, Vec2 localCenter, float localAngleDeg, Vec3 scale) = 0;
+    // True when the shape must be rebuilt for a reason the collider alone knows (asked every sync).
+    virtual bool shapeStale() const { return false; }
     void markDirty();
     b2Fixture* fixture_ = nullptr;
+    // Further fixtures of a shape made of several parts; they carry the collider like the first.
+    std::vector<b2Fixture*> extraFixtures_;
 
   private:
     friend class Physics2D;

@@ -20,6 +20,7 @@ void Tilemap::setTile(Vec2i cell, int32_t tile) {
         return;
     }
     cells_[cell] = tile;
+    ++revision_;
     if (bounds_.size.x == 0 || bounds_.size.y == 0) {
         bounds_ = {cell, {1, 1}};
         return;
@@ -31,7 +32,7 @@ void Tilemap::setTile(Vec2i cell, int32_t tile) {
 }
 
 void Tilemap::removeTile(Vec2i cell) {
-    cells_.erase(cell);
+    if (cells_.erase(cell)) ++revision_;
 }
 
 void Tilemap::compressBounds() {
@@ -155,6 +156,7 @@ void registerTilemapComponents() {
                            [](Tilemap& m, const TplJson& j, PropertyContext&) {
                                if (!j.is_array()) return false;
                                m.cells_.clear();
+                               ++m.revision_;
                                for (auto& c : j) {
                                    if (!c.is_array() || c.size() != 3 || !c[0].is_number_integer() ||
                                        !c[1].is_number_integer() || !c[2].is_number_integer())

@@ -58,6 +58,8 @@ class Tilemap : public Drawable {
     void removeTile(Vec2i cell);
     size_t tileCount() const { return cells_.size(); }
     const std::map<Vec2i, int32_t>& tiles() const { return cells_; }
+    // Grows with every change of the tiles, so that users of the cells can tell when to rebuild.
+    uint32_t revision() const { return revision_; }
 
     CellBounds cellBounds() const { return bounds_; }
     void setCellBounds(CellBounds b) { bounds_ = b; }
@@ -80,6 +82,7 @@ class Tilemap : public Drawable {
     std::vector<std::string> palette_;
     std::map<Vec2i, int32_t> cells_;
     CellBounds bounds_{};
+    uint32_t revision_ = 0;
     Color color_{};
     std::vector<SpritePtr> given_;    // by palette index, from setPaletteSprite
     std::vector<SpritePtr> resolved_; // by palette index, references once bound

@@ -185,3 +185,62 @@ TEST_F(ContentCheckTest, AssetKeysWithoutAFileOnceTheirFolderExists) {
     EXPECT_EQ(r.problems.size(), 1u) << list(r);
     ASSERT_FALSE(r.notes.empty()); // the other folders are still to come
 }
+
+TEST_F(ContentCheckTest, MapTemplatesNeedACompletePathLayerAndPathWavesWarnWithoutOne) {
+    const fs::path shipped = fs::path(NW_ASSETS_DIR) / "Game/res/prefab/map/Map_1.prefab";
+    const fs::path copy = root / "Game/res/prefab/map/Map_1.prefab";
+    Json map1 = Json::parse(readFile(shipped));
+    // The shipped template as it is: no problem, no warning.
+    writeFile(copy, map1.dump(1));
+    ContentReport clean = check();
+    EXPECT_FALSE(has(clean, "map_db", "1", "mapRes", "Layer_Phy")) << list(clean);
+    EXPECT_TRUE(clean.warnings.empty());
+
+    // A path layer without its collider.
+    Json broken = map1;
+    std::function<void(Json&)> strip = [&](Json& node) {
+        if (node.value("name", std::string()) == "Layer_Phy") {
+            Json kept = Json::array();
+            for (Json& c : node["components"])
+                if (c["type"] != "TilemapCollider") kept.push_back(c);
+            node["components"] = kept;
+        }
+        if (node.contains("children"))
+            for (Json& c : node["children"])
+                strip(c);
+    };
+    strip(broken["root"]);
+    writeFile(copy, broken.dump(1));
+    ContentReport r = check();
+    EXPECT_TRUE(has(r, "map_db", "1", "mapRes", "needs a Tilemap and a TilemapCollider")) << list(r);
+
+    // No path layer at all, while a wave of the map sends Path monsters.
+    Json open = map1;
+    std::function<void(Json&)> drop = [&](Json& node) {
+        if (!node.contains("children")) return;
+        Json kept = Json::array();
+        for (Json& c : node["children"])
+            if (c.value("name", std::string()) != "Layer_Phy") {
+                drop(c);
+                kept.push_back(c);
+            }
+        node["children"] = kept;
+    };
+    drop(open["root"]);
+    writeFile(copy, open.dump(1));
+    Json group = cfg["monster_group_db"]["ring_rats"];
+    for (Json& m : group)
+        m["monsterType"] = 5;
+    group[0]["id"] = "path_rats";
+    for (Json& m : group)
+        m["id"] = "path_rats";
+    cfg["monster_group_db"]["path_rats"] = group;
+    ContentReport quiet = check();
+    EXPECT_TRUE(quiet.warnings.empty()); // no wave uses the group yet
+    cfg["monster_wave_db"]["1_1"][0]["groupIdList"] = {"path_rats"};
+    ContentReport w = check();
+    EXPECT_FALSE(has(w, "map_db", "1", "mapRes", "Layer_Phy")) << list(w);
+    ASSERT_EQ(w.warnings.size(), 1u);
+    EXPECT_NE(w.warnings[0].find("map_db row 1"), std::string::npos) << w.warnings[0];
+    EXPECT_NE(w.warnings[0].find("no path layer"), std::string::npos) << w.warnings[0];
+}

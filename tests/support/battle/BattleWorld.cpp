@@ -2,9 +2,11 @@
 
 #include "battle/BattleComponents.h"
 #include "battle/BattleLayers.h"
+#include "battle/GameMap.h"
 #include "core/AssetBundleManager.h"
 #include "core/CfgLoader.h"
 #include "core/ResLoader.h"
+#include "core/db.h"
 #include "platform/assets/AssetService.h"
 #include "platform/assets/AssetStore.h"
 #include "platform/core/Engine.h"
@@ -85,6 +87,27 @@ bool BattleWorld::start(const Options& options) {
 void BattleWorld::step(int frames) {
     for (int i = 0; i < frames; ++i)
         engine_.frame(kDt);
+}
+
+std::unique_ptr<GameMap> BattleWorld::buildMap(const std::string& mapId) {
+    std::vector<std::string> keys{GameMap::kTile};
+    if (mapId == "2") {
+        keys.insert(keys.end(), {GameMap::kLibrary1, GameMap::kLibrary2, GameMap::kLibraryTop, GameMap::kLibraryBottom});
+    } else if (const db_d::map_db* row = db::get_map_db(mapId)) {
+        for (const std::string* k : {&row->bgName, &row->mapRes})
+            if (!k->empty()) keys.push_back(*k);
+    }
+    int pending = static_cast<int>(keys.size());
+    for (const std::string& k : keys)
+        ResLoader::loadResHandle(k, std::string(), [&pending](const plat::AssetHandle&) { --pending; });
+    if (!stepUntil([&] { return pending == 0; }, 120)) {
+        plat::Log::error("BattleWorld: the assets of map {} did not load", mapId);
+        return nullptr;
+    }
+    // The path layer's rock atlas comes by request; let it arrive before the first picture.
+    auto map = std::make_unique<GameMap>(&camera(), mapId);
+    step(2);
+    return map;
 }
 
 plat::Camera& BattleWorld::camera() {

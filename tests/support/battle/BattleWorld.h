@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ namespace plat {
 class Engine;
 class Camera;
 } // namespace plat
+
+class GameMap;
 
 namespace nwtest {
 
@@ -47,6 +50,10 @@ class BattleWorld {
         }
         return pred();
     }
+
+    // Loads what the map row names (background, map object, tile, library parts) into the cache
+    // and builds a GameMap for it on the main camera; null when the loads do not finish.
+    std::unique_ptr<GameMap> buildMap(const std::string& mapId);
 
     // The scene's main camera, or one made for the test ("MainCamera", size 5, at z -10).
     plat::Camera& camera();
