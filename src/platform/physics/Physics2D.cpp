@@ -376,7 +376,8 @@ void Physics2D::syncCollider(Collider2D& c) {
             fx->SetFilterData(f);
         };
         if (c.fixture_) setUp(c.fixture_);
-        for (b2Fixture* fx : c.extraFixtures_) setUp(fx);
+        for (b2Fixture* fx : c.extraFixtures_)
+            setUp(fx);
         if (body) body->applySettings();
         c.builtCenter_ = center;
         c.builtAngle_ = angle;
@@ -386,7 +387,8 @@ void Physics2D::syncCollider(Collider2D& c) {
         b2Filter f;
         f.groupIndex = static_cast<int16_t>(c.object().layer());
         if (c.fixture_) c.fixture_->SetFilterData(f);
-        for (b2Fixture* fx : c.extraFixtures_) fx->SetFilterData(f);
+        for (b2Fixture* fx : c.extraFixtures_)
+            fx->SetFilterData(f);
         c.builtLayer_ = c.object().layer();
     }
     if (c.implicit_) {
@@ -680,7 +682,8 @@ void Collider2D::destroyShape() {
     }
     if (fixture_ && shapeBody_) shapeBody_->DestroyFixture(fixture_);
     if (shapeBody_)
-        for (b2Fixture* fx : extraFixtures_) shapeBody_->DestroyFixture(fx);
+        for (b2Fixture* fx : extraFixtures_)
+            shapeBody_->DestroyFixture(fx);
     extraFixtures_.clear();
     fixture_ = nullptr;
     if (implicit_) ph->b2().DestroyBody(implicit_);

@@ -92,7 +92,8 @@ void BattleWorld::step(int frames) {
 std::unique_ptr<GameMap> BattleWorld::buildMap(const std::string& mapId) {
     std::vector<std::string> keys{GameMap::kTile};
     if (mapId == "2") {
-        keys.insert(keys.end(), {GameMap::kLibrary1, GameMap::kLibrary2, GameMap::kLibraryTop, GameMap::kLibraryBottom});
+        keys.insert(keys.end(),
+                    {GameMap::kLibrary1, GameMap::kLibrary2, GameMap::kLibraryTop, GameMap::kLibraryBottom});
     } else if (const db_d::map_db* row = db::get_map_db(mapId)) {
         for (const std::string* k : {&row->bgName, &row->mapRes})
             if (!k->empty()) keys.push_back(*k);
