@@ -15,7 +15,7 @@ using V3 = plat::Vec3;
 
 namespace {
 
-constexpr const char* kWalker = "Assets/Game/res/prefab/role/Walker.prefab";
+constexpr const char* kWalker = nwtest::kWalkerView;
 
 class Followed : public EntityBase {};
 

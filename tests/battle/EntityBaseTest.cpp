@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kWalker = "Assets/Game/res/prefab/role/Walker.prefab";
+constexpr const char* kWalker = nwtest::kWalkerView;
 
 // A pooled entity whose view key is chosen before it is made.
 class Walker : public EntityBase {

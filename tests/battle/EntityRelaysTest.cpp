@@ -11,15 +11,7 @@
 
 namespace {
 
-constexpr const char* kWalker = "Assets/Game/res/prefab/role/Walker.prefab";
-
-class Walker : public EntityBase {
-  public:
-    void init() override {
-        EntityBase::init();
-        LoadView(kWalker);
-    }
-};
+using nwtest::Walker;
 
 class EntityRelaysTest : public nwtest::BattleWorldTest {
   protected:

@@ -17,17 +17,8 @@ using plat::nav::GridGraph;
 
 namespace {
 
-class GameMapPathTest : public nwtest::BattleWorldTest {
+class GameMapPathTest : public nwtest::BattleMapTest {
   protected:
-    void TearDown() override {
-        map.reset();
-        BattleWorldTest::TearDown();
-    }
-    std::unique_ptr<GameMap> map;
-    void build(const std::string& id) {
-        map = bw().buildMap(id);
-        ASSERT_TRUE(map);
-    }
     void cache(const std::string& key) {
         bool loaded = false;
         ResLoader::loadResHandle(key, std::string(), [&](const plat::AssetHandle&) { loaded = true; });

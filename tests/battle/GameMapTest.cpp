@@ -28,17 +28,8 @@ std::string str(Rect r) {
            std::to_string(r.h) + ")";
 }
 
-class GameMapTest : public nwtest::BattleWorldTest {
+class GameMapTest : public nwtest::BattleMapTest {
   protected:
-    void TearDown() override {
-        map.reset();
-        BattleWorldTest::TearDown();
-    }
-    std::unique_ptr<GameMap> map;
-    void build(const std::string& id) {
-        map = bw().buildMap(id);
-        ASSERT_TRUE(map);
-    }
     // Whether some tile's sprite covers the world point.
     bool covered(V2 p) const {
         for (auto& column : map->tiles)

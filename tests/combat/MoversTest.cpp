@@ -19,14 +19,8 @@ namespace {
 
 using plat::Vec2;
 
-constexpr const char* kWalker = "Assets/Game/res/prefab/role/Walker.prefab";
-
-class Walker : public EntityBase {
+class Walker : public nwtest::Walker {
   public:
-    void init() override {
-        EntityBase::init();
-        LoadView(kWalker);
-    }
     ValueIterators moveSpeed{2};
 };
 

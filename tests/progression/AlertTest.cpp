@@ -62,15 +62,6 @@ class AlertOps : public nwtest::EngineFixture {
     void realIcons() {
         Seams::IconAnim.create = [] { return std::make_shared<plat::ui::Component>(); };
     }
-    // Loose loads finish on a worker: frames and wall time.
-    template <class P> bool waitFor(P pred) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!pred() && std::chrono::steady_clock::now() < end) {
-            step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return pred();
-    }
     std::vector<std::string> tips;
 };
 
@@ -271,7 +262,7 @@ TEST_F(AlertOps, WaitPrefabOfAMissingAssetStillHidesAndCallsBack) {
     int called = 0;
     mgrAlert::alertWaitPrefab("Assets/Game/res/prefab/effect/Absent.prefab", [&] { ++called; });
     EXPECT_TRUE(Director::waitRouters.count("load_res"));
-    ASSERT_TRUE(waitFor([&] { return called > 0; }));
+    ASSERT_TRUE(stepUntilDone([&] { return called > 0; }));
     EXPECT_EQ(called, 1);
     EXPECT_FALSE(Director::waitRouters.count("load_res"));
 }
@@ -285,7 +276,7 @@ TEST_F(AlertOps, WorldEffectOnlyFromTheCache) {
 
     bool loaded = false;
     ResLoader::loadResHandle(key, {}, [&](const plat::AssetHandle& h) { loaded = h.valid(); });
-    ASSERT_TRUE(waitFor([&] { return loaded; }));
+    ASSERT_TRUE(stepUntilDone([&] { return loaded; }));
     mgrAlert::alertEffect(key, {1, 2, 0}, 0.5f);
     plat::SceneObject* fx = world().find("MonsterDeath");
     ASSERT_NE(fx, nullptr);

@@ -307,22 +307,13 @@ class SoundAssets : public nwtest::EngineFixture {
         world().createObject("Main")->addComponent<mgrSound>();
     }
     ~SoundAssets() override { ResLoader::reset(); }
-    // Loose loads finish on a worker: frames and wall time.
-    template <class P> bool waitFor(P pred) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!pred() && std::chrono::steady_clock::now() < end) {
-            step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return pred();
-    }
     plat::RecordingAudioBackend* audio = nullptr;
 };
 
 TEST_F(SoundAssets, ShippedClickSoundPlaysAndAMissingFileIsRemembered) {
     mgrSound::playSound("btn.ogg");
     mgrSound::playSound("absent.ogg");
-    ASSERT_TRUE(waitFor([] { return mgrSound::clipCache.size() == 2; }));
+    ASSERT_TRUE(stepUntilDone([] { return mgrSound::clipCache.size() == 2; }));
     ASSERT_NE(mgrSound::clipCache.at("btn.ogg"), nullptr);
     EXPECT_EQ(mgrSound::clipCache.at("absent.ogg"), nullptr);
     ASSERT_EQ(audio->calls().size(), 1u);

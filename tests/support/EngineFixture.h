@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/core/Engine.h"
 #include "platform/net/FakeHttpTransport.h"
@@ -47,6 +49,16 @@ class EngineFixture : public ::testing::Test {
         for (int i = 0; i < maxFrames; ++i) {
             if (pred()) return true;
             step();
+        }
+        return pred();
+    }
+    // Runs frames until pred() holds, giving work on other threads (loose asset loads) wall time
+    // between them; gives up after 20 s.
+    template <class P> bool stepUntilDone(P pred) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!pred() && std::chrono::steady_clock::now() < end) {
+            step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return pred();
     }

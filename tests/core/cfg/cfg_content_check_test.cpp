@@ -2,6 +2,7 @@
 #include "CfgTestUtil.h"
 
 #include "core/ContentCheck.h"
+#include "platform/sys/FileSys.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,10 +18,7 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return plat::FileSys::readAllText(p).value_or("");
 }
 
 void writeFile(const fs::path& p, const std::string& text) {

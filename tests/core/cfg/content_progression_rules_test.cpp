@@ -2,6 +2,8 @@
 // gives exactly its own line.
 #include <gtest/gtest.h>
 
+#include "platform/sys/FileSys.h"
+
 #include "core/ContentCheck.h"
 
 #include <nlohmann/json.hpp>
@@ -18,10 +20,7 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return plat::FileSys::readAllText(p).value_or("");
 }
 
 class ContentProgressionRules : public ::testing::Test {

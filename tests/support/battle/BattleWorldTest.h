@@ -1,8 +1,13 @@
 // The battle world on a fresh headless engine per test.
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "BattleWorld.h"
 #include "EngineFixture.h"
+#include "battle/EntityBase.h"
+#include "battle/GameMap.h"
 
 namespace nwtest {
 
@@ -23,6 +28,30 @@ class BattleWorldTest : public EngineFixture {
 
   private:
     std::unique_ptr<BattleWorld> bw_;
+};
+
+// The battle world with one fixture map built by the test.
+class BattleMapTest : public BattleWorldTest {
+  protected:
+    void TearDown() override {
+        map.reset();
+        BattleWorldTest::TearDown();
+    }
+    std::unique_ptr<GameMap> map;
+    void build(const std::string& id) {
+        map = bw().buildMap(id);
+        ASSERT_TRUE(map);
+    }
+};
+
+// The overlay's walking entity: sprite sequences, a circle collider and a dynamic body.
+inline constexpr const char* kWalkerView = "Assets/Game/res/prefab/role/Walker.prefab";
+class Walker : public EntityBase {
+  public:
+    void init() override {
+        EntityBase::init();
+        LoadView(kWalkerView);
+    }
 };
 
 } // namespace nwtest
