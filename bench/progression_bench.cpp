@@ -22,14 +22,17 @@ namespace {
 
 constexpr int kBatch = 64;
 
-// An engine with the shipped tables, an empty save record and the two modules started.
+// An engine with the shipped tables, a new save record (as a first launch makes it: age, version
+// and side files first) and the two modules started.
 struct Bag {
     plat::Engine engine;
     plat::SceneObject* root = nullptr;
     long seen = 0;
 
     Bag() {
-        FileRecord::record = FileRecord::Record{};
+        FileRecord::record = FileRecord::Record{{FileRecord::RECORD_AGE_KEY, "0"},
+                                                {FileRecord::RECORD_VERSION_KEY, FileRecord::RECORD_VERSION},
+                                                {FileRecord::RECORD_FILES_KEY, ""}};
         CfgLoader::reset();
         CfgLoader::initFromFile(NW_SOURCE_DIR "/assets/Game/cfg/allCfgDb.json");
         root = engine.world().createObject("Main");

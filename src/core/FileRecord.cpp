@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "core/RecordFiles.h"
@@ -59,6 +60,22 @@ int64_t parseAge(const std::string* text) {
     auto [p, ec] = std::from_chars(text->data(), text->data() + text->size(), v);
     if (ec != std::errc() || p != text->data() + text->size()) return 0;
     return v;
+}
+
+// Adds one to a plain decimal count in place; false (text untouched) for anything else: a sign,
+// leading zeros, other characters or too many digits.
+bool countUp(std::string& text) {
+    if (text.empty() || text.size() > 18 || (text.size() > 1 && text[0] == '0')) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    std::size_t i = text.size();
+    while (i > 0 && text[i - 1] == '9')
+        text[--i] = '0';
+    if (i == 0)
+        text.insert(text.begin(), '1');
+    else
+        ++text[i - 1];
+    return true;
 }
 
 } // namespace
@@ -165,9 +182,39 @@ void FileRecord::setData(const std::string& key, const std::string& value) {
         Log::error("FileRecord.setData before the record was read: " + key);
         return;
     }
-    record->insert_or_assign(key, value);
-    const int64_t age = parseAge(record->get(RECORD_AGE_KEY));
-    record->insert_or_assign(RECORD_AGE_KEY, std::to_string(age + 1));
+    // Written in place: an existing text keeps its buffer.
+    if (std::string* v = record->get(std::string_view(key)))
+        v->assign(value);
+    else
+        record->insert_or_assign(key, value);
+    bumpAge();
+}
+
+void FileRecord::swapData(const std::string& key, std::string& value) {
+    if (!record) {
+        Log::error("FileRecord.setData before the record was read: " + key);
+        return;
+    }
+    if (std::string* v = record->get(std::string_view(key)))
+        v->swap(value);
+    else
+        record->insert_or_assign(key, value);
+    bumpAge();
+}
+
+void FileRecord::bumpAge() {
+    constexpr std::string_view kAge = RECORD_AGE_KEY;
+    // A record starts with its age, so the first entry is tried before the index.
+    std::string* text =
+        !record->empty() && record->begin()->first == kAge ? &record->begin()->second : record->get(kAge);
+    if (text && countUp(*text)) return markFlush();
+    const int64_t age = parseAge(text);
+    char buf[24];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, age < INT64_MAX ? age + 1 : age);
+    if (text)
+        text->assign(buf, end);
+    else
+        record->insert_or_assign(RECORD_AGE_KEY, std::string(buf, end));
     markFlush();
 }
 

@@ -42,6 +42,9 @@ class FileRecord {
     // Null when the key is absent.
     static std::optional<std::string> getData(const std::string& key);
     static void setData(const std::string& key, const std::string& value);
+    // setData for a caller's scratch buffer: the text moves into the record without a copy and
+    // `value` comes back holding the key's previous text (its buffer, for the next encoding).
+    static void swapData(const std::string& key, std::string& value);
     static void markFlush();
     // Writes now; true when written. A failed write keeps the record marked.
     static bool flush();
@@ -66,6 +69,8 @@ class FileRecord {
     static void resetRecord();
     static void deletFileData();
     static void _onTimerSpan();
+    // One more change: "__age__" counts up and the record is marked for the next flush.
+    static void bumpAge();
     static void keepBadCopy(const std::string& text);
 };
 

@@ -144,10 +144,21 @@ int KVEventDispatcher::Dispatcher::handlerCount(std::string_view eventId) const 
     return n;
 }
 
-void KVEventDispatcher::Dispatcher::HandleEvent(std::string_view eventId, const std::any& data) {
+KVEventDispatcher::Dispatcher::EventList* KVEventDispatcher::Dispatcher::findList(std::string_view eventId) {
+    // The same event is often sent many times in a row: compare with the last one before hashing.
+    // Lists are never erased and keep their address, so the remembered one stays valid.
+    if (m_lastList && eventId == m_lastId) return m_lastList;
     auto it = m_EventListeners.find(eventId);
-    if (it == m_EventListeners.end()) return;
-    EventList& list = it->second;
+    if (it == m_EventListeners.end()) return nullptr;
+    m_lastId = it->first;
+    m_lastList = &it->second;
+    return m_lastList;
+}
+
+void KVEventDispatcher::Dispatcher::HandleEvent(std::string_view eventId, const std::any& data) {
+    EventList* found = findList(eventId);
+    if (!found) return;
+    EventList& list = *found;
     // Nodes are unlinked only when no walk of this list is running, so indices stay valid for
     // nested deliveries; nodes appended meanwhile are reached in the same walk.
     ++list.walking;

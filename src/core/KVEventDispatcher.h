@@ -66,9 +66,13 @@ class KVEventDispatcher {
         using Queued = std::pair<std::string, std::any>;
 
         void HandleEvent(std::string_view eventId, const std::any& data);
+        EventList* findList(std::string_view eventId);
         std::unique_lock<std::recursive_mutex> lockListeners();
 
         std::unordered_map<std::string, EventList, StrHash, std::equal_to<>> m_EventListeners;
+        // The list of the last delivered event (its key is the map's own string).
+        std::string_view m_lastId;
+        EventList* m_lastList = nullptr;
         GQueue<Queued> m_Events{128, true};
         GQueue<Queued> m_EventsMid{128, true};
         std::mutex m_LockObject;

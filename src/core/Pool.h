@@ -24,13 +24,13 @@ class Pool {
         return take<T>(_byType[std::type_index(typeid(T))], autoCreate);
     }
     template <typename T> std::unique_ptr<T> getByKey(const std::string& key, bool autoCreate) {
-        return take<T>(_byKey[key], autoCreate);
+        return take<T>(stackByKey(key), autoCreate);
     }
     template <typename T> void put(std::unique_ptr<T> obj) {
         if (obj) _byType[std::type_index(typeid(T))].push_back(Entry::of(std::move(obj)));
     }
     template <typename T> void putByKey(const std::string& key, std::unique_ptr<T> obj) {
-        if (obj) _byKey[key].push_back(Entry::of(std::move(obj)));
+        if (obj) stackByKey(key).push_back(Entry::of(std::move(obj)));
     }
     // Pops every object, most recent first, and hands each to onClear before it is deleted.
     template <typename T> void clear(const std::function<void(T&)>& onClear = nullptr) {
@@ -38,7 +38,7 @@ class Pool {
     }
     template <typename T>
     void clearByKey(const std::string& key, const std::function<void(T&)>& onClear = nullptr) {
-        drain<T>(_byKey[key], onClear);
+        drain<T>(stackByKey(key), onClear);
     }
     int countByKey(const std::string& key) const {
         auto it = _byKey.find(key);
@@ -80,6 +80,18 @@ class Pool {
         }
     }
 
+    // One key is usually taken and put back many times in a row: the last stack is compared before
+    // hashing. Stacks are never erased and keep their address.
+    std::vector<Entry>& stackByKey(const std::string& key) {
+        if (_lastStack && key == *_lastKey) return *_lastStack;
+        auto& [k, stack] = *_byKey.try_emplace(key).first;
+        _lastKey = &k;
+        _lastStack = &stack;
+        return stack;
+    }
+
     std::unordered_map<std::type_index, std::vector<Entry>> _byType;
     std::unordered_map<std::string, std::vector<Entry>> _byKey;
+    const std::string* _lastKey = nullptr;
+    std::vector<Entry>* _lastStack = nullptr;
 };

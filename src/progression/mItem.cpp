@@ -134,7 +134,8 @@ bool mItem::checkItems() {
 
 void mItem::saveRecord() {
     encodeBag(m_data, saveBuf_);
-    FileRecord::setData(saveKey(), saveBuf_);
+    // The previous text's buffer comes back for the next encoding.
+    FileRecord::swapData(saveKey(), saveBuf_);
 }
 
 void mItem::encodeBag(const Bag& bag, std::string& out) {
@@ -218,12 +219,16 @@ void mItem::dispatchPooled(std::string_view itemId, int64_t lastCount, int64_t c
 
 bool mItem::addItem(std::string_view itemId, int count, int reason) {
     if (count <= 0) return false;
-    const int64_t a = getItemAmount(itemId);
+    ensureStarted();
+    if (mAutoIncreaseItem::Inst) mAutoIncreaseItem::Inst->refresh(itemId);
+    // Looked up once, after the refill: entries keep their place until the bag is reloaded.
+    RecoreItemInfo* info = m_data.get(itemId);
+    const int64_t a = info ? info->amount : 0;
     const db_d::item_db* row = db::get_item_db(itemId);
     if (!row) return false;
     const int32_t next = saturate(a + count, itemId, "addItem");
     // Saved before the delivery, so a failing listener cannot lose the change.
-    if (RecoreItemInfo* info = m_data.get(itemId))
+    if (info)
         *info = RecoreItemInfo{next, false};
     else
         m_data.insert_or_assign(std::string(itemId), RecoreItemInfo{next, false});

@@ -32,3 +32,7 @@ foreach(mode bundle loose)
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/boot_same_log.sh $<TARGET_FILE:nightwave> --asset-mode ${mode})
   set_tests_properties(e2e_boot_same_log_${mode} PROPERTIES ENVIRONMENT "${_nw_e2e_env}" TIMEOUT 300)
 endforeach()
+# Two launches a day apart: the progression modules start, save their records and top up energy.
+add_test(NAME e2e_progression_launches
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/progression_launches.sh $<TARGET_FILE:nightwave> ${CMAKE_SOURCE_DIR}/assets)
+set_tests_properties(e2e_progression_launches PROPERTIES ENVIRONMENT "${_nw_e2e_env}" TIMEOUT 300)

@@ -44,6 +44,30 @@ TEST_F(EventBus, HandlersRunInRegistrationOrderAndDuplicatesDeliverTwice) {
     EXPECT_EQ(calls, (Calls{"a1", "b1", "a1"}));
 }
 
+// Ids from one reused buffer, lists made between deliveries: each delivery reaches its own list.
+TEST_F(EventBus, EachDeliveryReachesTheListOfItsOwnId) {
+    Owner a;
+    KVEventDispatcher::RegisterEvent("AB", &a, note("ab"));
+    KVEventDispatcher::RegisterEvent("CD", &a, note("cd"));
+    std::string id;
+    id.reserve(16);
+    const auto send = [&](const char* text) {
+        id.assign(text); // same buffer every time
+        KVEventDispatcher::DispatchEventImm(id);
+    };
+    send("AB");
+    send("AB");
+    send("CD");
+    send("EF"); // no list yet
+    KVEventDispatcher::RegisterEvent("EF", &a, note("ef"));
+    send("EF");
+    send("AB");
+    send("A");
+    send("ABC");
+    KVEventDispatcher::DispatchEventImm("CD");
+    EXPECT_EQ(calls, (Calls{"ab", "ab", "cd", "ef", "ab", "cd"}));
+}
+
 TEST_F(EventBus, PayloadReachesTheHandler) {
     Owner a;
     float got = 0;

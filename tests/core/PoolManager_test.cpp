@@ -244,3 +244,33 @@ TEST(Pool, StacksByTypeAndKeyWithoutHooks) {
     EXPECT_EQ(pool.getByKey<int>("mover", false), nullptr);
     Pool::resetInst();
 }
+
+// Keys taken in turn, from one reused text buffer: every key keeps its own stack.
+TEST(Pool, KeysInTurnKeepTheirOwnStacks) {
+    Pool::resetInst();
+    auto& pool = Pool::Inst();
+    std::string key;
+    key.reserve(16);
+    const auto put = [&](const char* k, int v) {
+        key.assign(k);
+        pool.putByKey(key, std::make_unique<int>(v));
+    };
+    const auto take = [&](const char* k) {
+        key.assign(k);
+        auto p = pool.getByKey<int>(key, false);
+        return p ? *p : -1;
+    };
+    put("ab", 1);
+    put("cd", 2);
+    put("ab", 3);
+    put("abc", 4);
+    EXPECT_EQ(pool.countByKey("ab"), 2);
+    EXPECT_EQ(take("cd"), 2);
+    EXPECT_EQ(take("cd"), -1);
+    EXPECT_EQ(take("ab"), 3);
+    EXPECT_EQ(take("a"), -1);
+    EXPECT_EQ(take("abc"), 4);
+    EXPECT_EQ(take("ab"), 1);
+    EXPECT_EQ(take("ab"), -1);
+    Pool::resetInst();
+}

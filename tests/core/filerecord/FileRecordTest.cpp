@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "../../services/RecordingBridge.h"
 #include "core/FileRecord.h"
@@ -99,6 +100,60 @@ TEST_F(FileRecordTest, ChangesWithinOneWindowCostOneWrite) {
     EXPECT_EQ(onDisk()["k0"], "9");
     step(60 * 6);
     EXPECT_EQ(recordWrites(), 1u); // clean: nothing more
+}
+
+// Every change counts the age up from whatever text the record holds.
+TEST_F(FileRecordTest, EachChangeCountsTheAgeUpFromItsText) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> age; // nullopt: no age entry at all
+        std::string after;
+        bool first = true; // the age is the record's first entry
+    };
+    const std::vector<Case> cases = {
+        {"zero", "0", "1"},
+        {"carry", "199", "200"},
+        {"new digit", "999", "1000"},
+        {"eighteen nines", std::string(18, '9'), "1" + std::string(18, '0')},
+        {"nineteen digits", "1000000000000000000", "1000000000000000001"},
+        {"largest", "9223372036854775807", "9223372036854775807"},
+        {"leading zeros", "007", "8"},
+        {"negative", "-5", "-4"},
+        {"not a number", "x9", "1"},
+        {"empty", "", "1"},
+        {"not first", "41", "42", false},
+        {"missing", std::nullopt, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileRecord::record = FileRecord::Record{};
+        if (!c.first) FileRecord::record->insert_or_assign("music", "1");
+        if (c.age) FileRecord::record->insert_or_assign(FileRecord::RECORD_AGE_KEY, *c.age);
+        FileRecord::bNeedFlush = false;
+        FileRecord::setData("sound", "0");
+        EXPECT_EQ(FileRecord::getData("__age__"), c.after);
+        EXPECT_TRUE(FileRecord::bNeedFlush);
+    }
+}
+
+TEST_F(FileRecordTest, SwapDataStoresTheTextAndHandsBackThePreviousOne) {
+    init();
+    std::string buf = "first";
+    FileRecord::swapData("bag", buf); // a new key keeps the caller's text as well
+    EXPECT_EQ(FileRecord::getData("bag"), "first");
+    buf = "second";
+    FileRecord::swapData("bag", buf);
+    EXPECT_EQ(FileRecord::getData("bag"), "second");
+    EXPECT_EQ(buf, "first");
+    EXPECT_EQ(FileRecord::getData("__age__"), "2");
+    step(60 * 3 + 2);
+    EXPECT_EQ(onDisk()["bag"], "second");
+
+    FileRecord::reset();
+    buf = "early";
+    FileRecord::swapData("bag", buf);
+    EXPECT_TRUE(log.contains("FileRecord.setData before the record was read: bag"));
+    EXPECT_EQ(buf, "early");
 }
 
 // Damaged or outdated inputs, each ending in a defined state with nothing outside ".rd/" touched.
