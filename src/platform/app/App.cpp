@@ -64,6 +64,8 @@ int App::run(const std::function<void(Engine&)>& boot) {
         if (last) break;
     }
     if (gSignalled) Log::info("stopped by a signal");
+    // However the run ended, the game hears that it quits (and saves what it holds).
+    e.finishQuit();
     if (!config_.screenshot.empty() && !FileSys::fileExists(config_.screenshot)) {
         Log::error("no screenshot was written to {}", config_.screenshot);
         failed = true;

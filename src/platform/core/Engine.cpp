@@ -136,6 +136,16 @@ void Engine::requestQuit() {
     quitRequested_ = true;
 }
 
+void Engine::finishQuit() {
+    quitRequested_ = true;
+    if (quitHooksRun_) return;
+    quitHooksRun_ = true;
+    Engine* saved = gCurrent;
+    gCurrent = this;
+    world_->broadcastQuit();
+    gCurrent = saved;
+}
+
 void Engine::runPhase(Phase p) {
     phase_ = p;
     // Hooks added while the phase runs take part from the next frame; removed ones stop at once.

@@ -113,6 +113,9 @@ class Engine {
     // Quit at the end of this frame; the quit hooks run once.
     void requestQuit();
     bool quitRequested() const { return quitRequested_; }
+    // The end of a run outside a frame (a frame or time limit, a signal): quits, running the quit
+    // hooks now unless a frame already ran them.
+    void finishQuit();
 
     // The scaled delta used for timed destruction; set by the time service at the Time phase.
     void setScaledDelta(float dt) { scaledDelta_ = dt; }

@@ -49,6 +49,39 @@ TEST(AppTest, SecondsAreVirtualInHeadlessRuns) {
     EXPECT_EQ(frames, 120u);
 }
 
+// A run that ends at its frame or time limit quits like any other: the quit hooks run once.
+TEST(AppTest, RunsEndingAtTheirLimitRunTheQuitHooksOnce) {
+    struct QuitCounter : Component {
+        int* n;
+        void onAppQuit() override { ++*n; }
+    };
+    for (bool byFrames : {true, false}) {
+        SCOPED_TRACE(byFrames ? "frames" : "seconds");
+        nwtest::TempDir dir;
+        EngineConfig c = headless(dir);
+        if (byFrames)
+            c.frames = 3;
+        else
+            c.seconds = 0.5;
+        int quits = 0;
+        EXPECT_EQ(App(c).run([&](Engine& e) {
+            e.world().createObject("q")->addComponent<QuitCounter>()->n = &quits;
+        }),
+                  0);
+        EXPECT_EQ(quits, 1);
+    }
+    // A game that asks to quit hears it once too.
+    nwtest::TempDir dir;
+    EngineConfig c = headless(dir);
+    c.frames = 100;
+    int quits = 0;
+    App(c).run([&](Engine& e) {
+        e.world().createObject("q")->addComponent<QuitCounter>()->n = &quits;
+        e.addPhaseHook(Phase::Update, [&e] { e.requestQuit(); });
+    });
+    EXPECT_EQ(quits, 1);
+}
+
 TEST(AppTest, ScriptedInputReachesTheGame) {
     nwtest::TempDir dir;
     std::ofstream(dir.path() / "in.jsonl")
