@@ -5,6 +5,7 @@
 #pragma once
 
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -64,6 +65,12 @@ struct Seams {
     // Battle world: a particle effect shown on the UI at a world position, sorted at `order`,
     // playing for `time` seconds.
     static std::function<void(const std::string& url, plat::Vec3 worldPos, int order, float time)> GEffect;
+
+    // SDK runtime statistics: the one-byte mask of the scrambled upload body (0 leaves it as it is).
+    struct KVHttpEntry {
+        std::function<std::uint8_t(const std::string& body)> scrambleMask;
+    };
+    static KVHttpEntry KVHttp;
 
     // What reached the default bodies, in call order.
     static const std::vector<SeamCall>& calls();
