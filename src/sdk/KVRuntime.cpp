@@ -6,6 +6,7 @@
 #include "platform/core/Engine.h"
 #include "sdk/KVLog.h"
 #include "sdk/KVTools.h"
+#include "sdk/KVWorkQueue.h"
 
 namespace KVSDK {
 
@@ -46,6 +47,7 @@ void KVRuntime::resetStatics() {
         (*it)();
     KVLog::setDebug(false);
     KVTools::deviceTextsSource = nullptr;
+    KVWorkPool::reset();
 }
 
 } // namespace KVSDK
