@@ -13,6 +13,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 #include "platform/sys/Log.h"
+#include "sdk/KVLog.h"
 
 namespace KVSDK {
 
@@ -24,10 +25,10 @@ double& timeoutSeconds() {
 }
 
 void logInfo(const std::string& msg) {
-    plat::Log::info(std::string("KVSDK/") + KVHttp::TAG + ": " + msg);
+    KVLog::logInfo(KVHttp::TAG, msg);
 }
 void logError(const std::string& msg) {
-    plat::Log::error(std::string("KVSDK/") + KVHttp::TAG + ": " + msg);
+    KVLog::logError(KVHttp::TAG, msg);
 }
 
 [[maybe_unused]] const bool kResetHooked = (plat::Engine::addResetHook([] { KVHttp::reset(); }), true);

@@ -14,6 +14,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 #include "sdk/KVHttp.h"
+#include "sdk/SdkFixture.h"
 #include "support/EngineFixture.h"
 #include "support/sdk/SdkTestService.h"
 
@@ -29,7 +30,7 @@ struct Result {
     uint64_t frame = 0;
 };
 
-class SdkHttp : public nwtest::EngineFixture {
+class SdkHttp : public nwtest::SdkFixture {
   protected:
     void SetUp() override {
         ASSERT_TRUE(service.running());
