@@ -66,6 +66,7 @@ Seams::IconAnimEntry Seams::IconAnim;
 std::function<void(const std::string&, int, plat::Vec2)> Seams::ViewTipIcon;
 Seams::CustomScoreBarEntry Seams::CustomScoreBar;
 std::function<void(const std::string&, plat::Vec3, int, float)> Seams::GEffect;
+Seams::KVStatisManagerEntry Seams::KVStatisManager;
 
 namespace {
 // The default bodies are in place before main runs.
@@ -106,5 +107,10 @@ void Seams::reset() {
     CustomScoreBar = defaultScoreBar();
     GEffect = [](const std::string& url, V3 pos, int order, float time) {
         record("GEffect", "GEffect", {url, pos, order, time});
+    };
+    KVStatisManager.reportTesselResultWithFailMsg = [](std::optional<std::string> text,
+                                                       std::optional<std::string> failMsg) {
+        record("KVStatisManager", "KVStatisManager.reportTesselResultWithFailMsg",
+               {std::move(text), std::move(failMsg)});
     };
 }

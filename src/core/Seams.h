@@ -7,6 +7,7 @@
 #include <any>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,14 @@ struct Seams {
     // Battle world: a particle effect shown on the UI at a world position, sorted at `order`,
     // playing for `time` seconds.
     static std::function<void(const std::string& url, plat::Vec3 worldPos, int order, float time)> GEffect;
+
+    // SDK runtime statistics: the outcome of one remote-configuration request (the accepted
+    // configuration text, or the failure text; the other is empty).
+    struct KVStatisManagerEntry {
+        std::function<void(std::optional<std::string> tesselText, std::optional<std::string> failMsg)>
+            reportTesselResultWithFailMsg;
+    };
+    static KVStatisManagerEntry KVStatisManager;
 
     // What reached the default bodies, in call order.
     static const std::vector<SeamCall>& calls();
