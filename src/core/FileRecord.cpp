@@ -48,7 +48,7 @@ std::string clip(std::string_view text, std::size_t max) {
 
 // Side-file names come from the save text: only plain names inside ".rd/" are used.
 bool acceptSideFile(const std::string& name, const char* op) {
-    if (RecordFiles::isPlainFileName(name)) return true;
+    if (plat::FileSys::isPlainFileName(name)) return true;
     Log::warn("FileRecord.{}: skipped side file \"{}\": not a plain file name", op, clip(name, 256));
     return false;
 }

@@ -44,7 +44,7 @@ class DataFolderFiles : public IRecordFiles {
 
   private:
     static std::optional<FileSys::Path> path(const std::string& file, const char* op) {
-        if (!RecordFiles::isPlainFileName(file)) {
+        if (!FileSys::isPlainFileName(file)) {
             Log::error("RecordFiles.{}: refused file name \"{}\"", op, file);
             return std::nullopt;
         }
@@ -72,11 +72,4 @@ IRecordFiles& RecordFiles::current() {
 
 void RecordFiles::install(std::unique_ptr<IRecordFiles> files) {
     installed() = std::move(files);
-}
-
-bool RecordFiles::isPlainFileName(std::string_view name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    for (char c : name)
-        if (c == '/' || c == '\\' || c == ':' || c == '\0') return false;
-    return true;
 }

@@ -27,8 +27,4 @@ class RecordFiles {
     static IRecordFiles& current();
     // Null goes back to the data-folder store.
     static void install(std::unique_ptr<IRecordFiles> files);
-
-    // A name that stays inside the record's folder: non-empty, no "/", "\\", ":" or NUL, and not
-    // "." or "..".
-    static bool isPlainFileName(std::string_view name);
 };

@@ -1,7 +1,7 @@
 #include "services/KVSdkMiddleware.h"
 
-#include "core/RecordFiles.h"
 #include "platform/core/Engine.h"
+#include "platform/sys/FileSys.h"
 #include "services/AndroidBridge.h"
 
 namespace KVSDK {
@@ -72,7 +72,7 @@ void KVSdkMiddleware::setVersion(TextCallback /*callback*/) {
 }
 
 bool KVSdkMiddleware::isPlainFileName(std::string_view name) {
-    return RecordFiles::isPlainFileName(name);
+    return plat::FileSys::isPlainFileName(name);
 }
 
 void KVSdkMiddleware::bind(std::unique_ptr<KVSDKBridge> bridge) {

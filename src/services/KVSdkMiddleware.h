@@ -50,8 +50,7 @@ class KVSdkMiddleware {
     static void respone(TextCallback resCallback);
     static void setVersion(TextCallback callback);
 
-    // A name that stays inside the game-file folder: non-empty, no "/", "\\", ":" or NUL, and
-    // not "." or "..".
+    // The platform's plain-name rule: a name that stays inside the game-file folder.
     static bool isPlainFileName(std::string_view name);
 
     // Replaces the bound bridge (tests that need a failing or recording bridge).

@@ -12,7 +12,8 @@ set(rules
   "platform/sys|^platform/time/"
   "core|^(app|battle|combat|ui|progression|screens|services|sdk|debug)/"
   "battle|^app/" "combat|^app/" "ui|^app/" "progression|^app/" "screens|^app/" "services|^app/"
-  "sdk|^app/" "debug|^app/")
+  "sdk|^app/" "debug|^app/"
+  "sdk|^(battle|combat|ui|progression|screens|services|debug)/")  # the runtime: platform and core only
 # Includes that are known and on their way out: "file|include".
 set(allowed)
 

@@ -124,6 +124,13 @@ bool FileSys::directoryExists(const Path& p) {
     return fs::is_directory(p, ec);
 }
 
+bool FileSys::isPlainFileName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (char c : name)
+        if (c == '/' || c == '\\' || c == ':' || c == '\0') return false;
+    return true;
+}
+
 bool FileSys::remove(const Path& p) {
     std::error_code ec;
     fs::remove(p, ec);

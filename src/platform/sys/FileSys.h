@@ -48,6 +48,10 @@ class FileSys {
     // Names of the entries of a folder, sorted; empty when it is missing.
     static std::vector<std::string> list(const Path& dir);
 
+    // A name that stays inside the folder it is joined to: non-empty, no "/", "\\", ":" or NUL,
+    // and not "." or "..".
+    static bool isPlainFileName(std::string_view name);
+
     // A path given as UTF-8 text.
     static Path fromUtf8(std::string_view text) {
         return Path(std::u8string_view(reinterpret_cast<const char8_t*>(text.data()), text.size()));

@@ -71,14 +71,14 @@ TEST_F(RecordFilesTest, NamesThatWouldLeaveTheRecordFolderAreRefused) {
                                                             "C:x", std::string("a\0b", 3)}) {
         SCOPED_TRACE(name);
         log.clear();
-        EXPECT_FALSE(RecordFiles::isPlainFileName(name));
+        EXPECT_FALSE(FileSys::isPlainFileName(name));
         EXPECT_FALSE(RecordFiles::current().writeFile(name, "x"));
         EXPECT_FALSE(RecordFiles::current().deleteFile(name));
         EXPECT_EQ(read(name), "");
         EXPECT_EQ(log.count(plat::LogLevel::Error), 3u);
     }
     EXPECT_EQ(FileSys::readAllText(dataDir.path() / "outside.txt"), "outside");
-    EXPECT_TRUE(RecordFiles::isPlainFileName("record_game583.bad"));
+    EXPECT_TRUE(FileSys::isPlainFileName("record_game583.bad"));
 }
 
 TEST_F(RecordFilesTest, TheRecordUsesTheInstalledStoreUntilItIsRemoved) {
