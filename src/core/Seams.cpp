@@ -65,6 +65,7 @@ std::function<void(std::any, Seams::Done)> Seams::PanelItemGet;
 Seams::IconAnimEntry Seams::IconAnim;
 std::function<void(const std::string&, int, plat::Vec2)> Seams::ViewTipIcon;
 Seams::CustomScoreBarEntry Seams::CustomScoreBar;
+Seams::KVHttpEntry Seams::KVHttp;
 std::function<void(const std::string&, plat::Vec3, int, float)> Seams::GEffect;
 Seams::KVStatisManagerEntry Seams::KVStatisManager;
 
@@ -107,6 +108,10 @@ void Seams::reset() {
     CustomScoreBar = defaultScoreBar();
     GEffect = [](const std::string& url, V3 pos, int order, float time) {
         record("GEffect", "GEffect", {url, pos, order, time});
+    };
+    KVHttp.scrambleMask = [](const std::string& body) -> std::uint8_t {
+        record("KVHttp.scrambleMask", "KVHttp.scrambleMask", {body});
+        return 0;
     };
     KVStatisManager.reportTesselResultWithFailMsg = [](std::optional<std::string> text,
                                                        std::optional<std::string> failMsg) {

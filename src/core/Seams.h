@@ -5,6 +5,7 @@
 #pragma once
 
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,6 +67,11 @@ struct Seams {
     // playing for `time` seconds.
     static std::function<void(const std::string& url, plat::Vec3 worldPos, int order, float time)> GEffect;
 
+    // SDK runtime statistics: the one-byte mask of the scrambled upload body (0 leaves it as it is).
+    struct KVHttpEntry {
+        std::function<std::uint8_t(const std::string& body)> scrambleMask;
+    };
+    static KVHttpEntry KVHttp;
     // SDK runtime statistics: the outcome of one remote-configuration request (the accepted
     // configuration text, or the failure text; the other is empty).
     struct KVStatisManagerEntry {

@@ -6,6 +6,7 @@
 #include "platform/core/Engine.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpService.h"
+#include "platform/scene/PersistentObject.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 #include "platform/sys/Log.h"
@@ -44,13 +45,9 @@ void KVWebRequest::Init() {
         Log::info("KVWebRequest 已初始化");
         return;
     }
-    plat::World& world = plat::Engine::get().world();
-    plat::SceneObject* main = world.find("Main");
-    if (!main) {
-        main = world.createObject("Main");
-        world.dontDestroyOnLoad(main);
-        Log::info("KVWebRequest 创建Main");
-    }
+    bool created = false;
+    plat::SceneObject* main = plat::findOrCreatePersistent(plat::Engine::get().world(), "Main", &created);
+    if (created) Log::info("KVWebRequest 创建Main");
     main->addComponent<KVWebRequest>();
 }
 

@@ -17,9 +17,9 @@
 
 class SdkBridge : public plat::Component {
   public:
-    // Outside JSON is read with these limits.
-    static constexpr std::size_t kMaxDepth = 64;
-    static constexpr std::size_t kMaxBytes = 1u << 20;
+    // Outside JSON is read with the platform's bounded reader and its limits.
+    static constexpr std::size_t kMaxDepth = plat::ParseLimits{}.maxDepth;
+    static constexpr std::size_t kMaxBytes = plat::ParseLimits{}.maxBytes;
     // Interval of the warnings while an answer that start-up waits on without limit is missing.
     static constexpr float kWaitWarnInterval = 5.0f;
 

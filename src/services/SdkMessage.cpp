@@ -28,6 +28,7 @@ void SdkBridge::endWaits(const std::string& cmd) {
 
 std::optional<Json> SdkBridge::readJson(std::string_view text, std::string& why, std::size_t maxBytes,
                                         std::size_t maxDepth) {
+    if (maxDepth == kMaxDepth && maxBytes == kMaxBytes) return plat::readOutsideJson(text, why);
     return plat::tryParseJson(text, {maxDepth, maxBytes}, why);
 }
 

@@ -2,8 +2,11 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <strings.h>
+
+#include "platform/net/Url.h"
 
 namespace plat::test {
 
@@ -15,7 +18,10 @@ std::string RecordedHttpRequest::header(const std::string& name) const {
 
 HttpTestServer::HttpTestServer(double lifetimeSeconds) : server_(std::make_unique<httplib::Server>()) {
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
-        Script s;
+        Answer s;
+        bool found = false;
+        RequestHook hook;
+        RecordedHttpRequest seen;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             RecordedHttpRequest r;
@@ -25,25 +31,34 @@ HttpTestServer::HttpTestServer(double lifetimeSeconds) : server_(std::make_uniqu
             r.body = req.body;
             for (const auto& [k, v] : req.headers)
                 r.headers.emplace(k, v);
-            requests_.push_back(std::move(r));
-            auto it = scripts_.find(req.path);
-            if (it == scripts_.end()) {
-                res.status = 404;
-                res.set_content("no script", "text/plain");
-                return;
+            if (auto q = req.target.find('?'); q != std::string::npos)
+                r.query = plat::decodeQuery(std::string_view(req.target).substr(q + 1));
+            requests_.push_back(r);
+            if (auto it = scripts_.find(req.path); it != scripts_.end() && !it->second.answers.empty()) {
+                Script& script = it->second;
+                s = script.answers[std::min(script.next, script.answers.size() - 1)];
+                if (script.next < script.answers.size()) ++script.next;
+                found = true;
             }
-            s = it->second;
+            hook = hook_;
+            if (hook) seen = std::move(r);
+        }
+        if (hook) hook(seen);
+        if (!found) {
+            res.status = 404;
+            res.set_content("no script", "text/plain");
+            return;
         }
         switch (s.kind) {
-        case Script::Kind::Ok:
+        case Answer::Kind::Ok:
             res.status = 200;
             res.set_content(s.body, s.contentType.c_str());
             break;
-        case Script::Kind::Status:
+        case Answer::Kind::Status:
             res.status = s.code;
-            res.set_content(s.body, "text/plain");
+            res.set_content(s.body, s.contentType.c_str());
             break;
-        case Script::Kind::Stall: {
+        case Answer::Kind::Stall: {
             auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(s.seconds);
             while (!stopping_ && std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -51,14 +66,14 @@ HttpTestServer::HttpTestServer(double lifetimeSeconds) : server_(std::make_uniqu
             res.set_content("late", "text/plain");
             break;
         }
-        case Script::Kind::BadBody:
+        case Answer::Kind::BadBody:
             res.status = 200;
             res.set_content_provider(1000, "text/plain", [](size_t, size_t, httplib::DataSink& sink) {
                 sink.write("short", 5);
                 return false; // drop the connection before the announced length
             });
             break;
-        case Script::Kind::Redirect:
+        case Answer::Kind::Redirect:
             res.set_redirect(s.body);
             break;
         }
@@ -106,25 +121,34 @@ std::string HttpTestServer::url(const std::string& pathAndQuery) const {
     return "http://127.0.0.1:" + std::to_string(port_) + pathAndQuery;
 }
 
-void HttpTestServer::set(const std::string& path, Script s) {
+void HttpTestServer::sequence(const std::string& path, std::vector<Answer> answers) {
     std::lock_guard<std::mutex> lock(mutex_);
-    scripts_[path] = std::move(s);
+    if (answers.empty()) {
+        scripts_.erase(path);
+        return;
+    }
+    scripts_[path] = Script{std::move(answers), 0};
+}
+
+void HttpTestServer::onRequest(RequestHook hook) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hook_ = std::move(hook);
 }
 
 void HttpTestServer::ok(const std::string& path, std::string body, std::string contentType) {
-    set(path, Script{Script::Kind::Ok, 200, std::move(body), std::move(contentType), 0});
+    set(path, Answer::ok(std::move(body), std::move(contentType)));
 }
 void HttpTestServer::status(const std::string& path, int code, std::string body) {
-    set(path, Script{Script::Kind::Status, code, std::move(body), {}, 0});
+    set(path, Answer::status(code, std::move(body)));
 }
 void HttpTestServer::stall(const std::string& path, double seconds) {
-    set(path, Script{Script::Kind::Stall, 200, {}, {}, seconds});
+    set(path, Answer::stall(seconds));
 }
 void HttpTestServer::badBody(const std::string& path) {
-    set(path, Script{Script::Kind::BadBody, 200, {}, {}, 0});
+    set(path, Answer{Answer::Kind::BadBody, 200, {}, "text/plain", 0});
 }
 void HttpTestServer::redirect(const std::string& path, const std::string& to) {
-    set(path, Script{Script::Kind::Redirect, 302, to, {}, 0});
+    set(path, Answer{Answer::Kind::Redirect, 302, to, {}, 0});
 }
 
 std::vector<RecordedHttpRequest> HttpTestServer::requests() const {

@@ -1,14 +1,17 @@
-// A local HTTP server for tests: 127.0.0.1 on a free port, scripted answers, every request
-// recorded. It stops itself after a bounded lifetime and when destroyed.
+// A local HTTP server for tests: 127.0.0.1 on a free port, scripted answers (one, or a sequence
+// per path whose last answer repeats), every request recorded. It stops itself after a bounded
+// lifetime and when destroyed.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace httplib {
@@ -22,13 +25,33 @@ struct RecordedHttpRequest {
     std::string path;
     std::string target; // path with the query as sent
     std::string body;
-    std::multimap<std::string, std::string> headers; // names as sent
+    std::multimap<std::string, std::string> headers;        // names as sent
+    std::vector<std::pair<std::string, std::string>> query; // decoded pairs, in the order sent
 
     std::string header(const std::string& name) const; // case-insensitive; "" when missing
 };
 
 class HttpTestServer {
   public:
+    // One scripted answer.
+    struct Answer {
+        enum class Kind { Ok, Status, Stall, BadBody, Redirect } kind = Kind::Ok;
+        int code = 200;
+        std::string body;
+        std::string contentType = "text/plain";
+        double seconds = 0;
+
+        static Answer ok(std::string body, std::string contentType = "text/plain") {
+            return {Kind::Ok, 200, std::move(body), std::move(contentType), 0};
+        }
+        static Answer status(int code, std::string body = {}) {
+            return {Kind::Status, code, std::move(body)};
+        }
+        static Answer stall(double seconds) { return {Kind::Stall, 200, {}, "text/plain", seconds}; }
+    };
+    // Called on the server's thread with every request, after it is recorded and before it is answered.
+    using RequestHook = std::function<void(const RecordedHttpRequest&)>;
+
     explicit HttpTestServer(double lifetimeSeconds = 60.0);
     ~HttpTestServer();
     HttpTestServer(const HttpTestServer&) = delete;
@@ -44,6 +67,9 @@ class HttpTestServer {
     void stall(const std::string& path, double seconds); // answers only after that long
     void badBody(const std::string& path);               // announces more bytes than it sends
     void redirect(const std::string& path, const std::string& to);
+    // Answers in turn, the last one for every request after it; an empty list removes the script.
+    void sequence(const std::string& path, std::vector<Answer> answers);
+    void onRequest(RequestHook hook);
 
     std::vector<RecordedHttpRequest> requests() const;
     std::size_t requestCount() const;
@@ -52,13 +78,10 @@ class HttpTestServer {
 
   private:
     struct Script {
-        enum class Kind { Ok, Status, Stall, BadBody, Redirect } kind = Kind::Ok;
-        int code = 200;
-        std::string body;
-        std::string contentType;
-        double seconds = 0;
+        std::vector<Answer> answers;
+        std::size_t next = 0;
     };
-    void set(const std::string& path, Script s);
+    void set(const std::string& path, Answer a) { sequence(path, {std::move(a)}); }
 
     std::unique_ptr<httplib::Server> server_;
     std::thread listener_;
@@ -70,6 +93,7 @@ class HttpTestServer {
     bool stopped_ = false; // the listener has returned; guarded by mutex_
     std::map<std::string, Script> scripts_;
     std::vector<RecordedHttpRequest> requests_;
+    RequestHook hook_;
     int port_ = 0;
 };
 

@@ -109,6 +109,10 @@ std::optional<Json> tryParseJson(std::string_view text, ParseLimits limits, std:
     return std::nullopt;
 }
 
+std::optional<Json> readOutsideJson(std::string_view text, std::string& why) {
+    return tryParseJson(text, ParseLimits{}, why);
+}
+
 std::string dumpJson(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }

@@ -32,6 +32,11 @@ std::optional<Json> tryParseJson(std::string_view text, ParseLimits limits = {})
 // reader's syntax error.
 std::optional<Json> tryParseJson(std::string_view text, ParseLimits limits, std::string& why);
 
+// Outside JSON (a service's answer, an SDK message, a configuration text): the default limits,
+// nesting 64 and 1 MiB, with the reason of a refusal in `why`. Every reader of outside text
+// comes here.
+std::optional<Json> readOutsideJson(std::string_view text, std::string& why);
+
 // Compact JSON text, members in their stored order. Invalid UTF-8 in strings is replaced by
 // U+FFFD instead of throwing. NaN and infinities are written as null.
 std::string dumpJson(const Json& value);

@@ -106,6 +106,77 @@ std::string formEscape(std::string_view text) {
     return out;
 }
 
+std::string queryEscape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~')
+            out += ch;
+        else
+            appendPercent(out, c);
+    }
+    return out;
+}
+
+std::string withQuery(std::string_view baseUrl,
+                      const std::vector<std::pair<std::string, std::string>>& query) {
+    std::string out(baseUrl);
+    bool first = true;
+    for (const auto& [key, value] : query) {
+        out += first ? '?' : '&';
+        first = false;
+        out += queryEscape(key);
+        out += '=';
+        out += queryEscape(value);
+    }
+    return out;
+}
+
+namespace {
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+} // namespace
+
+std::string percentDecode(std::string_view text, bool plusIsSpace) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '%' && i + 2 < text.size()) {
+            int hi = hexValue(text[i + 1]), lo = hexValue(text[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out += static_cast<char>(hi * 16 + lo);
+                i += 2;
+                continue;
+            }
+        }
+        out += (plusIsSpace && c == '+') ? ' ' : c;
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> decodeQuery(std::string_view query) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    if (!query.empty() && query.front() == '?') query.remove_prefix(1);
+    while (!query.empty()) {
+        auto amp = query.find('&');
+        std::string_view pair = query.substr(0, amp);
+        query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
+        if (pair.empty()) continue;
+        auto eq = pair.find('=');
+        std::string_view key = pair.substr(0, eq);
+        std::string_view value = eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1);
+        pairs.emplace_back(percentDecode(key), percentDecode(value));
+    }
+    return pairs;
+}
+
 std::string HttpForm::encode() const {
     std::string out;
     for (const auto& [name, value] : fields_) {

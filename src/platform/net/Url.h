@@ -25,6 +25,18 @@ struct Url {
     static std::string escapeIllegal(std::string_view url);
 };
 
+// Query keys and values: the unreserved A-Z a-z 0-9 - . _ ~ are kept, every other byte
+// becomes upper-case "%XX" (a space too).
+std::string queryEscape(std::string_view text);
+// baseUrl, then "?" and key=value pairs joined by "&" in order, both sides query-escaped;
+// baseUrl unchanged when there are no pairs.
+std::string withQuery(std::string_view baseUrl,
+                      const std::vector<std::pair<std::string, std::string>>& query);
+// Undoes "%XX" escapes (and "+" as a space when `plusIsSpace`); a broken escape stays as it is.
+std::string percentDecode(std::string_view text, bool plusIsSpace = false);
+// The pairs of a query text ("a=1&b=%20"), decoded, in order; a pair without "=" has an empty value.
+std::vector<std::pair<std::string, std::string>> decodeQuery(std::string_view query);
+
 // Form fields: A-Z a-z 0-9 - _ . * are kept, space becomes "+", anything else "%XX".
 std::string formEscape(std::string_view text);
 

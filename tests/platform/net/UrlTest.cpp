@@ -68,5 +68,30 @@ TEST(Url, FormEscapingKeepsOnlyTheSafeSet) {
     EXPECT_EQ(form.encode(), "updata=%5B%22a+b%22%2C%22c%26d%22%5D&k=");
 }
 
+TEST(Url, QueryEscapingKeepsOnlyTheUnreservedSet) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a&b c#", "a%26b%20c%23"},    {"AZaz09-._~", "AZaz09-._~"},  {"+=%?/*!", "%2B%3D%25%3F%2F%2A%21"},
+        {"\xe4\xb8\xad", "%E4%B8%AD"}, {"\x01\x7f\xff", "%01%7F%FF"}, {"", ""},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(queryEscape(in), out) << in;
+}
+
+TEST(Url, QueryPairsKeepTheirOrderAndDecodeBack) {
+    EXPECT_EQ(withQuery("http://h/p", {}), "http://h/p");
+    const std::vector<std::pair<std::string, std::string>> pairs = {
+        {"uid", "a&b c#"}, {"gameid", "407"}, {"k=1", "\xe4\xb8\xad"}, {"empty", ""}};
+    const std::string url = withQuery("http://h/p", pairs);
+    EXPECT_EQ(url, "http://h/p?uid=a%26b%20c%23&gameid=407&k%3D1=%E4%B8%AD&empty=");
+    EXPECT_EQ(decodeQuery(url.substr(url.find('?'))), pairs);
+    // A broken escape stays as it is; "+" is a plus in a query, a space only on request.
+    EXPECT_EQ(percentDecode("%4"), "%4");
+    EXPECT_EQ(percentDecode("%zz%41"), "%zzA");
+    EXPECT_EQ(percentDecode("a+b"), "a+b");
+    EXPECT_EQ(percentDecode("a+b", true), "a b");
+    using P = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(decodeQuery("a&&b=2"), (P{{"a", ""}, {"b", "2"}}));
+}
+
 } // namespace
 } // namespace plat

@@ -1,0 +1,91 @@
+#include "support/sdk/SdkTestService.h"
+
+#include <map>
+
+namespace nwtest {
+
+SdkTestService::SdkTestService(double lifetimeSeconds) : server_(lifetimeSeconds) {}
+
+std::vector<SdkTestService::Request> SdkTestService::requestsTo(const std::string& path) const {
+    std::vector<Request> out;
+    for (Request& r : server_.requests())
+        if (r.path == path) out.push_back(std::move(r));
+    return out;
+}
+
+bool SdkTestService::loadAnswers(const plat::Json& description, std::string& why) {
+    if (!description.is_object()) {
+        why = "the answers are not a JSON object";
+        return false;
+    }
+    std::map<std::string, std::vector<Answer>> scripts;
+    for (const auto& [path, list] : description.items()) {
+        if (path.empty() || path.front() != '/') {
+            why = "path \"" + path + "\" does not begin with /";
+            return false;
+        }
+        if (!list.is_array() || list.empty()) {
+            why = "the answers of " + path + " are not a non-empty array";
+            return false;
+        }
+        std::vector<Answer>& answers = scripts[path];
+        for (const plat::Json& a : list) {
+            if (!a.is_object()) {
+                why = "an answer of " + path + " is not an object";
+                return false;
+            }
+            Answer answer;
+            if (auto it = a.find("status"); it != a.end()) {
+                if (!it->is_number_integer() || *it < 100 || *it > 599) {
+                    why = "a status of " + path + " is not an HTTP status";
+                    return false;
+                }
+                answer = Answer::status(it->get<int>());
+            }
+            if (auto it = a.find("body"); it != a.end())
+                answer.body = it->is_string() ? it->get<std::string>() : plat::dumpJson(*it);
+            if (auto it = a.find("contentType"); it != a.end() && it->is_string())
+                answer.contentType = it->get<std::string>();
+            if (answer.kind == Answer::Kind::Ok) answer = Answer::ok(answer.body, answer.contentType);
+            if (auto it = a.find("stall"); it != a.end()) {
+                if (!it->is_number() || *it < 0) {
+                    why = "a stall of " + path + " is not a number of seconds";
+                    return false;
+                }
+                answer = Answer::stall(it->get<double>());
+            }
+            answers.push_back(std::move(answer));
+        }
+    }
+    for (auto& [path, answers] : scripts)
+        server_.sequence(path, std::move(answers));
+    return true;
+}
+
+plat::Json SdkTestService::toJson(const Request& request) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    plat::Json j = plat::Json::object();
+    j["method"] = request.method;
+    j["path"] = request.path;
+    j["target"] = request.target;
+    plat::Json query = plat::Json::array();
+    for (const auto& [k, v] : request.query)
+        query.push_back(plat::Json::array({k, v}));
+    j["query"] = std::move(query);
+    plat::Json headers = plat::Json::object();
+    for (const auto& [k, v] : request.headers)
+        headers[k] = v;
+    j["headers"] = std::move(headers);
+    j["body"] = request.body;
+    std::string hex;
+    hex.reserve(request.body.size() * 2);
+    for (char ch : request.body) {
+        auto c = static_cast<unsigned char>(ch);
+        hex += kHex[c >> 4];
+        hex += kHex[c & 15];
+    }
+    j["bodyHex"] = std::move(hex);
+    return j;
+}
+
+} // namespace nwtest

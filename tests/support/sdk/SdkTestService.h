@@ -1,0 +1,52 @@
+// The runtime's services on the loopback test server: remote configuration "/h5/getdata/" and
+// statistics batches "/batchdataupload", each request kept with its raw target, its decoded
+// query pairs in order, its headers and its body.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/data/Json.h"
+#include "support/HttpTestServer.h"
+
+namespace nwtest {
+
+class SdkTestService {
+  public:
+    using Answer = plat::test::HttpTestServer::Answer;
+    using Request = plat::test::RecordedHttpRequest;
+
+    static constexpr const char* kTesselPath = "/h5/getdata/";
+    static constexpr const char* kBatchPath = "/batchdataupload";
+
+    explicit SdkTestService(double lifetimeSeconds = 60.0);
+
+    bool running() const { return server_.running(); }
+    int port() const { return server_.port(); }
+    std::string url(const std::string& pathAndQuery) const { return server_.url(pathAndQuery); }
+    std::string tesselUrl() const { return url(kTesselPath); }
+    std::string batchUrl() const { return url(kBatchPath); }
+    plat::test::HttpTestServer& server() { return server_; }
+
+    // Answers in turn, the last one repeating. Unscripted paths answer 404.
+    void answerTessel(std::vector<Answer> answers) { server_.sequence(kTesselPath, std::move(answers)); }
+    void answerBatch(std::vector<Answer> answers) { server_.sequence(kBatchPath, std::move(answers)); }
+
+    // Scripts from a JSON object: path -> array of answers, each {"status": 200, "body": text or
+    // any JSON (sent as its text), "contentType": text, "stall": seconds}. False with the reason
+    // in `why` when the description does not fit; nothing is changed then.
+    bool loadAnswers(const plat::Json& description, std::string& why);
+
+    std::vector<Request> requests() const { return server_.requests(); }
+    std::vector<Request> requestsTo(const std::string& path) const;
+    std::vector<Request> tesselRequests() const { return requestsTo(kTesselPath); }
+    std::vector<Request> batchRequests() const { return requestsTo(kBatchPath); }
+
+    // One request as a JSON object (method, path, target, query pairs, headers, body, bodyHex).
+    static plat::Json toJson(const Request& request);
+
+  private:
+    plat::test::HttpTestServer server_;
+};
+
+} // namespace nwtest
