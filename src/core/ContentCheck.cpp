@@ -3,6 +3,9 @@
 #include "core/CfgLoadImpl.h"
 #include "core/CfgLoader.h"
 #include "core/db.h"
+#include "platform/data/Fmt.h"
+#include "platform/data/Json.h"
+#include "platform/net/Url.h"
 
 #include <filesystem>
 #include <fstream>
@@ -25,6 +28,22 @@ bool readText(const fs::path& p, std::string& out) {
     s << in.rdbuf();
     out = s.str();
     return true;
+}
+
+constexpr const char* kSdkConfigTable = "cConfig";
+
+std::string typeName(const plat::Json& v) {
+    if (v.is_string()) return "text";
+    if (v.is_boolean()) return "bool";
+    if (v.is_number_integer()) return "integer";
+    if (v.is_number()) return "number";
+    if (v.is_object()) return "object";
+    if (v.is_array()) return "array";
+    return "null";
+}
+
+std::string prefixOf(const std::string& key) {
+    return key.size() >= 2 ? key.substr(0, 2) : std::string();
 }
 
 std::string posName(const std::string& key, int pos) {
@@ -645,6 +664,21 @@ struct Checker {
         s.push_back("exp_db levels: " + std::to_string(all.exp_db.count()));
     }
 
+    // ---- resources/cConfig.json ----
+    void checkSdkConfig() {
+        const fs::path folder = root / "resources";
+        if (!fs::is_directory(folder)) {
+            report.notes.push_back("cConfig not checked: the assets root has no resources folder");
+            return;
+        }
+        std::string text;
+        if (!readText(folder / "cConfig.json", text)) {
+            problem(kSdkConfigTable, "", "", "file missing: " + (folder / "cConfig.json").string());
+            return;
+        }
+        checkSdkConfigText(text, report.problems);
+    }
+
     void run() {
         std::string text;
         fs::path cfg = root / "Game/cfg/allCfgDb.json";
@@ -667,6 +701,7 @@ struct Checker {
         checkAssets();
         checkMapTemplates();
         minimums();
+        checkSdkConfig();
         if (pendingAssets > 0) {
             std::string folders;
             for (const std::string& f : pendingFolders)
@@ -679,6 +714,57 @@ struct Checker {
 };
 
 } // namespace
+
+void checkSdkConfigText(const std::string& text, std::vector<CfgProblem>& problems) {
+    auto problem = [&](const std::string& row, const std::string& field, std::string message) {
+        problems.push_back(CfgProblem{kSdkConfigTable, row, field, std::move(message), false});
+    };
+    std::string why;
+    std::optional<plat::Json> parsed = plat::tryParseJson(text, {}, why);
+    if (!parsed) return problem("", "", "not JSON: " + why);
+    if (!parsed->is_object()) return problem("", "", "expected an object, got " + typeName(*parsed));
+    static const std::set<std::string> addressKeys = {"s_sdk_tessel_addr", "s_sdk_quorvane_url",
+                                                      "s_sdk_cdk_url"};
+    for (const auto& [key, value] : parsed->items()) {
+        const std::string prefix = prefixOf(key);
+        if (key == "s_common_close_tessel") {
+            if (!value.is_boolean()) problem(key, "", "expected a bool, got " + typeName(value));
+        } else if (addressKeys.count(key)) {
+            if (!value.is_string() || !plat::Url::parseAbsolute(value.get<std::string>()))
+                problem(key, "", "expected an absolute http(s) address, got " + plat::dumpJson(value));
+        } else if (prefix == "i_") {
+            if (!value.is_number_integer() || !plat::Fmt::parseInt(plat::dumpJson(value)))
+                problem(key, "", "expected a 32-bit integer, got " + typeName(value));
+        } else if (prefix == "s_") {
+            if (!value.is_string()) problem(key, "", "expected a text, got " + typeName(value));
+        } else if (prefix == "t_" || prefix == "o_") {
+            if (!value.is_object() && !value.is_array())
+                problem(key, "", "expected an object or an array, got " + typeName(value));
+        }
+    }
+    // The remote defaults arrive as the service's would: texts converted by their own prefix.
+    auto defaults = parsed->find("t_sdk_tessel_default_tessel");
+    if (defaults == parsed->end() || !defaults->is_object()) return;
+    for (const auto& [key, value] : defaults->items()) {
+        const std::string row = "t_sdk_tessel_default_tessel";
+        if (!value.is_string()) {
+            problem(row, key, "a remote default must be a text, got " + typeName(value));
+            continue;
+        }
+        const std::string& v = value.get_ref<const std::string&>();
+        const std::string prefix = prefixOf(key);
+        if (prefix == "i_" && !plat::Fmt::parseInt(v)) {
+            problem(row, key, "\"" + v + "\" is not a 32-bit integer");
+        } else if (prefix == "t_" || prefix == "o_") {
+            std::string jsonWhy;
+            auto j = plat::tryParseJson(v, {}, jsonWhy);
+            if (!j)
+                problem(row, key, "not JSON: " + jsonWhy);
+            else if (!j->is_object() && !j->is_array())
+                problem(row, key, "expected an object or an array, got " + typeName(*j));
+        }
+    }
+}
 
 ContentReport checkContent(const std::string& assetsRoot) {
     Checker c;

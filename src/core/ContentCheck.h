@@ -18,5 +18,11 @@ struct ContentReport {
 // `assetsRoot` holds "Game/cfg/allCfgDb.json" and "Game/cfg/skill_data.json".
 ContentReport checkContent(const std::string& assetsRoot);
 
+// The SDK runtime's local configuration ("resources/cConfig.json" under the assets root): an
+// object whose values match their key's type prefix, whose remote defaults are texts that convert
+// by their own prefix and whose addresses are absolute http(s) URLs. Problems carry the table
+// "cConfig", the key as row and, for a default, its key as field.
+void checkSdkConfigText(const std::string& text, std::vector<CfgProblem>& problems);
+
 // Prints the report; 0 when nothing is wrong, 1 otherwise.
 int runContentCheck(const std::string& assetsRoot, std::ostream& out);

@@ -71,6 +71,7 @@ std::function<void(const std::string&, int, plat::Vec2)> Seams::ViewTipIcon;
 Seams::CustomScoreBarEntry Seams::CustomScoreBar;
 Seams::KVHttpEntry Seams::KVHttp;
 std::function<void(const std::string&, plat::Vec3, int, float)> Seams::GEffect;
+Seams::KVStatisManagerEntry Seams::KVStatisManager;
 
 namespace {
 // The default bodies are in place before main runs.
@@ -115,6 +116,11 @@ void Seams::reset() {
     KVHttp.scrambleMask = [](const std::string& body) -> std::uint8_t {
         record("KVHttp.scrambleMask", "KVHttp.scrambleMask", {body});
         return 0;
+    };
+    KVStatisManager.reportTesselResultWithFailMsg = [](std::optional<std::string> text,
+                                                       std::optional<std::string> failMsg) {
+        record("KVStatisManager", "KVStatisManager.reportTesselResultWithFailMsg",
+               {std::move(text), std::move(failMsg)});
     };
     for (auto& install : fills())
         install();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,13 @@ struct Seams {
         std::function<std::uint8_t(const std::string& body)> scrambleMask;
     };
     static KVHttpEntry KVHttp;
+    // SDK runtime statistics: the outcome of one remote-configuration request (the accepted
+    // configuration text, or the failure text; the other is empty).
+    struct KVStatisManagerEntry {
+        std::function<void(std::optional<std::string> tesselText, std::optional<std::string> failMsg)>
+            reportTesselResultWithFailMsg;
+    };
+    static KVStatisManagerEntry KVStatisManager;
 
     // What reached the default bodies, in call order.
     static const std::vector<SeamCall>& calls();

@@ -115,6 +115,7 @@ TEST_F(SdkStorage, OnlyTheFirstOfferedDelegateReplacesTheBuiltInOne) {
 }
 
 TEST_F(SdkStorage, TheDeviceUuidIsMadeOnceAndKept) {
+    const auto configured = KVUserDevice::tesselChannelId;
     KVUserDevice::tesselChannelId = [] { return std::string("ch7"); };
     const std::string id = KVUserDevice::uuid();
     ASSERT_EQ(id.size(), 36u + 4u);
@@ -126,10 +127,11 @@ TEST_F(SdkStorage, TheDeviceUuidIsMadeOnceAndKept) {
     KVSDK::KVRuntime::resetStatics();
     KVUserDevice::tesselChannelId = [] { return std::string("other"); };
     EXPECT_EQ(KVUserDevice::uuid(), id);
-    KVUserDevice::tesselChannelId = nullptr;
+    KVUserDevice::tesselChannelId = configured;
 }
 
 TEST_F(SdkStorage, AnUnusableStoredUuidIsLoggedAndReplaced) {
+    setConfig(plat::Json::object()); // no channel id
     for (const char* record : {"not json", "{}", R"({"uuid":5})", "[\"uuid\"]", R"({"uuid":null})"}) {
         SCOPED_TRACE(record);
         KVSDK::KVRuntime::resetStatics();
@@ -146,7 +148,9 @@ TEST_F(SdkStorage, AnUnusableStoredUuidIsLoggedAndReplaced) {
 }
 
 TEST_F(SdkStorage, GameNameAndLanguageComeFromTheConfiguration) {
+    setConfig(plat::Json::object());
     EXPECT_EQ(KVUserDevice::gameName(), "");
+    const auto configured = KVUserDevice::configText;
     KVUserDevice::configText = [](const std::string& key) -> std::optional<std::string> {
         if (key == "s_game_name") return "Nightwave";
         if (key == "s_sdk_game_language") return "zh-cn";
@@ -154,7 +158,7 @@ TEST_F(SdkStorage, GameNameAndLanguageComeFromTheConfiguration) {
     };
     EXPECT_EQ(KVUserDevice::gameName(), "Nightwave");
     EXPECT_EQ(KVUserDevice::gameLanguage(), "zh-cn");
-    KVUserDevice::configText = nullptr;
+    KVUserDevice::configText = configured;
 }
 
 } // namespace
