@@ -22,26 +22,32 @@ namespace {
 
 using namespace plat;
 
+// A main camera and n sprite objects of 32x32 pixels spread over its view with varied orders;
+// `extra` adds more to each object.
+void addSpriteScene(Engine& engine, int n, void (*extra)(SceneObject&)) {
+    SceneObject* cam = engine.world().createObject("MainCamera");
+    cam->transform().setPosition({0, 0, -10});
+    cam->addComponent<Camera>();
+    auto sprite = Sprite::fromTexture(Texture::solid(32, 32, {200, 120, 40, 255}, "bench"));
+    for (int i = 0; i < n; ++i) {
+        SceneObject* o = engine.world().createObject("s");
+        float x = static_cast<float>((i * 37) % 1700) / 100.0f - 8.5f;
+        float y = static_cast<float>((i * 53) % 950) / 100.0f - 4.75f;
+        o->transform().setPosition({x, y, 0});
+        auto* r = o->addComponent<SpriteRenderer>();
+        r->setSprite(sprite);
+        r->sortingOrder = (i * 7) % 50;
+        if (extra) extra(*o);
+    }
+}
+
 struct Scene10k {
     nwbench::TempDir dir{"nightwave-render-bench"};
     Engine engine;
     Renderer* renderer;
     explicit Scene10k(int n) : engine(nwbench::headlessConfig(dir)) {
         renderer = &engine.service<Renderer>();
-        SceneObject* cam = engine.world().createObject("MainCamera");
-        cam->transform().setPosition({0, 0, -10});
-        cam->addComponent<Camera>();
-        auto sprite = Sprite::fromTexture(Texture::solid(32, 32, {200, 120, 40, 255}, "bench"));
-        for (int i = 0; i < n; ++i) {
-            SceneObject* o = engine.world().createObject("s");
-            // A deterministic spread over the view, with varied orders.
-            float x = static_cast<float>((i * 37) % 1700) / 100.0f - 8.5f;
-            float y = static_cast<float>((i * 53) % 950) / 100.0f - 4.75f;
-            o->transform().setPosition({x, y, 0});
-            auto* r = o->addComponent<SpriteRenderer>();
-            r->setSprite(sprite);
-            r->sortingOrder = (i * 7) % 50;
-        }
+        addSpriteScene(engine, n, nullptr);
     }
 };
 
@@ -206,20 +212,7 @@ void BM_EngineFrame10k(benchmark::State& st) {
         nwbench::addUpdateComponents(*updateOnly.world().createObject("o"));
     Engine whole(nwbench::headlessConfig(frameData));
     Renderer& renderer = whole.service<Renderer>();
-    SceneObject* cam = whole.world().createObject("MainCamera");
-    cam->transform().setPosition({0, 0, -10});
-    cam->addComponent<Camera>();
-    auto sprite = Sprite::fromTexture(Texture::solid(32, 32, {200, 120, 40, 255}, "bench"));
-    for (int i = 0; i < 10000; ++i) {
-        SceneObject* o = whole.world().createObject("s");
-        float x = static_cast<float>((i * 37) % 1700) / 100.0f - 8.5f;
-        float y = static_cast<float>((i * 53) % 950) / 100.0f - 4.75f;
-        o->transform().setPosition({x, y, 0});
-        auto* r = o->addComponent<SpriteRenderer>();
-        r->setSprite(sprite);
-        r->sortingOrder = (i * 7) % 50;
-        nwbench::addUpdateComponents(*o);
-    }
+    addSpriteScene(whole, 10000, nwbench::addUpdateComponents);
     for (int i = 0; i < 3; ++i) {
         updateOnly.frame(1.0 / 60.0);
         whole.frame(1.0 / 60.0);

@@ -42,6 +42,15 @@ class Effects : public nwtest::EngineFixture {
     }
     ~Effects() override { ResLoader::reset(); }
 
+    // The screens' layers with the UI effect's real body; layer 2, where the effects show.
+    plat::ui::Component* uiEffectLayer() {
+        engine().service<plat::ui::UiSystem>();
+        Director::reset();
+        Director::init();
+        GEffect::fillSeam();
+        return Director::getLayer(PANEL_LAYER::UI_TOP);
+    }
+
     // An object with a Curve over children at the given local positions.
     Curve* curveWith(std::initializer_list<Vec3> pts) {
         plat::SceneObject* root = world().createObject("curve");
@@ -182,11 +191,7 @@ TEST_F(Effects, EffectPlayWithoutTimeStaysAndEarlyDisposeDropsTheLoad) {
 // The alerts' UI effect through its real body: a holder on UI layer 2 at the layer's point, the
 // effect's objects on the engine's "UI" layer at sorting order 3000, gone after one second.
 TEST_F(Effects, UiEffectShowsUnderLayerTwoAndEndsAfterOneSecond) {
-    engine().service<plat::ui::UiSystem>();
-    Director::reset();
-    Director::init();
-    GEffect::fillSeam();
-    plat::ui::Component* layer = Director::getLayer(PANEL_LAYER::UI_TOP);
+    plat::ui::Component* layer = uiEffectLayer();
     ASSERT_NE(layer, nullptr);
     const size_t before = layer->numChildren();
     mgrAlert::alertUiEffect(kEffect, plat::Vec2{40, 30}, 9);
@@ -215,11 +220,7 @@ TEST_F(Effects, UiEffectShowsUnderLayerTwoAndEndsAfterOneSecond) {
 
 // A UI effect whose asset never loads leaves nothing behind.
 TEST_F(Effects, UiEffectOfAMissingAssetLeavesNothingBehind) {
-    engine().service<plat::ui::UiSystem>();
-    Director::reset();
-    Director::init();
-    GEffect::fillSeam();
-    plat::ui::Component* layer = Director::getLayer(PANEL_LAYER::UI_TOP);
+    plat::ui::Component* layer = uiEffectLayer();
     ASSERT_NE(layer, nullptr);
     const size_t before = layer->numChildren();
     mgrAlert::alertUiEffect("Assets/Game/res/prefab/effect/Absent.prefab", plat::Vec2{1, 2}, 1);
