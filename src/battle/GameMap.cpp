@@ -29,6 +29,7 @@ plat::Rect GameMap::screenMonsterCreateOutSide{};
 plat::Rect GameMap::screenBulletOutSide{};
 plat::Rect GameMap::screenMapObjectOutSide{};
 GameMap* GameMap::live = nullptr;
+uint32_t GameMap::pathLayerGeneration = 0;
 
 namespace {
 
@@ -271,6 +272,7 @@ void GameMap::changeMap(const std::string& spriteBg, const std::string& mapRes) 
 }
 
 void GameMap::dropPathLayer() {
+    if (astar || graph) ++pathLayerGeneration;
     if (graph && plat::nav::GridGraph::active() == graph.get()) plat::nav::GridGraph::setActive(nullptr);
     graph.reset();
     astar.reset();
@@ -296,6 +298,7 @@ void GameMap::buildPathLayer(plat::SceneObject* layer) {
             n->position = tm->getCellCenterWorld(cell);
         }
     astar->setGrid(astarGrid.get());
+    ++pathLayerGeneration;
     graph = plat::nav::GridGraph::fromTilemap(*tm);
     plat::nav::GridGraph::setActive(graph);
 }

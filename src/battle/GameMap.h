@@ -3,6 +3,7 @@
 // tint and the grid path search of the path layer.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,8 @@ class GameMap {
     static plat::Rect screenMapObjectOutSide;
     // The live map (the last one built and not yet disposed); the grid path movers ask it.
     static GameMap* live;
+    // Counts every path layer built or dropped, so holders of a path notice a changed grid.
+    static uint32_t pathLayerGeneration;
 
     GameMap(plat::Camera* cam, const std::string& mapId);
     ~GameMap();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/GameMap.h"
 #include "core/Pool.h"
 #include "platform/nav/Seeker.h"
 #include "platform/physics/Physics2D.h"
@@ -271,7 +272,10 @@ void MoveAStar::tryGotoDest(plat::Vec2 position) {
     if (!self || !findPath) return;
     auto found = findPath(self->position(), position);
     if (!found || found->empty()) return;
-    path = std::move(*found);
+    path.clear();
+    for (const AStarNode* n : *found)
+        path.push_back(n->position);
+    pathGeneration = GameMap::pathLayerGeneration;
     pathIdx = -1;
     state = 1;
     advance();
@@ -280,7 +284,7 @@ void MoveAStar::tryGotoDest(plat::Vec2 position) {
 void MoveAStar::advance() {
     ++pathIdx;
     if (pathIdx < static_cast<int>(path.size())) {
-        nextPos = path[static_cast<size_t>(pathIdx)]->position.xy();
+        nextPos = path[static_cast<size_t>(pathIdx)].xy();
     } else {
         endMove();
     }
@@ -301,6 +305,8 @@ void MoveAStar::onUpdate(float dt) {
         return;
     }
     plat::Body2D* b = rb.get();
+    // A path of a grid that has since gone or changed is dropped; the next search re-plans.
+    if (pathGeneration != GameMap::pathLayerGeneration) path.clear();
     if (!b || path.empty() || pathIdx >= static_cast<int>(path.size())) {
         endMove();
         return;

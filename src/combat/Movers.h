@@ -2,6 +2,7 @@
 // with a chain of speed factors, a fading knockback and the direction the role's facing reads.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -166,7 +167,10 @@ class MoveAStar : public MoveBase {
 
     plat::CompRef<plat::Body2D> rb;
     plat::ObjRef tran;
-    std::vector<AStarNode*> path;
+    // The world positions of the path's cells, copied: the map may drop or rebuild its grid.
+    std::vector<plat::Vec3> path;
+    // The map's path-layer generation the path was found on; a newer one drops the path.
+    uint32_t pathGeneration = 0;
     int pathIdx = -1;
     plat::Vec2 nextPos{};
     int state = 0; // 0 searching, 1 following

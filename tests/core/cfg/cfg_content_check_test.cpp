@@ -242,3 +242,36 @@ TEST_F(ContentCheckTest, MapTemplatesNeedACompletePathLayerAndPathWavesWarnWitho
     EXPECT_NE(w.warnings[0].find("map_db row 1"), std::string::npos) << w.warnings[0];
     EXPECT_NE(w.warnings[0].find("no path layer"), std::string::npos) << w.warnings[0];
 }
+
+TEST_F(ContentCheckTest, OnceTheMapFoldersExistAMissingMapKeyIsItsOwnError) {
+    // Both map folders as shipped.
+    for (const char* dir : {"Game/res/prefab/map", "Game/res/sprite/map"}) {
+        fs::create_directories(root / dir);
+        fs::copy(fs::path(NW_ASSETS_DIR) / dir, root / dir, fs::copy_options::recursive);
+    }
+    ContentReport clean = check();
+    EXPECT_TRUE(clean.ok()) << list(clean);
+    const struct {
+        const char* field;
+        const char* key;
+    } cases[] = {
+        {"mapRes", "Assets/Game/res/prefab/map/Map_404.prefab"},
+        {"bgName", "Assets/Game/res/sprite/map/bg_gone.png"},
+    };
+    const Json row = cfg["map_db"]["1"];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        cfg["map_db"]["1"] = row;
+        cfg["map_db"]["1"][c.field] = c.key;
+        ContentReport r = check();
+        ASSERT_EQ(r.problems.size(), 1u) << list(r);
+        EXPECT_TRUE(has(r, "map_db", "1", c.field, std::string("asset \"") + c.key + "\" has no file"))
+            << list(r);
+        std::ostringstream out;
+        EXPECT_EQ(runContentCheck(root.string(), out), 1);
+        EXPECT_NE(out.str().find(std::string("table map_db, row 1, field ") + c.field + ": asset \"" + c.key +
+                                 "\" has no file\n"),
+                  std::string::npos)
+            << out.str();
+    }
+}
