@@ -11,8 +11,18 @@ void KVStatisStorage::Init() {
     load();
 }
 
+std::string KVStatisStorage::encode(const std::string& item) {
+    return plat::dumpJson(plat::Json(item));
+}
+
+void KVStatisStorage::append(const std::string& item) {
+    cacheList.push_back(item);
+    cacheJson_.push_back(encode(item));
+}
+
 void KVStatisStorage::load() {
     cacheList.clear();
+    cacheJson_.clear();
     const std::string text = KVStorageManager::getStorage(storageKey, "[]");
     std::string why;
     plat::ParseLimits limits;
@@ -28,7 +38,7 @@ void KVStatisStorage::load() {
     } else {
         for (const plat::Json& e : *json) {
             if (e.is_string())
-                cacheList.push_back(e.get<std::string>());
+                append(e.get<std::string>());
             else
                 bad = true;
         }
@@ -43,8 +53,8 @@ void KVStatisStorage::load() {
 
 std::vector<std::string> KVStatisStorage::all() const {
     std::vector<std::string> out;
-    for (const auto& [id, items] : inFlight_)
-        out.insert(out.end(), items.begin(), items.end());
+    for (const auto& [id, b] : inFlight_)
+        out.insert(out.end(), b.items.begin(), b.items.end());
     out.insert(out.end(), cacheList.begin(), cacheList.end());
     return out;
 }
@@ -59,13 +69,14 @@ void KVStatisStorage::save() const {
 
 void KVStatisStorage::saveItems(const std::vector<std::string>& items) {
     KVStatisStorage& self = Instance();
-    self.cacheList.insert(self.cacheList.end(), items.begin(), items.end());
+    for (const std::string& i : items)
+        self.append(i);
     self.save();
 }
 
 void KVStatisStorage::saveItem(const std::string& item) {
     KVStatisStorage& self = Instance();
-    self.cacheList.push_back(item);
+    self.append(item);
     self.save();
 }
 
@@ -76,9 +87,13 @@ std::vector<std::string> KVStatisStorage::popItems(int32_t n, uint64_t* batchId)
                                  self.cacheList.begin() + static_cast<std::ptrdiff_t>(take));
     if (batchId) *batchId = 0;
     if (take == 0) return out;
-    self.cacheList.erase(self.cacheList.begin(), self.cacheList.begin() + static_cast<std::ptrdiff_t>(take));
     const uint64_t id = self.nextBatch_++;
-    self.inFlight_[id] = out;
+    Batch& b = self.inFlight_[id];
+    b.items = out;
+    b.json.assign(self.cacheJson_.begin(), self.cacheJson_.begin() + static_cast<std::ptrdiff_t>(take));
+    self.cacheList.erase(self.cacheList.begin(), self.cacheList.begin() + static_cast<std::ptrdiff_t>(take));
+    self.cacheJson_.erase(self.cacheJson_.begin(),
+                          self.cacheJson_.begin() + static_cast<std::ptrdiff_t>(take));
     if (batchId) *batchId = id;
     self.save();
     return out;
@@ -88,7 +103,10 @@ void KVStatisStorage::batchDone(uint64_t batchId, bool ok) {
     KVStatisStorage& self = Instance();
     auto it = self.inFlight_.find(batchId);
     if (it == self.inFlight_.end()) return;
-    if (!ok) self.cacheList.insert(self.cacheList.end(), it->second.begin(), it->second.end());
+    if (!ok) {
+        self.cacheList.insert(self.cacheList.end(), it->second.items.begin(), it->second.items.end());
+        self.cacheJson_.insert(self.cacheJson_.end(), it->second.json.begin(), it->second.json.end());
+    }
     self.inFlight_.erase(it);
     self.save();
 }

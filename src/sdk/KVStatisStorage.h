@@ -40,8 +40,15 @@ class KVStatisStorage : public KVSingleton<KVStatisStorage> {
     void save() const;
     std::vector<std::string> all() const;
 
+    static std::string encode(const std::string& item);
+    void append(const std::string& item);
+
     std::vector<std::string> cacheList;
-    std::map<uint64_t, std::vector<std::string>> inFlight_;
+    std::vector<std::string> cacheJson_; // each item as its JSON string element, beside cacheList
+    struct Batch {
+        std::vector<std::string> items, json;
+    };
+    std::map<uint64_t, Batch> inFlight_;
     uint64_t nextBatch_ = 1;
 };
 
