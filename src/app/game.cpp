@@ -3,8 +3,10 @@
 
 #include "app/Main.h"
 #include "battle/BattleComponents.h"
+#include "sdk/KVStatisManager.h"
 
 void bootGame(plat::Engine&) {
     registerBattleComponents();
+    KVSDK::KVStatisManager::fillSeams();
     Main::boot();
 }

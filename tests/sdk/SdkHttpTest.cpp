@@ -14,6 +14,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 #include "sdk/KVHttp.h"
+#include "sdk/KVStatisManager.h"
 #include "sdk/SdkFixture.h"
 #include "support/EngineFixture.h"
 #include "support/sdk/SdkTestService.h"
@@ -123,7 +124,7 @@ TEST_F(SdkHttp, FormPostsArriveWithTheFormContentType) {
 TEST_F(SdkHttp, ScrambledPostMasksEveryByteWithTheSeamsMask) {
     struct Case {
         std::string content;
-        std::optional<std::uint8_t> mask; // none: the neutral default
+        std::optional<std::uint8_t> mask; // none: the statistics recorder's rule
     };
     const Case cases[] = {
         {"", std::nullopt},
@@ -132,8 +133,9 @@ TEST_F(SdkHttp, ScrambledPostMasksEveryByteWithTheSeamsMask) {
         {"[{\"a\":\"\xe4\xb8\xad\"}]", 0x5A},
     };
     service.answerBatch({Answer::ok("ok")});
+    KVSDK::KVStatisManager::fillSeams();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.content + (c.mask ? " scripted" : " neutral"));
+        SCOPED_TRACE(c.content + (c.mask ? " scripted" : " recorder's rule"));
         Seams::reset();
         std::vector<std::string> masked;
         if (c.mask)
@@ -148,7 +150,8 @@ TEST_F(SdkHttp, ScrambledPostMasksEveryByteWithTheSeamsMask) {
         EXPECT_TRUE(got->ok);
         std::string expected = c.content;
         for (char& ch : expected)
-            ch = static_cast<char>(static_cast<std::uint8_t>(ch) ^ c.mask.value_or(0));
+            ch = static_cast<char>(static_cast<std::uint8_t>(ch) ^
+                                   c.mask.value_or(static_cast<std::uint8_t>(1 + c.content.size() % 255)));
         auto rec = service.batchRequests();
         ASSERT_EQ(rec.size(), before + 1);
         EXPECT_EQ(rec.back().body, expected);
@@ -157,8 +160,7 @@ TEST_F(SdkHttp, ScrambledPostMasksEveryByteWithTheSeamsMask) {
         if (c.mask) {
             EXPECT_EQ(masked, std::vector<std::string>{c.content});
         } else {
-            ASSERT_EQ(Seams::callsOf("KVHttp.scrambleMask").size(), 1u);
-            EXPECT_TRUE(log.contains("KVHttp.scrambleMask is not built yet"));
+            EXPECT_TRUE(Seams::callsOf("KVHttp.scrambleMask").empty());
         }
     }
 }

@@ -32,6 +32,15 @@ class SdkTessel : public nwtest::SdkFixture {
     void SetUp() override {
         ASSERT_TRUE(service.running());
         engine().service<plat::HttpService>().useTransport(curl);
+        spyOutcomes();
+    }
+    // Outcomes are kept here, not recorded, whether or not the recorder is installed.
+    static void spyOutcomes() {
+        Seams::KVStatisManager.reportTesselResultWithFailMsg = [](std::optional<std::string> text,
+                                                                  std::optional<std::string> failMsg) {
+            Seams::record("KVStatisManager", "KVStatisManager.reportTesselResultWithFailMsg",
+                          {std::move(text), std::move(failMsg)});
+        };
     }
     void TearDown() override {
         KVHttp::setTimeout(0);
@@ -145,6 +154,7 @@ TEST_F(SdkTessel, RefusalKeepsTheDefaultsAndAsksNoMore) {
                           Case{R"({"code": -1})", "code == -1"}}) {
         SCOPED_TRACE(c.body);
         resetSdkEngine();
+        spyOutcomes();
         engine().service<plat::HttpService>().useTransport(curl);
         willCount = didCount = 0;
         const std::size_t before = service.tesselRequests().size();
@@ -192,6 +202,7 @@ TEST_F(SdkTessel, FailuresSettleWithTheDefaultsAndRetryIn30Seconds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         resetSdkEngine();
+        spyOutcomes();
         engine().service<plat::HttpService>().useTransport(curl);
         KVHttp::setTimeout(c.timeout);
         willCount = didCount = 0;
@@ -250,6 +261,7 @@ TEST_F(SdkTessel, RemoteAddressesApplyOnlyAsHttps) {
     for (const Case& c : {Case{"http://x", "https://local.example/cdk"}, Case{"https://x", "https://x"}}) {
         SCOPED_TRACE(c.remote);
         resetSdkEngine();
+        spyOutcomes();
         engine().service<plat::HttpService>().useTransport(curl);
         log.clear();
         service.answerTessel({Answer::ok(Json({{"s_sdk_cdk_url", c.remote}}).dump())});
@@ -279,6 +291,7 @@ TEST_F(SdkTessel, SwitchedOffOrWithoutAddressNoRequestIsMade) {
         SCOPED_TRACE(c.name);
         if (c.shipped && !build_config::sdkTesselUrl().empty()) continue;
         resetSdkEngine();
+        spyOutcomes();
         engine().service<plat::HttpService>().useTransport(curl);
         willCount = didCount = 0;
         log.clear();

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "platform/net/Url.h"
+
 namespace nwtest {
 
 SdkTestService::SdkTestService(double lifetimeSeconds) : server_(lifetimeSeconds) {}
@@ -86,6 +88,55 @@ plat::Json SdkTestService::toJson(const Request& request) {
     }
     j["bodyHex"] = std::move(hex);
     return j;
+}
+
+// The runtime's own masking rule, written again here so that a change on one side fails the
+// tests: each byte XORed with 1 + (length mod 255). It is not the publisher service's rule.
+static std::string unscramble(const std::string& body) {
+    const auto k = static_cast<unsigned char>(1 + body.size() % 255);
+    std::string out = body;
+    for (char& c : out)
+        c = static_cast<char>(static_cast<unsigned char>(c) ^ k);
+    return out;
+}
+
+std::optional<std::vector<SdkTestService::BatchItem>> SdkTestService::readBatch(const Request& request) {
+    std::string text;
+    if (request.header("isEncrypt") == "1") {
+        text = unscramble(request.body);
+    } else {
+        bool found = false;
+        for (auto& [k, v] : plat::decodeQuery(request.body))
+            if (k == "updata") {
+                text = v;
+                found = true;
+            }
+        if (!found) return std::nullopt;
+    }
+    plat::ParseLimits limits;
+    limits.maxBytes = 64u << 20;
+    std::optional<plat::Json> json = plat::tryParseJson(text, limits);
+    if (!json || !json->is_array()) return std::nullopt;
+    std::vector<BatchItem> items;
+    for (const plat::Json& e : *json) {
+        if (!e.is_object() || !e.contains("typeid") || !e["typeid"].is_string() || !e.contains("updata") ||
+            !e["updata"].is_array())
+            return std::nullopt;
+        BatchItem item{e["typeid"].get<std::string>(), {}};
+        for (const plat::Json& f : e["updata"]) {
+            if (!f.is_string()) return std::nullopt;
+            item.updata.push_back(f.get<std::string>());
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+std::vector<std::optional<std::vector<SdkTestService::BatchItem>>> SdkTestService::batches() const {
+    std::vector<std::optional<std::vector<BatchItem>>> out;
+    for (const Request& r : batchRequests())
+        out.push_back(readBatch(r));
+    return out;
 }
 
 } // namespace nwtest

@@ -3,6 +3,7 @@
 // query pairs in order, its headers and its body.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,18 @@ class SdkTestService {
     std::vector<Request> requestsTo(const std::string& path) const;
     std::vector<Request> tesselRequests() const { return requestsTo(kTesselPath); }
     std::vector<Request> batchRequests() const { return requestsTo(kBatchPath); }
+
+    // One statistics item as the service reads it back.
+    struct BatchItem {
+        std::string typeId;
+        std::vector<std::string> updata;
+        bool operator==(const BatchItem&) const = default;
+    };
+    // The items of one batch upload: the scrambled body undone (the header "isEncrypt" = "1") or
+    // the form field "updata" read. None when the body is no array of items.
+    static std::optional<std::vector<BatchItem>> readBatch(const Request& request);
+    // Every batch received so far, readable or not, in arrival order.
+    std::vector<std::optional<std::vector<BatchItem>>> batches() const;
 
     // One request as a JSON object (method, path, target, query pairs, headers, body, bodyHex).
     static plat::Json toJson(const Request& request);
