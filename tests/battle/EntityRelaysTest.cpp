@@ -21,14 +21,7 @@ class EntityRelaysTest : public nwtest::BattleWorldTest {
         walkers.clear();
         BattleWorldTest::TearDown();
     }
-    Walker* spawn(plat::Vec2 at) {
-        walkers.push_back(std::make_unique<Walker>());
-        Walker* w = walkers.back().get();
-        w->setBornPosition(at);
-        w->init();
-        EXPECT_TRUE(bw().stepUntil([&] { return w->bLoaded; }));
-        return w;
-    }
+    Walker* spawn(plat::Vec2 at) { return spawnInto(walkers, at); }
     plat::Body2D* body(Walker* w) { return w->view()->getComponent<plat::Body2D>(); }
     std::vector<std::unique_ptr<Walker>> walkers;
 };

@@ -48,14 +48,7 @@ class MoveAStarTest : public nwtest::BattleWorldTest {
         map.reset();
         bw().step();
     }
-    Walker* spawn(Vec2 at) {
-        walkers.push_back(std::make_unique<Walker>());
-        Walker* w = walkers.back().get();
-        w->setBornPosition(at);
-        w->init();
-        EXPECT_TRUE(bw().stepUntil([&] { return w->bLoaded; }));
-        return w;
-    }
+    Walker* spawn(Vec2 at) { return spawnInto(walkers, at); }
     static plat::Body2D* body(EntityBase* w) { return w->view()->getComponent<plat::Body2D>(); }
     void cache(const std::string& key) {
         bool loaded = false;

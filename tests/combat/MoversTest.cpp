@@ -37,14 +37,7 @@ class MoverWorld : public nwtest::BattleWorldTest {
         walkers.clear();
         BattleWorldTest::TearDown();
     }
-    Walker* spawn(Vec2 at) {
-        walkers.push_back(std::make_unique<Walker>());
-        Walker* w = walkers.back().get();
-        w->setBornPosition(at);
-        w->init();
-        EXPECT_TRUE(bw().stepUntil([&] { return w->bLoaded; }));
-        return w;
-    }
+    Walker* spawn(Vec2 at) { return spawnInto(walkers, at); }
     static plat::Body2D* body(EntityBase* w) { return w->view()->getComponent<plat::Body2D>(); }
     // Runs the mover before each physics step, as the battle step does.
     void run(MoveBase& m, int frames) {

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BattleWorld.h"
 #include "EngineFixture.h"
@@ -25,6 +26,15 @@ class BattleWorldTest : public EngineFixture {
         EngineFixture::TearDown();
     }
     BattleWorld& bw() { return *bw_; }
+    // A new entity of kind W born at `at`, kept in `into`, once its view has loaded.
+    template <class W> W* spawnInto(std::vector<std::unique_ptr<W>>& into, plat::Vec2 at) {
+        into.push_back(std::make_unique<W>());
+        W* w = into.back().get();
+        w->setBornPosition(at);
+        w->init();
+        EXPECT_TRUE(bw().stepUntil([&] { return w->bLoaded; }));
+        return w;
+    }
 
   private:
     std::unique_ptr<BattleWorld> bw_;
