@@ -2,45 +2,16 @@
 """Checks a screenshot of the first loading screen: the background reaches every edge and the
 progress bar's frame is centred on the screen.
 usage: shot_layout.py SHOT.png"""
-import struct
+import os
 import sys
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "art"))
+import png2ppm  # noqa: E402
 
 
 def read_png(path):
-    data = open(path, 'rb').read()
-    pos, idat = 8, b''
-    while pos < len(data):
-        length, kind = struct.unpack('>I4s', data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        pos += 12 + length
-        if kind == b'IHDR':
-            w, h, depth, colour = struct.unpack('>IIBB', body[:10])
-        elif kind == b'IDAT':
-            idat += body
-    if depth != 8 or colour not in (2, 6):
-        sys.exit(f'{path}: unsupported PNG (depth {depth}, colour type {colour})')
-    bpp = 4 if colour == 6 else 3
-    raw, stride, rows, prev, at = zlib.decompress(idat), w * bpp, [], bytearray(w * bpp), 0
-    for _ in range(h):
-        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
-        at += 1 + stride
-        for x in range(stride):
-            a = line[x - bpp] if x >= bpp else 0
-            b = prev[x]
-            c = prev[x - bpp] if x >= bpp else 0
-            if kind == 1:
-                line[x] = (line[x] + a) & 255
-            elif kind == 2:
-                line[x] = (line[x] + b) & 255
-            elif kind == 3:
-                line[x] = (line[x] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(line)
-        prev = line
+    """Width, height and a pixel reader (x, y) -> (r, g, b), through the art tools' PNG reader."""
+    w, h, bpp, rows = png2ppm.read_png(path)
     return w, h, lambda x, y: tuple(rows[y][x * bpp:x * bpp + 3])
 
 
