@@ -186,8 +186,22 @@ template <class T> class KVWorkQueue {
                 }
             }
         } catch (...) {
-            std::lock_guard lock(lockIsWorking);
-            IsWorking = false;
+            {
+                std::lock_guard lock(lockIsWorking);
+                IsWorking = false;
+            }
+            // An item that came while the failing worker was ending gets a worker of its own.
+            bool waiting = false;
+            {
+                std::lock_guard lock(lockObj);
+                waiting = !queue.empty();
+            }
+            bool start = false;
+            if (waiting) {
+                std::lock_guard lock(lockIsWorking);
+                if (!IsWorking) start = IsWorking = true;
+            }
+            if (start) submit([this] { work(); });
             throw;
         }
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -114,6 +115,27 @@ TEST_F(SdkWorkQueue, AFailingHandlerEndsTheWorkerAndTheNextItemStartsANewOne) {
     EXPECT_TRUE(eventually([&] { return log.texts(plat::LogLevel::Error).size() >= 1; }));
 }
 
+TEST_F(SdkWorkQueue, AnItemQueuedWhileTheFailingHandlerRunsIsStillHandled) {
+    KVWorkQueue<int> queue;
+    queue.setWorkSequential(true);
+    std::atomic<bool> entered{false}, release{false};
+    std::atomic<int> handled{0};
+    queue.UserWork.add([&](auto&, const auto& e) {
+        if (e.Item == 1) {
+            entered = true;
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            throw std::runtime_error("bad item");
+        }
+        ++handled;
+    });
+    queue.EnqueueItem(1);
+    ASSERT_TRUE(eventually([&] { return entered.load(); }));
+    queue.EnqueueItem(2); // the failing worker still counts as working here
+    release = true;
+    EXPECT_TRUE(eventually([&] { return handled == 1; }));
+}
+
 TEST_F(SdkWorkQueue, AnAsyncQueueRunsAtMostItsLimitInOrder) {
     std::mutex m;
     std::condition_variable cv;
@@ -132,7 +154,11 @@ TEST_F(SdkWorkQueue, AnAsyncQueueRunsAtMostItsLimitInOrder) {
                 ++finished;
             });
         }
-        ASSERT_TRUE(eventually([&] { return queue.IsWorkingNum() == 2; }));
+        auto startedCount = [&] {
+            std::lock_guard lock(m);
+            return started.size();
+        };
+        ASSERT_TRUE(eventually([&] { return queue.IsWorkingNum() == 2 && startedCount() == 2; }));
         EXPECT_FALSE(queue.IsEmpty());
         for (int i = 1; i <= 5; ++i) {
             {
@@ -141,10 +167,14 @@ TEST_F(SdkWorkQueue, AnAsyncQueueRunsAtMostItsLimitInOrder) {
             }
             cv.notify_all();
             ASSERT_TRUE(eventually([&] { return finished == i; }));
+            ASSERT_TRUE(eventually([&] { return startedCount() == std::min<std::size_t>(i + 2, 5); }));
         }
         EXPECT_TRUE(queue.IsEmpty());
     }
     EXPECT_EQ(most, 2);
+    // The first two start together, so either may note itself first; the rest start one by one.
+    ASSERT_EQ(started.size(), 5u);
+    std::sort(started.begin(), started.begin() + 2);
     EXPECT_EQ(started, (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
