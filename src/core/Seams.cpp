@@ -14,6 +14,14 @@ std::vector<std::function<void()>>& fills() {
     static std::vector<std::function<void()>> list;
     return list;
 }
+std::vector<std::function<void()>>& defaults() {
+    static std::vector<std::function<void()>> list;
+    return list;
+}
+std::set<std::string>& battleLogged() {
+    static std::set<std::string> names;
+    return names;
+}
 std::set<std::string>& logged() {
     static std::set<std::string> names;
     return names;
@@ -72,6 +80,7 @@ Seams::CustomScoreBarEntry Seams::CustomScoreBar;
 Seams::KVHttpEntry Seams::KVHttp;
 std::function<void(const std::string&, plat::Vec3, int, float)> Seams::GEffect;
 Seams::KVStatisManagerEntry Seams::KVStatisManager;
+Seams::BattleEntries Seams::battle;
 
 namespace {
 // The default bodies are in place before main runs.
@@ -122,8 +131,29 @@ void Seams::reset() {
         record("KVStatisManager", "KVStatisManager.reportTesselResultWithFailMsg",
                {std::move(text), std::move(failMsg)});
     };
+    battle = BattleEntries{};
+    battleLogged().clear();
+    for (auto& install : defaults())
+        install();
     for (auto& install : fills())
         install();
+}
+
+void Seams::newBattle() {
+    battleLogged().clear();
+}
+
+void Seams::addDefaults(std::function<void()> install) {
+    if (!install) return;
+    install();
+    defaults().push_back(std::move(install));
+    for (auto& fillIn : fills())
+        fillIn();
+}
+
+void Seams::recordBattle(const std::string& name, std::vector<std::any> args) {
+    if (battleLogged().insert(name).second) plat::Log::info(name + " is not built yet");
+    callList().push_back(SeamCall{name, std::move(args)});
 }
 
 void Seams::fill(std::function<void()> install) {

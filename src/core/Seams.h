@@ -17,6 +17,16 @@
 namespace plat::ui {
 class Component;
 }
+namespace plat {
+class Camera;
+class Texture;
+} // namespace plat
+class EntityBase;
+class IBattleHero;
+class IBattleMonster;
+class IBattleSpawner;
+struct CreateItem;
+enum class MonsterCreateFrom : int32_t;
 
 // The confirm dialog's context: title, text and the two answers.
 struct DialogContext {
@@ -79,6 +89,80 @@ struct Seams {
             reportTesselResultWithFailMsg;
     };
     static KVStatisManagerEntry KVStatisManager;
+
+    // Calls of the battle director into managers, screens and entity factories of later classes.
+    // Their defaults are installed by the battle code (`addDefaults`); names follow the calls.
+    struct BattleEntries {
+        using CreateFn = std::function<void(const CreateItem&, MonsterCreateFrom)>;
+        using SpawnerPtr = std::shared_ptr<IBattleSpawner>;
+        // The shop tower as the drops see it.
+        struct ShopInfo {
+            plat::Vec2 position;
+            float radius = 0;
+        };
+        // Saved tower-climb progress.
+        struct PaTaData {
+            float gameTime = 0;
+            int curWave = 0;
+            std::vector<std::string> skills;
+            int reviveCount = 0;
+        };
+
+        // Managers.
+        std::function<void()> mgrSkill_resetGameState;
+        std::function<void()> mgrMap_resetGameState;
+        std::function<void()> mgrRole_randomZhaoMuRole;
+        // Experience needed at a level; -1 past the last level.
+        std::function<float(int level)> mgrSkill_getExpValue;
+        std::function<void(bool)> mgrSkill_alertSkillPanel;
+        std::function<void(int boxType)> mgrSkill_alertBox;
+        std::function<void()> mgrSkill_randomShopSkills;
+        std::function<void()> mgrRole_alertRoleShopPanel;
+        std::function<std::string()> mgrDailyQuest_getCurWeekQuestId;
+        std::function<int(const std::string& goodsId)> mgrStore_getBuyCount;
+        std::function<bool(const std::string& point)> mgrAdv_getActive;
+        std::function<void()> mgrMap_savePaTaData;
+        std::function<void()> mgrMap_trySaveBestData;
+        std::function<std::optional<PaTaData>()> mgrMap_pata_data;
+        std::function<bool(const std::string& mapId)> mgrMap_isFinishAnimPlayed;
+        std::function<void(const std::string& mapId)> mgrMap_playFninshAnim;
+        // Screens.
+        std::function<void(bool suc)> Panel_gameover;
+        std::function<void()> Panel_fuhuo;
+        std::function<void(float unscaledTime)> Panel_guanxingdianji_startGameTime;
+        std::function<void()> Panel_guanxingdianji_tryAlert;
+        std::function<void()> JoyStick_updateKeyDown;
+        // Entity factories; null when nothing can be made.
+        std::function<IBattleHero*(const std::string& heroId)> Hero;
+        std::function<IBattleMonster*(const std::string& fireId)> EntityFire;
+        std::function<SpawnerPtr(plat::Camera* camera, const std::string& mapId, CreateFn onCreate)>
+            MonsterCreater;
+        std::function<SpawnerPtr(const std::string& mapId, CreateFn onCreate)> MonsterCreaterDayNight;
+        std::function<SpawnerPtr(const std::string& waveId, EntityBase* owner, CreateFn onCreate)>
+            MonsterCreaterWave;
+        std::function<EntityBase*(const std::string& bulletId, EntityBase* shooter, EntityBase* attacker,
+                                  int mode)>
+            createBulletLink;
+        // Tower defence base.
+        std::function<EntityBase*(const std::string& wallId)> Wall;
+        std::function<EntityBase*()> Shop;
+        std::function<std::optional<ShopInfo>()> TowerShop_Inst;
+        std::function<void(const std::string& anim, bool loop)> Shop_play;
+        std::function<void()> Shop_updateUnlock;
+        std::function<void()> TowerPower_clear;
+        std::function<void(EntityBase* building, bool isFree)> EntityBuilding_onFreeTime;
+        std::function<void(EntityBase* building, bool isFree)> EntityBuilding_refreshUpSign;
+        std::function<void()> openDoor;
+        // The end-of-frame screen capture.
+        std::function<std::shared_ptr<plat::Texture>()> captureScreen;
+    };
+    static BattleEntries battle;
+    // Names of the battle entries log once per battle.
+    static void newBattle();
+    // Default bodies installed by another layer: run at every reset, before the fills.
+    static void addDefaults(std::function<void()> install);
+    // Records a battle call (logged once per battle).
+    static void recordBattle(const std::string& name, std::vector<std::any> args);
 
     // What reached the default bodies, in call order.
     static const std::vector<SeamCall>& calls();
