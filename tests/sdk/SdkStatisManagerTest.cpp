@@ -1,11 +1,14 @@
 // The statistics recorder's records, level bookkeeping, online time, remote outcomes and settings.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 
 #include "core/Seams.h"
 #include "platform/data/Json.h"
+#include "platform/net/CurlTransport.h"
+#include "platform/net/HttpService.h"
 #include "sdk/KVChannelInfo.h"
 #include "sdk/KVSDKEventDispatcher.h"
 #include "sdk/KVStatisManager.h"
@@ -17,6 +20,7 @@
 #include "services/GameStatistics.h"
 #include "services/SdkBridge.h"
 #include "services/SdkStandin.h"
+#include "support/sdk/SdkTestService.h"
 
 using namespace KVSDK;
 using plat::Json;
@@ -358,6 +362,51 @@ TEST_F(SdkStatisTessel, FailuresAreCountedPerTextAndCut) {
     EXPECT_EQ(items[1]["updata"][7], "");
     EXPECT_EQ(items[2]["updata"][4], "success");
     EXPECT_EQ(items[2]["updata"][8], std::string(120, 'y'));
+}
+
+TEST_F(SdkStatisTessel, ARealRemoteOutcomeFromTheClientReachesTheRecorder) {
+    using Answer = nwtest::SdkTestService::Answer;
+    nwtest::SdkTestService service;
+    ASSERT_TRUE(service.running());
+    auto curl = std::make_shared<plat::CurlTransport>();
+    const std::string configuration = Json{{"code", 1}, {"s_note", std::string(150, 'z')}}.dump();
+    struct Row {
+        const char* what;
+        Answer answer;
+        const char* status;
+        std::string fail, text; // fail "*": any text
+    };
+    const std::vector<Row> rows = {
+        {"a configuration", Answer::ok(configuration), "success", "", configuration.substr(0, 120)},
+        {"a refusal", Answer::ok(R"({"code": -1, "mess": "no such game"})"), "failed", "no such game", ""},
+        {"a 500", Answer::status(500, "down"), "failed", "*", ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        resetSdkEngine();
+        KVStatisManager::fillSeams();
+        engine().service<plat::HttpService>().useTransport(curl);
+        service.answerTessel({r.answer});
+        Json config = kOn;
+        config["s_sdk_tessel_addr"] = service.tesselUrl();
+        start(config);
+        KVTessel::startWork();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!KVTessel::trimedTessel() && std::chrono::steady_clock::now() < end) {
+            curl->wait(5);
+            step();
+        }
+        ASSERT_TRUE(KVTessel::trimedTessel());
+        const std::vector<Json> items = drop();
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0]["typeid"], "G-4");
+        EXPECT_EQ(items[0]["updata"][4], r.status);
+        if (r.fail == "*")
+            EXPECT_NE(items[0]["updata"][7], "");
+        else
+            EXPECT_EQ(items[0]["updata"][7], r.fail);
+        EXPECT_EQ(items[0]["updata"][8], r.text);
+    }
 }
 
 TEST_F(SdkStatisTessel, CutsCountUtf16UnitsAndKeepCharactersWhole) {
