@@ -175,8 +175,8 @@ TEST_F(SdkStatisUpload, FailuresPutTheBatchBackOnceAtTheEnd) {
     }
 }
 
-TEST_F(SdkStatisUpload, AStalledBatchSurvivesAFreshEngineAndIsNotSentTwiceByTheNextTick) {
-    service.answerBatch({Answer::stall(2), Answer::ok("ok")});
+TEST_F(SdkStatisUpload, ASlowAnswerAndTheNextTickSendNoItemTwice) {
+    service.answerBatch({nwtest::SdkTestService::slow(2), Answer::ok("ok")});
     start(config());
     record(3);
     step(static_cast<int>(KVStatisManager::UPLOAD_INTERVAL * 60) + 1);
