@@ -426,17 +426,20 @@ TEST_F(SdkStatisTessel, CutsCountUtf16UnitsAndKeepCharactersWhole) {
         EXPECT_EQ(KVStatisManager::cutUtf16(c.text, c.units), c.expected);
 }
 
-TEST_F(SdkStatisSettings, RemoteModeStartsAndStopsTheLoop) {
+TEST_F(SdkStatisSettings, RemoteModeStartsAndStopsTheLoopWhileChannelAndVersionStayLocal) {
     Json off = kOn;
     off["i_sdk_quorvane_mode"] = 0;
     start(off);
     EXPECT_EQ(KVStatisManager::Instance().timer, nullptr);
-    KVTessel::setServiceJsonData({{"i_sdk_quorvane_mode", "1"}, {"s_sdk_tessel_channel_id", "remote"}});
+    KVTessel::setServiceJsonData({{"i_sdk_quorvane_mode", "1"},
+                                  {"s_sdk_tessel_channel_id", "remote"},
+                                  {"s_sdk_tessel_version", "rv"}});
     ASSERT_NE(KVStatisManager::Instance().timer, nullptr);
     EXPECT_TRUE(KVStatisManager::Instance().timer->isRunning());
     KVStatisManager::postStatisTypeNameData({"coinChange", "a", "b", "c", "d"});
     const std::vector<Json> items = drop();
     ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]["updata"][7], "v7");
     EXPECT_EQ(items[0]["updata"][9], "ch1");
     KVTessel::setServiceJsonData({{"i_sdk_quorvane_mode", "0"}});
     EXPECT_EQ(KVStatisManager::Instance().timer, nullptr);

@@ -72,6 +72,15 @@ TEST_F(SdkStatisStorage, ItemsAddedAfterAnswersAndReloadsExtendTheStoredArray) {
     EXPECT_EQ(stored(), R"(["d"])");
 }
 
+TEST_F(SdkStatisStorage, AQueuePastOneMebibyteIsReadWhole) {
+    const Items items(12000, std::string(100, 'q'));
+    KVStatisStorage::saveItems(items);
+    ASSERT_GT(stored().size(), std::size_t{1} << 20);
+    resetSdkEngine();
+    EXPECT_EQ(KVStatisStorage::popItems(20000), items);
+    EXPECT_EQ(KVStorageManager::getStorage(KVStatisStorage::badKey, ""), "");
+}
+
 TEST_F(SdkStatisStorage, ProcessDyingMidUploadFindsTheBatchAgain) {
     KVStatisStorage::saveItems({"a", "b", "c"});
     EXPECT_EQ(KVStatisStorage::popItems(2), (Items{"a", "b"}));

@@ -103,9 +103,10 @@ plat::Json SdkTestService::toJson(const Request& request) {
     return j;
 }
 
-// The runtime's own masking rule, written again here so that a change on one side fails the
-// tests: each byte XORed with 1 + (length mod 255). It is not the publisher service's rule.
-static std::string unscramble(const std::string& body) {
+// Our own masking rule, written again here so that a change on one side fails the tests: each
+// byte XORed with 1 + (length mod 255). It is not the publisher service's rule: a build that
+// uploads there needs that service's.
+std::string SdkTestService::unscramble(const std::string& body) {
     const auto k = static_cast<unsigned char>(1 + body.size() % 255);
     std::string out = body;
     for (char& c : out)

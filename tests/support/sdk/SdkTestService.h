@@ -53,6 +53,8 @@ class SdkTestService {
         std::vector<std::string> updata;
         bool operator==(const BatchItem&) const = default;
     };
+    // A scrambled body undone by the documented rule (written here again, not the runtime's).
+    static std::string unscramble(const std::string& body);
     // The items of one batch upload: the scrambled body undone (the header "isEncrypt" = "1") or
     // the form field "updata" read. None when the body is no array of items.
     static std::optional<std::vector<BatchItem>> readBatch(const Request& request);
