@@ -20,11 +20,12 @@ struct KVChannelInfo::Records {
 
 KVChannelInfo::Records& KVChannelInfo::records() {
     static Records r;
+    // The clear touches the records only: going through records() would make them again (and
+    // read the configuration) while the runtime is being cleared.
     static const bool hooked = (KVRuntime::onReset([] {
-                                    KVChannelInfo::Records& rec = records();
-                                    rec.sdk.reset();
-                                    rec.channel.reset();
-                                    rec.onDidChange.reset();
+                                    r.sdk.reset();
+                                    r.channel.reset();
+                                    r.onDidChange.reset();
                                 }),
                                 true);
     (void)hooked;

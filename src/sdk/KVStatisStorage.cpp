@@ -18,11 +18,39 @@ std::string KVStatisStorage::encode(const std::string& item) {
 void KVStatisStorage::append(const std::string& item) {
     cacheList.push_back(item);
     cacheJson_.push_back(encode(item));
+    text_.pop_back(); // the closing bracket
+    if (text_.size() > 1) text_ += ',';
+    text_ += cacheJson_.back();
+    text_ += ']';
+}
+
+void KVStatisStorage::rebuild() {
+    std::size_t size = 2;
+    for (const auto& [id, b] : inFlight_)
+        for (const std::string& j : b.json)
+            size += j.size() + 1;
+    for (const std::string& j : cacheJson_)
+        size += j.size() + 1;
+    std::string text;
+    text.reserve(size + size / 2); // room for the records that follow
+    text += '[';
+    auto add = [&text](const std::string& j) {
+        if (text.size() > 1) text += ',';
+        text += j;
+    };
+    for (const auto& [id, b] : inFlight_)
+        for (const std::string& j : b.json)
+            add(j);
+    for (const std::string& j : cacheJson_)
+        add(j);
+    text += ']';
+    text_ = std::move(text);
 }
 
 void KVStatisStorage::load() {
     cacheList.clear();
     cacheJson_.clear();
+    text_ = "[]";
     const std::string text = KVStorageManager::getStorage(storageKey, "[]");
     std::string why;
     plat::ParseLimits limits;
@@ -60,11 +88,7 @@ std::vector<std::string> KVStatisStorage::all() const {
 }
 
 void KVStatisStorage::save() const {
-    plat::Json arr = plat::Json::array();
-    for (const std::string& s : all())
-        arr.push_back(s);
-    if (!KVStorageManager::setStorage(storageKey, plat::dumpJson(arr)))
-        KVLog::logError(TAG, "cannot save the queue");
+    if (!KVStorageManager::setStorage(storageKey, text_)) KVLog::logError(TAG, "cannot save the queue");
 }
 
 void KVStatisStorage::saveItems(const std::vector<std::string>& items) {
@@ -95,7 +119,8 @@ std::vector<std::string> KVStatisStorage::popItems(int32_t n, uint64_t* batchId)
     self.cacheJson_.erase(self.cacheJson_.begin(),
                           self.cacheJson_.begin() + static_cast<std::ptrdiff_t>(take));
     if (batchId) *batchId = id;
-    self.save();
+    // The batch joins the end of the ones in flight, right where its items stood: the stored text
+    // does not change.
     return out;
 }
 
@@ -108,6 +133,7 @@ void KVStatisStorage::batchDone(uint64_t batchId, bool ok) {
         self.cacheJson_.insert(self.cacheJson_.end(), it->second.json.begin(), it->second.json.end());
     }
     self.inFlight_.erase(it);
+    self.rebuild();
     self.save();
 }
 

@@ -37,14 +37,19 @@ class KVStatisStorage : public KVSingleton<KVStatisStorage> {
 
   private:
     void load();
+    // Writes the stored text as it stands.
     void save() const;
+    // Builds the stored text again from the encoded items (after a batch leaves the middle).
+    void rebuild();
     std::vector<std::string> all() const;
 
     static std::string encode(const std::string& item);
+    // Adds one item to the queue and to the end of the stored text, without touching the rest.
     void append(const std::string& item);
 
     std::vector<std::string> cacheList;
     std::vector<std::string> cacheJson_; // each item as its JSON string element, beside cacheList
+    std::string text_ = "[]";            // the stored array, kept in step with the items
     struct Batch {
         std::vector<std::string> items, json;
     };

@@ -1,8 +1,14 @@
 // The statistics recorder's records, level bookkeeping, online time, remote outcomes and settings.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <map>
+
 #include "core/Seams.h"
 #include "platform/data/Json.h"
+#include "platform/net/CurlTransport.h"
+#include "platform/net/HttpService.h"
 #include "sdk/KVChannelInfo.h"
 #include "sdk/KVSDKEventDispatcher.h"
 #include "sdk/KVStatisManager.h"
@@ -11,6 +17,10 @@
 #include "sdk/KVTools.h"
 #include "sdk/KVUserDevice.h"
 #include "sdk/SdkFixture.h"
+#include "services/GameStatistics.h"
+#include "services/SdkBridge.h"
+#include "services/SdkStandin.h"
+#include "support/sdk/SdkTestService.h"
 
 using namespace KVSDK;
 using plat::Json;
@@ -54,58 +64,137 @@ class SdkStatisBase : public nwtest::SdkFixture {
     }
 };
 
-using SdkStatisLayout = SdkStatisBase;
 using SdkStatisLevels = SdkStatisBase;
 using SdkStatisOnline = SdkStatisBase;
 using SdkStatisTessel = SdkStatisBase;
 using SdkStatisSettings = SdkStatisBase;
 
-TEST_F(SdkStatisLayout, StartGameRecordsTheDeviceAndChannelTexts) {
-    setConfig(kOn);
-    const std::string t = now();
-    KVStatisManager::startWork();
-    const std::vector<Json> items = drop();
-    ASSERT_EQ(items.size(), 1u);
-    const std::string u = KVUserDevice::uuid();
-    const KVChannelInfo& ch = KVChannelInfo::channelInfo();
-    EXPECT_EQ(items[0],
-              item("1", {t, u, "", KVTools::DeviceUniqueIdentifier(), "", "Nightwave", "tg", "", "ch1", "v7",
-                         ch.osVersionMessage, "gameStart", "", "9.9", ch.equipmentModel, "", ch.appName}));
-    EXPECT_TRUE(log.contains("KVSDK/Statis/KVStatisManager: KVStatisManager startWork:True"));
-}
+// The game's events as its statistics reporter sends them, read back from the desktop stand-in.
+class SdkStatisLayout : public SdkStatisBase {
+  protected:
+    void SetUp() override {
+        SdkStatisBase::SetUp();
+        auto profile = SdkStandin::loadProfile(engine(), SdkStandin::kDefaultProfile);
+        ASSERT_TRUE(profile);
+        standin = SdkStandin::install(engine(), std::move(*profile));
+        SdkBridge::init();
+    }
+    // The "/c/postQuorvane" arrays `send` made the game send, in order.
+    std::vector<Texts> sent(const std::function<void()>& send) {
+        standin->clearLog();
+        send();
+        std::vector<Texts> out;
+        for (const SdkStandin::Received& r : standin->received())
+            if (r.cmd == GameStatistics::CMD) out.push_back(r.quorvane);
+        return out;
+    }
+    SdkStandin* standin = nullptr;
+};
 
 TEST_F(SdkStatisLayout, EveryTypePlacesItsFieldsBetweenTheCallers) {
-    start();
-    const std::string t = now();
-    const std::string u = KVUserDevice::uuid();
-    KVStatisManager::postStatisTypeNameData({"levelStart", "L9", "a", "1"});
-    drop();
-    struct Case {
-        std::vector<std::string> post;
-        Json expected;
+    struct Row {
+        const char* what;
+        // The game's events sent to the runtime, or the runtime's own records made.
+        std::function<void()> game, runtime;
     };
-    const std::vector<Case> cases = {
-        {{"coinChange", "a", "b", "c", "d"}, item("5", {t, u, "", "a", "b", "c", "d", "v7", "9.9", "ch1"})},
-        {{"coinChange", "a", "b", "c", "d", "e"},
-         item("5", {t, u, "", "a", "b", "c", "d", "v7", "9.9", "ch1", "e"})},
-        {{"payInfo", "a", "b", "c", "d"}, item("2", {t, u, "", "a", "b", "c", "d", "v7", "9.9"})},
-        {{"advInfo", "a", "b", "c", "d"}, item("3", {t, u, "", "a", "b", "c", "d", "v7", "9.9"})},
-        {{"tesselRequest", "a", "b"}, item("4", {t, u, "", "a", "b", "v7", "9.9"})},
-        {{"commonEvent", "a", "b", "c", "d"}, item("7", {t, u, "", "a", "b", "c", "v7", "9.9", "ch1", "d"})},
-        {{"levelStart", "L1", "b", "c"}, item("8", {t, u, "", "L1", "b", "v7", "9.9", "ch1", "c"})},
-        {{"itemBuy", "a", "b", "c", "d"}, item("10", {t, u, "", "a", "b", "c", "v7", "9.9", "ch1", "d"})},
-        {{"buyAction", "a", "b", "c", "d"}, item("11", {t, u, "", "a", "b", "c", "v7", "9.9", "ch1", "d"})},
-        {{"videoPointEvent", "a", "b", "c"}, item("12", {t, u, "", "a", "b", "v7", "9.9", "ch1", "c"})},
-        // The game's nine caller fields: its guide flag lands at index 15.
-        {{"levelComplete", "L9", "pause", "c", "d", "e", "f", "g", "h", "1"},
-         item("9", {t, u, "", "L9", "pause", "c", "d", "e", "f", "g", "h", "0", "v7", "9.9", "ch1", "1"})},
+    std::string u, started;
+    const std::vector<Row> rows = {
+        {"startGame",
+         {},
+         [&] {
+             KVStatisManager::startWork();
+             EXPECT_TRUE(log.contains("KVSDK/Statis/KVStatisManager: KVStatisManager startWork:True"));
+             u = KVUserDevice::uuid();
+             started = KVStatisManager::Instance().gameStartTimeFormattedStr;
+         }},
+        {"levelStart", [] { GameStatistics::statisOnStageStart("L1", "map"); }, {}},
+        {"levelStart guided",
+         [] {
+             GameStatistics::setGuideProbe([] { return true; });
+             GameStatistics::statisOnStageStart("L2", "map");
+             GameStatistics::setGuideProbe({});
+         },
+         {}},
+        {"levelComplete",
+         [&] {
+             advance(12);
+             GameStatistics::statisOnStageEnd("L1", true, "win");
+         },
+         {}},
+        {"coinChange", [] { GameStatistics::statisOnAddItemAmount("gold", 5, "shop"); }, {}},
+        {"coinChange extra",
+         [] {
+             GameStatistics::statisOnSubItemAmount("gold", 2, "use", {"x1", "x2"});
+         },
+         {}},
+        {"itemBuy", [] { GameStatistics::statisOnItemBought("s1", -3, "store"); }, {}},
+        {"buyAction",
+         [] { GameStatistics::statisOnBuyAction("store", "shopA", STORE_STATISTICS_STATE::SUCCESS); },
+         {}},
+        {"commonEvent", [] { GameStatistics::statisCommonEvent("10001", "0", "1"); }, {}},
+        {"videoPointEvent", [] { GameStatistics::statisVideoPointEvent("ad1", "show"); }, {}},
+        {"payInfo",
+         {},
+         [] {
+             KVStatisManager::postStatisTypeNameData({"payInfo", "p1", "p2", "p3", "p4"});
+         }},
+        {"advInfo",
+         {},
+         [] {
+             KVStatisManager::postStatisTypeNameData(
+                 {"advInfo", "", "", "totalAdvRequest", "", "", "a7", "t1", "", "", ""});
+         }},
+        {"tesselRequest", {}, [] { KVStatisManager::reportTesselResultWithFailMsg("{}", std::nullopt); }},
+        {"onlineTime and the pause record",
+         {},
+         [&] {
+             advance(3);
+             KVSDKEventDispatcher::getInstance().dispatchEvent(KVStatisManager::CMD_SDK_ON_GAME_PAUSE);
+         }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.post[0]);
-        EXPECT_TRUE(KVStatisManager::postStatisTypeNameData(c.post));
-        const std::vector<Json> items = drop();
-        ASSERT_EQ(items.size(), 1u);
-        EXPECT_EQ(items[0], c.expected);
+    // Read after each run: the clock moves between rows, the uuid is known once the recorder started.
+    auto expected = [&](const std::string& what) -> std::vector<Json> {
+        const std::string t = now();
+        const std::map<std::string, std::vector<Json>> table = {
+            {"startGame",
+             {item("1",
+                   {t, u, "", KVTools::DeviceUniqueIdentifier(), "", "Nightwave", "tg", "", "ch1", "v7",
+                    KVChannelInfo::channelInfo().osVersionMessage, "gameStart", "", "9.9",
+                    KVChannelInfo::channelInfo().equipmentModel, "", KVChannelInfo::channelInfo().appName})}},
+            {"levelStart", {item("8", {t, u, "", "L1", "map", "v7", "9.9", "ch1", "0"})}},
+            {"levelStart guided", {item("8", {t, u, "", "L2", "map", "v7", "9.9", "ch1", "1"})}},
+            // The game's nine caller fields: its guide flag lands at index 15.
+            {"levelComplete",
+             {item("9",
+                   {t, u, "", "L1", "1", "win", "0", "0", "0", "0", "0", "12", "v7", "9.9", "ch1", "0"})}},
+            {"coinChange", {item("5", {t, u, "", "gold", "1", "5", "shop", "v7", "9.9", "ch1", "0"})}},
+            {"coinChange extra",
+             {item("5", {t, u, "", "gold", "0", "2", "use", "v7", "9.9", "ch1", "0", "x1", "x2"})}},
+            {"itemBuy", {item("10", {t, u, "", "s1", "3", "store", "v7", "9.9", "ch1", "0"})}},
+            {"buyAction", {item("11", {t, u, "", "store", "shopA", "2", "v7", "9.9", "ch1", "0"})}},
+            {"commonEvent", {item("7", {t, u, "", "10001", "0", "1", "v7", "9.9", "ch1", "0"})}},
+            {"videoPointEvent", {item("12", {t, u, "", "ad1", "show", "v7", "9.9", "ch1", "0"})}},
+            {"payInfo", {item("2", {t, u, "", "p1", "p2", "p3", "p4", "v7", "9.9"})}},
+            {"advInfo",
+             {item("3", {t, u, "", "", "", "totalAdvRequest", "", "v7", "9.9", "", "a7", "t1", "", "", ""})}},
+            {"tesselRequest", {item("4", {t, u, "", "tesselRequest", "success", "v7", "9.9", "", "{}"})}},
+            // The runtime's pause record: eight caller fields, its guide flag at index 10.
+            {"onlineTime and the pause record",
+             {item("6", {t, u, "", started, "15", "v7", "9.9"}),
+              item("9", {t, u, "", "L2", "pause", "", "", "", "", "", "1", "15", "v7", "9.9", "ch1"})}},
+        };
+        return table.at(what);
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        if (r.game) {
+            const std::vector<Texts> events = sent(r.game);
+            ASSERT_EQ(events.size(), 1u);
+            EXPECT_TRUE(KVStatisManager::postStatisTypeNameData(events[0]));
+        } else {
+            r.runtime();
+        }
+        EXPECT_EQ(drop(), expected(r.what));
     }
 }
 
@@ -144,8 +233,10 @@ TEST_F(SdkStatisLayout, StatisticsOffAssemblesAndStoresNothing) {
     off["i_sdk_quorvane_mode"] = "1"; // a text is not an integer: off
     start(off);
     EXPECT_TRUE(log.contains("KVSDK/Statis/KVStatisManager: KVStatisManager startWork:False"));
+    const std::vector<Texts> events = sent([] { GameStatistics::statisOnAddItemAmount("gold", 5, "shop"); });
+    ASSERT_EQ(events.size(), 1u);
     log.clear();
-    EXPECT_TRUE(KVStatisManager::postStatisTypeNameData({"coinChange", "a", "b", "c", "d"}));
+    EXPECT_TRUE(KVStatisManager::postStatisTypeNameData(events[0]));
     EXPECT_TRUE(warned("数据验证成功"));
     EXPECT_TRUE(warned("KVStatisManager 未开启"));
     EXPECT_TRUE(drop().empty());
@@ -273,6 +364,51 @@ TEST_F(SdkStatisTessel, FailuresAreCountedPerTextAndCut) {
     EXPECT_EQ(items[2]["updata"][8], std::string(120, 'y'));
 }
 
+TEST_F(SdkStatisTessel, ARealRemoteOutcomeFromTheClientReachesTheRecorder) {
+    using Answer = nwtest::SdkTestService::Answer;
+    nwtest::SdkTestService service;
+    ASSERT_TRUE(service.running());
+    auto curl = std::make_shared<plat::CurlTransport>();
+    const std::string configuration = Json{{"code", 1}, {"s_note", std::string(150, 'z')}}.dump();
+    struct Row {
+        const char* what;
+        Answer answer;
+        const char* status;
+        std::string fail, text; // fail "*": any text
+    };
+    const std::vector<Row> rows = {
+        {"a configuration", Answer::ok(configuration), "success", "", configuration.substr(0, 120)},
+        {"a refusal", Answer::ok(R"({"code": -1, "mess": "no such game"})"), "failed", "no such game", ""},
+        {"a 500", Answer::status(500, "down"), "failed", "*", ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        resetSdkEngine();
+        KVStatisManager::fillSeams();
+        engine().service<plat::HttpService>().useTransport(curl);
+        service.answerTessel({r.answer});
+        Json config = kOn;
+        config["s_sdk_tessel_addr"] = service.tesselUrl();
+        start(config);
+        KVTessel::startWork();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!KVTessel::trimedTessel() && std::chrono::steady_clock::now() < end) {
+            curl->wait(5);
+            step();
+        }
+        ASSERT_TRUE(KVTessel::trimedTessel());
+        const std::vector<Json> items = drop();
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0]["typeid"], "G-4");
+        EXPECT_EQ(items[0]["updata"][4], r.status);
+        if (r.fail == "*")
+            EXPECT_NE(items[0]["updata"][7], "");
+        else
+            EXPECT_EQ(items[0]["updata"][7], r.fail);
+        EXPECT_EQ(items[0]["updata"][8], r.text);
+    }
+}
+
 TEST_F(SdkStatisTessel, CutsCountUtf16UnitsAndKeepCharactersWhole) {
     const std::string han = "\xe4\xb8\xad";      // one unit
     const std::string clef = "\xf0\x9d\x84\x9e"; // two units
@@ -290,17 +426,20 @@ TEST_F(SdkStatisTessel, CutsCountUtf16UnitsAndKeepCharactersWhole) {
         EXPECT_EQ(KVStatisManager::cutUtf16(c.text, c.units), c.expected);
 }
 
-TEST_F(SdkStatisSettings, RemoteModeStartsAndStopsTheLoop) {
+TEST_F(SdkStatisSettings, RemoteModeStartsAndStopsTheLoopWhileChannelAndVersionStayLocal) {
     Json off = kOn;
     off["i_sdk_quorvane_mode"] = 0;
     start(off);
     EXPECT_EQ(KVStatisManager::Instance().timer, nullptr);
-    KVTessel::setServiceJsonData({{"i_sdk_quorvane_mode", "1"}, {"s_sdk_tessel_channel_id", "remote"}});
+    KVTessel::setServiceJsonData({{"i_sdk_quorvane_mode", "1"},
+                                  {"s_sdk_tessel_channel_id", "remote"},
+                                  {"s_sdk_tessel_version", "rv"}});
     ASSERT_NE(KVStatisManager::Instance().timer, nullptr);
     EXPECT_TRUE(KVStatisManager::Instance().timer->isRunning());
     KVStatisManager::postStatisTypeNameData({"coinChange", "a", "b", "c", "d"});
     const std::vector<Json> items = drop();
     ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]["updata"][7], "v7");
     EXPECT_EQ(items[0]["updata"][9], "ch1");
     KVTessel::setServiceJsonData({{"i_sdk_quorvane_mode", "0"}});
     EXPECT_EQ(KVStatisManager::Instance().timer, nullptr);

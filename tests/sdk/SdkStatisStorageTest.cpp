@@ -52,6 +52,35 @@ TEST_F(SdkStatisStorage, BatchInFlightStaysStoredUntilItsAnswer) {
     EXPECT_EQ(KVStatisStorage::cacheNum(), 4);
 }
 
+TEST_F(SdkStatisStorage, ItemsAddedAfterAnswersAndReloadsExtendTheStoredArray) {
+    KVStorageManager::setStorage(KVStatisStorage::storageKey, " [ \"a\" ,\n\"\\u4e2d\\\"\" ] ");
+    resetSdkEngine();
+    KVStatisStorage::saveItem("b");
+    EXPECT_EQ(stored(), "[\"a\",\"\xe4\xb8\xad\\\"\",\"b\"]");
+    uint64_t first = 0, second = 0;
+    KVStatisStorage::popItems(1, &first);
+    KVStatisStorage::popItems(1, &second);
+    KVStatisStorage::batchDone(second, false);
+    KVStatisStorage::saveItem("c");
+    EXPECT_EQ(stored(), "[\"a\",\"b\",\"\xe4\xb8\xad\\\"\",\"c\"]");
+    KVStatisStorage::batchDone(first, true);
+    uint64_t rest = 0;
+    KVStatisStorage::popItems(3, &rest);
+    KVStatisStorage::batchDone(rest, true);
+    EXPECT_EQ(stored(), "[]");
+    KVStatisStorage::saveItem("d");
+    EXPECT_EQ(stored(), R"(["d"])");
+}
+
+TEST_F(SdkStatisStorage, AQueuePastOneMebibyteIsReadWhole) {
+    const Items items(12000, std::string(100, 'q'));
+    KVStatisStorage::saveItems(items);
+    ASSERT_GT(stored().size(), std::size_t{1} << 20);
+    resetSdkEngine();
+    EXPECT_EQ(KVStatisStorage::popItems(20000), items);
+    EXPECT_EQ(KVStorageManager::getStorage(KVStatisStorage::badKey, ""), "");
+}
+
 TEST_F(SdkStatisStorage, ProcessDyingMidUploadFindsTheBatchAgain) {
     KVStatisStorage::saveItems({"a", "b", "c"});
     EXPECT_EQ(KVStatisStorage::popItems(2), (Items{"a", "b"}));

@@ -175,8 +175,8 @@ TEST_F(SdkStatisUpload, FailuresPutTheBatchBackOnceAtTheEnd) {
     }
 }
 
-TEST_F(SdkStatisUpload, AStalledBatchSurvivesAFreshEngineAndIsNotSentTwiceByTheNextTick) {
-    service.answerBatch({Answer::stall(2), Answer::ok("ok")});
+TEST_F(SdkStatisUpload, ASlowAnswerAndTheNextTickSendNoItemTwice) {
+    service.answerBatch({nwtest::SdkTestService::slow(2), Answer::ok("ok")});
     start(config());
     record(3);
     step(static_cast<int>(KVStatisManager::UPLOAD_INTERVAL * 60) + 1);
@@ -220,22 +220,52 @@ TEST_F(SdkStatisUpload, NoAddressSendsNothingAndKeepsTheQueue) {
     EXPECT_TRUE(service.batchRequests().empty());
 }
 
-TEST(SdkScramble, TheMaskFollowsTheBodyLengthAndTheServiceUndoesIt) {
-    const std::string han = "\xe4\xb8\xad\xe6\x96\x87";
+// The runtime's scrambled posts against the test service's own decoder.
+class SdkScramble : public nwtest::SdkFixture {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(service.running());
+        KVStatisManager::fillSeams();
+        engine().service<plat::HttpService>().useTransport(curl);
+        service.answerBatch({Answer::ok("ok")});
+    }
+    // The body as it reached the service.
+    std::optional<nwtest::SdkTestService::Request> post(const std::string& body) {
+        const std::size_t before = service.batchRequests().size();
+        bool done = false;
+        KVHttp::PostEncryption(service.batchUrl(), body, [&](bool, const std::string&) { done = true; });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done && std::chrono::steady_clock::now() < end) {
+            curl->wait(5);
+            step();
+        }
+        if (!done || service.batchRequests().size() != before + 1) return std::nullopt;
+        return service.batchRequests().back();
+    }
+    nwtest::SdkTestService service;
+    std::shared_ptr<plat::CurlTransport> curl = std::make_shared<plat::CurlTransport>();
+};
+
+TEST_F(SdkScramble, TheMaskFollowsTheBodyLengthAndTheServiceUndoesIt) {
     for (std::size_t n : {0u, 1u, 254u, 255u, 256u}) {
         SCOPED_TRACE(n);
-        const std::string body(n, 'a');
-        EXPECT_EQ(KVStatisManager::scrambleMask(body), static_cast<std::uint8_t>(1 + n % 255));
-        EXPECT_NE(KVStatisManager::scrambleMask(body), 0);
+        std::string body(n, 'a');
+        for (std::size_t i = 0; i < n; ++i)
+            body[i] = static_cast<char>('a' + i % 26);
+        const std::uint8_t k = KVStatisManager::scrambleMask(body);
+        EXPECT_EQ(k, static_cast<std::uint8_t>(1 + n % 255));
+        EXPECT_NE(k, 0);
+        const auto r = post(body);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->header("isEncrypt"), "1");
+        EXPECT_EQ(r->body.size(), n);
+        if (n) EXPECT_NE(r->body, body);
+        EXPECT_EQ(nwtest::SdkTestService::unscramble(r->body), body);
     }
-    const std::string body = "[{\"typeid\":\"G-7\",\"updata\":[\"" + han + "\"]}]";
-    std::string masked = body;
-    for (char& c : masked)
-        c = static_cast<char>(static_cast<std::uint8_t>(c) ^ KVStatisManager::scrambleMask(body));
-    nwtest::SdkTestService::Request r;
-    r.body = masked;
-    r.headers.emplace("isEncrypt", "1");
-    const auto items = nwtest::SdkTestService::readBatch(r);
+    const std::string han = "\xe4\xb8\xad\xe6\x96\x87";
+    const auto r = post("[{\"typeid\":\"G-7\",\"updata\":[\"" + han + "\"]}]");
+    ASSERT_TRUE(r);
+    const auto items = nwtest::SdkTestService::readBatch(*r);
     ASSERT_TRUE(items);
     EXPECT_EQ(*items, (std::vector<BatchItem>{{"G-7", {han}}}));
 }

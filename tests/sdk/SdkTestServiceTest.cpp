@@ -17,6 +17,7 @@
 
 #include "platform/net/CurlTransport.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/Url.h"
 #include "support/EngineFixture.h"
 #include "support/sdk/SdkTestService.h"
 
@@ -43,6 +44,9 @@ struct Client {
     plat::HttpResponse get(const std::string& url) { return finish(client.get(url)); }
     plat::HttpResponse post(const std::string& url, const std::string& body) {
         return finish(client.postRaw(url, body, "application/octet-stream", {{"isEncrypt", "1"}}));
+    }
+    plat::HttpResponse postForm(const std::string& url, const plat::HttpForm& form) {
+        return finish(client.postForm(url, form));
     }
 };
 
@@ -78,6 +82,7 @@ TEST(SdkTestService, LoadAnswersTakesAWholeDescriptionOrNothing) {
         R"({"/h5/getdata/":[]})",
         R"({"/h5/getdata/":[{"status":"200"}]})",
         R"({"/h5/getdata/":[{"stall":-1}]})",
+        R"({"/batchdataupload":[{"slow":"1"}]})",
         R"({"/h5/getdata/":[{"body":"changed"}],"/x":[7]})",
     };
     for (const char* text : bad) {
@@ -173,6 +178,41 @@ TEST_F(SdkTestServiceProcess, AnswersFromItsFileLogsJsonLinesAndStopsOnSigterm) 
     EXPECT_EQ(lines[1]["bodyHex"], "01ff");
     EXPECT_EQ(lines[1]["headers"]["isEncrypt"], "1");
     EXPECT_EQ(lines[2]["path"], "/elsewhere");
+}
+
+// The documented mask, applied here by hand: each byte XORed with 1 + (length mod 255).
+std::string masked(std::string body) {
+    const auto k = static_cast<unsigned char>(1 + body.size() % 255);
+    for (char& c : body)
+        c = static_cast<char>(static_cast<unsigned char>(c) ^ k);
+    return body;
+}
+
+TEST_F(SdkTestServiceProcess, LogsEachBatchAsItsItemsAndAnswersSlowly) {
+    const auto answers = dir.path() / "answers.json";
+    const auto logFile = dir.path() / "requests.jsonl";
+    std::ofstream(answers) << R"({"/batchdataupload":[{"slow":0.4},{"body":"ok"}]})";
+    ASSERT_TRUE(start({"--answers", answers.string(), "--log", logFile.string(), "--lifetime", "30"}));
+    const std::string batch =
+        R"([{"typeid":"G-7","updata":["a b+c&d=e","\u4e2d"]},{"typeid":"G-5","updata":[]}])";
+    Client c;
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(c.post(url("/batchdataupload"), masked(batch)).status, 200);
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 0.4);
+    EXPECT_EQ(c.postForm(url("/batchdataupload"), plat::HttpForm().add("updata", batch)).body, "ok");
+    EXPECT_EQ(c.post(url("/batchdataupload"), "not a batch").status, 200);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(waitExit(10), 0);
+
+    std::ifstream in(logFile);
+    std::vector<plat::Json> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(plat::Json::parse(line));
+    ASSERT_EQ(lines.size(), 3u);
+    const plat::Json items = plat::Json::parse(batch);
+    EXPECT_EQ(lines[0]["batch"], items);
+    EXPECT_EQ(lines[1]["batch"], items);
+    EXPECT_TRUE(lines[2]["batch"].is_null());
 }
 
 TEST_F(SdkTestServiceProcess, EndsByItselfAfterItsLifetime) {

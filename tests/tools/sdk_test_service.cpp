@@ -2,7 +2,8 @@
 //   sdk_test_service [--answers FILE] [--log FILE] [--lifetime SECONDS]
 // Prints its port on the first line of stdout, answers from the JSON file (path -> answers, as
 // SdkTestService::loadAnswers reads them), writes every request as one JSON line to the log
-// (stderr when none is given), and ends after its lifetime (at most 120 s) or on SIGTERM/SIGINT.
+// (stderr when none is given; a statistics upload with its batch read back as items), and ends after its
+// lifetime (at most 120 s) or on SIGTERM/SIGINT.
 #include <atomic>
 #include <chrono>
 #include <csignal>

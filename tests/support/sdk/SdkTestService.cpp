@@ -1,6 +1,7 @@
 #include "support/sdk/SdkTestService.h"
 
 #include <map>
+#include <string_view>
 
 #include "platform/net/Url.h"
 
@@ -49,12 +50,15 @@ bool SdkTestService::loadAnswers(const plat::Json& description, std::string& why
             if (auto it = a.find("contentType"); it != a.end() && it->is_string())
                 answer.contentType = it->get<std::string>();
             if (answer.kind == Answer::Kind::Ok) answer = Answer::ok(answer.body, answer.contentType);
-            if (auto it = a.find("stall"); it != a.end()) {
+            for (const char* hold : {"stall", "slow"}) {
+                auto it = a.find(hold);
+                if (it == a.end()) continue;
                 if (!it->is_number() || *it < 0) {
-                    why = "a stall of " + path + " is not a number of seconds";
+                    why = std::string("a ") + hold + " of " + path + " is not a number of seconds";
                     return false;
                 }
-                answer = Answer::stall(it->get<double>());
+                answer =
+                    std::string(hold) == "slow" ? slow(it->get<double>()) : Answer::stall(it->get<double>());
             }
             answers.push_back(std::move(answer));
         }
@@ -87,12 +91,22 @@ plat::Json SdkTestService::toJson(const Request& request) {
         hex += kHex[c & 15];
     }
     j["bodyHex"] = std::move(hex);
+    if (request.path == kBatchPath) {
+        plat::Json batch = nullptr;
+        if (auto items = readBatch(request)) {
+            batch = plat::Json::array();
+            for (const BatchItem& i : *items)
+                batch.push_back({{"typeid", i.typeId}, {"updata", i.updata}});
+        }
+        j["batch"] = std::move(batch);
+    }
     return j;
 }
 
-// The runtime's own masking rule, written again here so that a change on one side fails the
-// tests: each byte XORed with 1 + (length mod 255). It is not the publisher service's rule.
-static std::string unscramble(const std::string& body) {
+// Our own masking rule, written again here so that a change on one side fails the tests: each
+// byte XORed with 1 + (length mod 255). It is not the publisher service's rule: a build that
+// uploads there needs that service's.
+std::string SdkTestService::unscramble(const std::string& body) {
     const auto k = static_cast<unsigned char>(1 + body.size() % 255);
     std::string out = body;
     for (char& c : out)
@@ -105,12 +119,18 @@ std::optional<std::vector<SdkTestService::BatchItem>> SdkTestService::readBatch(
     if (request.header("isEncrypt") == "1") {
         text = unscramble(request.body);
     } else {
+        // A form body: fields split on "&" and "=", "+" read as a space.
         bool found = false;
-        for (auto& [k, v] : plat::decodeQuery(request.body))
-            if (k == "updata") {
-                text = v;
-                found = true;
-            }
+        std::string_view rest = request.body;
+        while (!rest.empty()) {
+            const std::size_t amp = rest.find('&');
+            const std::string_view field = rest.substr(0, amp);
+            rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
+            const std::size_t eq = field.find('=');
+            if (plat::percentDecode(field.substr(0, eq), true) != "updata") continue;
+            text = eq == std::string_view::npos ? "" : plat::percentDecode(field.substr(eq + 1), true);
+            found = true;
+        }
         if (!found) return std::nullopt;
     }
     plat::ParseLimits limits;

@@ -29,13 +29,17 @@ class SdkTestService {
     std::string batchUrl() const { return url(kBatchPath); }
     plat::test::HttpTestServer& server() { return server_; }
 
+    // A 200 that comes only after `seconds`, meant to arrive within the client's time-out (a late
+    // success). A stall (Answer::stall) is the same hold meant to outlast the time-out.
+    static Answer slow(double seconds) { return Answer::stall(seconds); }
+
     // Answers in turn, the last one repeating. Unscripted paths answer 404.
     void answerTessel(std::vector<Answer> answers) { server_.sequence(kTesselPath, std::move(answers)); }
     void answerBatch(std::vector<Answer> answers) { server_.sequence(kBatchPath, std::move(answers)); }
 
     // Scripts from a JSON object: path -> array of answers, each {"status": 200, "body": text or
-    // any JSON (sent as its text), "contentType": text, "stall": seconds}. False with the reason
-    // in `why` when the description does not fit; nothing is changed then.
+    // any JSON (sent as its text), "contentType": text, "stall": seconds, "slow": seconds}. False
+    // with the reason in `why` when the description does not fit; nothing is changed then.
     bool loadAnswers(const plat::Json& description, std::string& why);
 
     std::vector<Request> requests() const { return server_.requests(); }
@@ -49,13 +53,17 @@ class SdkTestService {
         std::vector<std::string> updata;
         bool operator==(const BatchItem&) const = default;
     };
+    // A scrambled body undone by the documented rule (written here again, not the runtime's).
+    static std::string unscramble(const std::string& body);
     // The items of one batch upload: the scrambled body undone (the header "isEncrypt" = "1") or
     // the form field "updata" read. None when the body is no array of items.
     static std::optional<std::vector<BatchItem>> readBatch(const Request& request);
     // Every batch received so far, readable or not, in arrival order.
     std::vector<std::optional<std::vector<BatchItem>>> batches() const;
 
-    // One request as a JSON object (method, path, target, query pairs, headers, body, bodyHex).
+    // One request as a JSON object (method, path, target, query pairs, headers, body, bodyHex);
+    // a statistics upload also carries "batch": its items as {"typeid", "updata"}, null when
+    // the body is no array of items.
     static plat::Json toJson(const Request& request);
 
   private:
