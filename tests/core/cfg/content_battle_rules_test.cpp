@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <vector>
@@ -320,6 +321,20 @@ TEST(ShippedDropTemplates, HaveTheirChildrenAndAnIdleSequenceOfPackedFrames) {
         EXPECT_GE(idleFrames, 2);
         EXPECT_LE(idleFrames, 4);
     }
+}
+
+// The day-start light is a looping particle effect whose texture ships beside it.
+TEST(ShippedDropTemplates, TheDayStartLightNamesAShippedTexture) {
+    const fs::path assets(NW_ASSETS_DIR);
+    const Json tpl =
+        Json::parse(readFile(assets / "Artist/Effect/Prefab/fx_rayshine01.prefab"), nullptr, false);
+    ASSERT_TRUE(tpl.is_object());
+    const Json& props = tpl["root"]["components"][0]["props"];
+    EXPECT_EQ(tpl["root"]["components"][0]["type"], "ParticleSystem");
+    EXPECT_TRUE(props.value("loop", false));
+    const std::string key = props["sprite"].value("asset", "");
+    ASSERT_EQ(key.rfind("Assets/", 0), 0u) << key;
+    EXPECT_TRUE(fs::exists(assets / key.substr(7))) << key;
 }
 
 } // namespace
