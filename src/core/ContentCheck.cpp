@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -514,13 +513,8 @@ struct Checker {
     }
 
     // ---- battle rules: class slots, drop rings, positions, quest bosses, sprites, run end ----
-    // A number as the map objects' coordinates are read: the whole text.
-    static bool isNumber(const std::string& s) {
-        if (s.empty()) return false;
-        char* end = nullptr;
-        std::strtod(s.c_str(), &end);
-        return end == s.c_str() + s.size();
-    }
+    // A number as the map objects' coordinates are read.
+    static bool isNumber(const std::string& s) { return plat::Fmt::parseFloat(s).has_value(); }
 
     static std::string secs(float t) {
         std::ostringstream s;
@@ -761,51 +755,87 @@ struct Checker {
         return false;
     }
 
+    // The level's waves in order at their earliest: whether a game-ending monster surely comes
+    // before its wave ends, else when the waves run out or which wave never ends.
+    struct WaveWalk {
+        bool bossComes = false;
+        float runOut = 0;     // when the last wave ends, with the free times between
+        std::string stalled;  // the wave that can never meet its kill target
+        float firstBoss = -1; // when the first sure game-ending monster would spawn
+        int firstBossWave = 0;
+    };
+    WaveWalk walkWaves(const db_d::level_db_id_arr& levels) {
+        constexpr float kNever = std::numeric_limits<float>::infinity();
+        WaveWalk walk;
+        float t = 0;
+        for (int i = 0; i < levels.count(); ++i) {
+            const db_d::level_db& lv = *levels.get(i);
+            WaveTimes w = waveTimes(lv.waveId, lv.finishCount);
+            if (w.boss < kNever && walk.firstBoss < 0) {
+                walk.firstBoss = t + w.boss;
+                walk.firstBossWave = i + 1;
+            }
+            if (w.boss < kNever && w.boss <= w.end) {
+                walk.bossComes = true;
+                return walk;
+            }
+            if (w.end == kNever) {
+                walk.stalled = "wave " + std::to_string(i + 1) + " (\"" + lv.waveId + "\") spawns " +
+                               std::to_string(w.spawned) + " of the " + std::to_string(lv.finishCount) +
+                               " kills it needs, so it never ends";
+                return walk;
+            }
+            t += w.end + (i + 1 < levels.count() ? static_cast<float>(lv.deltaTime) : 0.0f);
+        }
+        walk.runOut = t;
+        return walk;
+    }
+
     // A normal map's run ends with its last day or with a game-ending monster; with neither, or
     // when the waves run out before that monster comes, the battle stops with no end screen.
+    // Waves that run out on a map ended by its days freeze the hero until the last day, and on a
+    // tower-defence map without days they end nothing: warnings.
     void checkRunEnd() {
         for (const auto& e : all.map_db) {
-            if (e.value.mode == 1 || e.value.mode == 2 || all.day_night_db.get(e.key)) continue;
+            if (e.value.mode == 2) continue;
             const auto* levels = all.level_db.get(e.key);
             if (!levels) continue; // reported as a map without waves
+            if (const auto* days = all.day_night_db.get(e.key)) {
+                WaveWalk walk = walkWaves(*levels);
+                float last = 0;
+                for (const auto& d : *days)
+                    last += static_cast<float>(d.dayTime + d.nightTime);
+                if (!walk.bossComes && walk.stalled.empty() && walk.runOut < last)
+                    report.warnings.push_back("map_db row " + e.key + ": its waves can run out after " +
+                                              secs(walk.runOut) + " s, before its last day ends at " +
+                                              secs(last) + " s; the hero then stands frozen until then");
+                continue;
+            }
+            if (e.value.mode == 1) {
+                WaveWalk walk = walkWaves(*levels);
+                if (!walk.bossComes && walk.stalled.empty())
+                    report.warnings.push_back("map_db row " + e.key + ": its waves run out after " +
+                                              secs(walk.runOut) + " s and nothing ends the run");
+                continue;
+            }
             if (!wavesHaveBoss(*levels)) {
                 problem(
                     "map_db", e.key, "id",
                     "a normal map needs day_night_db rows or a game-ending monster (bGameOver) in its waves");
                 continue;
             }
-            float t = 0;
-            float firstBoss = -1;
-            int firstBossWave = 0;
-            bool ends = false;
-            std::string stalled;
-            for (int i = 0; i < levels->count() && !ends; ++i) {
-                const db_d::level_db& lv = *levels->get(i);
-                WaveTimes w = waveTimes(lv.waveId, lv.finishCount);
-                if (w.boss < std::numeric_limits<float>::infinity() && firstBoss < 0) {
-                    firstBoss = t + w.boss;
-                    firstBossWave = i + 1;
-                }
-                if (w.boss < std::numeric_limits<float>::infinity() && w.boss <= w.end) {
-                    ends = true;
-                } else if (w.end == std::numeric_limits<float>::infinity()) {
-                    stalled = "wave " + std::to_string(i + 1) + " (\"" + lv.waveId + "\") spawns " +
-                              std::to_string(w.spawned) + " of the " + std::to_string(lv.finishCount) +
-                              " kills it needs, so it never ends and no game-ending monster comes";
-                    break;
-                } else {
-                    t += w.end + (i + 1 < levels->count() ? static_cast<float>(lv.deltaTime) : 0.0f);
-                }
-            }
-            if (ends) continue;
-            if (!stalled.empty())
-                problem("map_db", e.key, "id", stalled);
+            WaveWalk walk = walkWaves(*levels);
+            if (walk.bossComes) continue;
+            if (!walk.stalled.empty())
+                problem("map_db", e.key, "id", walk.stalled + " and no game-ending monster comes");
             else
                 problem("map_db", e.key, "id",
-                        "the waves run out after " + secs(t) + " s, before a game-ending monster comes" +
-                            (firstBoss < 0 ? std::string(" (none is sure to spawn)")
-                                           : " (wave " + std::to_string(firstBossWave) + " at " +
-                                                 secs(firstBoss) + " s, dropped when its wave ends)"));
+                        "the waves run out after " + secs(walk.runOut) +
+                            " s, before a game-ending monster comes" +
+                            (walk.firstBoss < 0
+                                 ? std::string(" (none is sure to spawn)")
+                                 : " (wave " + std::to_string(walk.firstBossWave) + " at " +
+                                       secs(walk.firstBoss) + " s, dropped when its wave ends)"));
         }
     }
 

@@ -247,6 +247,59 @@ TEST_F(ContentBattleRules, EachFaultGivesExactlyItsLines) {
     }
 }
 
+TEST_F(ContentBattleRules, WavesThatRunOutWithoutEndingTheRunWarn) {
+    struct Case {
+        const char* name;
+        std::function<void(Json&)> plant;
+        const char* warning; // nullptr: none
+    };
+    const Case cases[] = {
+        {"shipped", [](Json&) {}, nullptr},
+        {"days go on after the waves", [](Json& c) { c["role_db"]["2005"]["bGameOver"] = false; },
+         "map_db row 1: its waves can run out after"},
+        {"the waves outlast the days",
+         [](Json& c) {
+             c["role_db"]["2005"]["bGameOver"] = false;
+             for (Json& day : c["day_night_db"]["1"]) {
+                 day["dayTime"] = 1;
+                 day["nightTime"] = 1;
+             }
+         },
+         nullptr},
+        {"tower defence without days",
+         [](Json& c) {
+             // A second map on the first five waves, without the game-ending one.
+             Json map = c["map_db"]["1"];
+             map["id"] = "3";
+             map["mode"] = 1;
+             c["map_db"]["3"] = map;
+             Json waves = Json::array();
+             for (int i = 0; i < 5; ++i) {
+                 waves.push_back(c["level_db"]["1"][i]);
+                 waves.back()["id"] = "3";
+             }
+             c["level_db"]["3"] = waves;
+         },
+         "map_db row 3: its waves run out after"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Json c = cfg;
+        k.plant(c);
+        const ContentReport r = check(c);
+        EXPECT_TRUE(r.ok()) << list(r);
+        std::string warnings;
+        for (const std::string& w : r.warnings)
+            warnings += w + "\n";
+        if (!k.warning) {
+            EXPECT_EQ(warnings, "");
+            continue;
+        }
+        ASSERT_EQ(r.warnings.size(), 1u) << warnings;
+        EXPECT_EQ(r.warnings[0].rfind(k.warning, 0), 0u) << warnings;
+    }
+}
+
 TEST_F(ContentBattleRules, AMapObjectTemplateMissingOnceItsFolderExists) {
     writeFile(root / "Game/res/prefab/object/Object_3001.prefab", "{}");
     writeFile(root / "Game/res/prefab/object/Object_3003.prefab", "{}");
