@@ -7,9 +7,13 @@
 #include "platform/data/Json.h"
 #include "platform/net/Url.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iomanip>
+#include <limits>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -504,10 +508,335 @@ struct Checker {
         }
         for (const auto& e : all.sound_db)
             soundAsset(e.value.fileName, "sound_db", e.key, "fileName");
-        for (const auto& e : all.item_db)
-            if (e.value.sprite.size() == 2)
-                asset("Assets/Game/res/spriteatlas/" + e.value.sprite[0] + ".spriteatlas", "item_db", e.key,
-                      "sprite");
+        checkItemSprites();
+        checkMapObjectTemplates();
+    }
+
+    // ---- battle rules: class slots, drop rings, positions, quest bosses, sprites, run end ----
+    // A number as the map objects' coordinates are read.
+    static bool isNumber(const std::string& s) { return plat::Fmt::parseFloat(s).has_value(); }
+
+    static std::string secs(float t) {
+        std::ostringstream s;
+        s << std::fixed << std::setprecision(t == std::floor(t) ? 0 : 2) << t;
+        return s.str();
+    }
+
+    void checkClassSlots() {
+        // Bullet kinds fill slots 0 to 20 of 30; monster kinds 0 to 6 of 64 (64 and above: a
+        // plain monster).
+        for (const auto& e : all.bullet_db) {
+            int32_t c = e.value.classId;
+            if (c < 0 || c > 20)
+                problem("bullet_db", e.key, "classId",
+                        "class id " + std::to_string(c) + " has no bullet kind; kinds are 0 to 20");
+        }
+        for (const auto& e : all.role_db) {
+            int32_t c = e.value.classId;
+            if ((e.value.type == 0 || e.value.type == 1) && (c < 0 || (c >= 7 && c <= 63)))
+                problem("role_db", e.key, "classId",
+                        "class id " + std::to_string(c) + " has no monster kind; kinds are 0 to 6");
+        }
+    }
+
+    void checkDropRings() {
+        constexpr int kMaxDropRows = 16;
+        for (const auto& e : all.map_drop_item_db) {
+            if (e.value.count() > kMaxDropRows)
+                problem("map_drop_item_db", e.key, "id",
+                        std::to_string(e.value.count()) + " drop rows; a map holds at most 16");
+            int pos = 0;
+            for (const auto& r : e.value) {
+                const std::pair<const std::vector<float>*, int32_t> rings[] = {
+                    {&r.range1, r.count1}, {&r.range2, r.count2}, {&r.range3, r.count3}};
+                for (int k = 0; k < 3; ++k) {
+                    const auto& [range, count] = rings[k];
+                    if (range->size() == 2 || (range->empty() && count <= 0)) continue;
+                    problem("map_drop_item_db", posName(e.key, pos), "range" + std::to_string(k + 1),
+                            "expected [inner radius, outer radius], found " + std::to_string(range->size()) +
+                                " value(s)");
+                }
+                ++pos;
+            }
+        }
+    }
+
+    // Position lists that a placement reads as [x, y]: group rows that move on an `Origin` path,
+    // and group rows of a wave that a monster owns (placed at the row's start).
+    void checkPositions() {
+        constexpr int32_t kOrigin = 4;
+        std::set<std::string> owned; // group ids of the owned waves
+        auto addGroups = [&](const auto* rows) {
+            if (!rows) return;
+            for (const auto& w : *rows)
+                for (const std::string& g : w.groupIdList)
+                    owned.insert(g);
+        };
+        for (const auto& e : all.role_db)
+            if (e.value.monsterWave.size() == 2) {
+                addGroups(all.monster_wave_db.get(e.value.monsterWave[1]));
+                addGroups(all.monster_wave2_db.get(e.value.monsterWave[1]));
+            }
+        for (const auto& e : all.monster_group_db) {
+            int pos = 0;
+            for (const auto& r : e.value) {
+                std::string row = posName(e.key, pos++);
+                if (r.startPos.size() >= 2) continue;
+                if (r.monsterType == kOrigin)
+                    problem("monster_group_db", row, "startPos", "an Origin placement needs [x, y]");
+                else if (owned.count(e.key))
+                    problem("monster_group_db", row, "startPos",
+                            "a wave that a monster owns places this row at [x, y]");
+            }
+        }
+        for (const auto& e : all.map_db)
+            for (int n = 1; db_d::hasField<db_d::map_db>("mapObj" + std::to_string(n)); ++n) {
+                std::string f = "mapObj" + std::to_string(n);
+                const auto& obj = db_d::getField<std::vector<std::string>>(e.value, f);
+                if (obj.size() != 3) continue;
+                for (int i = 1; i <= 2; ++i)
+                    if (!isNumber(obj[static_cast<size_t>(i)]))
+                        problem("map_db", e.key, f,
+                                std::string(i == 1 ? "x" : "y") + " \"" + obj[static_cast<size_t>(i)] +
+                                    "\" is not a number");
+            }
+    }
+
+    void checkQuestBosses() {
+        for (const auto& e : all.quest_db) {
+            const auto& b = e.value.boss_info;
+            if (!b.empty() && b.size() != 3)
+                problem("quest_db", e.key, "boss_info",
+                        "expected [map id, monster id, seconds], found " + std::to_string(b.size()) +
+                            " entries");
+        }
+    }
+
+    // The sprite names of an atlas: from its packed file in the root, or from the frames drawn
+    // for it under tools/art/atlas/ when the root is the source tree's; none when neither exists.
+    std::map<std::string, std::optional<std::set<std::string>>> atlases;
+    const std::optional<std::set<std::string>>& atlasSprites(const std::string& tag) {
+        if (auto it = atlases.find(tag); it != atlases.end()) return it->second;
+        std::optional<std::set<std::string>>& out = atlases[tag];
+        std::string text;
+        if (readText(root / "Game/res/spriteatlas" / (tag + ".spriteatlas"), text)) {
+            Json a = Json::parse(text, nullptr, false);
+            out.emplace();
+            if (a.is_object() && a.contains("sprites") && a["sprites"].is_array())
+                for (const Json& s : a["sprites"])
+                    if (s.is_object() && s.contains("name") && s["name"].is_string())
+                        out->insert(s["name"].get<std::string>());
+            return out;
+        }
+        const fs::path frames = root / ".." / "tools/art/atlas" / tag;
+        std::error_code ec;
+        if (fs::is_directory(frames, ec)) {
+            out.emplace();
+            for (const auto& f : fs::directory_iterator(frames, ec))
+                if (f.path().extension() == ".png") out->insert(f.path().stem().string());
+        }
+        return out;
+    }
+
+    void checkItemSprites() {
+        for (const auto& e : all.item_db) {
+            const auto& s = e.value.sprite;
+            if (s.empty()) continue;
+            if (s.size() != 2) {
+                problem("item_db", e.key, "sprite", "expected [atlas, sprite]");
+                continue;
+            }
+            const auto& names = atlasSprites(s[0]);
+            if (!names) {
+                // Not packed here and no frames to read: the atlas file rule decides.
+                asset("Assets/Game/res/spriteatlas/" + s[0] + ".spriteatlas", "item_db", e.key, "sprite");
+                continue;
+            }
+            if (!names->count(s[1]))
+                problem("item_db", e.key, "sprite",
+                        "\"" + s[1] + "\" is not a sprite of the atlas \"" + s[0] + "\"");
+        }
+    }
+
+    // The drop that each map object places is taken from the pool by its role's template.
+    void checkMapObjectTemplates() {
+        for (const auto& e : all.map_db)
+            for (int n = 1; db_d::hasField<db_d::map_db>("mapObj" + std::to_string(n)); ++n) {
+                std::string f = "mapObj" + std::to_string(n);
+                const auto& obj = db_d::getField<std::vector<std::string>>(e.value, f);
+                if (obj.size() != 3) continue;
+                const db_d::role_db* role = all.role_db.get(obj[0]);
+                if (!role) continue; // reported as a missing role
+                if (role->prefab.empty())
+                    problem("map_db", e.key, f, "role \"" + obj[0] + "\" has no template (prefab)");
+                else
+                    asset(role->prefab, "map_db", e.key, f);
+            }
+    }
+
+    // When a wave can end at the earliest and when a game-ending monster surely spawns in it,
+    // in seconds of the wave: every wave monster is taken as killed the moment it spawns.
+    struct WaveTimes {
+        float end = std::numeric_limits<float>::infinity();
+        float boss = std::numeric_limits<float>::infinity();
+        int spawned = 0;
+    };
+    bool endsRun(const std::string& roleId) {
+        const db_d::role_db* r = all.role_db.get(roleId);
+        return r && r->bGameOver;
+    }
+    template <class Rows>
+    void collectWave(const Rows& rows, int32_t finishCount, std::vector<float>& times, WaveTimes& w) {
+        const size_t cap = static_cast<size_t>(std::max(finishCount, 1));
+        for (const auto& r : rows) {
+            if (r.startTime < 0) continue;
+            if (r.count > 0 && !r.monsterIdList.empty()) {
+                bool boss = true;
+                for (const std::string& id : r.monsterIdList)
+                    boss = boss && endsRun(id);
+                if (boss) w.boss = std::min(w.boss, r.startTime);
+                for (size_t j = 0; j < std::min(static_cast<size_t>(r.count), cap); ++j)
+                    times.push_back(r.startTime + static_cast<float>(j) * r.deltaTime);
+            }
+            if (r.groupIdList.empty()) continue;
+            // One group is drawn: the largest is the earliest end, and a boss is sure only when
+            // every group brings one.
+            size_t most = 0;
+            bool sure = true;
+            float bossAt = 0;
+            for (const std::string& g : r.groupIdList) {
+                const auto* members = all.monster_group_db.get(g);
+                float at = -1;
+                if (members) {
+                    most = std::max(most, members->size());
+                    for (int j = 0; j < members->count() && at < 0; ++j)
+                        if (endsRun(members->get(j)->monsterId))
+                            at = r.startTime + static_cast<float>(j) * 0.01f;
+                }
+                if (at < 0)
+                    sure = false;
+                else
+                    bossAt = std::max(bossAt, at);
+            }
+            if (sure) w.boss = std::min(w.boss, bossAt);
+            for (size_t j = 0; j < std::min(most, cap); ++j)
+                times.push_back(r.startTime + static_cast<float>(j) * 0.01f);
+        }
+    }
+    WaveTimes waveTimes(const std::string& waveId, int32_t finishCount) {
+        WaveTimes w;
+        std::vector<float> times;
+        if (const auto* rows = all.monster_wave_db.get(waveId)) collectWave(*rows, finishCount, times, w);
+        if (const auto* rows = all.monster_wave2_db.get(waveId)) collectWave(*rows, finishCount, times, w);
+        std::sort(times.begin(), times.end());
+        w.spawned = static_cast<int>(times.size());
+        if (finishCount <= 0)
+            w.end = 0;
+        else if (times.size() >= static_cast<size_t>(finishCount))
+            w.end = times[static_cast<size_t>(finishCount) - 1];
+        return w;
+    }
+    bool wavesHaveBoss(const db_d::level_db_id_arr& levels) {
+        auto any = [&](const auto* rows) {
+            if (!rows) return false;
+            for (const auto& r : *rows) {
+                for (const std::string& id : r.monsterIdList)
+                    if (r.count > 0 && endsRun(id)) return true;
+                for (const std::string& g : r.groupIdList)
+                    if (const auto* members = all.monster_group_db.get(g))
+                        for (const auto& m : *members)
+                            if (endsRun(m.monsterId)) return true;
+            }
+            return false;
+        };
+        for (const auto& lv : levels)
+            if (any(all.monster_wave_db.get(lv.waveId)) || any(all.monster_wave2_db.get(lv.waveId)))
+                return true;
+        return false;
+    }
+
+    // The level's waves in order at their earliest: whether a game-ending monster surely comes
+    // before its wave ends, else when the waves run out or which wave never ends.
+    struct WaveWalk {
+        bool bossComes = false;
+        float runOut = 0;     // when the last wave ends, with the free times between
+        std::string stalled;  // the wave that can never meet its kill target
+        float firstBoss = -1; // when the first sure game-ending monster would spawn
+        int firstBossWave = 0;
+    };
+    WaveWalk walkWaves(const db_d::level_db_id_arr& levels) {
+        constexpr float kNever = std::numeric_limits<float>::infinity();
+        WaveWalk walk;
+        float t = 0;
+        for (int i = 0; i < levels.count(); ++i) {
+            const db_d::level_db& lv = *levels.get(i);
+            WaveTimes w = waveTimes(lv.waveId, lv.finishCount);
+            if (w.boss < kNever && walk.firstBoss < 0) {
+                walk.firstBoss = t + w.boss;
+                walk.firstBossWave = i + 1;
+            }
+            if (w.boss < kNever && w.boss <= w.end) {
+                walk.bossComes = true;
+                return walk;
+            }
+            if (w.end == kNever) {
+                walk.stalled = "wave " + std::to_string(i + 1) + " (\"" + lv.waveId + "\") spawns " +
+                               std::to_string(w.spawned) + " of the " + std::to_string(lv.finishCount) +
+                               " kills it needs, so it never ends";
+                return walk;
+            }
+            t += w.end + (i + 1 < levels.count() ? static_cast<float>(lv.deltaTime) : 0.0f);
+        }
+        walk.runOut = t;
+        return walk;
+    }
+
+    // A normal map's run ends with its last day or with a game-ending monster; with neither, or
+    // when the waves run out before that monster comes, the battle stops with no end screen.
+    // Waves that run out on a map ended by its days freeze the hero until the last day, and on a
+    // tower-defence map without days they end nothing: warnings.
+    void checkRunEnd() {
+        for (const auto& e : all.map_db) {
+            if (e.value.mode == 2) continue;
+            const auto* levels = all.level_db.get(e.key);
+            if (!levels) continue; // reported as a map without waves
+            if (const auto* days = all.day_night_db.get(e.key)) {
+                WaveWalk walk = walkWaves(*levels);
+                float last = 0;
+                for (const auto& d : *days)
+                    last += static_cast<float>(d.dayTime + d.nightTime);
+                if (!walk.bossComes && walk.stalled.empty() && walk.runOut < last)
+                    report.warnings.push_back("map_db row " + e.key + ": its waves can run out after " +
+                                              secs(walk.runOut) + " s, before its last day ends at " +
+                                              secs(last) + " s; the hero then stands frozen until then");
+                continue;
+            }
+            if (e.value.mode == 1) {
+                WaveWalk walk = walkWaves(*levels);
+                if (!walk.bossComes && walk.stalled.empty())
+                    report.warnings.push_back("map_db row " + e.key + ": its waves run out after " +
+                                              secs(walk.runOut) + " s and nothing ends the run");
+                continue;
+            }
+            if (!wavesHaveBoss(*levels)) {
+                problem(
+                    "map_db", e.key, "id",
+                    "a normal map needs day_night_db rows or a game-ending monster (bGameOver) in its waves");
+                continue;
+            }
+            WaveWalk walk = walkWaves(*levels);
+            if (walk.bossComes) continue;
+            if (!walk.stalled.empty())
+                problem("map_db", e.key, "id", walk.stalled + " and no game-ending monster comes");
+            else
+                problem("map_db", e.key, "id",
+                        "the waves run out after " + secs(walk.runOut) +
+                            " s, before a game-ending monster comes" +
+                            (walk.firstBoss < 0
+                                 ? std::string(" (none is sure to spawn)")
+                                 : " (wave " + std::to_string(walk.firstBossWave) + " at " +
+                                       secs(walk.firstBoss) + " s, dropped when its wave ends)"));
+        }
     }
 
     // ---- map templates ----
@@ -700,6 +1029,11 @@ struct Checker {
         checkProgression();
         checkAssets();
         checkMapTemplates();
+        checkClassSlots();
+        checkDropRings();
+        checkPositions();
+        checkQuestBosses();
+        checkRunEnd();
         minimums();
         checkSdkConfig();
         if (pendingAssets > 0) {

@@ -6,6 +6,8 @@ set -e
 here=$(cd "$(dirname "$0")" && pwd)
 out=$(cd "$here/../.." && pwd)/assets/Game
 mkdir -p "$out/fgui/load" "$out/fgui/icon" "$out/fgui/main" "$out/sound" "$out/res/sprite/map"
+effect=$(cd "$here/../.." && pwd)/assets/Artist/Effect
+mkdir -p "$effect/Texture"
 rsvg-convert -w 1440 -h 720 "$here/load_bg.svg" -o "$out/fgui/load/load_bg.png"
 rsvg-convert -w 1024 -h 512 "$here/load_ui.svg" -o "$out/fgui/load/load_ui.png"
 rsvg-convert -w 128 -h 64 "$here/icon.svg" -o "$out/fgui/icon/icon_atlas0.png"
@@ -31,8 +33,12 @@ done
 rm -rf "$tmp"
 rsvg-convert -w 1024 -h 128 "$here/map/tushuguan_edge.svg" -o "$out/res/sprite/tushuguan_edge.png"
 rsvg-convert -w 512 -h 512 "$here/map/mask.svg" -o "$out/res/sprite/mask.png"
+# The day-start light: a fan of soft rays that its particle effect turns and fades.
+rsvg-convert -w 256 -h 256 "$here/effect/fx_ray01.svg" -o "$effect/Texture/fx_ray01.png"
 # Click: a short rising blip with a soft tail.
 sox -q -n -r 44100 -c 1 "$out/sound/btn.ogg" synth 0.09 sine 700-1400 fade q 0.005 0.09 0.06 gain -8
+# Gem pickup: a bright two-note blip.
+sox -q -n -r 44100 -c 1 "$out/sound/QJ_Gem_v04-01-B.ogg" synth 0.05 sine 1760 : synth 0.09 sine 2637 fade q 0.003 0.09 0.07 gain -9
 # Battle and guide sounds that the configuration names, so the sound folder is complete.
 sox -q -n -r 44100 -c 1 "$out/sound/shot_knife.ogg" synth 0.12 noise gain -10 highpass 2000 fade q 0.002 0.12 0.1
 sox -q -n -r 44100 -c 1 "$out/sound/shot_moth.ogg" synth 0.18 sine 500-220 fade q 0.005 0.18 0.12 gain -8
