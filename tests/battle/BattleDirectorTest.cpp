@@ -303,4 +303,30 @@ TEST_F(BattleDirector, TearDownEmptiesTheListsAndDisposesTheSpawners) {
     EXPECT_EQ(GameManager::Inst, nullptr);
 }
 
+TEST_F(BattleDirector, AShakeStartsFromTheCamerasRestAlsoOverARunningOne) {
+    start();
+    plat::SceneObject* cam = gm().gameCameraGo.get();
+    ASSERT_NE(cam, nullptr);
+    cam->transform().setLocalPosition({0.3f, -0.2f, 0});
+    gm().shake(1.0f, 0.5f, 10);
+    bf().frames(10);
+    EXPECT_NE(cam->transform().localPosition(), plat::Vec3(0, 0, 0));
+    gm().shake(0.2f, 0.5f, 10);
+    bf().frames(30);
+    // The second shake killed the first and ended where both started.
+    EXPECT_EQ(cam->transform().localPosition(), plat::Vec3(0, 0, 0));
+}
+
+TEST_F(BattleDirector, APhotoIsTakenAtTheEndOfTheFrameWithOrWithoutACallback) {
+    start();
+    int answers = 0;
+    gm().takePhoto([&answers](std::shared_ptr<plat::Texture>) { ++answers; });
+    gm().takePhoto(nullptr);
+    EXPECT_EQ(answers, 0);
+    EXPECT_EQ(callCount("captureScreen"), 0u);
+    bf().frames(1);
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(callCount("captureScreen"), 2u);
+}
+
 } // namespace
