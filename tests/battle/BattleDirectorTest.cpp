@@ -294,6 +294,9 @@ TEST_F(BattleDirector, TearDownEmptiesTheListsAndDisposesTheSpawners) {
     auto wave = std::make_shared<nwtest::ScriptedSpawner>("wave");
     nwtest::scriptSpawners(wave);
     start();
+    // Without day/night rows there is no second spawner, and the wave spawner is not stepped at the start.
+    EXPECT_TRUE(wave->calls.empty());
+    EXPECT_EQ(gm().monCreaterDayNight, nullptr);
     IBattleMonster* m = bf().spawnMonster(nwtest::kBattleMonster, {2, 0});
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(GameManager::totalMonsterCount, 1);
