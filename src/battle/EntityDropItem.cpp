@@ -1,6 +1,7 @@
 #include "battle/EntityDropItem.h"
 
 #include <cmath>
+#include <optional>
 
 #include "battle/GameMap.h"
 #include "battle/SpriteSheetPlayer.h"
@@ -18,6 +19,12 @@ namespace {
 
 IBattleHero* liveHero() {
     return GameManager::Inst ? GameManager::Inst->hero : nullptr;
+}
+
+// The tower-defence shop, where one stands.
+std::optional<Seams::BattleEntries::ShopInfo> liveShop() {
+    if (!GameManager::isTaFangMode || !Seams::battle.TowerShop_Inst) return std::nullopt;
+    return Seams::battle.TowerShop_Inst();
 }
 
 // Halves go to the even neighbour.
@@ -124,8 +131,7 @@ void EntityDropItem::onIdleStep(float dt) {
         if (type == EntityDropType::Exp) {
             if (GameManager::isAutoPickup()) {
                 autoPickToHero = true;
-            } else if (auto shop =
-                           Seams::battle.TowerShop_Inst ? Seams::battle.TowerShop_Inst() : std::nullopt) {
+            } else if (auto shop = liveShop()) {
                 autoPickToTower = plat::Vec2::distance(position(), shop->position) <= shop->radius;
             } else {
                 autoPickToTower = false;
@@ -166,7 +172,7 @@ void EntityDropItem::gotoHero() {
 void EntityDropItem::flyStep(float dt, bool toTower) {
     plat::Vec2 target;
     if (toTower) {
-        auto shop = Seams::battle.TowerShop_Inst ? Seams::battle.TowerShop_Inst() : std::nullopt;
+        auto shop = liveShop();
         if (!shop) {
             // The shop went while the gem was on its way: it goes to the hero instead.
             autoPickToTower = false;

@@ -208,10 +208,6 @@ class GameManager : public plat::Component, public IEventListener {
     // function takes the kind out again.
     using WaterCreaterFun = std::function<std::unique_ptr<IBattleWater>(const std::string& waterId)>;
     static void registerWaterClass(const std::string& waterId, WaterCreaterFun fn);
-    // The ring cell of (row, ring, sector); null (logged) for indices out of range.
-    int* dropCellOf(int row, int ring, int sector);
-    // A custom-item drop leaving the map frees its ring cell.
-    void releaseDropCell(const EntityDropItem& drop);
     EntityDropItem* createItem(EntityDropType type, float expCount, const std::string& param);
     void pickupAllItem();
     void clearAllVisibleExp();

@@ -277,21 +277,6 @@ void GameManager::clearAllVisibleExp() {
     });
 }
 
-int* GameManager::dropCellOf(int row, int ring, int sector) {
-    if (row < 0 || row >= kDropRows || ring < 0 || ring >= kDropRings || sector < 0 ||
-        sector >= kDropSectors) {
-        plat::Log::error("drop_item_count_record: no cell ({}, {}, {})", row, ring, sector);
-        return nullptr;
-    }
-    return &drop_item_count_record[static_cast<size_t>(row)][static_cast<size_t>(ring)]
-                                  [static_cast<size_t>(sector)];
-}
-
-void GameManager::releaseDropCell(const EntityDropItem& drop) {
-    if (drop.type != EntityDropType::CustomItem) return;
-    if (int* cell = dropCellOf(drop.customIntValue1, drop.customIntValue2, drop.customIntValue3)) *cell -= 1;
-}
-
 void GameManager::refreshMapDropItem() {
     const auto* rows = db::get_map_drop_item_db_map().get(mapId());
     if (!rows) return;

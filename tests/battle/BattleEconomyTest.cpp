@@ -3,6 +3,7 @@
 // currency change notice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -32,26 +33,29 @@ class CountingWater : public IBattleWater {
     int left_;
 };
 
-// A loot fire as the fire factory hands it out.
-class FireStandIn : public IBattleMonster {
+// The fixture hero, seen as one that has switched role.
+class SwitchedHero : public IBattleHero {
   public:
-    EntityBase body;
-    EntityBase& entity() override { return body; }
-    bool autoRemove() const override { return false; }
-    RoleType roleType() const override { return RoleType::Enemy; }
-    bool isInvisible() const override { return false; }
-    int showInvisibleFlag() const override { return 0; }
-    const db_d::role_db* roleDb() const override { return nullptr; }
-    MonsterCreateFrom createFrom() const override { return MonsterCreateFrom::Wave; }
-    void setCreateFrom(MonsterCreateFrom) override {}
-    MonsterMoveType moveType() const override { return MonsterMoveType::None; }
-    void setMoveType(MonsterMoveType, plat::Vec2) override {}
-    bool destoryWhenRemove() const override { return false; }
-    void dead() override {}
-    void remove(float) override {}
-    void burn(float) override {}
-    void checkMonsterWave(int) override {}
-    void Update(float) override {}
+    explicit SwitchedHero(IBattleHero& h) : h_(h) {}
+    EntityBase& entity() override { return h_.entity(); }
+    float pickRange() const override { return h_.pickRange(); }
+    float luckValue() const override { return h_.luckValue(); }
+    float rangeValue() const override { return h_.rangeValue(); }
+    plat::Vec2 lookFacing() const override { return h_.lookFacing(); }
+    int reviveValue() const override { return h_.reviveValue(); }
+    void setReviveValue(int v) override { h_.setReviveValue(v); }
+    float leftInvincibleTime() const override { return h_.leftInvincibleTime(); }
+    void setLeftInvincibleTime(float v) override { h_.setLeftInvincibleTime(v); }
+    void healByRate(float r) override { h_.healByRate(r); }
+    float curHp() const override { return h_.curHp(); }
+    void setCurHp(float v) override { h_.setCurHp(v); }
+    void addSkill(const std::string& id) override { h_.addSkill(id); }
+    void addExpSkill() override { h_.addExpSkill(); }
+    bool changedRole() const override { return true; }
+    void addWeapon(const std::string& id) override { h_.addWeapon(id); }
+
+  private:
+    IBattleHero& h_;
 };
 
 const db_d::building_up_db* upgradeRow() {
@@ -79,7 +83,7 @@ TEST_F(BattleEconomy, TwoLevelsWorthGivesOneLevelUpTheNextFollowsWithMoreExperie
     EXPECT_FLOAT_EQ(GameManager::curExp, 15);
     EXPECT_EQ(levelUps, 1);
     EXPECT_EQ(drafts, 1);
-    EXPECT_EQ(hero.expSkills, 1);
+    EXPECT_EQ(heroGrants("expSkill"), 1);
     EXPECT_EQ(asked, std::vector<int>{2});
     EXPECT_TRUE(GameManager::bItemDirty);
 
@@ -104,6 +108,8 @@ TEST_F(BattleEconomy, TowerDefenceExperienceByWallAndRole) {
     int shops = 0;
     Seams::battle.mgrRole_alertRoleShopPanel = [&] { ++shops; };
     EntityBase wall;
+    IBattleHero* plain = gm().hero;
+    SwitchedHero switched(*plain);
     struct Case {
         bool hasWall;
         bool switched;
@@ -113,11 +119,12 @@ TEST_F(BattleEconomy, TowerDefenceExperienceByWallAndRole) {
     for (const Case& c : {Case{true, false, 1, 0}, Case{true, true, 1, 0}, Case{false, false, 1, 1},
                           Case{false, true, 2, 0}}) {
         SCOPED_TRACE(::testing::Message() << c.hasWall << c.switched);
-        resetEconomy();
+        GameManager::curExp = 0;
+        GameManager::curExpLevel = 1;
         GameManager::isTaFangMode = true;
         GameManager::maxExp = 10;
         gm().wall = c.hasWall ? &wall : nullptr;
-        hero.switched = c.switched;
+        gm().hero = c.switched ? static_cast<IBattleHero*>(&switched) : plain;
         shops = 0;
         gm().addExp(c.hasWall ? 10000 : 12);
         EXPECT_FLOAT_EQ(GameManager::curExp, c.level == 2 ? 2 : (c.hasWall ? 10000 : 12));
@@ -125,6 +132,8 @@ TEST_F(BattleEconomy, TowerDefenceExperienceByWallAndRole) {
         EXPECT_EQ(shops, c.shops);
     }
     gm().wall = nullptr;
+    gm().hero = plain;
+    GameManager::isTaFangMode = false;
 }
 
 TEST_F(BattleEconomy, CostExpToastsWhenShort) {
@@ -155,9 +164,12 @@ TEST_F(BattleEconomy, BattleItems) {
     EXPECT_TRUE(GameManager::bItemDirty);
     GameManager::bItemDirty = false;
     // 5 of 3: refused, the 3 stay, and the change notice still runs.
+    const size_t taps0 = callCount("Panel_guanxingdianji.tryAlert");
     EXPECT_FALSE(gm().costItem("a", 5));
     EXPECT_EQ(gm().getItemCount("a"), 3);
     EXPECT_TRUE(GameManager::bItemDirty);
+    frames();
+    EXPECT_EQ(callCount("Panel_guanxingdianji.tryAlert"), taps0 + 1);
 
     EXPECT_TRUE(gm().enoughItem("a", 3));
     EXPECT_FALSE(gm().enoughItem("a", 4));
@@ -218,9 +230,9 @@ TEST_F(BattleEconomy, SamePotionTwiceRestartsItsTime) {
 }
 
 TEST_F(BattleEconomy, HealingPotionIsInstantAndNeverListed) {
-    hero.hp = 40;
+    hero->setCurHp(40);
     gm().addWater("6");
-    EXPECT_FLOAT_EQ(hero.hp, 65);
+    EXPECT_FLOAT_EQ(hero->curHp(), 65);
     EXPECT_TRUE(gm().waterList.empty());
     EXPECT_EQ(waterChanged, 0);
 }
@@ -233,14 +245,15 @@ TEST_F(BattleEconomy, PotionsWithoutAnEffectLog) {
     EXPECT_TRUE(gm().waterList.empty());
     EXPECT_EQ(waterChanged, 0);
     db::allDbs().water_db.clear();
+    const float hp = hero->curHp();
     gm().addWater("6");
     EXPECT_TRUE(logHas("water_db has no row [6]"));
-    EXPECT_FLOAT_EQ(hero.hp, 50);
+    EXPECT_FLOAT_EQ(hero->curHp(), hp);
 }
 
 // ---- Drops ----------------------------------------------------------------------------------
 
-TEST_F(BattleEconomy, GemTemplatesAndTheCap) {
+TEST_F(BattleEconomy, DropTemplatesByKindAndTheGemCap) {
     struct Case {
         EntityDropType type;
         float exp;
@@ -256,6 +269,7 @@ TEST_F(BattleEconomy, GemTemplatesAndTheCap) {
         {EntityDropType::Hp, 1, 0, "Assets/Game/res/prefab/ItemHp.prefab"},
         {EntityDropType::Pickup, 1, 0, "Assets/Game/res/prefab/ItemPickup.prefab"},
         {EntityDropType::Box1, 1, 0, "Assets/Game/res/prefab/ItemBox1.prefab"},
+        {EntityDropType::Box2, 1, 0, "Assets/Game/res/prefab/ItemBox2.prefab"},
         {EntityDropType::Box3, 1, 0, "Assets/Game/res/prefab/ItemBox3.prefab"},
         {EntityDropType::Skill, 1, 0, "Assets/Game/res/prefab/ItemSkill.prefab"},
         {EntityDropType::CustomItem, 1, 0, "Assets/Game/res/prefab/ItemSkill.prefab"},
@@ -263,43 +277,46 @@ TEST_F(BattleEconomy, GemTemplatesAndTheCap) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         GameManager::savedExp = c.saved;
-        EntityDropItem* d = drop(c.type, {1, 1}, c.exp, "p");
+        EntityDropItem* d = gm().createItem(c.type, c.exp, "p");
         ASSERT_TRUE(d);
         EXPECT_EQ(d->poolKey, c.key);
         EXPECT_EQ(d->type, c.type);
         EXPECT_EQ(d->skillId, c.type == EntityDropType::Skill ? "p" : "");
         EXPECT_EQ(d->itemId, c.type == EntityDropType::CustomItem ? "p" : "");
         EXPECT_TRUE(listed(d));
+        d->setBornPosition(heroAt() + plat::Vec2{8, 0});
     }
     GameManager::savedExp = 0;
 
-    // Exactly 600 drops in use: a gem is still made; at 601 none, other kinds still are.
+    // Exactly 600 drops in use: a gem is still made; at 601 none, while other kinds still are.
+    const int real = GameManager::totalDropItemCount;
     GameManager::totalDropItemCount = 600;
-    EntityDropItem* d = gm().createItem(EntityDropType::Exp, 1, "");
-    ASSERT_TRUE(d);
-    track(d);
+    EXPECT_TRUE(gm().createItem(EntityDropType::Exp, 1, ""));
     EXPECT_EQ(GameManager::totalDropItemCount, 601);
+    const int listedBefore = gm().dropItemList.Count();
     EXPECT_EQ(gm().createItem(EntityDropType::Exp, 1, ""), nullptr);
-    EntityDropItem* coin = gm().createItem(EntityDropType::Coin, 1, "");
-    ASSERT_TRUE(coin);
-    track(coin);
+    EXPECT_EQ(gm().dropItemList.Count(), listedBefore);
+    EXPECT_TRUE(gm().createItem(EntityDropType::Coin, 1, ""));
+    GameManager::totalDropItemCount = real + 2;
 }
 
 TEST_F(BattleEconomy, UnknownDropTypeLogsAndMakesNothing) {
     const int before = gm().dropItemList.Count();
     EXPECT_EQ(gm().createItem(static_cast<EntityDropType>(10), 1, ""), nullptr);
     EXPECT_EQ(gm().createItem(static_cast<EntityDropType>(-1), 1, ""), nullptr);
-    EXPECT_TRUE(logHas("createItem: unkown type:10"));
-    EXPECT_TRUE(logHas("createItem: unkown type:-1"));
+    EXPECT_TRUE(log.contains("createItem: unkown type:10"));
+    EXPECT_TRUE(log.contains("createItem: unkown type:-1"));
     EXPECT_EQ(gm().dropItemList.Count(), before);
+    frames(2);
 }
 
 TEST_F(BattleEconomy, VisibleGemsFlyOrVanish) {
     const plat::Rect screen = GameMap::screenRect;
+    const plat::Vec2 h = heroAt();
     const plat::Vec2 offScreen{screen.x + screen.w + 3, screen.y + 1};
-    EntityDropItem* seen = drop(EntityDropType::Exp, {2, 1});
+    EntityDropItem* seen = drop(EntityDropType::Exp, h + plat::Vec2{2, 1});
     EntityDropItem* unseen = drop(EntityDropType::Exp, offScreen);
-    EntityDropItem* coin = drop(EntityDropType::Coin, {2, -1});
+    EntityDropItem* coin = drop(EntityDropType::Coin, h + plat::Vec2{2, -1});
     ASSERT_TRUE(seen && unseen && coin);
     ASSERT_TRUE(seen->isVisible());
     ASSERT_FALSE(unseen->isVisible());
@@ -308,26 +325,27 @@ TEST_F(BattleEconomy, VisibleGemsFlyOrVanish) {
     EXPECT_EQ(unseen->fsm.getState(), EntityDropItem::ExpState::Idle);
     EXPECT_EQ(coin->fsm.getState(), EntityDropItem::ExpState::Idle);
 
-    EntityDropItem* seen2 = drop(EntityDropType::Exp, {-2, 1});
+    EntityDropItem* seen2 = drop(EntityDropType::Exp, h + plat::Vec2{-2, 1});
+    ASSERT_TRUE(seen2);
     gm().clearAllVisibleExp();
     EXPECT_TRUE(seen->isDead && seen2->isDead);
     EXPECT_FALSE(unseen->isDead);
     EXPECT_FALSE(coin->isDead);
-    dropFrame();
+    frames();
+    EXPECT_FALSE(listed(seen) || listed(seen2));
     EXPECT_FLOAT_EQ(GameManager::curExp, 0);
 }
 
-TEST_F(BattleEconomy, DropRingsFillFourSectorsAndRefillTheEmptied) {
-    gm().refreshMapDropItem();
+class BattleEconomyMap : public DropsMapTest {};
+
+TEST_F(BattleEconomyMap, DropRingsFillFourSectorsAndRefillTheEmptied) {
+    // Laid out at the start: the two-value ring only.
     std::vector<EntityDropItem*> ring;
-    for (EntityDropItem* d : gm().dropItemList.getList())
-        ring.push_back(d);
+    for (EntityDropItem* d : listedOf(EntityDropType::CustomItem))
+        if (d->itemId == "d_gold") ring.push_back(d);
     ASSERT_EQ(ring.size(), 4u);
     std::set<int> sectors;
     for (EntityDropItem* d : ring) {
-        track(d);
-        EXPECT_EQ(d->type, EntityDropType::CustomItem);
-        EXPECT_EQ(d->itemId, "d_gold");
         EXPECT_FLOAT_EQ(d->count, 2);
         EXPECT_EQ(d->customIntValue1, 0);
         EXPECT_EQ(d->customIntValue2, 0);
@@ -338,44 +356,46 @@ TEST_F(BattleEconomy, DropRingsFillFourSectorsAndRefillTheEmptied) {
         EXPECT_LE(r, 5 + 1e-4f);
         float a = std::atan2(p.y, p.x);
         if (a < 0) a += 2 * plat::PI;
-        EXPECT_GE(a, d->customIntValue3 * plat::PI / 4 - 1e-3f);
-        EXPECT_LE(a, (d->customIntValue3 + 1) * plat::PI / 4 + 1e-3f);
+        EXPECT_GE(a, static_cast<float>(d->customIntValue3) * plat::PI / 4 - 1e-3f);
+        EXPECT_LE(a, static_cast<float>(d->customIntValue3 + 1) * plat::PI / 4 + 1e-3f);
     }
     EXPECT_EQ(sectors.size(), 4u);
     int total = 0;
     for (int c : gm().drop_item_count_record[0][0])
         total += c;
     EXPECT_EQ(total, 4);
-    // The one-value ring is not laid out.
     for (int c : gm().drop_item_count_record[0][1])
         EXPECT_EQ(c, 0);
 
     // Full: a refill adds nothing.
     gm().refreshMapDropItem();
-    EXPECT_EQ(gm().dropItemList.Count(), 4);
+    EXPECT_EQ(listedOf(EntityDropType::CustomItem).size(), 4u);
 
-    // One collected: the refill puts one back, in an empty sector.
+    // The hero collects one; the refill puts one back, in a sector that was empty.
     EntityDropItem* taken = ring[0];
-    gm().releaseDropCell(*taken);
-    taken->dead();
-    dropFrame();
+    const int emptied = taken->customIntValue3;
+    heroTo(taken->position());
+    ASSERT_TRUE(framesUntil([&] { return !listed(taken); }, 120));
+    EXPECT_EQ(gm().getItemCount("d_gold"), 2);
+    EXPECT_EQ(gm().drop_item_count_record[0][0][static_cast<size_t>(emptied)], 0);
+    std::set<int> full;
+    for (EntityDropItem* d : listedOf(EntityDropType::CustomItem))
+        full.insert(d->customIntValue3);
+    heroTo({0, 0});
     gm().refreshMapDropItem();
-    ASSERT_EQ(gm().dropItemList.Count(), 4);
-    EntityDropItem* refill = nullptr;
-    for (EntityDropItem* d : gm().dropItemList.getList())
-        if (d == taken) {
-            refill = d; // the pool hands the collected drop out again
-        }
-    ASSERT_TRUE(refill);
-    for (EntityDropItem* d : gm().dropItemList.getList())
-        if (d != refill) {
-            EXPECT_NE(d->customIntValue3, refill->customIntValue3);
-        }
-    EXPECT_EQ(gm().drop_item_count_record[0][0][static_cast<size_t>(refill->customIntValue3)], 1);
+    const auto after = listedOf(EntityDropType::CustomItem);
+    ASSERT_EQ(after.size(), 4u);
+    std::set<int> now;
+    for (EntityDropItem* d : after)
+        now.insert(d->customIntValue3);
+    EXPECT_EQ(now.size(), 4u);
+    for (int s : now)
+        EXPECT_EQ(gm().drop_item_count_record[0][0][static_cast<size_t>(s)], 1);
+    EXPECT_EQ(full.count(emptied), 0u);
 }
 
-TEST_F(BattleEconomy, DropRowsPastSixteenAndCellsOutOfRangeAreSkipped) {
-    auto* rows = db::allDbs().map_drop_item_db.get(kMap);
+TEST_F(BattleEconomyMap, DropRowsPastSixteenAreSkipped) {
+    auto* rows = db::allDbs().map_drop_item_db.get(kBattleMap);
     ASSERT_TRUE(rows);
     const db_d::map_drop_item_db first = *rows->get(0);
     for (int i = 1; i < 17; ++i) {
@@ -384,38 +404,117 @@ TEST_F(BattleEconomy, DropRowsPastSixteenAndCellsOutOfRangeAreSkipped) {
         r.count1 = 1;
         rows->add(r);
     }
+    const size_t before = listedOf(EntityDropType::CustomItem).size();
     gm().refreshMapDropItem();
     EXPECT_TRUE(logHas("row 16 skipped"));
-    for (EntityDropItem* d : gm().dropItemList.getList())
-        track(d);
-    EXPECT_EQ(gm().dropItemList.Count(), 4 + 15);
-
-    EntityDropItem stray;
-    stray.type = EntityDropType::CustomItem;
-    stray.customIntValue1 = 16;
-    gm().releaseDropCell(stray);
-    stray.customIntValue1 = 0;
-    stray.customIntValue3 = -1;
-    gm().releaseDropCell(stray);
-    EXPECT_TRUE(logHas("drop_item_count_record: no cell (16, 0, 0)"));
-    EXPECT_TRUE(logHas("drop_item_count_record: no cell (0, 0, -1)"));
+    EXPECT_EQ(listedOf(EntityDropType::CustomItem).size(), before + 15);
+    frames(5);
 }
 
-TEST_F(BattleEconomy, MapObjectsBypassTheCap) {
+TEST_F(BattleEconomyMap, MapObjectsAtTheStartAndPastTheCap) {
+    auto objects = listedOf(EntityDropType::Skill);
+    ASSERT_EQ(objects.size(), 2u);
+    std::sort(objects.begin(), objects.end(),
+              [](EntityDropItem* a, EntityDropItem* b) { return a->bornPosition().x > b->bornPosition().x; });
+    for (EntityDropItem* d : objects) {
+        EXPECT_EQ(d->skillId, "s_obj");
+        EXPECT_EQ(d->poolKey, "Assets/Game/res/prefab/ItemSkill.prefab");
+    }
+    EXPECT_EQ(objects[0]->bornPosition().x, 2);
+    EXPECT_EQ(objects[0]->bornPosition().y, 3);
+    // A coordinate that is not a number is 0.
+    EXPECT_EQ(objects[1]->bornPosition().x, 0);
+    EXPECT_EQ(objects[1]->bornPosition().y, 1);
+    EXPECT_TRUE(logHas("createMapObject: role_db has no row [nobody]"));
+
+    // They bypass the gem cap.
+    const int real = GameManager::totalDropItemCount;
     GameManager::totalDropItemCount = 700;
     gm().createMapObject();
-    std::vector<EntityDropItem*> made(gm().dropItemList.getList().begin(), gm().dropItemList.getList().end());
-    for (EntityDropItem* d : made)
-        track(d);
-    ASSERT_EQ(made.size(), 2u);
-    EXPECT_EQ(made[0]->type, EntityDropType::Skill);
-    EXPECT_EQ(made[0]->skillId, "s_obj");
-    EXPECT_EQ(made[0]->poolKey, "Assets/Game/res/prefab/ItemSkill.prefab");
-    EXPECT_EQ(made[0]->bornPosition().x, 2);
-    EXPECT_EQ(made[0]->bornPosition().y, 3);
-    // A coordinate that is not a number is 0.
-    EXPECT_EQ(made[1]->bornPosition().x, 0);
-    EXPECT_EQ(made[1]->bornPosition().y, 1);
-    EXPECT_TRUE(logHas("role_db has no row [nobody]"));
-    EXPECT_EQ(arrows.size(), 2u);
+    EXPECT_EQ(listedOf(EntityDropType::Skill).size(), 4u);
+    GameManager::totalDropItemCount = real + 2;
+}
+
+// ---- Loot fires and the change notice -------------------------------------------------------
+
+TEST_F(BattleEconomyMap, LootFireOncePerSecondAtTheScreenEdgeAheadOfTheHero) {
+    std::vector<IBattleMonster*> fires;
+    Seams::battle.EntityFire = [&](const std::string& id) -> IBattleMonster* {
+        EXPECT_EQ(id, "f1");
+        IBattleMonster* m = GameManager::monsterFromSlot(0, kBattleMonster);
+        if (m) fires.push_back(m);
+        return m;
+    };
+    const int count0 = GameManager::totalMonsterCount;
+    gm().leftDropTime = 1;
+    frames(59);
+    EXPECT_TRUE(fires.empty());
+    ASSERT_TRUE(framesUntil([&] { return !fires.empty(); }, 3));
+    ASSERT_EQ(fires.size(), 1u);
+    EXPECT_EQ(GameManager::totalMonsterCount, count0 + 1);
+    bool inList = false;
+    for (IBattleMonster* m : gm().monsterList.getList())
+        inList = inList || m == fires[0];
+    EXPECT_TRUE(inList);
+
+    // Just beyond the screen edge, within 30 degrees of the hero's facing.
+    const plat::Vec2 facing = hero->lookFacing();
+    const plat::Vec2 p = fires[0]->entity().bornPosition();
+    const plat::Vec2 d = (p - GameMap::center).normalized();
+    EXPECT_GE(d.x * facing.x + d.y * facing.y, std::cos(30 * plat::Deg2Rad) - 1e-3f);
+    const plat::Rect s = GameMap::screenRect;
+    const plat::Vec2 edge = p - d * 1.5f;
+    const bool onEdge = std::fabs(edge.x - s.x) < 1e-3f || std::fabs(edge.x - (s.x + s.w)) < 1e-3f ||
+                        std::fabs(edge.y - s.y) < 1e-3f || std::fabs(edge.y - (s.y + s.h)) < 1e-3f;
+    EXPECT_TRUE(onEdge) << p.x << "," << p.y;
+    frames(58);
+    EXPECT_EQ(fires.size(), 1u);
+    EXPECT_TRUE(framesUntil([&] { return fires.size() == 2; }, 4));
+}
+
+TEST_F(BattleEconomyMap, NoFireMadeLeavesTheMonsterCount) {
+    const int count0 = GameManager::totalMonsterCount;
+    frames(130);
+    EXPECT_EQ(callCount("EntityFire"), 2u);
+    EXPECT_EQ(GameManager::totalMonsterCount, count0);
+    gm().fireRate = 0;
+    frames(130);
+    EXPECT_EQ(callCount("EntityFire"), 2u);
+}
+
+class BattleEconomyTowerDefence : public DropsTest {
+  protected:
+    BattleEconomyTowerDefence() { towerDefence = true; }
+};
+
+TEST_F(BattleEconomyTowerDefence, ChangeNoticeAtMostEveryFifthOfASecond) {
+    EntityBase a, b;
+    gm().buildingList.push_back(&a);
+    gm().buildingList.push_back(&b);
+    std::vector<EntityBase*> refreshed;
+    Seams::battle.EntityBuilding_refreshUpSign = [&](EntityBase* e, bool) { refreshed.push_back(e); };
+    const size_t taps0 = callCount("Panel_guanxingdianji.tryAlert");
+    frames(5);
+    EXPECT_EQ(itemChanges, 0);
+    gm().addItem("x", 1);
+    frames();
+    EXPECT_EQ(itemChanges, 1);
+    EXPECT_EQ(refreshed.size(), 2u);
+    EXPECT_EQ(callCount("Panel_guanxingdianji.tryAlert"), taps0 + 1);
+    // Dirty again at once: the next notice waits its 0.2 s.
+    gm().addItem("x", 1);
+    frames(6);
+    EXPECT_EQ(itemChanges, 1);
+    EXPECT_TRUE(framesUntil([&] { return itemChanges == 2; }, 10));
+    gm().buildingList.pop_back();
+    gm().buildingList.pop_back();
+}
+
+TEST_F(BattleEconomy, ChangeNoticeOutsideTowerDefenceSendsNoEvent) {
+    const size_t taps0 = callCount("Panel_guanxingdianji.tryAlert");
+    gm().addItem("x", 1);
+    frames();
+    EXPECT_EQ(callCount("Panel_guanxingdianji.tryAlert"), taps0 + 1);
+    EXPECT_FALSE(GameManager::bItemDirty);
+    EXPECT_EQ(itemChanges, 0);
 }

@@ -9,178 +9,193 @@
 #include "battle/GameMap.h"
 #include "battle/SpriteSheetPlayer.h"
 #include "platform/scene/SceneObject.h"
+#include "progression/mItem.h"
+#include "progression/mgrSound.h"
 
 using namespace nwtest;
 
 namespace {
 
 using ShopInfo = Seams::BattleEntries::ShopInfo;
+constexpr float kDt = BattleWorld::kDt;
 
-float distToHero(const EntityDropItem* d, const DropsHero& h) {
-    return plat::Vec2::distance(d->position(), h.body.position());
-}
+class DropItems : public DropsTest {};
+class DropItemsTowerDefence : public DropsTest {
+  protected:
+    DropItemsTowerDefence() { towerDefence = true; }
+};
 
 } // namespace
 
-class DropItems : public DropsTest {};
-
 TEST_F(DropItems, GemOutsideRangeWaitsThenHopsAwayAndAcceleratesToTheHero) {
-    hero.range = 1.5f;
-    EntityDropItem* gem = drop(EntityDropType::Exp, {1.6f, 0}, 3);
+    const float range = hero->pickRange();
+    const plat::Vec2 at = heroAt() + plat::Vec2{range + 0.1f, 0};
+    EntityDropItem* gem = drop(EntityDropType::Exp, at, 3);
     ASSERT_TRUE(gem);
-    dropFrames(30);
+    frames(30);
     EXPECT_EQ(gem->fsm.getState(), EntityDropItem::ExpState::Idle);
-    EXPECT_FLOAT_EQ(gem->position().x, 1.6f);
+    EXPECT_NEAR(plat::Vec2::distance(gem->position(), at), 0, 1e-5f);
 
-    // The hero steps closer; the next measurement (at most 0.2 s later) finds the gem inside.
-    hero.body.setBornPosition({0.2f, 0});
+    // The hero steps closer; the next measurement, at most 0.2 s later, finds the gem inside.
+    heroTo(heroAt() + plat::Vec2{0.2f, 0});
     int waited = 0;
-    while (gem->fsm.getState() == EntityDropItem::ExpState::Idle && waited < 20) {
-        dropFrame();
+    while (gem->fsm.getState() == EntityDropItem::ExpState::Idle && waited < 30) {
+        frames();
         ++waited;
     }
     EXPECT_LE(waited, 13);
     ASSERT_EQ(gem->fsm.getState(), EntityDropItem::ExpState::FlayToHero);
 
     // First it moves away from the hero, then the pull grows by 15/s² up to 9.
-    const float before = distToHero(gem, hero);
-    dropFrame();
-    EXPECT_GT(distToHero(gem, hero), before);
-    EXPECT_NEAR(gem->curSpeed, -5.0f + 15.0f * BattleWorld::kDt, 1e-4f);
+    const float before = distToHero(gem);
+    frames();
+    EXPECT_GT(distToHero(gem), before);
+    EXPECT_NEAR(gem->curSpeed, -5.0f + 15.0f * kDt, 1e-4f);
     float top = gem->curSpeed;
-    const float exp0 = GameManager::curExp;
     for (int i = 0; i < 240 && !gem->isDead; ++i) {
-        dropFrame();
+        frames();
         top = std::fmax(top, gem->curSpeed);
     }
     EXPECT_TRUE(gem->isDead);
     EXPECT_LE(top, 9.0f);
-    EXPECT_FLOAT_EQ(GameManager::curExp, exp0 + 3);
-    dropFrame();
+    EXPECT_FLOAT_EQ(GameManager::curExp, 3);
+    frames();
     EXPECT_FALSE(listed(gem));
 }
 
 TEST_F(DropItems, GemCoveringTheDistanceInOneFrameArrivesThatFrame) {
-    EntityDropItem* gem = drop(EntityDropType::Exp, {0.5f, 0}, 2);
+    EntityDropItem* gem = drop(EntityDropType::Exp, heroAt() + plat::Vec2{0.5f, 0}, 2);
     ASSERT_TRUE(gem);
+    ASSERT_TRUE(framesUntil([&] { return gem->fsm.getState() == EntityDropItem::ExpState::FlayToHero; }, 30));
     gem->moveSpeed = 100;
-    dropFrame(); // in range at once: starts to fly
-    ASSERT_EQ(gem->fsm.getState(), EntityDropItem::ExpState::FlayToHero);
-    dropFrame();
+    frames();
     EXPECT_TRUE(gem->isDead);
     EXPECT_FLOAT_EQ(GameManager::curExp, 2);
 }
 
 TEST_F(DropItems, ChestWaitsForTouchAndIgnoresMagnetAndAutoPickup) {
-    std::vector<int> boxes;
-    Seams::battle.mgrSkill_alertBox = [&](int box) { boxes.push_back(box); };
-    hero.range = 3;
-    EntityDropItem* chest = drop(EntityDropType::Box2, {1.0f, 0});
+    EntityDropItem* chest = drop(EntityDropType::Box2, heroAt() + plat::Vec2{1.0f, 0});
     ASSERT_TRUE(chest);
     ASSERT_EQ(arrows.size(), 1u);
     EXPECT_EQ(arrows[0], chest);
     EXPECT_TRUE(chest->isBox());
+    ASSERT_LT(1.0f, hero->pickRange());
 
+    const plat::Vec2 at = chest->position();
     GameManager::leftAutoPickTime = 10;
     gm().pickupAllItem();
     chest->gotoHero();
-    dropFrames(30);
+    frames(30);
     EXPECT_EQ(chest->fsm.getState(), EntityDropItem::ExpState::Idle);
-    EXPECT_FLOAT_EQ(chest->position().x, 1.0f);
+    EXPECT_NEAR(plat::Vec2::distance(chest->position(), at), 0, 1e-5f);
 
-    hero.body.setBornPosition({0.6f, 0});
-    dropFrame();
+    heroTo(at - plat::Vec2{0.45f, 0});
+    frames();
     EXPECT_EQ(chest->fsm.getState(), EntityDropItem::ExpState::FlayToHero);
-    dropFrames(10);
-    EXPECT_TRUE(chest->isDead);
-    EXPECT_EQ(boxes, std::vector<int>{static_cast<int>(EntityDropType::Box2)});
+    EXPECT_TRUE(framesUntil([&] { return chest->isDead; }, 30));
+    const auto boxes = Seams::callsOf("mgrSkill.alertBox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(std::any_cast<int>(boxes[0].args[0]), static_cast<int>(EntityDropType::Box2));
 }
 
 TEST_F(DropItems, ArrivalGrantsByKind) {
-    GameManager::totalCoin = 0;
     struct Case {
         EntityDropType type;
         float count;
         std::string param;
         int coins;
-        std::vector<std::string> skills;
-        int heals;
-        int battleItems; // of "d_gold"
+        std::string grant; // what the hero was given, "" for nothing
+        int battleItems;   // of "d_gold"
+        bool sound;
     };
+    const std::string heal = "heal:" + std::to_string(db::game_cnf::hp_heal_rate);
     const std::vector<Case> cases = {
-        {EntityDropType::Coin, 2.5f, "", 2, {}, 0, 0},
-        {EntityDropType::Coin, 3.5f, "", 4, {}, 0, 0},
-        {EntityDropType::Hp, 1, "", 0, {}, 1, 0},
-        {EntityDropType::Skill, 1, "s_pick", 0, {"s_pick"}, 0, 0},
-        {EntityDropType::Skill, 1, "", 0, {}, 0, 0},
-        {EntityDropType::CustomItem, 1, "d_skill", 0, {"s_item"}, 0, 0},
-        {EntityDropType::CustomItem, 2.5f, "d_gold", 0, {}, 0, 2},
-        {EntityDropType::CustomItem, 1, "d_missing", 0, {}, 0, 0},
+        {EntityDropType::Coin, 2.5f, "", 2, "", 0, true},
+        {EntityDropType::Coin, 3.5f, "", 4, "", 0, true},
+        {EntityDropType::Diamon, 1.5f, "", 0, "", 0, false},
+        {EntityDropType::Hp, 1, "", 0, heal, 0, true},
+        {EntityDropType::Skill, 1, "s_pick", 0, "skill:s_pick", 0, true},
+        {EntityDropType::Skill, 1, "", 0, "", 0, false},
+        {EntityDropType::CustomItem, 1, "d_skill", 0, "skill:s_item", 0, true},
+        {EntityDropType::CustomItem, 2.5f, "d_gold", 0, "", 2, false},
+        {EntityDropType::CustomItem, 1, "d_missing", 0, "", 0, false},
     };
+    ASSERT_TRUE(mItem::Inst);
+    const int coins0 = mItem::Inst->getItemAmount(ITEM_ID::COIN);
+    const int diamonds0 = mItem::Inst->getItemAmount(ITEM_ID::DIAMOND);
+    int coinsGiven = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.type));
-        SCOPED_TRACE(c.param);
+        SCOPED_TRACE(::testing::Message() << static_cast<int>(c.type) << " " << c.param << " " << c.count);
         GameManager::totalCoin = 0;
-        hero.skills.clear();
-        hero.heals.clear();
+        hero->grants.clear();
         gm().item_date.clear();
-        EntityDropItem* d = drop(c.type, {0.3f, 0}, c.count, c.param);
+        mgrSound::soundPlayTime.clear();
+        EntityDropItem* d = gm().createItem(c.type, c.count, c.param);
         ASSERT_TRUE(d);
-        // Chest-like kinds are picked by touch: the hero stands on them.
-        if (d->isBox()) hero.body.setBornPosition(d->position());
-        for (int i = 0; i < 120 && !d->isDead; ++i)
-            dropFrame();
-        EXPECT_TRUE(d->isDead);
+        d->count = c.count;
+        // Chests and skill pickups are picked by touch: the drop lies under the hero.
+        d->setBornPosition(heroAt() + plat::Vec2{d->isBox() ? 0.1f : 0.5f, 0});
+        EXPECT_TRUE(framesUntil([&] { return d->isDead; }, 120));
         EXPECT_EQ(GameManager::totalCoin, c.coins);
-        EXPECT_EQ(hero.skills, c.skills);
-        EXPECT_EQ(static_cast<int>(hero.heals.size()), c.heals);
-        if (c.heals) {
-            EXPECT_FLOAT_EQ(hero.heals[0], db::game_cnf::hp_heal_rate);
-        }
+        coinsGiven += c.coins;
+        std::vector<std::string> given;
+        for (const std::string& g : hero->grants)
+            if (g.rfind("skill:", 0) == 0 || g.rfind("heal:", 0) == 0) given.push_back(g);
+        EXPECT_EQ(given, c.grant.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.grant});
         EXPECT_EQ(gm().getItemCount("d_gold"), c.battleItems);
-        hero.body.setBornPosition({0, 0});
-        dropFrame();
+        EXPECT_EQ(mgrSound::soundPlayTime.count(EntityDropItem::kPickSound), c.sound ? 1u : 0u);
     }
     EXPECT_TRUE(logHas("item_db has no row [d_missing]"));
+    // The lasting coins and diamonds, rounded half to even like the run's coins.
+    EXPECT_EQ(mItem::Inst->getItemAmount(ITEM_ID::COIN), coins0 + coinsGiven);
+    EXPECT_EQ(mItem::Inst->getItemAmount(ITEM_ID::DIAMOND), diamonds0 + 2);
 }
 
 TEST_F(DropItems, MagnetPullsEveryGemButNothingElse) {
-    EntityDropItem* near = drop(EntityDropType::Exp, {4, 0});
-    EntityDropItem* far = drop(EntityDropType::Exp, {-6, 2});
-    EntityDropItem* coin = drop(EntityDropType::Coin, {5, 0});
-    EntityDropItem* magnet = drop(EntityDropType::Pickup, {0.2f, 0});
-    ASSERT_TRUE(near && far && coin && magnet);
-    for (int i = 0; i < 120 && !magnet->isDead; ++i)
-        dropFrame();
-    EXPECT_TRUE(magnet->isDead);
+    const plat::Vec2 h = heroAt();
+    EntityDropItem* near = drop(EntityDropType::Exp, h + plat::Vec2{4, 0});
+    EntityDropItem* far = drop(EntityDropType::Exp, h + plat::Vec2{-6, 2});
+    EntityDropItem* coin = drop(EntityDropType::Coin, h + plat::Vec2{5, 0});
+    EntityDropItem* chest = drop(EntityDropType::Box1, h + plat::Vec2{0, 4});
+    EntityDropItem* magnet = drop(EntityDropType::Pickup, h + plat::Vec2{0.3f, 0});
+    ASSERT_TRUE(near && far && coin && chest && magnet);
+    ASSERT_TRUE(framesUntil([&] { return magnet->isDead; }, 120));
     EXPECT_EQ(near->fsm.getState(), EntityDropItem::ExpState::FlayToHero);
     EXPECT_EQ(far->fsm.getState(), EntityDropItem::ExpState::FlayToHero);
     EXPECT_EQ(coin->fsm.getState(), EntityDropItem::ExpState::Idle);
+    EXPECT_EQ(chest->fsm.getState(), EntityDropItem::ExpState::Idle);
 }
 
-TEST_F(DropItems, AutoPickupPullsNewGemsOnly) {
+TEST_F(DropItems, AutoPickupPullsGemsOnly) {
     GameManager::leftAutoPickTime = 5;
-    EntityDropItem* gem = drop(EntityDropType::Exp, {6, 0});
-    EntityDropItem* coin = drop(EntityDropType::Coin, {6, 1});
+    const plat::Vec2 h = heroAt();
+    EntityDropItem* gem = drop(EntityDropType::Exp, h + plat::Vec2{6, 0});
+    EntityDropItem* coin = drop(EntityDropType::Coin, h + plat::Vec2{6, 1});
     ASSERT_TRUE(gem && coin);
-    dropFrame();
+    frames();
     EXPECT_TRUE(gem->autoPickToHero);
     EXPECT_EQ(gem->fsm.getState(), EntityDropItem::ExpState::FlayToHero);
     EXPECT_FALSE(coin->autoPickToHero);
     EXPECT_EQ(coin->fsm.getState(), EntityDropItem::ExpState::Idle);
+    // From afar the pull reaches its top speed of 9 and stays there.
+    float top = 0;
+    for (int i = 0; i < 240 && !gem->isDead; ++i) {
+        frames();
+        top = std::fmax(top, gem->curSpeed);
+    }
+    EXPECT_TRUE(gem->isDead);
+    EXPECT_FLOAT_EQ(top, 9.0f);
 }
 
 TEST_F(DropItems, OffScreenGemsGoUnseenChestsStay) {
     const plat::Rect out = GameMap::screenMapObjectOutSide;
+    ASSERT_GT(out.w, 0);
     const plat::Vec2 beyond{out.x + out.w + 2, out.y + out.h * 0.5f};
     EntityDropItem* gem = drop(EntityDropType::Exp, beyond, 5);
     EntityDropItem* chest = drop(EntityDropType::Box1, beyond);
-    EntityDropItem* inside = drop(EntityDropType::Exp, {out.x + out.w - 1, beyond.y}, 5);
+    EntityDropItem* inside = drop(EntityDropType::Coin, {out.x + out.w - 1, beyond.y}, 5);
     ASSERT_TRUE(gem && chest && inside);
-    dropFrame();
-    EXPECT_EQ(gem->fsm.getState(), EntityDropItem::ExpState::Remove);
-    EXPECT_TRUE(gem->isDead);
-    dropFrames(30);
+    frames(30);
     EXPECT_FALSE(listed(gem));
     EXPECT_TRUE(listed(chest));
     EXPECT_TRUE(listed(inside));
@@ -189,8 +204,9 @@ TEST_F(DropItems, OffScreenGemsGoUnseenChestsStay) {
 }
 
 TEST_F(DropItems, CustomItemIconAndCrimsonGlow) {
-    EntityDropItem* crimson = drop(EntityDropType::CustomItem, {3, 3}, 1, "d_crimson");
-    EntityDropItem* gold = drop(EntityDropType::CustomItem, {3, 4}, 1, "d_gold");
+    const plat::Vec2 h = heroAt();
+    EntityDropItem* crimson = drop(EntityDropType::CustomItem, h + plat::Vec2{3, 3}, 1, "d_crimson");
+    EntityDropItem* gold = drop(EntityDropType::CustomItem, h + plat::Vec2{3, 4}, 1, "d_gold");
     ASSERT_TRUE(crimson && gold);
     ASSERT_TRUE(crimson->qipao.get() && gold->qipao.get());
     EXPECT_TRUE(crimson->qipao->activeSelf());
@@ -199,70 +215,74 @@ TEST_F(DropItems, CustomItemIconAndCrimsonGlow) {
 
     // Pooled and made again as another item: the glow is gone.
     crimson->dead();
-    dropFrame();
-    EntityDropItem* again = drop(EntityDropType::CustomItem, {3, 3}, 1, "d_gold");
+    frames();
+    EntityDropItem* again = gm().createItem(EntityDropType::CustomItem, 1, "d_gold");
     ASSERT_EQ(again, crimson);
     EXPECT_FALSE(again->qipao->activeSelf());
 }
 
 TEST_F(DropItems, DropSpriteLiesBelowRoles) {
-    EntityDropItem* gem = drop(EntityDropType::Exp, {1, -4});
+    EntityDropItem* gem = drop(EntityDropType::Exp, heroAt() + plat::Vec2{1, -4});
     ASSERT_TRUE(gem);
-    dropFrames(2);
+    frames(2);
     ASSERT_TRUE(gem->animPlayer.get() && gem->animPlayer->render.get());
     EXPECT_EQ(gem->animPlayer->render->sortingOrder, EntityDropItem::kSortingOrder);
 }
 
-TEST_F(DropItems, CountOfDropsInUseFollowsThePool) {
+TEST_F(DropItems, DropsInUseFollowThePool) {
     const int before = GameManager::totalDropItemCount;
-    EntityDropItem* gem = drop(EntityDropType::Exp, {5, 5});
+    EntityDropItem* gem = drop(EntityDropType::Exp, heroAt() + plat::Vec2{5, 5});
     ASSERT_TRUE(gem);
     EXPECT_EQ(GameManager::totalDropItemCount, before + 1);
     gem->dead();
-    dropFrame();
+    frames();
     EXPECT_EQ(GameManager::totalDropItemCount, before);
     EXPECT_EQ(gem->distanceToHero, 10000);
-    EntityDropItem* again = drop(EntityDropType::Exp, {5, 5});
+    EntityDropItem* again = gm().createItem(EntityDropType::Exp, 1, "");
     EXPECT_EQ(again, gem);
     EXPECT_EQ(GameManager::totalDropItemCount, before + 1);
     EXPECT_EQ(again->fsm.getState(), EntityDropItem::ExpState::Idle);
 }
 
-TEST_F(DropItems, GemPlacedInsideTheShopRadiusFliesToTheShop) {
-    std::optional<ShopInfo> shop = ShopInfo{{4, 0}, 2};
+TEST_F(DropItemsTowerDefence, GemPlacedInsideTheShopRadiusFliesToTheShop) {
+    const plat::Vec2 h = heroAt();
+    std::optional<ShopInfo> shop = ShopInfo{h + plat::Vec2{4, 0}, 2};
     Seams::battle.TowerShop_Inst = [&] { return shop; };
-    // Made at the pool's old spot and placed by its creator afterwards: the shop test sees the
-    // placed gem.
-    EntityDropItem* gem = drop(EntityDropType::Exp, {3, 0.5f}, 7);
-    EntityDropItem* outside = drop(EntityDropType::Exp, {-4, 3}, 7);
+    // Its creator places the gem after making it: the shop test sees the placed gem.
+    EntityDropItem* gem = gm().createItem(EntityDropType::Exp, 7, "");
+    EntityDropItem* outside = gm().createItem(EntityDropType::Exp, 7, "");
     ASSERT_TRUE(gem && outside);
-    dropFrame();
+    gem->setBornPosition(h + plat::Vec2{3, 0.5f});
+    gem->count = 7;
+    outside->setBornPosition(h + plat::Vec2{-4, 3});
+    ASSERT_TRUE(framesUntil([&] { return gem->bLoaded && outside->bLoaded; }, 120));
+    frames();
     EXPECT_TRUE(gem->autoPickToTower);
     EXPECT_FALSE(outside->autoPickToTower);
     EXPECT_EQ(gem->fsm.getState(), EntityDropItem::ExpState::FlayToTower);
-    for (int i = 0; i < 240 && !gem->isDead; ++i)
-        dropFrame();
-    EXPECT_TRUE(gem->isDead);
+    EXPECT_TRUE(framesUntil([&] { return gem->isDead; }, 240));
+    EXPECT_LT(plat::Vec2::distance(gem->position(), shop->position), 0.2f);
     EXPECT_FLOAT_EQ(GameManager::curExp, 7);
     EXPECT_EQ(outside->fsm.getState(), EntityDropItem::ExpState::Idle);
 }
 
-TEST_F(DropItems, GemFlyingToAShopThatGoesFliesToTheHero) {
-    std::optional<ShopInfo> shop = ShopInfo{{6, 0}, 3};
+TEST_F(DropItemsTowerDefence, GemFlyingToAShopThatGoesFliesToTheHero) {
+    const plat::Vec2 h = heroAt();
+    std::optional<ShopInfo> shop = ShopInfo{h + plat::Vec2{6, 0}, 3};
     Seams::battle.TowerShop_Inst = [&] { return shop; };
-    EntityDropItem* gem = drop(EntityDropType::Exp, {4, 0}, 4);
+    EntityDropItem* gem = drop(EntityDropType::Exp, h + plat::Vec2{4, 0}, 4);
     ASSERT_TRUE(gem);
-    dropFrames(10);
+    ASSERT_TRUE(
+        framesUntil([&] { return gem->fsm.getState() == EntityDropItem::ExpState::FlayToTower; }, 10));
+    frames(10);
     ASSERT_EQ(gem->fsm.getState(), EntityDropItem::ExpState::FlayToTower);
     const float speed = gem->curSpeed;
     shop.reset();
-    dropFrame();
+    frames();
     EXPECT_EQ(gem->fsm.getState(), EntityDropItem::ExpState::FlayToHero);
     EXPECT_FALSE(gem->autoPickToTower);
     EXPECT_FLOAT_EQ(gem->curSpeed, speed);
-    for (int i = 0; i < 300 && !gem->isDead; ++i)
-        dropFrame();
-    EXPECT_TRUE(gem->isDead);
+    EXPECT_TRUE(framesUntil([&] { return gem->isDead; }, 300));
     EXPECT_FLOAT_EQ(GameManager::curExp, 4);
-    EXPECT_LT(distToHero(gem, hero), 0.2f);
+    EXPECT_LT(distToHero(gem), 0.2f);
 }

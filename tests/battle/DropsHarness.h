@@ -1,79 +1,38 @@
-// Shared set-up of the economy and drop tests: the battle world with a built map, the drop rows of
-// the drops overlay merged into the configuration, a director and a hero to fly to.
+// Shared set-up of the economy and drop tests: a fixture battle with the rows of the drops overlay
+// merged into its configuration, and helpers to lay drops, move the hero and watch events.
 #pragma once
 
 #include <any>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "battle/BattleWorldTest.h"
+#include "battle/BattleTest.h"
 #include "battle/EntityDropItem.h"
 #include "battle/GameManager.h"
 #include "core/CfgLoader.h"
 #include "core/KVEventDispatcher.h"
-#include "core/PoolManager.h"
-#include "core/ResLoader.h"
-#include "core/Seams.h"
 #include "core/Tools.h"
 #include "core/db.h"
-#include "platform/scene/SceneObject.h"
 
 namespace nwtest {
 
-// The hero the drops fly to: a plain entity without a view, so its position is its born position.
-class DropsHero : public IBattleHero {
-  public:
-    EntityBase body;
-    float range = 1.5f;
-    float luck = 1;
-    plat::Vec2 facing{1, 0};
-    float hp = 50;
-    bool switched = false;
-    std::vector<std::string> skills;
-    std::vector<float> heals;
-    int expSkills = 0;
-
-    EntityBase& entity() override { return body; }
-    float pickRange() const override { return range; }
-    float luckValue() const override { return luck; }
-    float rangeValue() const override { return 1; }
-    plat::Vec2 lookFacing() const override { return facing; }
-    int reviveValue() const override { return 0; }
-    void setReviveValue(int) override {}
-    float leftInvincibleTime() const override { return 0; }
-    void setLeftInvincibleTime(float) override {}
-    void healByRate(float rate) override { heals.push_back(rate); }
-    float curHp() const override { return hp; }
-    void setCurHp(float value) override { hp = value; }
-    void addSkill(const std::string& skillId) override { skills.push_back(skillId); }
-    void addExpSkill() override { ++expSkills; }
-    bool changedRole() const override { return switched; }
-    void addWeapon(const std::string&) override {}
-};
-
-class DropsTest : public BattleMapTest {
+class DropsTest : public BattleTest {
   protected:
-    static constexpr const char* kMap = "d1";
+    // The fixture map gets the overlay's map objects, drop rings and loot fire.
+    bool withMapContent = false;
+    // The tower-defence fixture map instead of the normal one.
+    bool towerDefence = false;
 
     void SetUp() override {
-        BattleMapTest::SetUp();
+        BattleTest::SetUp();
         if (HasFatalFailure()) return;
-        resetEconomy();
-        mergeOverlay();
-        build("3");
+        mergeOverlay(withMapContent);
         if (HasFatalFailure()) return;
-        preloadDropViews();
-        GameManager::setMapId(kMap);
-        GameManager::mapDb = db::get_map_db(kMap);
-        director_ = world().createObject("GameManager");
-        gm_ = director_->addComponent<GameManager>();
-        GameManager::Inst = gm_;
-        gm_->hero = &hero;
-        gm_->fireId = GameManager::mapDb->fireId;
-        gm_->fireRate = GameManager::mapDb->fireRate;
-        hero.body.setBornPosition({0, 0});
+        ASSERT_TRUE(bf().startBattle(towerDefence ? kTaFangMap : kBattleMap, kBattleHero))
+            << ::testing::PrintToString(log.texts(plat::LogLevel::Error));
+        hero = bf().standInHero();
+        ASSERT_TRUE(hero);
         KVEventDispatcher::RegisterCommonEvent(MSG::WATER_CHANGED,
                                                [this](const std::any&) { ++waterChanged; });
         KVEventDispatcher::RegisterCommonEvent(MSG::ROLE_LEVEL_UP, [this](const std::any&) { ++levelUps; });
@@ -85,35 +44,14 @@ class DropsTest : public BattleMapTest {
         KVEventDispatcher::RegisterCommonEvent(BASE_MSG::UI_SHOW_TIP, [this](const std::any& d) {
             if (auto* p = std::any_cast<std::string>(&d)) tips.push_back(*p);
         });
-    }
-
-    void TearDown() override {
-        if (gm_) {
-            gm_->dropItemList.RemoveAll();
-            for (EntityDropItem* d : made_)
-                if (!d->flagInPool) PoolManager::Inst().put(d);
-        }
-        GameManager::Inst = nullptr;
-        GameManager::mapDb = nullptr;
-        BattleMapTest::TearDown();
-    }
-
-    static void resetEconomy() {
+        // Nothing of the start-up counts: each test begins with no experience and no drops of its own.
         GameManager::curExp = 0;
-        GameManager::maxExp = 0;
-        GameManager::curExpLevel = GameManager::lastExpLevel = 1;
-        GameManager::totalCoin = 0;
-        GameManager::savedExp = 0;
-        GameManager::leftAutoPickTime = 0;
-        GameManager::isTaFangMode = false;
         GameManager::bItemDirty = false;
-        GameManager::totalDropItemCount = 0;
-        GameManager::totalMonsterCount = 0;
-        GameManager::heroId = "1001";
     }
 
-    // The rows of the drops overlay on top of the fixture's configuration.
-    static void mergeOverlay() {
+    // The rows of the drops overlay on top of the fixture's configuration; the map row of the
+    // overlay lends its map objects and loot fire to the fixture map.
+    void mergeOverlay(bool mapContent) {
         const auto path = std::filesystem::path(NW_TEST_DATA) / "battle/Game/cfg/drops_overlay.json";
         const std::string text = Tools::ReadAllText(path.string());
         db::AllDbType extra;
@@ -127,62 +65,53 @@ class DropsTest : public BattleMapTest {
             all.water_db.set(e.key, e.value);
         for (auto& e : extra.role_db)
             all.role_db.set(e.key, e.value);
-        for (auto& e : extra.map_db)
-            all.map_db.set(e.key, e.value);
-        for (auto& e : extra.map_drop_item_db)
-            all.map_drop_item_db.set(e.key, e.value);
         for (auto& e : extra.building_up_db)
             all.building_up_db.set(e.key, e.value);
         for (auto& e : extra.language_db)
             all.language_db.set(e.key, e.value);
-    }
-
-    // The drop templates in the cache, as the battle preload leaves them: views bind at once.
-    void preloadDropViews() {
-        static const char* keys[] = {
-            "Assets/Game/res/prefab/Exp1.prefab",        "Assets/Game/res/prefab/Exp2.prefab",
-            "Assets/Game/res/prefab/ExpRed.prefab",      "Assets/Game/res/prefab/ItemCoin.prefab",
-            "Assets/Game/res/prefab/ItemDiamond.prefab", "Assets/Game/res/prefab/ItemHp.prefab",
-            "Assets/Game/res/prefab/ItemPickup.prefab",  "Assets/Game/res/prefab/ItemBox1.prefab",
-            "Assets/Game/res/prefab/ItemBox2.prefab",    "Assets/Game/res/prefab/ItemBox3.prefab",
-            "Assets/Game/res/prefab/ItemSkill.prefab"};
-        int pending = 0;
-        for (const char* k : keys) {
-            ++pending;
-            ResLoader::loadResHandle(k, std::string(), [&pending](const plat::AssetHandle&) { --pending; });
+        if (!mapContent) return;
+        const db_d::map_db* lend = extra.map_db.get("drops");
+        db_d::map_db* row = all.map_db.get(kBattleMap);
+        ASSERT_TRUE(lend && row);
+        row->fireId = lend->fireId;
+        row->fireRate = lend->fireRate;
+        for (int n = 1; n <= 7; ++n) {
+            const std::string f = "mapObj" + std::to_string(n);
+            db_d::setField(*row, f, db_d::getField<std::vector<std::string>>(*lend, f));
         }
-        ASSERT_TRUE(bw().stepUntil([&] { return pending == 0; }, 120));
+        if (const auto* rings = extra.map_drop_item_db.get("drops"))
+            all.map_drop_item_db.set(kBattleMap, *rings);
     }
 
-    GameManager& gm() { return *gm_; }
-
-    // A drop made by the director and placed, once its view is bound.
+    // A drop made by the director, placed and given its count, once its view is bound.
     EntityDropItem* drop(EntityDropType type, plat::Vec2 at, float count = 1, const std::string& param = {}) {
         EntityDropItem* d = gm().createItem(type, count, param);
         if (!d) return nullptr;
         d->setBornPosition(at);
         d->count = count;
-        track(d);
-        EXPECT_TRUE(bw().stepUntil([&] { return d->bLoaded; }));
+        EXPECT_TRUE(bf().framesUntil([&] { return d->bLoaded; }, 120));
         return d;
     }
-    void track(EntityDropItem* d) {
-        for (EntityDropItem* m : made_)
-            if (m == d) return;
-        made_.push_back(d);
+    void frames(int n = 1) { bf().frames(n); }
+    template <class P> bool framesUntil(P pred, int maxFrames = 600) {
+        return bf().framesUntil(pred, maxFrames);
     }
 
-    // One battle frame of the drops: the director's drop pass (removal pools the drop).
-    void dropFrame(float dt = BattleWorld::kDt) {
-        GameManager::deltaTime = dt;
-        auto& list = gm().dropItemList;
-        if (!list.onRemove) list.onRemove = [](EntityDropItem* d) { PoolManager::Inst().put(d); };
-        if (!list.onForeach) list.onForeach = [](EntityDropItem* d) { d->Update(GameManager::deltaTime); };
-        list.DoForeach();
+    void heroTo(plat::Vec2 p) { hero->setPosition(p); }
+    plat::Vec2 heroAt() const { return hero->position(); }
+    float distToHero(const EntityDropItem* d) const { return plat::Vec2::distance(d->position(), heroAt()); }
+
+    // Drops of the director's list, of one kind.
+    std::vector<EntityDropItem*> listedOf(EntityDropType type) {
+        std::vector<EntityDropItem*> out;
+        for (EntityDropItem* d : gm().dropItemList.getList())
+            if (d->type == type) out.push_back(d);
+        return out;
     }
-    void dropFrames(int n, float dt = BattleWorld::kDt) {
-        for (int i = 0; i < n; ++i)
-            dropFrame(dt);
+    bool listed(const EntityDropItem* d) {
+        for (EntityDropItem* x : gm().dropItemList.getList())
+            if (x == d) return true;
+        return false;
     }
     // A logged line holding `part`.
     bool logHas(const std::string& part) const {
@@ -190,23 +119,25 @@ class DropsTest : public BattleMapTest {
             if (t.find(part) != std::string::npos) return true;
         return false;
     }
-    bool listed(const EntityDropItem* d) {
-        for (EntityDropItem* x : gm().dropItemList.getList())
-            if (x == d) return true;
-        return false;
+    int heroGrants(const std::string& grant) const {
+        int n = 0;
+        for (const std::string& g : hero->grants)
+            n += g == grant;
+        return n;
     }
 
-    DropsHero hero;
+    StandInHero* hero = nullptr;
     int waterChanged = 0;
     int levelUps = 0;
     int itemChanges = 0;
     std::vector<EntityDropItem*> arrows;
     std::vector<std::string> tips;
+};
 
-  private:
-    plat::SceneObject* director_ = nullptr;
-    GameManager* gm_ = nullptr;
-    std::vector<EntityDropItem*> made_;
+// The fixture battle with the overlay's map objects, drop rings and loot fire.
+class DropsMapTest : public DropsTest {
+  protected:
+    DropsMapTest() { withMapContent = true; }
 };
 
 } // namespace nwtest
