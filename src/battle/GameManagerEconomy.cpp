@@ -292,7 +292,8 @@ void GameManager::refreshMapDropItem() {
         const int counts[kDropRings] = {row.count1, row.count2, row.count3};
         for (int k = 0; k < kDropRings; ++k) {
             const std::vector<float>& range = *ranges[k];
-            if (range.size() != 2) continue;
+            // Fewer than two radii: no ring; radii past the second are ignored.
+            if (range.size() < 2) continue;
             auto& ring = drop_item_count_record[static_cast<size_t>(r)][static_cast<size_t>(k)];
             int have = 0;
             for (int c : ring)

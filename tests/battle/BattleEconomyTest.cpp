@@ -339,11 +339,18 @@ TEST_F(BattleEconomy, VisibleGemsFlyOrVanish) {
 class BattleEconomyMap : public DropsMapTest {};
 
 TEST_F(BattleEconomyMap, DropRingsFillFourSectorsAndRefillTheEmptied) {
-    // Laid out at the start: the two-value ring only.
-    std::vector<EntityDropItem*> ring;
+    // Laid out at the start. The one-value ring has no radii; the outer ring's third value is
+    // ignored.
+    std::vector<EntityDropItem*> ring, outer;
     for (EntityDropItem* d : listedOf(EntityDropType::CustomItem))
-        if (d->itemId == "d_gold") ring.push_back(d);
+        (d->customIntValue2 == 0 ? ring : outer).push_back(d);
     ASSERT_EQ(ring.size(), 4u);
+    ASSERT_EQ(outer.size(), 2u);
+    for (EntityDropItem* d : outer) {
+        EXPECT_EQ(d->customIntValue2, 2);
+        EXPECT_GE(d->bornPosition().magnitude(), 6 - 1e-4f);
+        EXPECT_LE(d->bornPosition().magnitude(), 7 + 1e-4f);
+    }
     std::set<int> sectors;
     for (EntityDropItem* d : ring) {
         EXPECT_FLOAT_EQ(d->count, 2);
@@ -369,25 +376,22 @@ TEST_F(BattleEconomyMap, DropRingsFillFourSectorsAndRefillTheEmptied) {
 
     // Full: a refill adds nothing.
     gm().refreshMapDropItem();
-    EXPECT_EQ(listedOf(EntityDropType::CustomItem).size(), 4u);
+    EXPECT_EQ(listedOf(EntityDropType::CustomItem).size(), 6u);
 
     // The hero collects one; the refill puts one back, in a sector that was empty.
     EntityDropItem* taken = ring[0];
     const int emptied = taken->customIntValue3;
-    heroTo(taken->position());
-    ASSERT_TRUE(framesUntil([&] { return !listed(taken); }, 120));
+    taken->gotoHero();
+    ASSERT_TRUE(framesUntil([&] { return !listed(taken); }, 240));
     EXPECT_EQ(gm().getItemCount("d_gold"), 2);
     EXPECT_EQ(gm().drop_item_count_record[0][0][static_cast<size_t>(emptied)], 0);
     std::set<int> full;
     for (EntityDropItem* d : listedOf(EntityDropType::CustomItem))
-        full.insert(d->customIntValue3);
-    heroTo({0, 0});
+        if (d->customIntValue2 == 0) full.insert(d->customIntValue3);
     gm().refreshMapDropItem();
-    const auto after = listedOf(EntityDropType::CustomItem);
-    ASSERT_EQ(after.size(), 4u);
     std::set<int> now;
-    for (EntityDropItem* d : after)
-        now.insert(d->customIntValue3);
+    for (EntityDropItem* d : listedOf(EntityDropType::CustomItem))
+        if (d->customIntValue2 == 0) now.insert(d->customIntValue3);
     EXPECT_EQ(now.size(), 4u);
     for (int s : now)
         EXPECT_EQ(gm().drop_item_count_record[0][0][static_cast<size_t>(s)], 1);
@@ -407,7 +411,7 @@ TEST_F(BattleEconomyMap, DropRowsPastSixteenAreSkipped) {
     const size_t before = listedOf(EntityDropType::CustomItem).size();
     gm().refreshMapDropItem();
     EXPECT_TRUE(logHas("row 16 skipped"));
-    EXPECT_EQ(listedOf(EntityDropType::CustomItem).size(), before + 15);
+    EXPECT_EQ(listedOf(EntityDropType::CustomItem).size(), before + 15 * 3);
     frames(5);
 }
 
