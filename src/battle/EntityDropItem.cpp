@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "battle/GameMap.h"
-#include "battle/SpriteSheetPlayer.h"
 #include "core/KVEventDispatcher.h"
 #include "core/ObjExtentions.h"
 #include "core/Seams.h"
@@ -82,22 +81,22 @@ void EntityDropItem::OnEntityLoaded() {
     spriteIcon.reset();
     qipao.reset();
     if (plat::SceneObject* v = view()) {
-        if (plat::SceneObject* icon = v->findDirectChild("icon"))
-            if (auto* r = icon->getComponent<plat::SpriteRenderer>())
+        if (plat::SceneObject* icon = v->findDirectChild("icon")) {
+            if (auto* r = icon->getComponent<plat::SpriteRenderer>()) {
                 spriteIcon = r->refAs<plat::SpriteRenderer>();
+                r->sortingOrder = kSortingOrder;
+            }
+        }
         if (plat::SceneObject* q = v->findDirectChild("qipao")) {
             qipao = q->ref();
             q->setActive(false);
         }
     }
-    updateSortOrder();
     fsm.setNextState(ExpState::Idle);
 }
 
 void EntityDropItem::updateSortOrder() {
-    // Drops lie below every role, whatever their height on screen.
-    if (SpriteSheetPlayer* p = animPlayer.get())
-        if (plat::SpriteRenderer* r = p->render.get()) r->sortingOrder = kSortingOrder;
+    // Drops lie below every role, whatever their height on screen: the order is set once.
 }
 
 void EntityDropItem::start() {

@@ -221,12 +221,18 @@ TEST_F(DropItems, CustomItemIconAndCrimsonGlow) {
     EXPECT_FALSE(again->qipao->activeSelf());
 }
 
-TEST_F(DropItems, DropSpriteLiesBelowRoles) {
+TEST_F(DropItems, DropSpriteLiesBelowRolesWhereverItIs) {
     EntityDropItem* gem = drop(EntityDropType::Exp, heroAt() + plat::Vec2{1, -4});
     ASSERT_TRUE(gem);
-    frames(2);
+    ASSERT_TRUE(gem->spriteIcon.get());
     ASSERT_TRUE(gem->animPlayer.get() && gem->animPlayer->render.get());
-    EXPECT_EQ(gem->animPlayer->render->sortingOrder, EntityDropItem::kSortingOrder);
+    const int animOrder = gem->animPlayer->render->sortingOrder;
+    for (float y : {-4.0f, 3.0f}) {
+        gem->setPosition(heroAt() + plat::Vec2{3, y});
+        frames(2);
+        EXPECT_EQ(gem->spriteIcon->sortingOrder, EntityDropItem::kSortingOrder);
+        EXPECT_EQ(gem->animPlayer->render->sortingOrder, animOrder);
+    }
 }
 
 TEST_F(DropItems, DropsInUseFollowThePool) {
