@@ -6,6 +6,11 @@
 
 #include "battle/EntityBase.h"
 #include "battle/GameManager.h"
+#include "platform/scene/Handle.h"
+
+namespace plat {
+class SpriteRenderer;
+}
 
 class EntityDropItem : public EntityBase {
   public:
@@ -15,6 +20,9 @@ class EntityDropItem : public EntityBase {
         static constexpr const char* FlayToTower = "FlayToTower";
         static constexpr const char* Remove = "Remove";
     };
+    static constexpr int kSortingOrder = -9900;
+    static constexpr const char* kPickSound = "QJ_Gem_v04-01-B.ogg";
+    static constexpr const char* kAtlasPath = "Assets/Game/res/spriteatlas/{0}.spriteatlas";
 
     EntityDropType type = EntityDropType::Exp;
     float distanceToHero = 0;
@@ -26,14 +34,31 @@ class EntityDropItem : public EntityBase {
     std::string skillId;
     int customIntValue1 = 0, customIntValue2 = 0, customIntValue3 = 0;
     float curSpeed = 0;
+    plat::CompRef<plat::SpriteRenderer> spriteIcon;
+    plat::ObjRef qipao;
     float leftUpdateTime = 0;
+    // Set on entering "idle": the gem looks for auto pickup and the shop at its first idle step,
+    // once its creator has set its type and placed it.
+    bool pendingIdleCheck = false;
 
     void init() override;
     void reuse() override;
     void unuse() override;
     void OnEntityLoaded() override;
+    void updateSortOrder() override;
     void start();
     void gotoHero();
     void dead();
     bool isBox() const;
+
+  private:
+    // Kinds 0 to 4: measured every 0.2 s and removed off screen.
+    bool isOrdinary() const { return type >= EntityDropType::Exp && type <= EntityDropType::Pickup; }
+    void onIdleEnter();
+    void onIdleStep(float dt);
+    void flyStep(float dt, bool toTower);
+    void onRemoveEnter();
+    // The arrival grant of the drop's kind.
+    void grant();
+    void setIcon();
 };

@@ -204,6 +204,10 @@ class GameManager : public plat::Component, public IEventListener {
     bool costLvup(const db_d::building_up_db* row);
     void addWater(const std::string& waterId);
     void updateWater(float dt);
+    // The potion kinds by water id, filled once per process by the potion classes; a null
+    // function takes the kind out again.
+    using WaterCreaterFun = std::function<std::unique_ptr<IBattleWater>(const std::string& waterId)>;
+    static void registerWaterClass(const std::string& waterId, WaterCreaterFun fn);
     EntityDropItem* createItem(EntityDropType type, float expCount, const std::string& param);
     void pickupAllItem();
     void clearAllVisibleExp();
