@@ -152,15 +152,20 @@ SearchTiming timeSearches(int n) {
         scans.push_back(b);
         ratios.push_back(a / b);
     }
-    nwbench::AllocScope allocs;
-    for (int r = 0; r < reps; ++r)
-        s.search();
+    // The fewest allocations of a few batches: other engine threads allocate now and then.
+    int64_t fewest = -1;
+    for (int b = 0; b < 8; ++b) {
+        nwbench::AllocScope allocs;
+        for (int r = 0; r < reps; ++r)
+            s.search();
+        if (fewest < 0 || allocs.count() < fewest) fewest = allocs.count();
+    }
     SearchTiming t;
     t.search = median(searches);
     t.scan = median(scans);
     t.ratio = median(ratios);
     // Two searches per round.
-    t.allocsPerCall = static_cast<double>(allocs.count()) / (2.0 * reps);
+    t.allocsPerCall = static_cast<double>(fewest) / (2.0 * reps);
     benchmark::DoNotOptimize(s.found);
     return t;
 }
