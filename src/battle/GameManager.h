@@ -108,6 +108,13 @@ class GameManager : public plat::Component, public IEventListener {
     static void registerBulletClass(int classId, BulletCreaterFun fn);
     static void registerMonsterClass(int classId, MonsterCreaterFun fn);
     static bool hasMonsterClass(int classId);
+    // The tables in use: the entity the slot makes, or null (logged) for an empty slot or a class
+    // id outside the table.
+    static EntityBase* bulletFromSlot(int classId, const std::string& bulletId);
+    static IBattleMonster* monsterFromSlot(int classId, const std::string& monsterId);
+    // The tower-climb portal, preloaded with the battle and placed by openDoor.
+    static constexpr const char* kDoorPrefab = "Assets/Game/res/prefab/Door.prefab";
+    static constexpr const char* kSunEffectPrefab = "Assets/Artist/Effect/Prefab/fx_rayshine01.prefab";
 
     // Run parameters, set by the callers before `create`.
     static std::string heroId;
@@ -169,6 +176,12 @@ class GameManager : public plat::Component, public IEventListener {
 
     bool isListenerValid() const override;
     virtual void onAddPreLoadRes(TaskManager& task);
+    // The battle's assets in loading order, as onAddPreLoadRes adds them.
+    struct PreloadItem {
+        bool sprite = false;
+        std::string key;
+    };
+    std::vector<PreloadItem> preloadList();
     virtual void startGame();
     virtual void gameOver(bool suc);
     void createRole(const std::string& id);

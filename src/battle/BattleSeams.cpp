@@ -1,0 +1,155 @@
+#include "battle/BattleSeams.h"
+
+#include "battle/BattleRoles.h"
+#include "battle/GameManager.h"
+#include "core/Seams.h"
+#include "core/db.h"
+#include "platform/sys/Log.h"
+
+namespace {
+
+using BE = Seams::BattleEntries;
+
+int s_battle = 0;
+
+IBattleHero* noHero(const std::string& heroId) {
+    Seams::recordBattle("Hero", {heroId});
+    return nullptr;
+}
+
+void install() {
+    BE& b = Seams::battle;
+    b.mgrSkill_resetGameState = [] { Seams::recordBattle("mgrSkill.resetGameState", {}); };
+    b.mgrMap_resetGameState = [] { Seams::recordBattle("mgrMap.resetGameState", {}); };
+    b.mgrRole_randomZhaoMuRole = [] { Seams::recordBattle("mgrRole.randomZhaoMuRole", {}); };
+    b.mgrSkill_getExpValue = [](int level) {
+        Seams::recordBattle("mgrSkill.getExpValue", {level});
+        return BattleSeams::expValue(level);
+    };
+    b.mgrSkill_alertSkillPanel = [](bool showAll) {
+        Seams::recordBattle("mgrSkill.alertSkillPanel", {showAll});
+    };
+    b.mgrSkill_alertBox = [](int box) { Seams::recordBattle("mgrSkill.alertBox", {box}); };
+    b.mgrSkill_randomShopSkills = [] { Seams::recordBattle("mgrSkill.randomShopSkills", {}); };
+    b.mgrRole_alertRoleShopPanel = [] { Seams::recordBattle("mgrRole.alertRoleShopPanel", {}); };
+    b.mgrDailyQuest_getCurWeekQuestId = [] {
+        Seams::recordBattle("mgrDailyQuest.getCurWeekQuestId", {});
+        return std::string();
+    };
+    b.mgrStore_getBuyCount = [](const std::string& goodsId) {
+        Seams::recordBattle("mgrStore.getBuyCount", {goodsId});
+        return 0;
+    };
+    b.mgrAdv_getActive = [](const std::string& point) {
+        Seams::recordBattle("mgrAdv.getActive", {point});
+        return false;
+    };
+    b.mgrMap_savePaTaData = [] { Seams::recordBattle("mgrMap.savePaTaData", {}); };
+    b.mgrMap_trySaveBestData = [] { Seams::recordBattle("mgrMap.trySaveBestData", {}); };
+    b.mgrMap_pata_data = [] {
+        Seams::recordBattle("mgrMap.pata_data", {});
+        return std::optional<BE::PaTaData>();
+    };
+    b.mgrMap_isFinishAnimPlayed = [](const std::string& mapId) {
+        Seams::recordBattle("mgrMap.isFinishAnimPlayed", {mapId});
+        return false;
+    };
+    b.mgrMap_playFninshAnim = [](const std::string& mapId) {
+        Seams::recordBattle("mgrMap.playFninshAnim", {mapId});
+    };
+    b.Panel_gameover = [](bool suc) { Seams::recordBattle("Panel_gameover", {suc}); };
+    b.Panel_fuhuo = [] { Seams::recordBattle("Panel_fuhuo", {}); };
+    b.Panel_guanxingdianji_startGameTime = [](float t) {
+        Seams::recordBattle("Panel_guanxingdianji.startGameTime", {t});
+    };
+    b.Panel_guanxingdianji_tryAlert = [] { Seams::recordBattle("Panel_guanxingdianji.tryAlert", {}); };
+    // Called every running frame: logged and recorded once per battle.
+    b.JoyStick_updateKeyDown = [seen = -1]() mutable {
+        if (seen == s_battle) return;
+        seen = s_battle;
+        Seams::recordBattle("JoyStick.updateKeyDown", {});
+    };
+    b.Hero = noHero;
+    b.EntityFire = [](const std::string& fireId) -> IBattleMonster* {
+        Seams::recordBattle("EntityFire", {fireId});
+        return nullptr;
+    };
+    b.MonsterCreater = [](plat::Camera*, const std::string& mapId, BE::CreateFn) -> BE::SpawnerPtr {
+        Seams::recordBattle("MonsterCreater", {mapId});
+        return nullptr;
+    };
+    b.MonsterCreaterDayNight = [](const std::string& mapId, BE::CreateFn) -> BE::SpawnerPtr {
+        Seams::recordBattle("MonsterCreaterDayNight", {mapId});
+        return nullptr;
+    };
+    b.MonsterCreaterWave = [](const std::string& waveId, EntityBase* owner, BE::CreateFn) -> BE::SpawnerPtr {
+        Seams::recordBattle("MonsterCreaterWave", {waveId, owner});
+        return nullptr;
+    };
+    b.createBulletLink = [](const std::string& bulletId, EntityBase* shooter, EntityBase* attacker,
+                            int mode) -> EntityBase* {
+        Seams::recordBattle("createBulletLink", {bulletId, shooter, attacker, mode});
+        return nullptr;
+    };
+    b.Wall = [](const std::string& wallId) -> EntityBase* {
+        Seams::recordBattle("Wall", {wallId});
+        return nullptr;
+    };
+    b.Shop = []() -> EntityBase* {
+        Seams::recordBattle("Shop", {});
+        return nullptr;
+    };
+    b.TowerShop_Inst = [] {
+        Seams::recordBattle("TowerShop.Inst", {});
+        return std::optional<BE::ShopInfo>();
+    };
+    b.Shop_play = [](const std::string& anim, bool loop) { Seams::recordBattle("Shop.play", {anim, loop}); };
+    b.Shop_updateUnlock = [] { Seams::recordBattle("Shop.updateUnlock", {}); };
+    b.TowerPower_clear = [] { Seams::recordBattle("TowerPower.clear", {}); };
+    b.EntityBuilding_onFreeTime = [](EntityBase* building, bool isFree) {
+        Seams::recordBattle("EntityBuilding.onFreeTime", {building, isFree});
+    };
+    b.EntityBuilding_refreshUpSign = [](EntityBase* building, bool isFree) {
+        Seams::recordBattle("EntityBuilding.refreshUpSign", {building, isFree});
+    };
+    b.openDoor = [] { Seams::recordBattle("openDoor", {}); };
+    b.captureScreen = [] {
+        Seams::recordBattle("captureScreen", {});
+        return std::shared_ptr<plat::Texture>();
+    };
+}
+
+[[maybe_unused]] const bool kInstalled = (Seams::addDefaults(install), true);
+
+} // namespace
+
+namespace BattleSeams {
+
+void newBattle() {
+    ++s_battle;
+}
+
+bool heroEntryEmpty() {
+    using Fn = IBattleHero* (*)(const std::string&);
+    const Fn* f = Seams::battle.Hero.target<Fn>();
+    return !Seams::battle.Hero || (f && *f == &noHero);
+}
+
+float expValue(int level) {
+    const db_d::map_db* row = GameManager::mapDb;
+    const std::string key = row ? row->expKey : std::string();
+    if (!db_d::hasField<db_d::exp_db>(key) || key.rfind("value", 0) != 0) {
+        plat::Log::error("找不到经验表的key:" + key);
+        return -1;
+    }
+    // Rows "1", "2", ... until one is missing; entry `level` of the curve is row level + 1.
+    int maxLevel = 0;
+    while (db::get_exp_db(std::to_string(maxLevel + 1)))
+        ++maxLevel;
+    if (level < 0 || level >= maxLevel) return -1;
+    const db_d::exp_db* r = db::get_exp_db(std::to_string(level + 1));
+    const float* v = r ? db_d::fieldPtr<float>(*r, key) : nullptr;
+    return v ? *v : -1.0f;
+}
+
+} // namespace BattleSeams

@@ -1,0 +1,150 @@
+#include "StandIns.h"
+
+#include "battle/BattleSeams.h"
+#include "battle/GameManager.h"
+#include "combat/Movers.h"
+#include "core/PoolManager.h"
+#include "core/Seams.h"
+#include "core/db.h"
+#include "platform/sys/Log.h"
+
+namespace nwtest {
+
+// ---- hero ----
+
+StandInHero* StandInHero::make(const std::string& heroId) {
+    const db_d::role_db* row = db::get_role_db(heroId);
+    if (!row) {
+        plat::Log::error("role_db has no row [{}] (stand-in hero)", heroId);
+        return nullptr;
+    }
+    auto* h = new StandInHero();
+    h->poolId = PoolId::Hero;
+    h->poolKey = heroId;
+    h->row = row;
+    h->_curHp = static_cast<float>(row->hp);
+    h->init();
+    return h;
+}
+
+void StandInHero::init() {
+    EntityBase::init();
+    LoadView(row ? row->prefab : std::string());
+}
+
+void StandInHero::OnEntityLoaded() {
+    GameManager::isStart = true;
+}
+
+void StandInHero::Update(float dt) {
+    StandInLog::note("hero");
+    EntityBase::Update(dt);
+}
+
+float StandInHero::pickRange() const {
+    return row ? row->pickRange : 0.0f;
+}
+
+void StandInHero::healByRate(float rate) {
+    grants.push_back("heal:" + std::to_string(rate));
+    if (row) _curHp = std::min(static_cast<float>(row->hp), _curHp + rate * static_cast<float>(row->hp));
+}
+
+// ---- monster ----
+
+StandInMonster::StandInMonster() = default;
+StandInMonster::~StandInMonster() = default;
+
+void StandInMonster::init() {
+    EntityBase::init();
+    setUp();
+}
+
+void StandInMonster::reuse() {
+    EntityBase::reuse();
+    setUp();
+}
+
+void StandInMonster::setUp() {
+    row = db::get_role_db(poolKey);
+    if (!row) plat::Log::error("role_db has no row [{}] (stand-in monster)", poolKey);
+    moveSpeed.setBaseValue(row ? row->speed : 0.0f);
+    _from = MonsterCreateFrom::Wave;
+    _moveType = MonsterMoveType::Follow;
+    _leftRemove = _leftBurn = -1;
+    waveDays.clear();
+    if (bLoaded)
+        OnEntityLoaded();
+    else
+        LoadView(row ? row->prefab : std::string());
+}
+
+void StandInMonster::OnEntityLoaded() {
+    if (!mover) mover = MoveBase::take<MoveRbFollow>();
+    mover->reset(this, &moveSpeed);
+}
+
+void StandInMonster::unuse() {
+    if (mover) MoveBase::recycle(std::move(mover));
+    EntityBase::unuse();
+}
+
+void StandInMonster::dispose() {
+    if (mover) MoveBase::recycle(std::move(mover));
+    EntityBase::dispose();
+}
+
+RoleType StandInMonster::roleType() const {
+    return row ? static_cast<RoleType>(row->type) : RoleType::Enemy;
+}
+
+void StandInMonster::setMoveType(MonsterMoveType type, plat::Vec2) {
+    _moveType = type;
+}
+
+void StandInMonster::dead() {
+    if (isDead) return;
+    isDead = true;
+    setAutoRemove(true);
+}
+
+void StandInMonster::remove(float delay) {
+    if (delay <= 0)
+        setAutoRemove(true);
+    else
+        _leftRemove = delay;
+}
+
+void StandInMonster::burn(float delay) {
+    if (delay <= 0)
+        dead();
+    else
+        _leftBurn = delay;
+}
+
+void StandInMonster::Update(float dt) {
+    StandInLog::note("monster " + poolKey);
+    EntityBase::Update(dt);
+    if (_leftBurn >= 0 && (_leftBurn -= dt) <= 0) {
+        _leftBurn = -1;
+        dead();
+    }
+    if (_leftRemove >= 0 && (_leftRemove -= dt) <= 0) {
+        _leftRemove = -1;
+        setAutoRemove(true);
+    }
+    if (!isDead && mover && _moveType == MonsterMoveType::Follow) mover->update(dt);
+}
+
+void registerStandIns() {
+    if (BattleSeams::heroEntryEmpty())
+        Seams::battle.Hero = [](const std::string& heroId) -> IBattleHero* {
+            return StandInHero::make(heroId);
+        };
+    if (!GameManager::hasMonsterClass(0))
+        GameManager::registerMonsterClass(0, [](const std::string& monsterId) -> IBattleMonster* {
+            return PoolManager::Inst().get<StandInMonster>(PoolId::Monster, monsterId);
+        });
+}
+
+} // namespace nwtest

@@ -1,0 +1,114 @@
+// Stand-ins for the hero and the ordinary monster until their classes exist: pooled entities of
+// the fixture rows (the row's template: sprite, circle collider on "Body", dynamic body) with plain
+// answers. The hero starts the battle when its view binds; the monster follows it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/BattleRoles.h"
+#include "battle/EntityBase.h"
+#include "core/ValueIterators.h"
+
+class MoveRbFollow;
+namespace db_d {
+struct role_db;
+}
+
+namespace nwtest {
+
+// What the stand-ins did in a frame, in order, while a test listens ("hero", "monster 8101", ...).
+struct StandInLog {
+    static inline std::vector<std::string>* steps = nullptr;
+    static void note(const std::string& what) {
+        if (steps) steps->push_back(what);
+    }
+};
+
+class StandInHero : public EntityBase, public IBattleHero {
+  public:
+    // A hero of the role row `heroId`; null (logged) without a row.
+    static StandInHero* make(const std::string& heroId);
+
+    const db_d::role_db* row = nullptr;
+    // What the battle gave the hero, in order: "skill:<id>", "weapon:<id>", "heal:<rate>", "expSkill".
+    std::vector<std::string> grants;
+
+    void init() override;
+    void OnEntityLoaded() override;
+    void Update(float dt) override;
+
+    EntityBase& entity() override { return *this; }
+    float pickRange() const override;
+    float luckValue() const override { return 1; }
+    float rangeValue() const override { return 1; }
+    plat::Vec2 lookFacing() const override { return {1, 0}; }
+    int reviveValue() const override { return _reviveValue; }
+    void setReviveValue(int value) override { _reviveValue = value; }
+    float leftInvincibleTime() const override { return _leftInvincibleTime; }
+    void setLeftInvincibleTime(float value) override { _leftInvincibleTime = value; }
+    void healByRate(float rate) override;
+    float curHp() const override { return _curHp; }
+    void setCurHp(float value) override { _curHp = value; }
+    void addSkill(const std::string& skillId) override { grants.push_back("skill:" + skillId); }
+    void addExpSkill() override { grants.push_back("expSkill"); }
+    bool changedRole() const override { return false; }
+    void addWeapon(const std::string& weaponId) override { grants.push_back("weapon:" + weaponId); }
+
+  private:
+    int _reviveValue = 0;
+    float _leftInvincibleTime = 0;
+    float _curHp = 0;
+};
+
+class StandInMonster : public EntityBase, public IBattleMonster {
+  public:
+    StandInMonster();
+    ~StandInMonster() override;
+
+    const db_d::role_db* row = nullptr;
+    ValueIterators moveSpeed{0};
+    std::unique_ptr<MoveRbFollow> mover;
+    // Days asked by checkMonsterWave, in order.
+    std::vector<int> waveDays;
+
+    void init() override;
+    void reuse() override;
+    void unuse() override;
+    void dispose() override;
+    void OnEntityLoaded() override;
+
+    bool autoRemove() const override { return EntityBase::autoRemove(); }
+    EntityBase& entity() override { return *this; }
+    RoleType roleType() const override;
+    bool isInvisible() const override { return false; }
+    int showInvisibleFlag() const override { return 0; }
+    const db_d::role_db* roleDb() const override { return row; }
+    MonsterCreateFrom createFrom() const override { return _from; }
+    void setCreateFrom(MonsterCreateFrom from) override { _from = from; }
+    MonsterMoveType moveType() const override { return _moveType; }
+    void setMoveType(MonsterMoveType type, plat::Vec2 param) override;
+    bool destoryWhenRemove() const override { return false; }
+    void dead() override;
+    void remove(float delay) override;
+    void burn(float delay) override;
+    void checkMonsterWave(int day) override { waveDays.push_back(day); }
+    void Update(float dt) override;
+
+    float leftRemoveTime() const { return _leftRemove; }
+    float leftBurnTime() const { return _leftBurn; }
+
+  private:
+    void setUp();
+    MonsterCreateFrom _from = MonsterCreateFrom::Wave;
+    MonsterMoveType _moveType = MonsterMoveType::Follow;
+    float _leftRemove = -1;
+    float _leftBurn = -1;
+};
+
+// Puts the stand-ins in place where no real class has: the hero entry of the seam table and
+// monster slot 0. Run after each engine start (the seam table is reset with the engine).
+void registerStandIns();
+
+} // namespace nwtest
