@@ -212,9 +212,6 @@ class GameManager : public plat::Component, public IEventListener {
     void createMapObject();
 
     // Factories and finders.
-    // The class tables, filled once per process from the registration list; an empty slot has no class.
-    static std::array<BulletCreaterFun, kBulletSlots> bltCreateFuns;
-    static std::array<MonsterCreaterFun, kMonsterSlots> monCreateFuns;
     EntityBase* createBullet(const std::string& bulletId, EntityBase* shooter, const BulletData* data,
                              EntityBase* attacker, BulletDataResetMode mode);
     EntityBase* createBulletLink(const std::string& bulletId, EntityBase* shooter, const BulletData* data,

@@ -12,9 +12,6 @@
 #include "core/mgrLanguage.h"
 #include "platform/sys/Log.h"
 
-std::array<GameManager::BulletCreaterFun, GameManager::kBulletSlots> GameManager::bltCreateFuns;
-std::array<GameManager::MonsterCreaterFun, GameManager::kMonsterSlots> GameManager::monCreateFuns;
-
 namespace {
 
 // Monster class ids with a class of their own; the others up to the table's end make plain monsters.
@@ -48,16 +45,11 @@ EntityBase* GameManager::createBullet(const std::string& bulletId, EntityBase*, 
     const db_d::bullet_db* row = db::get_bullet_db(bulletId);
     if (!row) return nullptr;
     const int classId = row->classId;
-    const BulletCreaterFun* fn = nullptr;
-    if (classId >= 0 && classId < kBulletSlots && bltCreateFuns[static_cast<size_t>(classId)])
-        fn = &bltCreateFuns[static_cast<size_t>(classId)];
-    if (!fn) {
-        plat::Log::error("未知子弹class Id" + std::to_string(classId));
-        // The plain bullet, from the pool "bullet" under the bullet id.
-        if (!bltCreateFuns[0]) return nullptr;
-        fn = &bltCreateFuns[0];
-    }
-    return (*fn)(bulletId);
+    if (classId >= 0 && classId < kBulletSlots)
+        if (EntityBase* b = bulletFromSlot(classId, bulletId)) return b;
+    plat::Log::error("未知子弹class Id" + std::to_string(classId));
+    // The plain bullet, from the pool "bullet" under the bullet id.
+    return classId == 0 ? nullptr : bulletFromSlot(0, bulletId);
 }
 
 EntityBase* GameManager::createBulletLink(const std::string& bulletId, EntityBase* shooter, const BulletData*,
@@ -81,13 +73,8 @@ IBattleMonster* GameManager::newMonster(const std::string& monsterId) {
                         " has no class, a plain monster is made");
         slot = 0;
     }
-    const MonsterCreaterFun& fn = monCreateFuns[static_cast<size_t>(slot)];
-    if (!fn) {
-        plat::Log::error("role_db " + monsterId + ": monster class " + std::to_string(slot) +
-                         " is not built yet");
-        return nullptr;
-    }
-    return fn(monsterId);
+    // An empty slot logs and makes nothing.
+    return monsterFromSlot(slot, monsterId);
 }
 
 void GameManager::createMonster(const CreateItem& item, MonsterCreateFrom from) {

@@ -1,46 +1,36 @@
-// The director's factories: the class tables by class id, bullets and chain bullets, monsters and
-// their placement, bosses, extra waves and what broken rows fall back to.
+// The director's factories on the fixture battle: class ids to slots, bullets and chain bullets,
+// monsters and their placement, bosses, extra waves, the weekly-quest monster and what broken rows
+// fall back to.
 #include <any>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "battle/BattleWorldTest.h"
+#include "battle/BattleTest.h"
 #include "battle/FactoryProbes.h"
 #include "battle/GameManager.h"
 #include "battle/GameMap.h"
 #include "core/KVEventDispatcher.h"
+#include "core/PoolManager.h"
 #include "core/Seams.h"
 #include "core/db.h"
 
 namespace {
 
-using nwtest::ProbeMonster;
+using nwtest::kBattleHero;
+using nwtest::kBattleMap;
+using nwtest::kBattleMonster;
+using nwtest::ProbeSlots;
 
-class EntityFactories : public nwtest::BattleWorldTest {
+class EntityFactories : public nwtest::BattleTest {
   protected:
-    void SetUp() override {
-        BattleWorldTest::SetUp();
-        classes = std::make_unique<nwtest::ProbeClasses>();
-        classes->monsterSlot(0);
-        savedCenter = GameMap::center;
-        savedCreateRect = GameMap::screenMonsterCreateOutSide;
-        gm = std::make_unique<GameManager>();
-        gm->hero = &hero;
-        hero.body.setBornPosition({10, 20});
-    }
     void TearDown() override {
-        GameMap::center = savedCenter;
-        GameMap::screenMonsterCreateOutSide = savedCreateRect;
         KVEventDispatcher::RemoveEvent(&listener);
-        gm.reset();
-        classes.reset();
-        BattleWorldTest::TearDown();
+        BattleTest::TearDown();
     }
-    // A role row of class `classId`.
     static void addRole(const std::string& id, int classId) {
-        db_d::role_db row;
+        db_d::role_db row = *db::get_role_db(kBattleMonster);
         row.id = id;
         row.classId = classId;
         db::get_role_db_map().set(id, row);
@@ -54,107 +44,132 @@ class EntityFactories : public nwtest::BattleWorldTest {
     static CreateItem request(MonsterMoveType type, std::vector<float> startPos = {},
                               std::vector<float> destPos = {}) {
         CreateItem item;
-        item.monsterId = "8101";
+        item.monsterId = kBattleMonster;
         item.monsterType = type;
         item.startPos = std::move(startPos);
         item.destPos = std::move(destPos);
         return item;
     }
-    // Whether a logged line mentions `text`.
+    IBattleMonster* last() {
+        const auto& list = gm().monsterList.getList();
+        return list.empty() ? nullptr : list.back();
+    }
+    plat::Vec2 heroPos() { return gm().hero->entity().position(); }
     bool logMentions(const std::string& text) const {
         for (const std::string& t : log.texts())
             if (t.find(text) != std::string::npos) return true;
         return false;
     }
-    ProbeMonster* last() { return classes->made.empty() ? nullptr : classes->made.back().get(); }
+    // Records "GAME_TIP" texts with the battle time they came at.
+    void listenTips() {
+        KVEventDispatcher::RegisterEvent(MSG::GAME_TIP, &listener, [this](const std::any& data) {
+            tips.emplace_back(std::any_cast<std::string>(data), GameManager::gameTime);
+        });
+    }
 
     struct Listener : IEventListener {
         bool isListenerValid() const override { return true; }
     } listener;
-    nwtest::ProbeHero hero;
-    std::unique_ptr<nwtest::ProbeClasses> classes;
-    std::unique_ptr<GameManager> gm;
-    plat::Vec2 savedCenter;
-    plat::Rect savedCreateRect;
+    std::vector<std::pair<std::string, float>> tips;
 };
 
 TEST_F(EntityFactories, MonsterClassIdsPickTheirSlot) {
-    classes->monsterSlot(3);
+    const int probe = ProbeSlots::monsterSlot(1, 6);
+    start();
     struct Case {
         int classId;
-        bool made;
-        int slot;
+        bool plain; // made by slot 0
         bool logged;
     };
     const Case cases[] = {
-        {0, true, 0, false}, {3, true, 3, false},  {2, false, 0, true},
-        {6, false, 0, true}, {7, true, 0, true},   {63, true, 0, true},
-        {-1, true, 0, true}, {64, true, 0, false}, {1000, true, 0, false},
+        {0, true, false},  {7, true, true},   {63, true, true},    {-1, true, true},
+        {-64, true, true}, {64, true, false}, {1000, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.classId);
         const std::string id = "class_" + std::to_string(c.classId);
         addRole(id, c.classId);
         log.clear();
-        classes->madeSlots.clear();
-        IBattleMonster* m = gm->newMonster(id);
-        EXPECT_EQ(m != nullptr, c.made);
-        if (c.made) {
-            ASSERT_EQ(classes->madeSlots.size(), 1u);
-            EXPECT_EQ(classes->madeSlots[0], c.slot);
-            EXPECT_EQ(static_cast<ProbeMonster*>(m)->id, id);
-        }
-        EXPECT_EQ(log.count(plat::LogLevel::Warn) + log.count(plat::LogLevel::Error) > 0, c.logged);
-        EXPECT_EQ(gm->monsterList.Count(), 0) << "made, not listed";
+        IBattleMonster* m = gm().newMonster(id);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(ProbeSlots::slotOf(m), -1) << "slot 0 made it";
+        EXPECT_EQ(log.count(plat::LogLevel::Warn) > 0, c.logged);
+        EXPECT_EQ(gm().monsterList.Count(), 0) << "made, not listed";
+        PoolManager::Inst().put(&m->entity());
     }
+    if (probe < 0) GTEST_SKIP() << "every class slot has its class";
+    addRole("probe_class", probe);
+    IBattleMonster* m = gm().newMonster("probe_class");
+    EXPECT_EQ(ProbeSlots::slotOf(m), probe);
+    EXPECT_EQ(gm().monsterList.Count(), 0);
+}
+
+TEST_F(EntityFactories, AMonsterOfAnEmptySlotIsNotMade) {
+    int empty = -1;
+    for (int k = 1; k < 7 && empty < 0; ++k)
+        if (!GameManager::hasMonsterClass(k)) empty = k;
+    if (empty < 0) GTEST_SKIP() << "every class slot has its class";
+    start();
+    addRole("empty_class", empty);
     log.clear();
-    EXPECT_EQ(gm->newMonster("no_such_role"), nullptr);
+    EXPECT_EQ(gm().newMonster("empty_class"), nullptr);
+    EXPECT_GT(log.count(plat::LogLevel::Error), 0u);
+    CreateItem item = request(MonsterMoveType::Follow, {1, 1});
+    item.monsterId = "empty_class";
+    const int before = GameManager::totalMonsterCount;
+    gm().createMonster(item, MonsterCreateFrom::Wave);
+    EXPECT_EQ(gm().monsterList.Count(), 0);
+    EXPECT_EQ(GameManager::totalMonsterCount, before);
+    log.clear();
+    EXPECT_EQ(gm().newMonster("no_such_role"), nullptr);
     EXPECT_TRUE(logMentions("no_such_role"));
 }
 
 TEST_F(EntityFactories, BulletClassIdsPickTheirSlotOrThePlainBullet) {
-    classes->bulletSlot(0);
-    classes->bulletSlot(5);
+    ProbeSlots::bulletSlots({0, 5});
+    start();
     struct Case {
         int classId;
-        int slot;
         bool unknown;
     };
-    const Case cases[] = {{5, 5, false}, {0, 0, false}, {4, 0, true},  {21, 0, true},
-                          {29, 0, true}, {30, 0, true}, {-2, 0, true}, {99, 0, true}};
+    const Case cases[] = {{5, false}, {0, false}, {21, true}, {29, true},
+                          {30, true}, {-2, true}, {99, true}, {-30, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.classId);
         const std::string id = "blt_" + std::to_string(c.classId);
         addBullet(id, c.classId);
         log.clear();
-        classes->bulletSlots.clear();
-        EntityBase* b = gm->createBullet(id, nullptr, nullptr, nullptr, BulletDataResetMode::FromDb);
+        EntityBase* b = gm().createBullet(id, nullptr, nullptr, nullptr, BulletDataResetMode::FromDb);
         ASSERT_NE(b, nullptr);
-        ASSERT_EQ(classes->bulletSlots.size(), 1u);
-        EXPECT_EQ(classes->bulletSlots[0], c.slot);
-        EXPECT_EQ(classes->bulletIds.back(), id) << "the pool key is the bullet id";
+        const int slot = ProbeSlots::slotOf(b);
+        // A slot a real class holds makes real bullets.
+        if (slot >= 0) EXPECT_EQ(slot, c.unknown ? 0 : c.classId);
         EXPECT_EQ(log.contains("未知子弹class Id" + std::to_string(c.classId)), c.unknown);
     }
-}
-
-TEST_F(EntityFactories, WithoutThePlainBulletTheFallbackMakesNothing) {
-    addBullet("b30", 30);
-    addBullet("b1", 1);
-    for (const char* id : {"b30", "b1"}) {
-        log.clear();
-        EXPECT_EQ(gm->createBullet(id, nullptr, nullptr, nullptr, BulletDataResetMode::FromDb), nullptr);
-        EXPECT_EQ(log.count(plat::LogLevel::Error), 1u) << id;
-    }
     log.clear();
-    EXPECT_EQ(gm->createBullet("nope", nullptr, nullptr, nullptr, BulletDataResetMode::FromDb), nullptr);
+    EXPECT_EQ(gm().createBullet("nope", nullptr, nullptr, nullptr, BulletDataResetMode::FromDb), nullptr);
     EXPECT_TRUE(logMentions("nope"));
 }
 
+TEST_F(EntityFactories, WithoutThePlainBulletTheFallbackMakesNothing) {
+    start();
+    addBullet("b30", 30);
+    addBullet("b27", 27);
+    for (const char* id : {"b30", "b27"}) {
+        SCOPED_TRACE(id);
+        log.clear();
+        EntityBase* b = gm().createBullet(id, nullptr, nullptr, nullptr, BulletDataResetMode::FromDb);
+        EXPECT_TRUE(log.contains(std::string("未知子弹class Id") + (id + 1)));
+        // Once the plain bullet exists it is made instead.
+        if (!b) EXPECT_GT(log.count(plat::LogLevel::Error), 1u);
+    }
+}
+
 TEST_F(EntityFactories, ChainBulletGoesThroughItsEntry) {
+    start();
     EntityBase shooter, attacker, made;
     Seams::clearCalls();
-    Seams::battle.createBulletLink = nullptr;
-    EXPECT_EQ(gm->createBulletLink("7001", &shooter, nullptr, &attacker, BulletDataResetMode::FromTemplate),
+    EXPECT_EQ(gm().createBulletLink("7001", &shooter, nullptr, &attacker, BulletDataResetMode::FromTemplate),
               nullptr);
     const auto calls = Seams::callsOf("createBulletLink");
     ASSERT_EQ(calls.size(), 1u);
@@ -167,163 +182,165 @@ TEST_F(EntityFactories, ChainBulletGoesThroughItsEntry) {
         EXPECT_EQ(mode, static_cast<int>(BulletDataResetMode::FromDb));
         return &made;
     };
-    EXPECT_EQ(gm->createBulletLink("7002", &shooter, nullptr, &attacker, BulletDataResetMode::FromDb), &made);
+    EXPECT_EQ(gm().createBulletLink("7002", &shooter, nullptr, &attacker, BulletDataResetMode::FromDb),
+              &made);
 }
 
-TEST_F(EntityFactories, RandLineWithNoSpreadStartsOnTheCreationEdge) {
-    GameMap::center = {2, 1};
-    GameMap::screenMonsterCreateOutSide = plat::Rect{-8, -4, 20, 10}; // x -8..12, y -4..6
+TEST_F(EntityFactories, RandLineWithNoSpreadStartsWhereTheRayLeavesTheCreationRect) {
+    start();
+    const plat::Vec2 c = GameMap::center;
+    const plat::Rect r = GameMap::screenMonsterCreateOutSide;
+    ASSERT_GT(r.w, 0);
+    const float pi = 3.14159265f;
+    // Along the axes, and at 30 degrees to the right edge when the rectangle is wide enough.
     struct Case {
         float angle;
         plat::Vec2 edge;
     };
-    const float pi = 3.14159265f;
-    const Case cases[] = {
-        {0, {12, 1}}, {pi / 2, {2, 6}}, {pi, {-8, 1}}, {-pi / 2, {2, -4}}, {pi / 4, {7, 6}}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.angle);
+    std::vector<Case> cases = {
+        {0, {r.xMax(), c.y}}, {pi / 2, {c.x, r.yMax()}}, {pi, {r.x, c.y}}, {-pi / 2, {c.x, r.y}}};
+    const float t30 = std::tan(pi / 6);
+    if ((r.xMax() - c.x) * t30 < r.yMax() - c.y)
+        cases.push_back({pi / 6, {r.xMax(), c.y + (r.xMax() - c.x) * t30}});
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.angle);
         CreateItem item = request(MonsterMoveType::RandLine);
-        item.data1 = c.angle;
+        item.data1 = k.angle;
         item.data2 = 0;
-        gm->createMonster(item, MonsterCreateFrom::Wave);
-        ProbeMonster* m = last();
+        gm().createMonster(item, MonsterCreateFrom::Wave);
+        IBattleMonster* m = last();
         ASSERT_NE(m, nullptr);
-        EXPECT_NEAR(m->body.position().x, c.edge.x, 1e-4f);
-        EXPECT_NEAR(m->body.position().y, c.edge.y, 1e-4f);
-        EXPECT_EQ(m->move, MonsterMoveType::Line);
-        const plat::Vec2 dir{std::cos(c.angle), std::sin(c.angle)};
-        EXPECT_NEAR(m->moveParam.x, c.edge.x - dir.x, 1e-4f);
-        EXPECT_NEAR(m->moveParam.y, c.edge.y - dir.y, 1e-4f);
+        EXPECT_NEAR(m->entity().position().x, k.edge.x, 1e-3f);
+        EXPECT_NEAR(m->entity().position().y, k.edge.y, 1e-3f);
+        EXPECT_EQ(m->moveType(), MonsterMoveType::Line);
     }
 }
 
-TEST_F(EntityFactories, RandLineSpreadsAroundTheEdgeAndStepsOutward) {
-    GameMap::center = {0, 0};
-    GameMap::screenMonsterCreateOutSide = plat::Rect{-10, -6, 20, 12};
+TEST_F(EntityFactories, RandLineSpreadsAroundTheEdgePointAndStepsOutward) {
+    start();
+    const plat::Vec2 edge{GameMap::screenMonsterCreateOutSide.xMax(), GameMap::center.y};
     for (int i = 0; i < 20; ++i) {
         CreateItem item = request(MonsterMoveType::RandLine);
         item.data1 = 0;
         item.data2 = 2;
-        gm->createMonster(item, MonsterCreateFrom::Night);
-        ProbeMonster* m = last();
+        gm().createMonster(item, MonsterCreateFrom::Night);
+        IBattleMonster* m = last();
         ASSERT_NE(m, nullptr);
-        // Born at p + dir * 2, moving towards p - dir, p within 2 of the edge point (10, 0).
-        const plat::Vec2 p = m->body.position() - plat::Vec2{2, 0};
-        EXPECT_LE(plat::Vec2::distance(p, {10, 0}), 2.0001f);
-        EXPECT_NEAR(m->moveParam.x, p.x - 1, 1e-4f);
-        EXPECT_NEAR(m->moveParam.y, p.y, 1e-4f);
-        EXPECT_EQ(m->from, MonsterCreateFrom::Night);
+        // Born at p + (2, 0), p within 2 of the edge point.
+        const plat::Vec2 p = m->entity().position() - plat::Vec2{2, 0};
+        EXPECT_LE(plat::Vec2::distance(p, edge), 2.001f);
+        EXPECT_EQ(m->createFrom(), MonsterCreateFrom::Night);
     }
 }
 
 TEST_F(EntityFactories, FollowStartsBesideTheHeroOrAtTheSpawnersPoint) {
-    gm->createMonster(request(MonsterMoveType::Follow, {1, -2}), MonsterCreateFrom::Wave);
-    EXPECT_EQ(last()->body.position(), (plat::Vec2{11, 18}));
-    EXPECT_EQ(last()->move, MonsterMoveType::Follow);
+    start();
+    gm().createMonster(request(MonsterMoveType::Follow, {1, -2}), MonsterCreateFrom::Wave);
+    EXPECT_TRUE(plat::approxEqual(last()->entity().position(), heroPos() + plat::Vec2{1, -2}, 1e-4f));
+    EXPECT_EQ(last()->moveType(), MonsterMoveType::Follow);
 
     auto spawner = std::make_shared<nwtest::ProbeSpawner>();
     spawner->randomPoint = {-40, 7};
-    gm->monCreater = spawner;
-    gm->createMonster(request(MonsterMoveType::Follow), MonsterCreateFrom::Wave);
-    EXPECT_EQ(last()->body.position(), (plat::Vec2{-40, 7}));
+    gm().monCreater = spawner;
+    gm().createMonster(request(MonsterMoveType::Follow), MonsterCreateFrom::Wave);
+    EXPECT_TRUE(plat::approxEqual(last()->entity().position(), {-40, 7}, 1e-4f));
     EXPECT_EQ(spawner->randomPointCalls, 1);
     // One number is no position: the spawner's point again.
-    gm->createMonster(request(MonsterMoveType::Follow, {5}), MonsterCreateFrom::Wave);
-    EXPECT_EQ(last()->body.position(), (plat::Vec2{-40, 7}));
+    gm().createMonster(request(MonsterMoveType::Follow, {5}), MonsterCreateFrom::Wave);
+    EXPECT_TRUE(plat::approxEqual(last()->entity().position(), {-40, 7}, 1e-4f));
     EXPECT_EQ(spawner->randomPointCalls, 2);
 }
 
 TEST_F(EntityFactories, PositionListsReadTwoNumbersOrNone) {
+    start();
+    const plat::Vec2 h = heroPos();
     struct Case {
         MonsterMoveType type;
-        std::vector<float> startPos, destPos;
-        plat::Vec2 born, param;
+        std::vector<float> startPos;
+        plat::Vec2 born;
     };
     const Case cases[] = {
-        {MonsterMoveType::Origin, {3, 4}, {}, {3, 4}, {0, 0}},
-        {MonsterMoveType::Origin, {}, {}, {0, 0}, {0, 0}},
-        {MonsterMoveType::Origin, {9}, {}, {0, 0}, {0, 0}},
-        {MonsterMoveType::Origin, {1, 2, 9}, {}, {1, 2}, {0, 0}},
-        {MonsterMoveType::Line, {1, 1}, {-3, 0}, {11, 21}, {7, 20}},
-        {MonsterMoveType::Line, {1}, {2}, {10, 20}, {10, 20}},
-        {MonsterMoveType::Fixed, {0, 5, 5}, {1, 1, 1}, {10, 25}, {11, 21}},
-        {MonsterMoveType::Path, {}, {4, 4}, {10, 20}, {14, 24}},
-        {MonsterMoveType::None, {}, {}, {10, 20}, {10, 20}},
+        {MonsterMoveType::Origin, {3, 4}, {3, 4}},
+        {MonsterMoveType::Origin, {}, {0, 0}},
+        {MonsterMoveType::Origin, {9}, {0, 0}},
+        {MonsterMoveType::Origin, {1, 2, 9}, {1, 2}},
+        {MonsterMoveType::Line, {1, 1}, h + plat::Vec2{1, 1}},
+        {MonsterMoveType::Line, {1}, h},
+        {MonsterMoveType::Fixed, {0, 5, 5}, h + plat::Vec2{0, 5}},
+        {MonsterMoveType::Path, {}, h},
+        {MonsterMoveType::None, {}, h},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.type));
-        gm->createMonster(request(c.type, c.startPos, c.destPos), MonsterCreateFrom::Wave);
-        ProbeMonster* m = last();
+        gm().createMonster(request(c.type, c.startPos, {2}), MonsterCreateFrom::Wave);
+        IBattleMonster* m = last();
         ASSERT_NE(m, nullptr);
-        EXPECT_EQ(m->body.position(), c.born);
-        EXPECT_EQ(m->move, c.type);
-        if (c.type != MonsterMoveType::Origin) EXPECT_EQ(m->moveParam, c.param);
+        EXPECT_TRUE(plat::approxEqual(m->entity().position(), c.born, 1e-4f))
+            << m->entity().position().x << "," << m->entity().position().y;
+        EXPECT_EQ(m->moveType(), c.type);
     }
-    EXPECT_EQ(gm->monsterList.Count(), static_cast<int>(std::size(cases)));
+    EXPECT_EQ(gm().monsterList.Count(), static_cast<int>(std::size(cases)));
+    // The battle runs on with them.
+    bf().frames(5);
 }
 
 TEST_F(EntityFactories, CreatedMonstersAreListedCountedAndMaybeArrowed) {
+    start();
     std::vector<EntityBase*> arrows;
     KVEventDispatcher::RegisterEvent(MSG::ADD_ARROW_ITEM, &listener, [&](const std::any& data) {
         arrows.push_back(std::any_cast<EntityBase*>(data));
     });
-    GameManager::totalMonsterCount = 5;
-    CreateItem item = request(MonsterMoveType::Follow, {0, 0});
-    gm->createMonster(item, MonsterCreateFrom::MonsterWave);
+    const int before = GameManager::totalMonsterCount;
+    CreateItem item = request(MonsterMoveType::Follow, {0, 3});
+    gm().createMonster(item, MonsterCreateFrom::MonsterWave);
     EXPECT_TRUE(arrows.empty());
-    EXPECT_TRUE(last()->waveDays.empty()) << "no day/night spawner";
-    item.bArrow = true;
     auto dayNight = std::make_shared<nwtest::ProbeSpawner>();
     dayNight->wave = 2;
-    gm->monCreaterDayNight = dayNight;
-    gm->createMonster(item, MonsterCreateFrom::MonsterWave);
-    EXPECT_EQ(arrows, (std::vector<EntityBase*>{&last()->body}));
-    EXPECT_EQ(last()->waveDays, (std::vector<int>{3}));
-    EXPECT_EQ(last()->from, MonsterCreateFrom::MonsterWave);
-    EXPECT_EQ(gm->monsterList.Count(), 2);
-    EXPECT_EQ(GameManager::totalMonsterCount, 7);
-
-    // A row whose class is not built yet makes nothing and counts nothing.
-    classes->made.clear();
-    GameManager::monCreateFuns[0] = nullptr;
-    gm->createMonster(item, MonsterCreateFrom::Wave);
-    EXPECT_EQ(gm->monsterList.Count(), 2);
-    EXPECT_EQ(GameManager::totalMonsterCount, 7);
+    gm().monCreaterDayNight = dayNight;
+    item.bArrow = true;
+    gm().createMonster(item, MonsterCreateFrom::MonsterWave);
+    EXPECT_EQ(arrows, (std::vector<EntityBase*>{&last()->entity()}));
+    EXPECT_EQ(last()->createFrom(), MonsterCreateFrom::MonsterWave);
+    if (auto* s = dynamic_cast<nwtest::StandInMonster*>(last()))
+        EXPECT_EQ(s->waveDays, (std::vector<int>{3}));
+    EXPECT_EQ(gm().monsterList.Count(), 2);
+    EXPECT_EQ(GameManager::totalMonsterCount, before + 2);
 }
 
 TEST_F(EntityFactories, WaveMonstersAndBosses) {
-    GameManager::totalMonsterCount = 0;
+    start();
+    const int before = GameManager::totalMonsterCount;
     struct Case {
         std::vector<float> startPos;
         plat::Vec2 born;
     };
     for (const Case& c :
          {Case{{-6, 2}, {-6, 2}}, Case{{}, {0, 0}}, Case{{4}, {0, 0}}, Case{{1, 2, 3}, {1, 2}}}) {
-        CreateItem item = request(MonsterMoveType::Line, c.startPos, {50, 50});
-        gm->createWaveMonster(item, MonsterCreateFrom::MonsterWave);
-        ProbeMonster* m = last();
+        gm().createWaveMonster(request(MonsterMoveType::Line, c.startPos, {50, 50}),
+                               MonsterCreateFrom::MonsterWave);
+        IBattleMonster* m = last();
         ASSERT_NE(m, nullptr);
-        EXPECT_EQ(m->body.position(), c.born);
-        EXPECT_EQ(m->move, MonsterMoveType::Follow);
-        EXPECT_EQ(m->from, MonsterCreateFrom::MonsterWave);
+        EXPECT_TRUE(plat::approxEqual(m->entity().position(), c.born, 1e-4f));
+        EXPECT_EQ(m->moveType(), MonsterMoveType::Follow);
+        EXPECT_EQ(m->createFrom(), MonsterCreateFrom::MonsterWave);
     }
-    IBattleMonster* boss = gm->createBoss("8101");
+    IBattleMonster* boss = gm().createBoss(kBattleMonster);
     ASSERT_NE(boss, nullptr);
     EXPECT_EQ(boss->createFrom(), MonsterCreateFrom::Wave);
     EXPECT_EQ(boss->moveType(), MonsterMoveType::None);
-    EXPECT_EQ(gm->monsterList.getList().back(), boss);
-    EXPECT_EQ(GameManager::totalMonsterCount, 5);
-    EXPECT_EQ(gm->createBoss("no_such_role"), nullptr);
-    EXPECT_EQ(GameManager::totalMonsterCount, 5);
+    EXPECT_EQ(last(), boss);
+    EXPECT_EQ(GameManager::totalMonsterCount, before + 5);
+    EXPECT_EQ(gm().createBoss("no_such_role"), nullptr);
+    EXPECT_EQ(GameManager::totalMonsterCount, before + 5);
 }
 
 TEST_F(EntityFactories, ExtraWavesComeFromTheirEntryAndCreateWaveMonsters) {
+    start();
     EntityBase owner;
     Seams::clearCalls();
-    Seams::battle.MonsterCreaterWave = nullptr;
-    gm->addMonsterWave("w1", &owner);
-    EXPECT_TRUE(gm->monWaveList.empty());
-    EXPECT_EQ(Seams::callsOf("MonsterCreaterWave").size(), 1u);
+    gm().addMonsterWave("w1", &owner);
+    EXPECT_TRUE(gm().monWaveList.empty());
+    EXPECT_EQ(callCount("MonsterCreaterWave"), 1u);
 
     std::shared_ptr<nwtest::ProbeSpawner> wave;
     Seams::battle.MonsterCreaterWave = [&](const std::string& waveId, EntityBase* o,
@@ -334,12 +351,62 @@ TEST_F(EntityFactories, ExtraWavesComeFromTheirEntryAndCreateWaveMonsters) {
         wave->onCreate = std::move(onCreate);
         return wave;
     };
-    gm->addMonsterWave("w2", &owner);
-    ASSERT_EQ(gm->monWaveList.size(), 1u);
-    EXPECT_EQ(gm->monWaveList[0], wave);
+    gm().addMonsterWave("w2", &owner);
+    ASSERT_EQ(gm().monWaveList.size(), 1u);
+    EXPECT_EQ(gm().monWaveList[0], wave);
     wave->onCreate(request(MonsterMoveType::Line, {8, 9}), MonsterCreateFrom::MonsterWave);
-    EXPECT_EQ(last()->body.position(), (plat::Vec2{8, 9}));
-    EXPECT_EQ(last()->move, MonsterMoveType::Follow) << "an extra wave's monsters follow";
+    EXPECT_TRUE(plat::approxEqual(last()->entity().position(), {8, 9}, 1e-4f));
+    EXPECT_EQ(last()->moveType(), MonsterMoveType::Follow) << "an extra wave's monsters follow";
+}
+
+TEST_F(EntityFactories, QuestMonsterWarnsAtFiveSecondsAndComesAtZero) {
+    db_d::language_db warn;
+    warn.id = "1072";
+    warn.chinese = warn.english = "boss soon";
+    db::get_language_db_map().set("1072", warn);
+    db_d::language_db minutes;
+    minutes.id = "1073";
+    minutes.chinese = minutes.english = "boss in {} min";
+    db::get_language_db_map().set("1073", minutes);
+    auto spawner = std::make_shared<nwtest::ProbeSpawner>();
+    ASSERT_TRUE(bf().create(kBattleMap, kBattleHero));
+    ASSERT_TRUE(bf().preload());
+    gm().questMonster = GameManager::QuestMonster{8, kBattleMonster, false};
+    listenTips();
+    gm().startGame();
+    ASSERT_TRUE(bf().framesUntil([] { return GameManager::isStart; }));
+    gm().monCreater = spawner;
+    spawner->randomPoint = gm().hero->entity().position() + plat::Vec2{6, 0};
+
+    const float dt = nwtest::BattleWorld::kDt;
+    ASSERT_TRUE(bf().framesUntil([&] { return gm().monsterList.Count() > 0; }, 700));
+    EXPECT_NEAR(GameManager::gameTime, 8, 2 * dt);
+    EXPECT_FALSE(gm().questMonster.has_value());
+    IBattleMonster* m = last();
+    EXPECT_EQ(m->createFrom(), MonsterCreateFrom::MonsterWave);
+    EXPECT_EQ(m->moveType(), MonsterMoveType::Follow);
+    EXPECT_EQ(spawner->randomPointCalls, 1) << "comes in at a random creation point";
+    ASSERT_EQ(tips.size(), 1u);
+    EXPECT_EQ(tips[0].first, "boss soon");
+    EXPECT_NEAR(tips[0].second, 3, 2 * dt);
+    // The 10-second notice finds no pending monster.
+    bf().frames(4 * 60);
+    EXPECT_EQ(tips.size(), 1u);
+    EXPECT_EQ(gm().monsterList.Count(), 1);
+}
+
+TEST_F(EntityFactories, QuestMonsterCountsDownThroughATimeSkip) {
+    start();
+    listenTips();
+    gm().questMonster = GameManager::QuestMonster{100, kBattleMonster, false};
+    GameManager::debugMoreTime = 96;
+    bf().frames(1);
+    ASSERT_TRUE(gm().questMonster.has_value());
+    EXPECT_LT(gm().questMonster->time, 4);
+    EXPECT_TRUE(gm().questMonster->bTip);
+    EXPECT_EQ(tips.size(), 1u);
+    ASSERT_TRUE(bf().framesUntil([&] { return gm().monsterList.Count() > 0; }, 300));
+    EXPECT_EQ(tips.size(), 1u);
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 // it and answers what the test set.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/BattleRoles.h"
@@ -17,6 +19,8 @@ class ProbeMonster : public IBattleMonster {
   public:
     EntityBase body;
     std::string id;
+    // The class slot that made it (-1: made by the test itself).
+    int slot = -1;
     RoleType type = RoleType::Enemy;
     bool invisible = false;
     int showFlag = 0;
@@ -101,50 +105,70 @@ class ProbeSpawner : public IBattleSpawner {
     }
 };
 
-// Slot 0 of the monster table (or any slot) making probes, the tables restored afterwards.
-class ProbeClasses {
-  public:
-    ProbeClasses() : bullets_(GameManager::bltCreateFuns), monsters_(GameManager::monCreateFuns) {
-        GameManager::bltCreateFuns = {};
-        GameManager::monCreateFuns = {};
+// Probe classes in slots no class has taken yet. The registration list lasts for the process, so
+// the probes they make do too; each knows the slot that made it. A probe is never listed.
+struct ProbeSlots {
+    static std::vector<std::unique_ptr<ProbeMonster>>& monsters() {
+        static std::vector<std::unique_ptr<ProbeMonster>> list;
+        return list;
     }
-    ~ProbeClasses() {
-        GameManager::bltCreateFuns = bullets_;
-        GameManager::monCreateFuns = monsters_;
+    static std::vector<std::pair<std::unique_ptr<EntityBase>, int>>& bullets() {
+        static std::vector<std::pair<std::unique_ptr<EntityBase>, int>> list;
+        return list;
     }
-    ProbeClasses(const ProbeClasses&) = delete;
-    ProbeClasses& operator=(const ProbeClasses&) = delete;
-
-    // Slot `slot` makes probes tagged with the slot.
-    void monsterSlot(int slot) {
-        GameManager::monCreateFuns[static_cast<size_t>(slot)] = [this, slot](const std::string& id) {
-            made.push_back(std::make_unique<ProbeMonster>());
-            ProbeMonster* m = made.back().get();
-            m->id = id;
-            m->row = db::get_role_db(id);
-            madeSlots.push_back(slot);
-            return m;
-        };
+    static std::vector<int>& monsterSlots() {
+        static std::vector<int> slots;
+        return slots;
     }
-    // Slot `slot` makes plain entities and notes the slot.
-    void bulletSlot(int slot) {
-        GameManager::bltCreateFuns[static_cast<size_t>(slot)] = [this, slot](const std::string& id) {
-            bullets.push_back(std::make_unique<EntityBase>());
-            bulletSlots.push_back(slot);
-            bulletIds.push_back(id);
-            return bullets.back().get();
-        };
+    static std::vector<int>& bulletSlotList() {
+        static std::vector<int> slots;
+        return slots;
     }
-
-    std::vector<std::unique_ptr<ProbeMonster>> made;
-    std::vector<int> madeSlots;
-    std::vector<std::unique_ptr<EntityBase>> bullets;
-    std::vector<int> bulletSlots;
-    std::vector<std::string> bulletIds;
-
-  private:
-    std::array<GameManager::BulletCreaterFun, GameManager::kBulletSlots> bullets_;
-    std::array<GameManager::MonsterCreaterFun, GameManager::kMonsterSlots> monsters_;
+    // A monster slot in [from, to] holding a probe class (one registered earlier, or a free one
+    // taken now); -1 when every slot there has a real class.
+    static int monsterSlot(int from, int to) {
+        for (int k : monsterSlots())
+            if (k >= from && k <= to) return k;
+        for (int k = from; k <= to; ++k) {
+            if (GameManager::hasMonsterClass(k)) continue;
+            GameManager::registerMonsterClass(k, [k](const std::string& id) -> IBattleMonster* {
+                monsters().push_back(std::make_unique<ProbeMonster>());
+                ProbeMonster* m = monsters().back().get();
+                m->id = id;
+                m->row = db::get_role_db(id);
+                m->slot = k;
+                return m;
+            });
+            monsterSlots().push_back(k);
+            return k;
+        }
+        return -1;
+    }
+    // The slot of a probe monster; -1 for any other monster.
+    static int slotOf(IBattleMonster* m) {
+        for (auto& p : monsters())
+            if (p.get() == m) return p->slot;
+        return -1;
+    }
+    // Probe bullet classes in `slots`, once per process; a slot a real class holds keeps it.
+    static void bulletSlots(std::initializer_list<int> slots) {
+        for (int k : slots) {
+            bool done = false;
+            for (int b : bulletSlotList())
+                done = done || b == k;
+            if (done) continue;
+            bulletSlotList().push_back(k);
+            GameManager::registerBulletClass(k, [k](const std::string&) -> EntityBase* {
+                bullets().emplace_back(std::make_unique<EntityBase>(), k);
+                return bullets().back().first.get();
+            });
+        }
+    }
+    static int slotOf(EntityBase* b) {
+        for (auto& p : bullets())
+            if (p.first.get() == b) return p.second;
+        return -1;
+    }
 };
 
 } // namespace nwtest
