@@ -4,6 +4,7 @@
 #include <any>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "core/PoolManager.h"
 #include "core/Seams.h"
 #include "core/db.h"
+#include "progression/mQuest.h"
 
 namespace {
 
@@ -407,6 +409,48 @@ TEST_F(EntityFactories, QuestMonsterCountsDownThroughATimeSkip) {
     EXPECT_EQ(tips.size(), 1u);
     ASSERT_TRUE(bf().framesUntil([&] { return gm().monsterList.Count() > 0; }, 300));
     EXPECT_EQ(tips.size(), 1u);
+}
+
+TEST_F(EntityFactories, QuestMonsterComesOnlyOnTheMapItsQuestNames) {
+    ASSERT_NE(mQuest::Inst, nullptr);
+    struct Case {
+        std::vector<std::string> bossInfo;
+        bool open;
+        std::optional<float> time;
+    };
+    const Case cases[] = {
+        {{kBattleMap, kBattleMonster, "8"}, true, 8.0f},
+        {{kBattleMap, kBattleMonster, "soon"}, true, 30.0f},
+        {{"802", kBattleMonster, "8"}, true, std::nullopt},
+        {{kBattleMap, kBattleMonster}, true, std::nullopt},
+        {{kBattleMap, kBattleMonster, "8", "9"}, true, std::nullopt},
+        {{kBattleMap, kBattleMonster, "8"}, false, std::nullopt},
+    };
+    Seams::battle.mgrDailyQuest_getCurWeekQuestId = [] { return std::string("week_boss"); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.bossInfo) + (c.open ? " open" : " done"));
+        db_d::quest_db row;
+        row.id = "week_boss";
+        row.type = static_cast<int32_t>(QUEST_TYPE::WEEK);
+        row.boss_info = c.bossInfo;
+        db::get_quest_db_map().set(row.id, row);
+        mQuest::Inst->m_data.insert_or_assign(
+            row.id, QuestRecordItem{c.open ? QUEST_STATE::UPDATABLE : QUEST_STATE::FINISHED, true});
+        start();
+        ASSERT_EQ(gm().questMonster.has_value(), c.time.has_value());
+        if (c.time) {
+            EXPECT_FLOAT_EQ(gm().questMonster->time, *c.time);
+            EXPECT_EQ(gm().questMonster->monsterId, kBattleMonster);
+        }
+        // Never created when none is pending.
+        bf().frames(30);
+        if (!c.time) {
+            GameManager::debugMoreTime = 60;
+            bf().frames(2);
+            EXPECT_EQ(gm().monsterList.Count(), 0);
+        }
+        bf().endBattle();
+    }
 }
 
 } // namespace
