@@ -3,6 +3,10 @@
 // around the hero among N monsters with views under one layer, against a plain pass over the same
 // monsters' positions keeping the nearest ones, in the same run; samples alternate which runs
 // first and the ratio reported is the median of the per-sample ratios (target <= 3).
+// BM_BattleStep/N: one engine frame of the fixture battle (the hero, N monsters following it, N/2
+// drops, physics, headless so no camera drawing) against BM_RawBox2DStep/N, a plain Box2D world
+// with the same circles, the same follow velocities and so the same contacts, in the same run
+// (target <= 1.5 at 5000 and 10000; no allocation per warm frame).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,16 +15,24 @@
 #include <memory>
 #include <vector>
 
+#include <box2d/box2d.h>
+
 #include "AllocCounter.h"
 #include "BenchRatio.h"
 #include "BenchTempDir.h"
 #include "UpdateScene.h"
+#include "battle/BattleFixture.h"
 #include "battle/BattleRoles.h"
 #include "battle/EntityBase.h"
+#include "battle/EntityDropItem.h"
 #include "battle/GameManager.h"
 #include "battle/GameMap.h"
 #include "core/KVMath.h"
+#include "core/db.h"
+#include "platform/app/Registration.h"
 #include "platform/core/Engine.h"
+#include "platform/net/FakeHttpTransport.h"
+#include "platform/net/HttpService.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
@@ -201,5 +213,185 @@ BENCHMARK(BM_FindNearestMonster)
     ->Arg(10000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// ---- one battle frame ----
+
+constexpr float kFrameDt = 1.0f / 60.0f;
+constexpr float kRoleRadius = 0.3f;
+constexpr float kFollowTurn = 0.17453294f;
+
+// The i-th starting point: a sunflower disc around the hero, about 0.8 apart.
+plat::Vec2 monsterStart(int i, plat::Vec2 hero) {
+    const float golden = 2.39996323f;
+    const float r = 0.45f * plat::fsqrt(static_cast<float>(i) + 4.0f);
+    const float a = golden * static_cast<float>(i);
+    return hero + plat::Vec2{plat::fcos(a), plat::fsin(a)} * r;
+}
+plat::Vec2 dropStart(int i, plat::Vec2 hero) {
+    return monsterStart(i, hero) + plat::Vec2{0.4f, 0};
+}
+
+struct BattleScene {
+    nwbench::TempDir data{"nightwave-battle-bench"};
+    std::unique_ptr<plat::Engine> engine;
+    std::unique_ptr<nwtest::BattleFixture> bf;
+    plat::Vec2 hero{0, 0};
+    float speed = 0;
+    int monsters = 0;
+    int drops = 0;
+    bool ok = false;
+
+    explicit BattleScene(int n) {
+        plat::registerEngineComponents();
+        plat::EngineConfig c = nwbench::headlessConfig(data);
+        c.assetMode = plat::AssetMode::Loose;
+        engine = std::make_unique<plat::Engine>(c);
+        auto http = std::make_shared<plat::FakeHttpTransport>();
+        http->setUnmatchedHandler([](const plat::HttpRequestInfo&) {});
+        engine->service<plat::HttpService>().useTransport(http);
+        bf = std::make_unique<nwtest::BattleFixture>(*engine);
+        if (!bf->setUp() || !bf->startBattle(nwtest::kBattleMap, nwtest::kBattleHero)) return;
+        hero = GameManager::Inst->hero->entity().position();
+        if (const db_d::role_db* row = db::get_role_db(nwtest::kBattleMonster))
+            speed = row->speed * GameManager::moveSpeedAdd;
+        for (int i = 0; i < n; ++i)
+            if (bf->spawnMonster(nwtest::kBattleMonster, monsterStart(i, hero))) ++monsters;
+        for (int i = 0; i < n / 2; ++i)
+            if (bf->drop(EntityDropType::Exp, 1, dropStart(i, hero))) ++drops;
+        ok = monsters == n;
+    }
+    ~BattleScene() {
+        if (bf) bf->endBattle();
+        bf.reset();
+        engine.reset();
+    }
+    void frame() { engine->frame(kFrameDt); }
+};
+
+// The same circles in a plain Box2D world: the hero and the monsters, dynamic and solid, turning
+// towards the hero at the monsters' speed as the follow mover does; drops as still sensors.
+struct RawBattle {
+    b2World world{b2Vec2(0, 0)};
+    b2Body* hero = nullptr;
+    std::vector<b2Body*> bodies;
+    std::vector<plat::Vec2> dirs;
+    float speed;
+
+    RawBattle(int n, int drops, plat::Vec2 heroAt, float speed_) : speed(speed_) {
+        world.SetAllowSleeping(false);
+        hero = body(heroAt, b2_dynamicBody, false);
+        for (int i = 0; i < n; ++i)
+            bodies.push_back(body(monsterStart(i, heroAt), b2_dynamicBody, false));
+        for (int i = 0; i < drops; ++i)
+            body(dropStart(i, heroAt), b2_staticBody, true);
+        dirs.assign(bodies.size(), plat::Vec2{0, 0});
+        world.Step(kFrameDt, 8, 3);
+    }
+    b2Body* body(plat::Vec2 at, b2BodyType type, bool sensor) {
+        b2BodyDef def;
+        def.type = type;
+        def.gravityScale = 0;
+        def.fixedRotation = true;
+        def.position.Set(at.x, at.y);
+        b2Body* b = world.CreateBody(&def);
+        b2CircleShape s;
+        s.m_radius = kRoleRadius;
+        b2FixtureDef fd;
+        fd.shape = &s;
+        fd.density = 1;
+        fd.friction = 0.4f;
+        fd.isSensor = sensor;
+        b->CreateFixture(&fd);
+        return b;
+    }
+    void frame() {
+        const b2Vec2 h = hero->GetPosition();
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            const b2Vec2 p = bodies[i]->GetPosition();
+            const plat::Vec2 want = plat::Vec2{h.x - p.x, h.y - p.y}.normalized();
+            dirs[i] = plat::rotateTowards(dirs[i], want, kFollowTurn, 1.0f);
+            bodies[i]->SetLinearVelocity(b2Vec2(dirs[i].x * speed, dirs[i].y * speed));
+        }
+        world.Step(kFrameDt, 8, 3);
+    }
+    int contacts() const {
+        int c = 0;
+        for (const b2Contact* k = world.GetContactList(); k; k = k->GetNext())
+            if (k->IsTouching()) ++c;
+        return c;
+    }
+};
+
+template <class Scene> double frameSeconds(Scene& s, int frames) {
+    const auto t0 = Clock::now();
+    for (int f = 0; f < frames; ++f)
+        s.frame();
+    return std::chrono::duration<double>(Clock::now() - t0).count() / frames;
+}
+
+constexpr int kStepWarmup = 30;
+constexpr int kStepSamples = 11;
+constexpr int kFramesPerStepSample = 5;
+
+void BM_BattleStep(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::vector<double> battle, raw, ratios;
+    double allocsPerFrame = -1;
+    int drops = 0;
+    for (auto _ : state) {
+        BattleScene b(n);
+        if (!b.ok) {
+            state.SkipWithError("the fixture battle did not start with its monsters");
+            return;
+        }
+        drops = b.drops;
+        RawBattle r(n, b.drops, b.hero, b.speed);
+        frameSeconds(b, kStepWarmup);
+        frameSeconds(r, kStepWarmup);
+        for (int k = 0; k < kStepSamples; ++k) {
+            double bs = 0, rs = 0;
+            if (k % 2 == 0) {
+                bs = frameSeconds(b, kFramesPerStepSample);
+                rs = frameSeconds(r, kFramesPerStepSample);
+            } else {
+                rs = frameSeconds(r, kFramesPerStepSample);
+                bs = frameSeconds(b, kFramesPerStepSample);
+            }
+            battle.push_back(bs);
+            raw.push_back(rs);
+            ratios.push_back(bs / rs);
+        }
+        // The quietest of a few batches: other engine threads allocate now and then.
+        for (int k = 0; k < 4; ++k) {
+            nwbench::AllocScope allocs;
+            frameSeconds(b, kFramesPerStepSample);
+            const double per = static_cast<double>(allocs.count()) / kFramesPerStepSample;
+            if (allocsPerFrame < 0 || per < allocsPerFrame) allocsPerFrame = per;
+        }
+        state.counters["raw_contacts"] = r.contacts();
+    }
+    const double ratio = median(ratios);
+    state.counters["battle_ms"] = median(battle) * 1e3;
+    state.counters["raw_ms"] = median(raw) * 1e3;
+    state.counters["drops"] = drops;
+    state.counters["allocs_per_frame"] = allocsPerFrame;
+    state.counters["ratio_vs_raw"] = ratio;
+    if (n >= 5000)
+        nwbench::reportRatio(state, ratio, 1.5);
+    else
+        state.SetLabel("no ratio target below 5000");
+}
+BENCHMARK(BM_BattleStep)->Arg(1000)->Arg(5000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The plain Box2D world alone: its frame time at each size.
+void BM_RawBox2DStep(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    RawBattle r(n, n / 2, {0, 0}, 1.5f);
+    frameSeconds(r, kStepWarmup);
+    for (auto _ : state)
+        r.frame();
+    state.counters["contacts"] = r.contacts();
+}
+BENCHMARK(BM_RawBox2DStep)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
