@@ -1,5 +1,6 @@
 #include "app/StartupPlan.h"
 
+#include "battle/GameManager.h"
 #include "core/mgrLanguage.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/sys/Log.h"
@@ -47,7 +48,7 @@ const std::vector<StartupEntry>& StartupPlan::managers() {
 
 const std::vector<StartupEntry>& StartupPlan::calls() {
     static const std::vector<StartupEntry> list = {
-        {"GameManager.initSetting", kNotBuilt},
+        {"GameManager.initSetting", [](plat::SceneObject&) { GameManager::initSetting(); }},
         {"ViewTipItem.init", kNotBuilt},
         {"CustomDamageNum.init", kNotBuilt},
         {"Panel_zhuejiemian", kNotBuilt},

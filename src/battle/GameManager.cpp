@@ -763,10 +763,8 @@ void GameManager::tearDown() {
     Seams::battle.TowerPower_clear();
     if (plat::SceneObject* o = sunEffect.get()) o->world().destroy(o);
     sunEffect = {};
-    if (shop) {
-        shop->dispose();
-        shop = nullptr;
-    }
+    if (plat::SceneObject* o = shop ? shop->view() : nullptr) o->world().destroy(o);
+    shop = nullptr;
     if (plat::SceneObject* o = shopUnlockText.get()) o->world().destroy(o);
     shopUnlockText = {};
 

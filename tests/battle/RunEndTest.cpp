@@ -1,0 +1,303 @@
+// Wave boundaries, kills, goal commits and the end of a run: which screen a game over asks for,
+// that a run ends once, and the timers the director owns.
+#include <gtest/gtest.h>
+
+#include <any>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/BattleTest.h"
+#include "battle/GameManager.h"
+#include "core/KVEventDispatcher.h"
+#include "core/Seams.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
+#include "progression/mGoal.h"
+
+namespace {
+
+using nwtest::ScriptedSpawner;
+
+constexpr const char* kDayNightMap = "804";
+constexpr const char* kClimbMap = "805";
+
+class RunEnd : public nwtest::BattleTest {
+  protected:
+    void SetUp() override {
+        BattleTest::SetUp();
+        nwtest::scriptSpawners(wave, night);
+    }
+    // The boxed values of the game-over requests, in order.
+    static std::vector<bool> gameOvers() {
+        std::vector<bool> out;
+        for (const SeamCall& c : Seams::callsOf("Panel_gameover"))
+            out.push_back(std::any_cast<bool>(c.args.at(0)));
+        return out;
+    }
+    static size_t revives() { return Seams::callsOf("Panel_fuhuo").size(); }
+    nwtest::StandInHero& hero() { return *bf().standInHero(); }
+    IBattleMonster* spawn(const char* id, MonsterCreateFrom from,
+                          MonsterMoveType move = MonsterMoveType::Follow) {
+        IBattleMonster* m = bf().spawnMonster(id, {2, 1});
+        if (m) {
+            m->setCreateFrom(from);
+            m->setMoveType(move, {});
+        }
+        return m;
+    }
+    static bool heroSimulated(nwtest::StandInHero& h) {
+        return h.view()->getComponent<plat::Body2D>()->simulated();
+    }
+    std::shared_ptr<ScriptedSpawner> wave = std::make_shared<ScriptedSpawner>("wave");
+    std::shared_ptr<ScriptedSpawner> night = std::make_shared<ScriptedSpawner>("night");
+};
+
+TEST_F(RunEnd, GameOverAsksForTheReviveScreenOnlyWhileARevivesLeft) {
+    struct Case {
+        const char* name;
+        bool suc;
+        int freeRevives;
+        int advertRevives;
+        bool advertActive;
+        size_t reviveScreens;
+        std::vector<bool> gameOver;
+    };
+    const std::vector<Case> cases = {
+        {"win", true, 1, 2, true, 0, {true}},
+        {"free revive", false, 1, 0, false, 1, {}},
+        {"advert revive", false, 0, 2, true, 1, {}},
+        {"advert not ready", false, 0, 2, false, 0, {false}},
+        {"no advert revive left", false, 0, 0, true, 0, {false}},
+        {"neither", false, 0, 0, false, 0, {false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        Seams::clearCalls();
+        Seams::battle.mgrAdv_getActive = [&c](const std::string& point) {
+            return point == "revieve" && c.advertActive;
+        };
+        hero().setReviveValue(c.freeRevives);
+        GameManager::adRevieveCount = c.advertRevives;
+        gm().gameOver(c.suc);
+        EXPECT_EQ(revives(), c.reviveScreens);
+        EXPECT_EQ(gameOvers(), c.gameOver);
+        bf().endBattle();
+    }
+}
+
+TEST_F(RunEnd, GameOverWritesTheRunEndLine) {
+    start();
+    GameManager::killCount = 4;
+    GameManager::totalCoin = 25;
+    GameManager::gameTime = 12.5f;
+    gm().gameOver(true);
+    EXPECT_TRUE(
+        log.contains("run end: map=801 hero=8001 gameTime=12.5000 killCount=4 totalCoin=25 curExp=3.0000 "
+                     "curExpLevel=1 curHp=100.0000"))
+        << ::testing::PrintToString(log.texts());
+}
+
+TEST_F(RunEnd, ARunEndsOnceAfterAWinButTheRevivePathStays) {
+    start();
+    hero().setReviveValue(1);
+    gm().gameOver(true);
+    bf().frames(120);
+    gm().gameOver(false); // the hero dies 2 s after the win
+    EXPECT_EQ(gameOvers(), (std::vector<bool>{true}));
+    EXPECT_EQ(revives(), 0u);
+    bf().endBattle();
+
+    // A new director starts without the mark; revives do not set it.
+    start();
+    Seams::clearCalls();
+    hero().setReviveValue(2);
+    gm().gameOver(false);
+    gm().gameOver(false);
+    EXPECT_EQ(revives(), 2u);
+    hero().setReviveValue(0);
+    gm().gameOver(false);
+    gm().gameOver(true);
+    EXPECT_EQ(gameOvers(), (std::vector<bool>{false}));
+}
+
+TEST_F(RunEnd, TwoGameEndingMonstersOpenOneScreen) {
+    start();
+    IBattleMonster* a = spawn(nwtest::kGameOverMonster, MonsterCreateFrom::Wave);
+    ASSERT_NE(a, nullptr);
+    gm().killOneMonster(*a->roleDb(), MonsterCreateFrom::Wave);
+    gm().killOneMonster(*a->roleDb(), MonsterCreateFrom::Night);
+    EXPECT_FLOAT_EQ(hero().leftInvincibleTime(), 1);
+    bf().frames(30);
+    EXPECT_TRUE(gameOvers().empty());
+    bf().frames(40);
+    EXPECT_EQ(gameOvers(), (std::vector<bool>{true}));
+}
+
+TEST_F(RunEnd, KillsCountTowardTheWaveOnlyFromTheWaveSpawner) {
+    start();
+    IBattleMonster* m = spawn(nwtest::kBattleMonster, MonsterCreateFrom::Wave);
+    ASSERT_NE(m, nullptr);
+    for (MonsterCreateFrom from :
+         {MonsterCreateFrom::Wave, MonsterCreateFrom::Night, MonsterCreateFrom::MonsterWave})
+        gm().killOneMonster(*m->roleDb(), from);
+    EXPECT_EQ(wave->kills, 1);
+    EXPECT_EQ(GameManager::killCount, 3);
+    EXPECT_EQ(gm().monsterStatis.at(nwtest::kBattleMonster), 3);
+}
+
+TEST_F(RunEnd, TearDownCommitsEachKillOncePerGoal) {
+    for (const char* goal : {"g_kill_all", "g_kill_8101", "g_time_8001"})
+        mGoal::registerGoal(goal, nullptr);
+    start();
+    IBattleMonster* m = spawn(nwtest::kBattleMonster, MonsterCreateFrom::Wave);
+    ASSERT_NE(m, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        gm().killOneMonster(*m->roleDb(), MonsterCreateFrom::Wave);
+        bf().frames(50);
+    }
+    const int played = static_cast<int>(GameManager::gameTime);
+    bf().endBattle();
+    EXPECT_EQ(mGoal::getCurValue("g_kill_all"), 3);
+    EXPECT_EQ(mGoal::getCurValue("g_kill_8101"), 3);
+    EXPECT_EQ(mGoal::getCurValue("g_time_8001"), played);
+}
+
+TEST_F(RunEnd, FreeTimeKillsTheWavesOrdinaryMonstersAndTellsTheBuildings) {
+    start();
+    IBattleMonster* wavesOwn = spawn(nwtest::kBattleMonster, MonsterCreateFrom::Wave);
+    IBattleMonster* onPath = spawn(nwtest::kBattleMonster, MonsterCreateFrom::Wave, MonsterMoveType::Origin);
+    IBattleMonster* nightOne = spawn(nwtest::kBattleMonster, MonsterCreateFrom::Night);
+    IBattleMonster* object = spawn(nwtest::kObjectMonster, MonsterCreateFrom::Wave);
+    ASSERT_TRUE(wavesOwn && onPath && nightOne && object);
+    EntityBase building;
+    gm().buildingList.push_back(&building);
+    gm().onFreeTime(true);
+    EXPECT_TRUE(wavesOwn->entity().isDead);
+    EXPECT_FALSE(onPath->entity().isDead);
+    EXPECT_FALSE(nightOne->entity().isDead);
+    EXPECT_FALSE(object->entity().isDead);
+    ASSERT_EQ(Seams::callsOf("EntityBuilding.onFreeTime").size(), 1u);
+    EXPECT_TRUE(std::any_cast<bool>(Seams::callsOf("EntityBuilding.onFreeTime")[0].args.at(1)));
+    gm().buildingList.clear();
+    // Nothing happens before the battle has started.
+    GameManager::isStart = false;
+    gm().onFreeTime(true);
+    EXPECT_FALSE(onPath->entity().isDead);
+    EXPECT_EQ(Seams::callsOf("EntityBuilding.onFreeTime").size(), 1u);
+}
+
+TEST_F(RunEnd, WavesRunningOutOnANormalMapStopSpawningAndFreezeTheHeroWithoutAnEndScreen) {
+    start();
+    auto extra = std::make_shared<ScriptedSpawner>("extra");
+    gm().monWaveList = {extra};
+    ASSERT_NE(spawn(nwtest::kBattleMonster, MonsterCreateFrom::Wave), nullptr);
+    ASSERT_TRUE(heroSimulated(hero()));
+    gm().onFreeTimeOver();
+    EXPECT_TRUE(wave->stopped);
+    EXPECT_TRUE(extra->stopped);
+    EXPECT_FALSE(heroSimulated(hero()));
+    bf().frames(60 * 10);
+    EXPECT_TRUE(gameOvers().empty());
+    EXPECT_EQ(revives(), 0u);
+    EXPECT_TRUE(GameManager::isStart);
+    EXPECT_NE(GameManager::Inst, nullptr);
+}
+
+TEST_F(RunEnd, TheClimbIsWonFiveSecondsAfterItsWavesRunOutWhileTheDirectorLasts) {
+    for (bool leave : {false, true}) {
+        SCOPED_TRACE(leave ? "left within the 5 s" : "stayed");
+        ASSERT_TRUE(bf().startBattle(kClimbMap, nwtest::kBattleHero));
+        Seams::clearCalls();
+        std::vector<bool> hidden;
+        KVEventDispatcher::CommonLisener owner;
+        KVEventDispatcher::RegisterEvent(
+            MSG::HIDE_GAME_UI, &owner, [&](const std::any& a) { hidden.push_back(std::any_cast<bool>(a)); });
+        gm().onFreeTimeOver();
+        EXPECT_EQ(hidden, (std::vector<bool>{true}));
+        bf().frames(60 * 4);
+        EXPECT_TRUE(gameOvers().empty());
+        if (leave) bf().endBattle();
+        bf().frames(60 * 2);
+        EXPECT_EQ(gameOvers(), leave ? std::vector<bool>{} : std::vector<bool>{true});
+        KVEventDispatcher::RemoveEvent(&owner);
+        bf().endBattle();
+    }
+}
+
+TEST_F(RunEnd, TheLastDayEndsWithTheFinishAnimationTheFirstTime) {
+    ASSERT_TRUE(bf().startBattle(kDayNightMap, nwtest::kBattleHero));
+    gm().onDayNightOver();
+    EXPECT_TRUE(wave->stopped);
+    EXPECT_TRUE(night->stopped);
+    EXPECT_EQ(Seams::callsOf("mgrMap.playFninshAnim").size(), 1u);
+    EXPECT_TRUE(
+        bf().framesUntil([] { return plat::Engine::get().world().find("EmptyPhy") != nullptr; }, 120));
+    EXPECT_TRUE(gameOvers().empty());
+    bf().endBattle();
+
+    // Once played, the run ends at once.
+    Seams::battle.mgrMap_isFinishAnimPlayed = [](const std::string&) { return true; };
+    ASSERT_TRUE(bf().startBattle(kDayNightMap, nwtest::kBattleHero));
+    Seams::clearCalls();
+    gm().onDayNightOver();
+    EXPECT_EQ(gameOvers(), (std::vector<bool>{true}));
+    EXPECT_TRUE(Seams::callsOf("mgrMap.playFninshAnim").empty());
+}
+
+TEST_F(RunEnd, AFinishAnimationArrivingAfterTheDirectorIsDroppedUnseen) {
+    ASSERT_TRUE(bf().startBattle(kDayNightMap, nwtest::kBattleHero));
+    gm().onDayNightOver();
+    bf().endBattle();
+    bf().frames(60);
+    EXPECT_EQ(plat::Engine::get().world().find("EmptyPhy"), nullptr);
+    EXPECT_TRUE(gameOvers().empty());
+}
+
+TEST_F(RunEnd, TowerDefenceCoinsComeFromTheDayReached) {
+    ASSERT_TRUE(bf().startBattle(nwtest::kTaFangMap, nwtest::kBattleHero));
+    night->waveIdx = 3;
+    gm().gameOver(true);
+    EXPECT_GE(GameManager::totalCoin, 240);
+    EXPECT_LE(GameManager::totalCoin, 360);
+}
+
+TEST_F(RunEnd, MorningBurnsTheNightMonstersAndAsksTheOthersForTheirWave) {
+    ASSERT_TRUE(bf().startBattle(nwtest::kTaFangMap, nwtest::kBattleHero));
+    night->waveIdx = 1;
+    auto* burnt =
+        dynamic_cast<nwtest::StandInMonster*>(spawn(nwtest::kBattleMonster, MonsterCreateFrom::Night));
+    auto* onPath = dynamic_cast<nwtest::StandInMonster*>(
+        spawn(nwtest::kBattleMonster, MonsterCreateFrom::Night, MonsterMoveType::Origin));
+    auto* wavesOwn =
+        dynamic_cast<nwtest::StandInMonster*>(spawn(nwtest::kBattleMonster, MonsterCreateFrom::Wave));
+    ASSERT_TRUE(burnt && onPath && wavesOwn);
+    gm().onDayTime(false);
+    EXPECT_LT(burnt->leftBurnTime(), 0);
+    gm().onDayTime(true);
+    EXPECT_GE(burnt->leftBurnTime(), 0);
+    EXPECT_LE(burnt->leftBurnTime(), 1);
+    EXPECT_TRUE(burnt->waveDays.empty());
+    EXPECT_EQ(onPath->waveDays, (std::vector<int>{2}));
+    EXPECT_EQ(wavesOwn->waveDays, (std::vector<int>{2}));
+    EXPECT_EQ(Seams::callsOf("Shop.updateUnlock").size(), 1u);
+    bf().frames(70);
+    EXPECT_TRUE(burnt->isDead || burnt->objectId == -1);
+}
+
+TEST_F(RunEnd, TheClearAllHappensOnceAtItsWaveTime) {
+    start();
+    gm().clearAllTime = 30;
+    wave->waveTime = 29.0f;
+    bf().frames(1);
+    EXPECT_FALSE(gm().isClearAll);
+    wave->waveTime = 29.5f;
+    bf().frames(1);
+    EXPECT_TRUE(gm().isClearAll);
+    bf().frames(5);
+    EXPECT_EQ(wave->count("resetList"), 1);
+}
+
+} // namespace
