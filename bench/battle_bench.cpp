@@ -33,6 +33,7 @@
 #include "platform/core/Engine.h"
 #include "platform/net/FakeHttpTransport.h"
 #include "platform/net/HttpService.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
@@ -259,6 +260,11 @@ struct BattleScene {
         for (int i = 0; i < n / 2; ++i)
             if (bf->drop(EntityDropType::Exp, 1, dropStart(i, hero))) ++drops;
         ok = monsters == n;
+        // No camera drawing: the cameras stay, switched off.
+        std::vector<plat::Camera*> cams;
+        engine->world().forEach<plat::Camera>([&](plat::Camera& cam) { cams.push_back(&cam); });
+        for (plat::Camera* cam : cams)
+            cam->setEnabled(false);
     }
     ~BattleScene() {
         if (bf) bf->endBattle();

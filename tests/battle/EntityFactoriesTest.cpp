@@ -145,7 +145,9 @@ TEST_F(EntityFactories, BulletClassIdsPickTheirSlotOrThePlainBullet) {
         ASSERT_NE(b, nullptr);
         const int slot = ProbeSlots::slotOf(b);
         // A slot a real class holds makes real bullets.
-        if (slot >= 0) EXPECT_EQ(slot, c.unknown ? 0 : c.classId);
+        if (slot >= 0) {
+            EXPECT_EQ(slot, c.unknown ? 0 : c.classId);
+        }
         EXPECT_EQ(log.contains("未知子弹class Id" + std::to_string(c.classId)), c.unknown);
     }
     log.clear();
@@ -163,7 +165,9 @@ TEST_F(EntityFactories, WithoutThePlainBulletTheFallbackMakesNothing) {
         EntityBase* b = gm().createBullet(id, nullptr, nullptr, nullptr, BulletDataResetMode::FromDb);
         EXPECT_TRUE(log.contains(std::string("未知子弹class Id") + (id + 1)));
         // Once the plain bullet exists it is made instead.
-        if (!b) EXPECT_GT(log.count(plat::LogLevel::Error), 1u);
+        if (!b) {
+            EXPECT_GT(log.count(plat::LogLevel::Error), 1u);
+        }
     }
 }
 
@@ -303,8 +307,9 @@ TEST_F(EntityFactories, CreatedMonstersAreListedCountedAndMaybeArrowed) {
     gm().createMonster(item, MonsterCreateFrom::MonsterWave);
     EXPECT_EQ(arrows, (std::vector<EntityBase*>{&last()->entity()}));
     EXPECT_EQ(last()->createFrom(), MonsterCreateFrom::MonsterWave);
-    if (auto* s = dynamic_cast<nwtest::StandInMonster*>(last()))
+    if (auto* s = dynamic_cast<nwtest::StandInMonster*>(last())) {
         EXPECT_EQ(s->waveDays, (std::vector<int>{3}));
+    }
     EXPECT_EQ(gm().monsterList.Count(), 2);
     EXPECT_EQ(GameManager::totalMonsterCount, before + 2);
 }

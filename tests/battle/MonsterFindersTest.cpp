@@ -65,7 +65,9 @@ TEST_F(MonsterFinders, ReachEndsAtTenPointTwoFourWhateverTheRadius) {
         ProbeMonster* m = add({5 + c.distance * 0.6f, -3 + c.distance * 0.8f});
         const auto found = nearest({5, -3}, 1);
         EXPECT_EQ(found.size(), c.found ? 1u : 0u);
-        if (c.found && !found.empty()) EXPECT_EQ(found[0], m);
+        if (c.found && !found.empty()) {
+            EXPECT_EQ(found[0], m);
+        }
     }
 }
 
