@@ -1,33 +1,254 @@
-#include "battle/GameManager.h"
+// The director's factories (bullets, monsters, extra waves, the weekly-quest monster) and the
+// target searches of weapons, bullets, towers and skills.
+#include <string>
 
-EntityBase* GameManager::createBullet(const std::string&, EntityBase*, const BulletData*, EntityBase*,
-                                      BulletDataResetMode) {
-    return nullptr;
+#include "battle/EntityBase.h"
+#include "battle/GameManager.h"
+#include "battle/GameMap.h"
+#include "core/KVEventDispatcher.h"
+#include "core/KVMath.h"
+#include "core/Seams.h"
+#include "core/db.h"
+#include "core/mgrLanguage.h"
+#include "platform/sys/Log.h"
+
+namespace {
+
+// Monster class ids with a class of their own; the others up to the table's end make plain monsters.
+constexpr int kMonsterClassIds = 7;
+// Each bucket of the nearest search covers 0.01 of distance.
+constexpr float kBucketsPerUnit = 100.0f;
+
+// The first two numbers of a position list; a shorter list is empty.
+bool readPos(const std::vector<float>& list, plat::Vec2& out) {
+    if (list.size() < 2) return false;
+    out = {list[0], list[1]};
+    return true;
 }
-EntityBase* GameManager::createBulletLink(const std::string&, EntityBase*, const BulletData*, EntityBase*,
-                                          BulletDataResetMode) {
-    return nullptr;
+
+plat::Vec2 heroPosition(const GameManager& gm) {
+    return gm.hero ? gm.hero->entity().position() : plat::Vec2{0, 0};
 }
-IBattleMonster* GameManager::newMonster(const std::string&) {
-    return nullptr;
+
+// A searchable monster: alive, an enemy, not hidden and not excluded.
+bool targetable(IBattleMonster* m, const MonsterSet* except) {
+    if (!m || m->entity().isDead) return false;
+    if (m->roleType() != RoleType::Enemy) return false;
+    if (m->hidden()) return false;
+    return !(except && !except->empty() && except->contains(m));
 }
-void GameManager::createMonster(const CreateItem&, MonsterCreateFrom) {}
-void GameManager::createWaveMonster(const CreateItem&, MonsterCreateFrom) {}
-IBattleMonster* GameManager::createBoss(const std::string&) {
-    return nullptr;
+
+} // namespace
+
+EntityBase* GameManager::createBullet(const std::string& bulletId, EntityBase*, const BulletData*,
+                                      EntityBase*, BulletDataResetMode) {
+    const db_d::bullet_db* row = db::get_bullet_db(bulletId);
+    if (!row) return nullptr;
+    const int classId = row->classId;
+    if (classId >= 0 && classId < kBulletSlots)
+        if (EntityBase* b = bulletFromSlot(classId, bulletId)) return b;
+    plat::Log::error("未知子弹class Id" + std::to_string(classId));
+    // The plain bullet, from the pool "bullet" under the bullet id.
+    return classId == 0 ? nullptr : bulletFromSlot(0, bulletId);
 }
-void GameManager::addMonsterWave(const std::string&, EntityBase*) {}
-void GameManager::findNearestMonster(plat::Vec2, float, int, std::vector<IBattleMonster*>& outList,
-                                     const MonsterSet*) {
+
+EntityBase* GameManager::createBulletLink(const std::string& bulletId, EntityBase* shooter, const BulletData*,
+                                          EntityBase* attacker, BulletDataResetMode mode) {
+    if (!Seams::battle.createBulletLink) {
+        Seams::recordBattle("createBulletLink", {bulletId, shooter, attacker, static_cast<int>(mode)});
+        return nullptr;
+    }
+    return Seams::battle.createBulletLink(bulletId, shooter, attacker, static_cast<int>(mode));
+}
+
+IBattleMonster* GameManager::newMonster(const std::string& monsterId) {
+    const db_d::role_db* row = db::get_role_db(monsterId);
+    if (!row) return nullptr;
+    const int classId = row->classId;
+    int slot = classId;
+    if (classId >= kMonsterSlots) {
+        slot = 0;
+    } else if (classId < 0 || classId >= kMonsterClassIds) {
+        plat::Log::warn("role_db " + monsterId + ": class id " + std::to_string(classId) +
+                        " has no class, a plain monster is made");
+        slot = 0;
+    }
+    // An empty slot logs and makes nothing.
+    return monsterFromSlot(slot, monsterId);
+}
+
+void GameManager::createMonster(const CreateItem& item, MonsterCreateFrom from) {
+    IBattleMonster* m = newMonster(item.monsterId);
+    if (!m) return;
+    m->setCreateFrom(from);
+    EntityBase& e = m->entity();
+    plat::Vec2 pos{0, 0};
+    const bool hasStart = readPos(item.startPos, pos);
+    switch (item.monsterType) {
+    case MonsterMoveType::RandLine: {
+        const plat::Vec2 dir{plat::fcos(item.data1), plat::fsin(item.data1)};
+        plat::Vec2 p0 = GameMap::center;
+        if (!KVMath::segment_rect(GameMap::center, GameMap::center + dir * 100.0f,
+                                  GameMap::screenMonsterCreateOutSide, p0))
+            p0 = GameMap::center;
+        const plat::Vec2 around = KVMath::randomOnUnitCircle();
+        const plat::Vec2 p = p0 + around * KVMath::random(0.0f, item.data2);
+        e.setBornPosition(p + dir * item.data2);
+        m->setMoveType(MonsterMoveType::Line, p - dir);
+        break;
+    }
+    case MonsterMoveType::Origin:
+        e.setBornPosition(pos);
+        m->setMoveType(MonsterMoveType::Origin, {});
+        break;
+    case MonsterMoveType::Follow:
+        if (hasStart)
+            e.setBornPosition(heroPosition(*this) + pos);
+        else
+            e.setBornPosition(monCreater ? monCreater->getRandomCreataPoint() : heroPosition(*this));
+        m->setMoveType(MonsterMoveType::Follow, {});
+        break;
+    default: {
+        plat::Vec2 dest{0, 0};
+        readPos(item.destPos, dest);
+        const plat::Vec2 heroPos = heroPosition(*this);
+        e.setBornPosition(heroPos + pos);
+        m->setMoveType(item.monsterType, heroPos + dest);
+        break;
+    }
+    }
+    if (item.bArrow) KVEventDispatcher::DispatchEventImm(MSG::ADD_ARROW_ITEM, &e);
+    monsterList.Add(m);
+    ++totalMonsterCount;
+    if (monCreaterDayNight) m->checkMonsterWave(monCreaterDayNight->curWaveIdx() + 1);
+}
+
+void GameManager::createWaveMonster(const CreateItem& item, MonsterCreateFrom from) {
+    IBattleMonster* m = newMonster(item.monsterId);
+    if (!m) return;
+    m->setCreateFrom(from);
+    plat::Vec2 pos{0, 0};
+    readPos(item.startPos, pos);
+    m->entity().setBornPosition(pos);
+    m->setMoveType(MonsterMoveType::Follow, {});
+    monsterList.Add(m);
+    ++totalMonsterCount;
+}
+
+IBattleMonster* GameManager::createBoss(const std::string& monsterId) {
+    IBattleMonster* m = newMonster(monsterId);
+    if (!m) return nullptr;
+    m->setCreateFrom(MonsterCreateFrom::Wave);
+    m->setMoveType(MonsterMoveType::None, {});
+    monsterList.Add(m);
+    ++totalMonsterCount;
+    return m;
+}
+
+void GameManager::addMonsterWave(const std::string& waveId, EntityBase* owner) {
+    auto& make = Seams::battle.MonsterCreaterWave;
+    if (!make) {
+        Seams::recordBattle("MonsterCreaterWave", {waveId, owner});
+        return;
+    }
+    auto wave = make(waveId, owner, [this](const CreateItem& item, MonsterCreateFrom from) {
+        createWaveMonster(item, from);
+    });
+    if (wave) monWaveList.push_back(std::move(wave));
+}
+
+void GameManager::updateQuestMonster(float dt) {
+    if (!questMonster) return;
+    questMonster->time -= dt;
+    if (!questMonster->bTip && questMonster->time < 5) {
+        questMonster->bTip = true;
+        KVEventDispatcher::DispatchEventImm(MSG::GAME_TIP, mgrLanguage::get("1072"));
+    }
+    if (questMonster->time > 0) return;
+    CreateItem item;
+    item.createTime = 0;
+    item.monsterId = questMonster->monsterId;
+    item.count = 1;
+    item.monsterType = MonsterMoveType::Follow;
+    item.bArrow = false;
+    questMonster.reset();
+    createMonster(item, MonsterCreateFrom::MonsterWave);
+}
+
+void GameManager::findNearestMonster(plat::Vec2 center, float radius, int count,
+                                     std::vector<IBattleMonster*>& outList, const MonsterSet* except) {
     outList.clear();
+    if (count <= 0) return;
+    // A new stamp marks this search's buckets; the others read as empty.
+    if (++searchStamp == 0) {
+        sortStamp.fill(0);
+        searchStamp = 1;
+    }
+    const uint32_t stamp = searchStamp;
+    int lowest = maxArrLen;
+    // From the end: of two monsters in one bucket, the one nearer the front stays.
+    const std::vector<IBattleMonster*>& list = monsterList.getList();
+    for (size_t k = list.size(); k > 0; --k) {
+        IBattleMonster* m = list[k - 1];
+        if (!targetable(m, except)) continue;
+        const plat::Vec2 d = m->entity().position() - center;
+        const float dist = plat::fsqrt(d.x * d.x + d.y * d.y);
+        if (!(dist <= radius)) continue;
+        const float scaled = dist * kBucketsPerUnit;
+        if (scaled >= static_cast<float>(maxArrLen)) continue;
+        const int i = static_cast<int>(scaled);
+        sortMonsterList[static_cast<size_t>(i)] = m;
+        sortStamp[static_cast<size_t>(i)] = stamp;
+        if (i < lowest) lowest = i;
+    }
+    for (int i = lowest; i < maxArrLen; ++i) {
+        if (sortStamp[static_cast<size_t>(i)] != stamp) continue;
+        outList.push_back(sortMonsterList[static_cast<size_t>(i)]);
+        if (static_cast<int>(outList.size()) >= count) return;
+    }
 }
-void GameManager::findNearestMonster(plat::Vec3, float, int, std::vector<IBattleMonster*>& outList,
-                                     const IBattleMonster*) {
-    outList.clear();
+
+void GameManager::findNearestMonster(plat::Vec3 center, float radius, int count,
+                                     std::vector<IBattleMonster*>& outList, const IBattleMonster* except) {
+    _tempSet.reserve(4);
+    _tempSet.clear();
+    if (except) _tempSet.insert(except);
+    findNearestMonster(center.xy(), radius, count, outList, &_tempSet);
 }
-IBattleMonster* GameManager::findRndOneMonsterInMap(const MonsterSet*) {
+
+IBattleMonster* GameManager::findRndOneMonsterInMap(const MonsterSet* except) {
+    const std::vector<IBattleMonster*>& list = monsterList.getList();
+    const int n = static_cast<int>(list.size());
+    if (n == 0) return nullptr;
+    // A random start, then once round the list.
+    const int r = KVMath::random(n);
+    for (int k = 1; k <= n; ++k) {
+        const int idx = (r + k - 1) % n;
+        if (idx >= static_cast<int>(list.size())) continue;
+        IBattleMonster* m = list[static_cast<size_t>(idx)];
+        if (!targetable(m, except)) continue;
+        if (!GameMap::screenRect.contains(m->entity().position())) continue;
+        return m;
+    }
     return nullptr;
 }
-void GameManager::removeAllMonster() {}
-void GameManager::killAllVisibleMonster() {}
-void GameManager::updateQuestMonster(float) {}
+
+void GameManager::removeAllMonster() {
+    const std::vector<IBattleMonster*>& list = monsterList.getList();
+    for (size_t k = list.size(); k > 0; --k) {
+        if (k > list.size()) continue;
+        IBattleMonster* m = list[k - 1];
+        if (m && m->roleType() == RoleType::Enemy && !m->entity().isDead) m->remove(0);
+    }
+}
+
+void GameManager::killAllVisibleMonster() {
+    const std::vector<IBattleMonster*>& list = monsterList.getList();
+    for (size_t k = list.size(); k > 0; --k) {
+        if (k > list.size()) continue;
+        IBattleMonster* m = list[k - 1];
+        if (!m || m->roleType() != RoleType::Enemy || m->entity().isDead) continue;
+        const db_d::role_db* row = m->roleDb();
+        if (row && row->bKill && m->entity().isVisible()) m->dead();
+    }
+}
