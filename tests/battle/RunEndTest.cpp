@@ -199,6 +199,8 @@ TEST_F(RunEnd, WavesRunningOutOnANormalMapStopSpawningAndFreezeTheHeroWithoutAnE
     EXPECT_TRUE(wave->stopped);
     EXPECT_TRUE(extra->stopped);
     EXPECT_FALSE(heroSimulated(hero()));
+    bf().frames(1);
+    EXPECT_TRUE(gm().monsterList.getList().empty());
     bf().frames(60 * 10);
     EXPECT_TRUE(gameOvers().empty());
     EXPECT_EQ(revives(), 0u);

@@ -91,7 +91,10 @@ void DesktopJavaChannel::tick(double unscaledDt) {
     now_ += unscaledDt;
     if (responder_) responder_->tick(unscaledDt);
     // Answers posted by the delivery below wait for the next tick.
-    std::deque<Pending> due;
+    // The scratch list is kept between ticks so a quiet tick allocates nothing.
+    std::vector<Pending> due;
+    due.swap(dueScratch_);
+    due.clear();
     while (!queue_.empty() && queue_.front().due <= now_ && ticks_ - queue_.front().tickStamp >= 2) {
         due.push_back(std::move(queue_.front()));
         queue_.pop_front();
@@ -111,6 +114,8 @@ void DesktopJavaChannel::tick(double unscaledDt) {
             Log::error(std::string("DesktopJavaChannel: delivery threw: ") + e.what());
         }
     }
+    due.clear();
+    if (dueScratch_.capacity() < due.capacity()) dueScratch_.swap(due);
 }
 
 } // namespace plat

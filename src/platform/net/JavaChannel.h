@@ -93,6 +93,7 @@ class DesktopJavaChannel : public JavaChannel, private JavaReplyPort {
     std::shared_ptr<JavaResponder> responder_;
     DeliverySink sink_;
     std::deque<Pending> queue_;
+    std::vector<Pending> dueScratch_;
     std::string receiverObject_;
     std::string receiverMethod_;
     double now_ = 0;

@@ -97,14 +97,7 @@ IBattleMonster* BattleFixture::spawnMonster(const std::string& id, plat::Vec2 at
     GameManager* g = GameManager::Inst;
     if (!g) return nullptr;
     IBattleMonster* m = g->newMonster(id);
-    if (!m) {
-        // Until the director's factory is merged, the class table answers directly.
-        const db_d::role_db* row = db::get_role_db(id);
-        if (!row) return nullptr;
-        const int classId = row->classId >= 0 && row->classId < 7 ? row->classId : 0;
-        m = GameManager::monsterFromSlot(classId, id);
-        if (!m) return nullptr;
-    }
+    if (!m) return nullptr;
     m->setCreateFrom(MonsterCreateFrom::Wave);
     m->entity().setBornPosition(at);
     m->setMoveType(MonsterMoveType::Follow, {});
@@ -117,7 +110,9 @@ EntityDropItem* BattleFixture::drop(EntityDropType type, float count, plat::Vec2
     GameManager* g = GameManager::Inst;
     if (!g) return nullptr;
     EntityDropItem* d = g->createItem(type, count, std::string());
-    if (d) d->setBornPosition(at);
+    if (!d) return nullptr;
+    d->count = count;
+    d->setBornPosition(at);
     return d;
 }
 
