@@ -258,7 +258,8 @@ struct BattleScene {
         for (int i = 0; i < n; ++i)
             if (bf->spawnMonster(nwtest::kBattleMonster, monsterStart(i, hero))) ++monsters;
         for (int i = 0; i < n / 2; ++i)
-            if (bf->drop(EntityDropType::Exp, 1, dropStart(i, hero))) ++drops;
+            if (bf->drop(i < 500 ? EntityDropType::Exp : EntityDropType::Coin, 1, dropStart(i, hero)))
+                ++drops;
         ok = monsters == n;
         // No camera drawing: the cameras stay, switched off.
         std::vector<plat::Camera*> cams;
@@ -275,7 +276,7 @@ struct BattleScene {
 };
 
 // The same circles in a plain Box2D world: the hero and the monsters, dynamic and solid, turning
-// towards the hero at the monsters' speed as the follow mover does; drops as still sensors.
+// towards the hero at the monsters' speed as the follow mover does. Drops have no bodies.
 struct RawBattle {
     b2World world{b2Vec2(0, 0)};
     b2Body* hero = nullptr;
@@ -283,13 +284,11 @@ struct RawBattle {
     std::vector<plat::Vec2> dirs;
     float speed;
 
-    RawBattle(int n, int drops, plat::Vec2 heroAt, float speed_) : speed(speed_) {
+    RawBattle(int n, plat::Vec2 heroAt, float speed_) : speed(speed_) {
         world.SetAllowSleeping(false);
         hero = body(heroAt, b2_dynamicBody, false);
         for (int i = 0; i < n; ++i)
             bodies.push_back(body(monsterStart(i, heroAt), b2_dynamicBody, false));
-        for (int i = 0; i < drops; ++i)
-            body(dropStart(i, heroAt), b2_staticBody, true);
         dirs.assign(bodies.size(), plat::Vec2{0, 0});
         world.Step(kFrameDt, 8, 3);
     }
@@ -351,7 +350,7 @@ void BM_BattleStep(benchmark::State& state) {
             return;
         }
         drops = b.drops;
-        RawBattle r(n, b.drops, b.hero, b.speed);
+        RawBattle r(n, b.hero, b.speed);
         frameSeconds(b, kStepWarmup);
         frameSeconds(r, kStepWarmup);
         for (int k = 0; k < kStepSamples; ++k) {
@@ -392,7 +391,7 @@ BENCHMARK(BM_BattleStep)->Arg(1000)->Arg(5000)->Arg(10000)->Iterations(1)->Unit(
 // The plain Box2D world alone: its frame time at each size.
 void BM_RawBox2DStep(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    RawBattle r(n, n / 2, {0, 0}, 1.5f);
+    RawBattle r(n, {0, 0}, 1.5f);
     frameSeconds(r, kStepWarmup);
     for (auto _ : state)
         r.frame();

@@ -33,13 +33,16 @@ void SimpleFSM::registerState(const std::string& stateName, StateFun::EnterFn en
     if (it != _states.end()) {
         plat::Log::warn("警告] FSMObject.registerState state override!" + stateName);
         it->second = std::move(fun);
+        if (stateName == _currentStateName) _current = it->second;
         return;
     }
+    if (stateName == _currentStateName) _current = fun;
     _states.emplace(stateName, std::move(fun));
 }
 
 void SimpleFSM::removeState(const std::string& stateName) {
     _states.erase(stateName);
+    if (stateName == _currentStateName) _current = EmptyState;
 }
 
 std::shared_ptr<const StateFun> SimpleFSM::find(const std::string& name) const {
@@ -79,7 +82,8 @@ void SimpleFSM::checkNextState() {
     _stateData.reset();
     _lastStateName = _currentStateName;
     _currentStateName = _nextStateName;
-    auto next = find(_currentStateName);
+    _current = find(_currentStateName);
+    auto next = _current;
     next->enter(data);
 }
 
@@ -87,7 +91,8 @@ void SimpleFSM::updateState(float dt) {
     if (destroyed) return;
     checkNextState();
     if (destroyed || _nextStateName != _currentStateName) return;
-    auto cur = find(_currentStateName);
+    // Held: the hook may replace its own state.
+    auto cur = _current;
     cur->execute(dt);
 }
 
@@ -118,4 +123,5 @@ void SimpleFSM::updateStoryState(float dt) {
 void SimpleFSM::dispose() {
     destroyed = true;
     _states.clear();
+    _current = EmptyState;
 }

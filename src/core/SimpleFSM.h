@@ -80,6 +80,8 @@ class SimpleFSM {
     std::unordered_map<std::string, std::shared_ptr<const StateFun>> _states;
     std::string _nextStateName = ST_NONE;
     std::string _currentStateName = ST_NONE;
+    // The hooks of the current state, kept so a step needs no lookup.
+    std::shared_ptr<const StateFun> _current = EmptyState;
     std::string _lastStateName;
     bool _isSwitchingState = false;
     std::any _stateData;
