@@ -1,5 +1,6 @@
 // 5,000 moving circle triggers: frames through the physics facade against the same bodies and
-// contacts stepped by raw Box2D in the same run. Both scenes are built once and warmed up; then
+// contacts stepped by raw Box2D in the same run, whose listener hands each contact to both sides'
+// handlers as the facade does. Both scenes are built once and warmed up; then
 // samples of a few frames each alternate which scene runs first, and the ratio reported is the
 // median of the per-sample facade/raw ratios (target <= 1.15).
 // Warm steps of triggers and solid bodies that begin and end thousands of contacts each step
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <box2d/box2d.h>
 #include <chrono>
+#include <memory>
 #include <vector>
 
 #include "AllocCounter.h"
@@ -43,14 +45,28 @@ float shift(int frame, int i) {
 }
 
 struct RawScene {
-    struct Count : b2ContactListener {
+    // What a game on raw Box2D keeps per body: a handler on its own heap object, found through the
+    // fixture's user data. Each contact reaches both sides, as through the facade.
+    struct Receiver {
         long n = 0;
-        void BeginContact(b2Contact*) override { ++n; }
-        void EndContact(b2Contact*) override { ++n; }
+        virtual ~Receiver() = default;
+        virtual void onContact(Receiver&, bool) { ++n; }
+    };
+    struct Listener : b2ContactListener {
+        static Receiver& of(b2Fixture* f) { return *reinterpret_cast<Receiver*>(f->GetUserData().pointer); }
+        static void deliver(b2Contact* c, bool begin) {
+            Receiver& a = of(c->GetFixtureA());
+            Receiver& b = of(c->GetFixtureB());
+            a.onContact(b, begin);
+            b.onContact(a, begin);
+        }
+        void BeginContact(b2Contact* c) override { deliver(c, true); }
+        void EndContact(b2Contact* c) override { deliver(c, false); }
     };
     b2World world{b2Vec2(0, 0)};
-    Count listener;
+    Listener listener;
     std::vector<b2Body*> bodies;
+    std::vector<std::unique_ptr<Receiver>> receivers;
     int frames = 0;
 
     RawScene() {
@@ -69,6 +85,8 @@ struct RawScene {
             fd.density = 1;
             fd.friction = 0.4f;
             fd.isSensor = true;
+            receivers.push_back(std::make_unique<Receiver>());
+            fd.userData.pointer = reinterpret_cast<uintptr_t>(receivers.back().get());
             b->CreateFixture(&fd);
             bodies.push_back(b);
         }
@@ -82,6 +100,12 @@ struct RawScene {
         }
         world.Step(kDt, 8, 3);
         ++frames;
+    }
+    long events() const {
+        long n = 0;
+        for (const auto& r : receivers)
+            n += r->n;
+        return n;
     }
 };
 
@@ -158,9 +182,9 @@ void BM_PhysicsFacadeVersusRawBox2D(benchmark::State& state) {
             facade.push_back(fs);
             ratios.push_back(fs / rs);
         }
-        rawEvents = r.listener.n;
-        // Each contact event reaches the counter on both sides.
-        facadeEvents = f.events() / 2;
+        // Both count each contact event once per side.
+        rawEvents = r.events();
+        facadeEvents = f.events();
     }
     state.counters["raw_ms"] = median(raw) * 1e3;
     state.counters["facade_ms"] = median(facade) * 1e3;
@@ -171,7 +195,7 @@ void BM_PhysicsFacadeVersusRawBox2D(benchmark::State& state) {
         state.SkipWithError("the facade and raw Box2D saw different contacts");
         return;
     }
-    state.counters["contact_events"] = static_cast<double>(rawEvents);
+    state.counters["contact_events"] = static_cast<double>(rawEvents / 2);
     nwbench::reportRatio(state, median(ratios), 1.15);
 }
 BENCHMARK(BM_PhysicsFacadeVersusRawBox2D)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -51,6 +51,13 @@ void place(b2Body& body, Vec2 position, float angleDeg) {
     if (body.GetPosition() == p && body.GetAngle() == a) return;
     body.SetTransform(p, a);
 }
+// Asks for every cache line of n bytes at p; the start need not be aligned.
+void prefetchRange(const void* p, size_t n) {
+    const auto first = reinterpret_cast<uintptr_t>(p) & ~uintptr_t{63};
+    const auto last = reinterpret_cast<uintptr_t>(p) + n - 1;
+    for (uintptr_t a = first; a <= last; a += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(a));
+}
 b2BodyType tob2(BodyType t) {
     switch (t) {
     case BodyType::Static:
@@ -188,8 +195,8 @@ void Physics2D::dropBody(Body2D& b) {
 }
 
 void Physics2D::queue(b2Fixture* fa, b2Fixture* fb, bool begin, const b2Contact* contact) {
+    // A side that is gone by now is skipped at delivery, like one that goes before it.
     CompRef<Collider2D> a = colliderRefOf(fa), b = colliderRefOf(fb);
-    if (!a || !b) return;
     Event& e = pending_.events.emplace_back();
     e.a = a;
     e.b = b;
@@ -257,6 +264,13 @@ void Physics2D::prefetch(size_t i, bool objects) const {
     }
 }
 
+void Physics2D::prefetchCollider(const CompRef<Collider2D>& r) const {
+    const Collider2D* c = r.get();
+    if (!c) return;
+    prefetchRange(c, sizeof(Collider2D));
+    if (const Tag* t = tagOf(r)) prefetchRange(t->object, sizeof(SceneObject));
+}
+
 void Physics2D::deliverEvent(const Event& e, const SolidBegin* solid, Collision& col) {
     Collider2D* a = e.a.get();
     Collider2D* b = e.b.get();
@@ -265,14 +279,20 @@ void Physics2D::deliverEvent(const Event& e, const SolidBegin* solid, Collision&
     const Tag* tb = tagOf(e.b);
     // The earlier created collider hears first, whatever order the solver found the pair in.
     bool flip = (tb ? tb->sequence : b->sequence()) < (ta ? ta->sequence : a->sequence());
+    // Only a callback can destroy either side: until one has run, a and b stand.
+    bool called = false;
     for (int side = 0; side < 2; ++side) {
         // The receiver's normal points to the other side; its relative velocity is the other's minus its own.
         bool selfIsA = (side == 0) != flip;
         const CompRef<Collider2D>& selfRef = selfIsA ? e.a : e.b;
         const CompRef<Collider2D>& otherRef = selfIsA ? e.b : e.a;
-        Collider2D* self = selfRef.get();
-        Collider2D* other = otherRef.get();
-        if (!self || !other) continue;
+        Collider2D* self = selfIsA ? a : b;
+        Collider2D* other = selfIsA ? b : a;
+        if (called) {
+            self = selfRef.get();
+            other = otherRef.get();
+            if (!self || !other) continue;
+        }
         if (!e.trigger) {
             float sign = selfIsA ? 1.0f : -1.0f;
             col.collider = self;
@@ -292,6 +312,7 @@ void Physics2D::deliverEvent(const Event& e, const SolidBegin* solid, Collision&
             Component* c = obj.componentAt(i);
             // The receiving collider's own hooks are final no-ops.
             if (!c || c == self || !c->ref()) continue;
+            called = true;
             diag::guarded("contact callback", [&] {
                 if (e.trigger) {
                     if (e.begin)
@@ -436,6 +457,8 @@ void Physics2D::sync() {
     // Syncs the live colliders and drops the dead ones in one pass.
     size_t kept = 0;
     for (size_t i = 0; i < colliders_.size(); ++i) {
+        // Colliders and their objects lie scattered: ask for the ones a few places ahead.
+        if (i + kPrefetchAhead < colliders_.size()) prefetchCollider(colliders_[i + kPrefetchAhead]);
         Collider2D* c = colliders_[i].get();
         if (!c) continue;
         colliders_[kept++] = colliders_[i];

@@ -169,6 +169,7 @@ class Physics2D : public Service {
     const Tag* tagOf(const CompRef<Collider2D>& r) const;
     static constexpr size_t kPrefetchAhead = 8;
     void prefetch(size_t event, bool objects) const;
+    void prefetchCollider(const CompRef<Collider2D>& r) const;
     void onObjectDestroyed(SceneObject& root);
     void queue(b2Fixture* fa, b2Fixture* fb, bool begin, const b2Contact* contact);
 
@@ -263,27 +264,30 @@ class Collider2D : public Component {
     // Adds a fixture of the shape with its final settings (sensor, layer, this collider's tag), so
     // nothing refilters it afterwards. The first is fixture_, further ones go to extraFixtures_.
     b2Fixture* addFixture(b2Body& body, const b2Shape& shape);
-    b2Fixture* fixture_ = nullptr;
-    // Further fixtures of a shape made of several parts; they carry the collider like the first.
-    std::vector<b2Fixture*> extraFixtures_;
 
   private:
     friend class Physics2D;
     void destroyShape();
 
+    // What every sync reads, kept together right after the component's own state.
+    b2Body* shapeBody_ = nullptr;
+    b2Body* implicit_ = nullptr; // owned when no Body2D is found
+    uint32_t seenVersion_ = 0;
+    int32_t builtLayer_ = -1;
+    Vec3 builtScale_{};
+    bool dirty_ = true;
+    bool listed_ = false; // in the physics' collider list
     bool trigger_ = false;
     Vec2 offset_{};
     CompRef<Body2D> body_;
-    b2Body* implicit_ = nullptr; // owned when no Body2D is found
-    b2Body* shapeBody_ = nullptr;
-    // What the current shape was built from.
+    // The rest of what the current shape was built from.
     Vec2 builtCenter_{};
     float builtAngle_ = 0;
-    Vec3 builtScale_{};
-    int32_t builtLayer_ = -1;
-    uint32_t seenVersion_ = 0;
-    bool dirty_ = true;
-    bool listed_ = false; // in the physics' collider list
+
+  protected:
+    b2Fixture* fixture_ = nullptr;
+    // Further fixtures of a shape made of several parts; they carry the collider like the first.
+    std::vector<b2Fixture*> extraFixtures_;
 };
 
 class CircleCollider : public Collider2D {
