@@ -1,14 +1,19 @@
 // 5,000 moving circle triggers: frames through the physics facade against the same bodies and
-// contacts stepped by raw Box2D in the same run. Both scenes are built once and warmed up; then
+// contacts stepped by raw Box2D in the same run, whose listener hands each contact to both sides'
+// handlers as the facade does. Both scenes are built once and warmed up; then
 // samples of a few frames each alternate which scene runs first, and the ratio reported is the
 // median of the per-sample facade/raw ratios (target <= 1.15).
+// Warm steps of triggers and solid bodies that begin and end thousands of contacts each step
+// allocate nothing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <box2d/box2d.h>
 #include <chrono>
+#include <memory>
 #include <vector>
 
+#include "AllocCounter.h"
 #include "BenchRatio.h"
 #include "BenchTempDir.h"
 #include "UpdateScene.h"
@@ -40,14 +45,28 @@ float shift(int frame, int i) {
 }
 
 struct RawScene {
-    struct Count : b2ContactListener {
+    // What a game on raw Box2D keeps per body: a handler on its own heap object, found through the
+    // fixture's user data. Each contact reaches both sides, as through the facade.
+    struct Receiver {
         long n = 0;
-        void BeginContact(b2Contact*) override { ++n; }
-        void EndContact(b2Contact*) override { ++n; }
+        virtual ~Receiver() = default;
+        virtual void onContact(Receiver&, bool) { ++n; }
+    };
+    struct Listener : b2ContactListener {
+        static Receiver& of(b2Fixture* f) { return *reinterpret_cast<Receiver*>(f->GetUserData().pointer); }
+        static void deliver(b2Contact* c, bool begin) {
+            Receiver& a = of(c->GetFixtureA());
+            Receiver& b = of(c->GetFixtureB());
+            a.onContact(b, begin);
+            b.onContact(a, begin);
+        }
+        void BeginContact(b2Contact* c) override { deliver(c, true); }
+        void EndContact(b2Contact* c) override { deliver(c, false); }
     };
     b2World world{b2Vec2(0, 0)};
-    Count listener;
+    Listener listener;
     std::vector<b2Body*> bodies;
+    std::vector<std::unique_ptr<Receiver>> receivers;
     int frames = 0;
 
     RawScene() {
@@ -66,6 +85,8 @@ struct RawScene {
             fd.density = 1;
             fd.friction = 0.4f;
             fd.isSensor = true;
+            receivers.push_back(std::make_unique<Receiver>());
+            fd.userData.pointer = reinterpret_cast<uintptr_t>(receivers.back().get());
             b->CreateFixture(&fd);
             bodies.push_back(b);
         }
@@ -79,6 +100,12 @@ struct RawScene {
         }
         world.Step(kDt, 8, 3);
         ++frames;
+    }
+    long events() const {
+        long n = 0;
+        for (const auto& r : receivers)
+            n += r->n;
+        return n;
     }
 };
 
@@ -155,9 +182,9 @@ void BM_PhysicsFacadeVersusRawBox2D(benchmark::State& state) {
             facade.push_back(fs);
             ratios.push_back(fs / rs);
         }
-        rawEvents = r.listener.n;
-        // Each contact event reaches the counter on both sides.
-        facadeEvents = f.events() / 2;
+        // Both count each contact event once per side.
+        rawEvents = r.events();
+        facadeEvents = f.events();
     }
     state.counters["raw_ms"] = median(raw) * 1e3;
     state.counters["facade_ms"] = median(facade) * 1e3;
@@ -168,9 +195,87 @@ void BM_PhysicsFacadeVersusRawBox2D(benchmark::State& state) {
         state.SkipWithError("the facade and raw Box2D saw different contacts");
         return;
     }
-    state.counters["contact_events"] = static_cast<double>(rawEvents);
+    state.counters["contact_events"] = static_cast<double>(rawEvents / 2);
     nwbench::reportRatio(state, median(ratios), 1.15);
 }
 BENCHMARK(BM_PhysicsFacadeVersusRawBox2D)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+struct Tally : Component {
+    long n = 0;
+    void onTriggerEnter(Collider2D&) override { ++n; }
+    void onTriggerExit(Collider2D&) override { ++n; }
+    void onCollisionEnter(const Collision& c) override { n += static_cast<long>(c.contacts.size()); }
+    void onCollisionExit(const Collision&) override { ++n; }
+};
+
+// Triggers swinging through each other as above, and pairs of dynamic solids put together and
+// apart every step, so each step begins and ends solid contacts with their points.
+struct MixedScene {
+    static constexpr int kTriggers = 3000;
+    static constexpr int kPairs = 1000;
+    nwbench::TempDir data{"nightwave-physics-bench"};
+    Engine engine;
+    std::vector<SceneObject*> triggers, solids;
+    std::vector<Tally*> tallies;
+    int frames = 0;
+
+    MixedScene() : engine(nwbench::headlessConfig(data)) {
+        for (int i = 0; i < kTriggers; ++i) {
+            SceneObject* o = engine.world().createObject("t");
+            o->transform().setPosition(start(i));
+            o->addComponent<CircleCollider>()->setTrigger(true);
+            tallies.push_back(o->addComponent<Tally>());
+            triggers.push_back(o);
+        }
+        for (int i = 0; i < 2 * kPairs; ++i) {
+            SceneObject* o = engine.world().createObject("s");
+            o->addComponent<Body2D>()->setGravityScale(0);
+            o->addComponent<BoxCollider>();
+            tallies.push_back(o->addComponent<Tally>());
+            solids.push_back(o);
+        }
+        place();
+        engine.frame(kDt);
+    }
+    void place() {
+        for (int i = 0; i < 2 * kPairs; ++i) {
+            float x = static_cast<float>(i / 2) * 4.0f + (i % 2 ? (frames % 2 ? 0.95f : 2.0f) : 0.0f);
+            solids[i]->transform().setPosition({x, -10});
+            solids[i]->getComponent<Body2D>()->setVelocity({0, 0});
+        }
+    }
+    void frame() {
+        for (int i = 0; i < kTriggers; ++i)
+            triggers[i]->transform().translate({shift(frames, i), 0, 0});
+        place();
+        Physics2D::get().simulate(kDt);
+        ++frames;
+    }
+    long events() const {
+        long n = 0;
+        for (const Tally* t : tallies)
+            n += t->n;
+        return n;
+    }
+};
+
+void BM_PhysicsWarmStepAllocations(benchmark::State& state) {
+    constexpr int kWarm = 10, kSteps = 50;
+    int64_t allocs = 0;
+    long events = 0;
+    for (auto _ : state) {
+        MixedScene s;
+        sampleSeconds(s, kWarm);
+        long before = s.events();
+        nwbench::AllocScope scope;
+        sampleSeconds(s, kSteps);
+        allocs = scope.count();
+        events = s.events() - before;
+    }
+    state.counters["allocs_per_step"] = static_cast<double>(allocs) / kSteps;
+    state.counters["deliveries_per_step"] = static_cast<double>(events) / kSteps;
+    state.counters["target_met"] = allocs == 0 && events > 0 ? 1 : 0;
+}
+BENCHMARK(BM_PhysicsWarmStepAllocations)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

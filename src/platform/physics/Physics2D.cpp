@@ -43,6 +43,21 @@ int32_t layerOfFixture(const b2Fixture* f) {
 bool inMask(uint32_t mask, int32_t layer) {
     return layer >= 0 && layer < 32 && (mask >> layer) & 1u;
 }
+// Moves an implicit body to its transform's pose. An unchanged pose is left alone: SetTransform
+// re-synchronises the body's proxies and asks the next step for a new-contact search.
+void place(b2Body& body, Vec2 position, float angleDeg) {
+    b2Vec2 p = tob2(position);
+    float a = angleDeg * Deg2Rad;
+    if (body.GetPosition() == p && body.GetAngle() == a) return;
+    body.SetTransform(p, a);
+}
+// Asks for every cache line of n bytes at p; the start need not be aligned.
+void prefetchRange(const void* p, size_t n) {
+    const auto first = reinterpret_cast<uintptr_t>(p) & ~uintptr_t{63};
+    const auto last = reinterpret_cast<uintptr_t>(p) + n - 1;
+    for (uintptr_t a = first; a <= last; a += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(a));
+}
 b2BodyType tob2(BodyType t) {
     switch (t) {
     case BodyType::Static:
@@ -180,21 +195,22 @@ void Physics2D::dropBody(Body2D& b) {
 }
 
 void Physics2D::queue(b2Fixture* fa, b2Fixture* fb, bool begin, const b2Contact* contact) {
+    // A side that is gone by now is skipped at delivery, like one that goes before it.
     CompRef<Collider2D> a = colliderRefOf(fa), b = colliderRefOf(fb);
-    if (!a || !b) return;
-    Event& e = events_.emplace_back();
+    Event& e = pending_.events.emplace_back();
     e.a = a;
     e.b = b;
     e.begin = begin;
     e.trigger = fa->IsSensor() || fb->IsSensor();
     if (!e.trigger && begin && contact) {
+        e.solid = static_cast<uint32_t>(pending_.solids.size());
+        SolidBegin& s = pending_.solids.emplace_back();
         b2WorldManifold wm;
         contact->GetWorldManifold(&wm);
-        int n = std::min<int>(contact->GetManifold()->pointCount, static_cast<int>(e.points.size()));
+        int n = std::min<int>(contact->GetManifold()->pointCount, static_cast<int>(ContactPoints::kMax));
         for (int i = 0; i < n; ++i)
-            e.points[static_cast<size_t>(i)] = {fromb2(wm.points[i]), fromb2(wm.normal)};
-        e.pointCount = static_cast<uint8_t>(n);
-        e.relativeVelocity =
+            s.points.push_back({fromb2(wm.points[i]), fromb2(wm.normal)});
+        s.relativeVelocity =
             fromb2(fb->GetBody()->GetLinearVelocity()) - fromb2(fa->GetBody()->GetLinearVelocity());
     }
 }
@@ -202,13 +218,15 @@ void Physics2D::queue(b2Fixture* fa, b2Fixture* fb, bool begin, const b2Contact*
 void Physics2D::deliver() {
     if (delivering_) return;
     delivering_ = true;
-    while (!events_.empty()) {
+    while (!pending_.empty()) {
         // Events raised by the callbacks queue up behind this batch.
-        batch_.swap(events_);
-        for (size_t i = 0; i < batch_.size(); ++i) {
+        batch_.events.swap(pending_.events);
+        batch_.solids.swap(pending_.solids);
+        for (size_t i = 0; i < batch_.events.size(); ++i) {
             prefetch(i + 2 * kPrefetchAhead, true);
             prefetch(i + kPrefetchAhead, false);
-            deliverEvent(batch_[i], scratch_);
+            const Event& e = batch_.events[i];
+            deliverEvent(e, e.solid == kNoSolid ? nullptr : &batch_.solids[e.solid], scratch_);
         }
         batch_.clear();
     }
@@ -229,8 +247,9 @@ const Physics2D::Tag* Physics2D::tagOf(const CompRef<Collider2D>& r) const {
 // A batch's receivers lie scattered in memory and each callback would wait on its own loads; asking
 // for them a few events ahead lets those loads overlap. Only reads: a stale tag costs nothing.
 void Physics2D::prefetch(size_t i, bool objects) const {
-    if (i >= batch_.size()) return;
-    for (const CompRef<Collider2D>* r : {&batch_[i].a, &batch_[i].b}) {
+    if (i >= batch_.events.size()) return;
+    const Event& e = batch_.events[i];
+    for (const CompRef<Collider2D>* r : {&e.a, &e.b}) {
         const Tag* t = tagOf(*r);
         if (!t || !t->object) continue;
         if (objects) {
@@ -245,7 +264,14 @@ void Physics2D::prefetch(size_t i, bool objects) const {
     }
 }
 
-void Physics2D::deliverEvent(const Event& e, Collision& col) {
+void Physics2D::prefetchCollider(const CompRef<Collider2D>& r) const {
+    const Collider2D* c = r.get();
+    if (!c) return;
+    prefetchRange(c, sizeof(Collider2D));
+    if (const Tag* t = tagOf(r)) prefetchRange(t->object, sizeof(SceneObject));
+}
+
+void Physics2D::deliverEvent(const Event& e, const SolidBegin* solid, Collision& col) {
     Collider2D* a = e.a.get();
     Collider2D* b = e.b.get();
     if (!a || !b) return;
@@ -253,23 +279,32 @@ void Physics2D::deliverEvent(const Event& e, Collision& col) {
     const Tag* tb = tagOf(e.b);
     // The earlier created collider hears first, whatever order the solver found the pair in.
     bool flip = (tb ? tb->sequence : b->sequence()) < (ta ? ta->sequence : a->sequence());
+    // Only a callback can destroy either side: until one has run, a and b stand.
+    bool called = false;
     for (int side = 0; side < 2; ++side) {
         // The receiver's normal points to the other side; its relative velocity is the other's minus its own.
         bool selfIsA = (side == 0) != flip;
         const CompRef<Collider2D>& selfRef = selfIsA ? e.a : e.b;
         const CompRef<Collider2D>& otherRef = selfIsA ? e.b : e.a;
-        Collider2D* self = selfRef.get();
-        Collider2D* other = otherRef.get();
-        if (!self || !other) continue;
+        Collider2D* self = selfIsA ? a : b;
+        Collider2D* other = selfIsA ? b : a;
+        if (called) {
+            self = selfRef.get();
+            other = otherRef.get();
+            if (!self || !other) continue;
+        }
         if (!e.trigger) {
             float sign = selfIsA ? 1.0f : -1.0f;
             col.collider = self;
             col.otherCollider = other;
             col.otherObject = &other->object();
             col.contacts.clear();
-            for (uint8_t i = 0; i < e.pointCount; ++i)
-                col.contacts.push_back({e.points[i].point, e.points[i].normal * sign});
-            col.relativeVelocity = e.relativeVelocity * sign;
+            col.relativeVelocity = {};
+            if (solid) {
+                for (const ContactPoint& p : solid->points)
+                    col.contacts.push_back({p.point, p.normal * sign});
+                col.relativeVelocity = solid->relativeVelocity * sign;
+            }
         }
         const Tag* selfTag = selfIsA ? ta : tb;
         SceneObject& obj = selfTag ? *selfTag->object : self->object();
@@ -277,6 +312,7 @@ void Physics2D::deliverEvent(const Event& e, Collision& col) {
             Component* c = obj.componentAt(i);
             // The receiving collider's own hooks are final no-ops.
             if (!c || c == self || !c->ref()) continue;
+            called = true;
             diag::guarded("contact callback", [&] {
                 if (e.trigger) {
                     if (e.begin)
@@ -319,7 +355,7 @@ void Physics2D::syncCollider(Collider2D& c) {
         // A moved trigger or solid without a body: its shape stays, its implicit body follows.
         Vec3 s = t.lossyScale();
         if (s == c.builtScale_) {
-            c.implicit_->SetTransform(tob2(t.position().xy()), t.eulerZ() * Deg2Rad);
+            place(*c.implicit_, t.position().xy(), t.eulerZ());
             c.seenVersion_ = version;
             return;
         }
@@ -368,12 +404,16 @@ void Physics2D::syncCollider(Collider2D& c) {
         c.shapeBody_ = target;
         c.makeShape(*target, center, angle, scale);
         if (c.fixture_) tagCollider(c);
+        // Fixtures from addFixture carry all of it already; others are set up here.
+        const auto layer = static_cast<int16_t>(c.object().layer());
         auto setUp = [&](b2Fixture* fx) {
             fx->GetUserData().pointer = fixtureTag(c);
-            fx->SetSensor(c.trigger_);
-            b2Filter f;
-            f.groupIndex = static_cast<int16_t>(c.object().layer());
-            fx->SetFilterData(f);
+            if (fx->IsSensor() != c.trigger_) fx->SetSensor(c.trigger_);
+            if (fx->GetFilterData().groupIndex != layer) {
+                b2Filter f;
+                f.groupIndex = layer;
+                fx->SetFilterData(f);
+            }
         };
         if (c.fixture_) setUp(c.fixture_);
         for (b2Fixture* fx : c.extraFixtures_)
@@ -391,10 +431,8 @@ void Physics2D::syncCollider(Collider2D& c) {
             fx->SetFilterData(f);
         c.builtLayer_ = c.object().layer();
     }
-    if (c.implicit_) {
-        // Implicit bodies follow their transform.
-        c.implicit_->SetTransform(tob2(t.position().xy()), t.eulerZ() * Deg2Rad);
-    }
+    // Implicit bodies follow their transform.
+    if (c.implicit_) place(*c.implicit_, t.position().xy(), t.eulerZ());
     c.seenVersion_ = version;
     c.dirty_ = false;
 }
@@ -419,6 +457,8 @@ void Physics2D::sync() {
     // Syncs the live colliders and drops the dead ones in one pass.
     size_t kept = 0;
     for (size_t i = 0; i < colliders_.size(); ++i) {
+        // Colliders and their objects lie scattered: ask for the ones a few places ahead.
+        if (i + kPrefetchAhead < colliders_.size()) prefetchCollider(colliders_[i + kPrefetchAhead]);
         Collider2D* c = colliders_[i].get();
         if (!c) continue;
         colliders_[kept++] = colliders_[i];
@@ -671,6 +711,23 @@ void Collider2D::setOffset(Vec2 o) {
     markDirty();
 }
 
+b2Fixture* Collider2D::addFixture(b2Body& body, const b2Shape& shape) {
+    b2FixtureDef def;
+    def.shape = &shape;
+    def.density = 1;
+    def.friction = 0.4f;
+    def.isSensor = trigger_;
+    def.filter.groupIndex = static_cast<int16_t>(object().layer());
+    def.userData.pointer = fixtureTag(*this);
+    b2Fixture* f = body.CreateFixture(&def);
+    if (!f) return nullptr;
+    if (!fixture_)
+        fixture_ = f;
+    else
+        extraFixtures_.push_back(f);
+    return f;
+}
+
 void Collider2D::destroyShape() {
     auto* ph = Engine::current() ? Engine::current()->findService<Physics2D>() : nullptr;
     if (!ph) {
@@ -711,11 +768,7 @@ void CircleCollider::makeShape(b2Body& body, Vec2 center, float, Vec3 scale) {
     b2CircleShape s;
     s.m_p = tob2(center);
     s.m_radius = std::max(1e-4f, radius_ * std::max(std::fabs(scale.x), std::fabs(scale.y)));
-    b2FixtureDef def;
-    def.shape = &s;
-    def.density = 1;
-    def.friction = 0.4f;
-    fixture_ = body.CreateFixture(&def);
+    addFixture(body, s);
 }
 
 void BoxCollider::setSize(Vec2 s) {
@@ -728,11 +781,7 @@ void BoxCollider::makeShape(b2Body& body, Vec2 center, float angle, Vec3 scale) 
     float hx = std::max(1e-4f, std::fabs(size_.x * scale.x) * 0.5f);
     float hy = std::max(1e-4f, std::fabs(size_.y * scale.y) * 0.5f);
     s.SetAsBox(hx, hy, tob2(center), angle * Deg2Rad);
-    b2FixtureDef def;
-    def.shape = &s;
-    def.density = 1;
-    def.friction = 0.4f;
-    fixture_ = body.CreateFixture(&def);
+    addFixture(body, s);
 }
 
 void registerPhysicsComponents() {

@@ -28,6 +28,7 @@ class b2Body;
 class b2Fixture;
 class b2World;
 class b2Contact;
+class b2Shape;
 
 namespace plat {
 
@@ -39,12 +40,32 @@ struct ContactPoint {
     Vec2 normal;
 };
 
+// A solid contact's points, held inline: a Box2D manifold has at most two.
+class ContactPoints {
+  public:
+    static constexpr size_t kMax = 2;
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const ContactPoint& operator[](size_t i) const { return points_[i]; }
+    const ContactPoint* begin() const { return points_.data(); }
+    const ContactPoint* end() const { return points_.data() + count_; }
+    void clear() { count_ = 0; }
+    // A point beyond the second is dropped.
+    void push_back(const ContactPoint& p) {
+        if (count_ < kMax) points_[count_++] = p;
+    }
+
+  private:
+    std::array<ContactPoint, kMax> points_{};
+    uint8_t count_ = 0;
+};
+
 // What a solid contact reports.
 struct Collision {
     Collider2D* collider = nullptr;      // the receiver's own collider
     Collider2D* otherCollider = nullptr; // the other side
     SceneObject* otherObject = nullptr;
-    std::vector<ContactPoint> contacts;
+    ContactPoints contacts;
     Vec2 relativeVelocity;
 };
 
@@ -106,14 +127,28 @@ class Physics2D : public Service {
   private:
     struct Listener;
     struct Filter;
-    // A contact begin or end as the step found it; no allocation per contact.
+    // A contact begin or end as the step found it. Triggers make most of them, so the points of a
+    // solid begin wait in a side list and the event stays small.
+    static constexpr uint32_t kNoSolid = UINT32_MAX;
     struct Event {
         CompRef<Collider2D> a, b;
+        uint32_t solid = kNoSolid; // index of a solid begin's points
         bool begin = false;
         bool trigger = false;
-        uint8_t pointCount = 0;
-        std::array<ContactPoint, 2> points{}; // solid begins only, normal from a to b
-        Vec2 relativeVelocity{};              // b's velocity minus a's
+    };
+    struct SolidBegin {
+        ContactPoints points;    // normal from a to b
+        Vec2 relativeVelocity{}; // b's velocity minus a's
+    };
+    // The events of one or more steps, or the batch being delivered; cleared, never freed.
+    struct EventList {
+        std::vector<Event> events;
+        std::vector<SolidBegin> solids;
+        bool empty() const { return events.empty(); }
+        void clear() {
+            events.clear();
+            solids.clear();
+        }
     };
 
     void onPhysicsPhase();
@@ -122,7 +157,7 @@ class Physics2D : public Service {
     void step(float dt);
     void writeBack();
     void deliver();
-    void deliverEvent(const Event& e, Collision& scratch);
+    void deliverEvent(const Event& e, const SolidBegin* solid, Collision& scratch);
     // What delivery needs of a collider, kept by its handle's slot so that ordering a contact and
     // finding its receivers does not reach into the collider.
     struct Tag {
@@ -134,6 +169,7 @@ class Physics2D : public Service {
     const Tag* tagOf(const CompRef<Collider2D>& r) const;
     static constexpr size_t kPrefetchAhead = 8;
     void prefetch(size_t event, bool objects) const;
+    void prefetchCollider(const CompRef<Collider2D>& r) const;
     void onObjectDestroyed(SceneObject& root);
     void queue(b2Fixture* fa, b2Fixture* fb, bool begin, const b2Contact* contact);
 
@@ -144,9 +180,10 @@ class Physics2D : public Service {
     std::array<uint32_t, 32> matrix_;
     std::vector<CompRef<Collider2D>> colliders_;
     std::vector<CompRef<Body2D>> bodies_;
-    std::vector<Event> events_;
+    // Double-buffered: the step queues into pending_ while delivery walks batch_, and the two swap.
+    EventList pending_;
+    EventList batch_;
     std::vector<Tag> tags_;
-    std::vector<Event> batch_; // the events being delivered; kept to reuse its storage
     Collision scratch_;
     double accumulator_ = 0;
     int stepsLastFrame_ = 0;
@@ -224,27 +261,33 @@ class Collider2D : public Component {
     // True when the shape must be rebuilt for a reason the collider alone knows (asked every sync).
     virtual bool shapeStale() const { return false; }
     void markDirty();
-    b2Fixture* fixture_ = nullptr;
-    // Further fixtures of a shape made of several parts; they carry the collider like the first.
-    std::vector<b2Fixture*> extraFixtures_;
+    // Adds a fixture of the shape with its final settings (sensor, layer, this collider's tag), so
+    // nothing refilters it afterwards. The first is fixture_, further ones go to extraFixtures_.
+    b2Fixture* addFixture(b2Body& body, const b2Shape& shape);
 
   private:
     friend class Physics2D;
     void destroyShape();
 
+    // What every sync reads, kept together right after the component's own state.
+    b2Body* shapeBody_ = nullptr;
+    b2Body* implicit_ = nullptr; // owned when no Body2D is found
+    uint32_t seenVersion_ = 0;
+    int32_t builtLayer_ = -1;
+    Vec3 builtScale_{};
+    bool dirty_ = true;
+    bool listed_ = false; // in the physics' collider list
     bool trigger_ = false;
     Vec2 offset_{};
     CompRef<Body2D> body_;
-    b2Body* implicit_ = nullptr; // owned when no Body2D is found
-    b2Body* shapeBody_ = nullptr;
-    // What the current shape was built from.
+    // The rest of what the current shape was built from.
     Vec2 builtCenter_{};
     float builtAngle_ = 0;
-    Vec3 builtScale_{};
-    int32_t builtLayer_ = -1;
-    uint32_t seenVersion_ = 0;
-    bool dirty_ = true;
-    bool listed_ = false; // in the physics' collider list
+
+  protected:
+    b2Fixture* fixture_ = nullptr;
+    // Further fixtures of a shape made of several parts; they carry the collider like the first.
+    std::vector<b2Fixture*> extraFixtures_;
 };
 
 class CircleCollider : public Collider2D {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -91,37 +92,57 @@ TEST_F(PhysicsTest, SolidContactDescribesItselfFromEachSide) {
         }
     };
     // Either may be created first: the earlier one hears first, and each side's view is its own.
-    for (bool moverFirst : {true, false}) {
-        SCOPED_TRACE(moverFirst ? "mover first" : "wall first");
-        SceneObject* mover = nullptr;
-        SceneObject* wall = nullptr;
-        if (moverFirst) mover = circle("mover", {0, 0}, false, BodyType::Dynamic);
-        wall = circle("wall", {0.9f, 0}, false, BodyType::Static);
-        if (!moverFirst) mover = circle("mover", {0, 0}, false, BodyType::Dynamic);
-        auto* sm = mover->addComponent<Seen>();
-        auto* sw = wall->addComponent<Seen>();
-        mover->getComponent<Body2D>()->setVelocity({1, 0});
-        events.clear();
-        step();
-        ASSERT_TRUE(sm->got && sw->got);
-        EXPECT_EQ(events.front(), moverFirst ? "mover*wall" : "wall*mover");
-        EXPECT_EQ(sm->c.collider, mover->getComponent<CircleCollider>());
-        EXPECT_EQ(sm->c.otherObject, wall);
-        EXPECT_EQ(sw->c.otherCollider, mover->getComponent<CircleCollider>());
-        ASSERT_FALSE(sm->c.contacts.empty());
-        ASSERT_EQ(sw->c.contacts.size(), sm->c.contacts.size());
-        // The normal points from the receiver to the other side; the velocity is the other's minus its own.
-        EXPECT_NEAR(sm->c.contacts[0].normal.x, 1, 1e-4f);
-        EXPECT_NEAR(sw->c.contacts[0].normal.x, -1, 1e-4f);
-        EXPECT_NEAR(sm->c.contacts[0].point.x, sw->c.contacts[0].point.x, 1e-5f);
-        EXPECT_GT(sm->c.contacts[0].point.x, 0.3f);
-        EXPECT_LT(sm->c.contacts[0].point.x, 0.6f);
-        EXPECT_NEAR(sm->c.relativeVelocity.x, -1, 1e-4f);
-        EXPECT_NEAR(sw->c.relativeVelocity.x, 1, 1e-4f);
-        world().destroyImmediate(mover);
-        world().destroyImmediate(wall);
-        step();
-    }
+    // Circles touch at one point, boxes face to face at two.
+    for (bool boxes : {false, true})
+        for (bool moverFirst : {true, false}) {
+            SCOPED_TRACE(std::string(boxes ? "boxes, " : "circles, ") +
+                         (moverFirst ? "mover first" : "wall first"));
+            auto make = [&](const char* name, Vec2 at, BodyType type) {
+                if (!boxes) return circle(name, at, false, type);
+                SceneObject* o = world().createObject(name);
+                o->transform().setPosition(at);
+                o->addComponent<Body2D>()->setBodyType(type);
+                o->addComponent<BoxCollider>();
+                o->addComponent<ContactLog>()->out = &events;
+                return o;
+            };
+            SceneObject* mover = nullptr;
+            SceneObject* wall = nullptr;
+            if (moverFirst) mover = make("mover", {0, 0}, BodyType::Dynamic);
+            wall = make("wall", {0.9f, 0}, BodyType::Static);
+            if (!moverFirst) mover = make("mover", {0, 0}, BodyType::Dynamic);
+            auto* sm = mover->addComponent<Seen>();
+            auto* sw = wall->addComponent<Seen>();
+            mover->getComponent<Body2D>()->setVelocity({1, 0});
+            events.clear();
+            step();
+            ASSERT_TRUE(sm->got && sw->got);
+            EXPECT_EQ(events.front(), moverFirst ? "mover*wall" : "wall*mover");
+            Collider2D* moverCollider = boxes ? static_cast<Collider2D*>(mover->getComponent<BoxCollider>())
+                                              : mover->getComponent<CircleCollider>();
+            EXPECT_EQ(sm->c.collider, moverCollider);
+            EXPECT_EQ(sm->c.otherObject, wall);
+            EXPECT_EQ(sw->c.otherCollider, moverCollider);
+            ASSERT_EQ(sm->c.contacts.size(), boxes ? 2u : 1u);
+            ASSERT_EQ(sw->c.contacts.size(), sm->c.contacts.size());
+            for (size_t i = 0; i < sm->c.contacts.size(); ++i) {
+                // The normal points from the receiver to the other side.
+                EXPECT_NEAR(sm->c.contacts[i].normal.x, 1, 1e-4f);
+                EXPECT_NEAR(sw->c.contacts[i].normal.x, -1, 1e-4f);
+                EXPECT_NEAR(sm->c.contacts[i].point.x, sw->c.contacts[i].point.x, 1e-5f);
+                EXPECT_GT(sm->c.contacts[i].point.x, 0.3f);
+                EXPECT_LT(sm->c.contacts[i].point.x, 0.6f);
+            }
+            if (boxes) {
+                EXPECT_GT(std::fabs(sm->c.contacts[0].point.y - sm->c.contacts[1].point.y), 0.5f);
+            }
+            // The velocity is the other's minus its own.
+            EXPECT_NEAR(sm->c.relativeVelocity.x, -1, 1e-4f);
+            EXPECT_NEAR(sw->c.relativeVelocity.x, 1, 1e-4f);
+            world().destroyImmediate(mover);
+            world().destroyImmediate(wall);
+            step();
+        }
 }
 
 TEST_F(PhysicsTest, ACallbackDestroyingLaterContactsMidDeliverySkipsThem) {
