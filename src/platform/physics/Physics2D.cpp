@@ -169,8 +169,15 @@ void Physics2D::markDirty(Body2D& b) {
     b.listed_ = true;
     bodies_.push_back(b.refAs<Body2D>());
     // Colliders below it re-attach.
-    for (auto& r : colliders_)
-        if (Collider2D* c = r.get()) c->dirty_ = true;
+    dirtyCollidersBelow(b.object());
+}
+
+// Only colliders of the body's object and its children can attach to it or leave it.
+void Physics2D::dirtyCollidersBelow(SceneObject& o) {
+    for (size_t i = 0; i < o.componentCount(); ++i)
+        if (auto* c = dynamic_cast<Collider2D*>(o.componentAt(i))) c->dirty_ = true;
+    for (size_t i = 0; i < o.childCount(); ++i)
+        if (SceneObject* ch = o.child(i)) dirtyCollidersBelow(*ch);
 }
 
 // A dropped collider leaves the list at the next sync, once its handle reads as null.
@@ -180,18 +187,34 @@ void Physics2D::dropCollider(Collider2D& c) {
 
 void Physics2D::dropBody(Body2D& b) {
     if (b.body_) {
-        for (auto& r : colliders_)
-            if (Collider2D* c = r.get(); c && c->shapeBody_ == b.body_) {
-                c->destroyShape();
-                c->dirty_ = true;
-            }
+        // Every collider with a fixture on the body, wherever it sits now, then the ones below it.
+        dropScratch_.clear();
+        for (b2Fixture* f = b.body_->GetFixtureList(); f; f = f->GetNext())
+            if (Collider2D* c = colliderRefOf(f).get(); c && c->shapeBody_ == b.body_)
+                dropScratch_.push_back(c);
+        for (Collider2D* c : dropScratch_) {
+            if (c->shapeBody_ != b.body_) continue;
+            c->destroyShape();
+            c->dirty_ = true;
+        }
+        destroyShapesOn(b.object(), b.body_);
         world_->DestroyBody(b.body_);
         b.body_ = nullptr;
     }
     std::erase_if(bodies_, [&](const CompRef<Body2D>& r) { return !r || r.get() == &b; });
     b.listed_ = false;
-    for (auto& r : colliders_)
-        if (Collider2D* c = r.get()) c->dirty_ = true;
+    dirtyCollidersBelow(b.object());
+}
+
+// Shapes on a body belong to colliders of its object or its children.
+void Physics2D::destroyShapesOn(SceneObject& o, b2Body* body) {
+    for (size_t i = 0; i < o.componentCount(); ++i)
+        if (auto* c = dynamic_cast<Collider2D*>(o.componentAt(i)); c && c->shapeBody_ == body) {
+            c->destroyShape();
+            c->dirty_ = true;
+        }
+    for (size_t i = 0; i < o.childCount(); ++i)
+        if (SceneObject* ch = o.child(i)) destroyShapesOn(*ch, body);
 }
 
 void Physics2D::queue(b2Fixture* fa, b2Fixture* fb, bool begin, const b2Contact* contact) {

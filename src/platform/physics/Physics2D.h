@@ -127,6 +127,10 @@ class Physics2D : public Service {
   private:
     struct Listener;
     struct Filter;
+    // Colliders of a body's object and its children: the only ones a body change can move.
+    static void dirtyCollidersBelow(SceneObject& o);
+    static void destroyShapesOn(SceneObject& o, b2Body* body);
+    std::vector<Collider2D*> dropScratch_;
     // A contact begin or end as the step found it. Triggers make most of them, so the points of a
     // solid begin wait in a side list and the event stays small.
     static constexpr uint32_t kNoSolid = UINT32_MAX;

@@ -326,3 +326,31 @@ TEST_F(PhysicsTest, CollidersComeFromTemplates) {
     EXPECT_EQ(physics().overlapPoint({0.9f, 0.4f}, Layers::mask({"Wall"})), w->getComponent<BoxCollider>());
     EXPECT_EQ(physics().overlapPoint({1.1f, 0}), nullptr);
 }
+
+TEST_F(PhysicsTest, ABodyComingOrGoingLeavesOtherContactsAlone) {
+    circle("a", {0, 0}, false, BodyType::Dynamic);
+    circle("b", {0.9f, 0}, false, BodyType::Static);
+    SceneObject* t1 = circle("t1", {10, 0}, true);
+    circle("t2", {10.5f, 0}, true, BodyType::Kinematic);
+    step(2);
+    ASSERT_FALSE(events.empty());
+    events.clear();
+    // Another body far away is added, disabled and removed: the touching pairs report nothing.
+    SceneObject* c = circle("c", {-20, 0}, false, BodyType::Dynamic);
+    step();
+    c->getComponent<Body2D>()->setEnabled(false);
+    step();
+    world().destroyImmediate(c);
+    step();
+    EXPECT_EQ(events, std::vector<std::string>{});
+    // A collider moved out from under its body still loses its shape with the body.
+    SceneObject* holder = circle("holder", {30, 0}, false, BodyType::Dynamic);
+    SceneObject* part = world().createObject("part", holder);
+    part->addComponent<CircleCollider>()->setRadius(0.3f);
+    step();
+    part->setParent(nullptr);
+    world().destroyImmediate(holder);
+    step(2);
+    world().destroyImmediate(t1);
+    step();
+}
