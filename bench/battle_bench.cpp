@@ -33,6 +33,7 @@
 #include "platform/core/Engine.h"
 #include "platform/net/FakeHttpTransport.h"
 #include "platform/net/HttpService.h"
+#include "platform/physics/Physics2D.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
@@ -319,6 +320,33 @@ struct RawBattle {
         }
         world.Step(kFrameDt, 8, 3);
     }
+    // Takes over the battle world's bodies as they are now (the hero is the body nearest to
+    // heroAt), so both worlds step the same crowd; then one untimed step settles the pairs.
+    void takeOver(b2World& w, plat::Vec2 heroAt) {
+        b2Body* heroSrc = nullptr;
+        float best = 1e30f;
+        for (b2Body* bd = w.GetBodyList(); bd; bd = bd->GetNext()) {
+            if (bd->GetType() != b2_dynamicBody) continue;
+            const float d = (b2Vec2(heroAt.x, heroAt.y) - bd->GetPosition()).LengthSquared();
+            if (d < best) best = d, heroSrc = bd;
+        }
+        if (!heroSrc) return;
+        copy(*heroSrc, *hero);
+        size_t k = 0;
+        for (b2Body* bd = w.GetBodyList(); bd && k < bodies.size(); bd = bd->GetNext()) {
+            if (bd->GetType() != b2_dynamicBody || bd == heroSrc) continue;
+            copy(*bd, *bodies[k]);
+            const b2Vec2 v = bd->GetLinearVelocity();
+            dirs[k] = plat::Vec2{v.x, v.y}.normalized();
+            ++k;
+        }
+        world.Step(kFrameDt, 8, 3);
+    }
+    static void copy(const b2Body& from, b2Body& to) {
+        to.SetTransform(from.GetPosition(), from.GetAngle());
+        to.SetLinearVelocity(from.GetLinearVelocity());
+        to.SetAwake(true);
+    }
     int contacts() const {
         int c = 0;
         for (const b2Contact* k = world.GetContactList(); k; k = k->GetNext())
@@ -353,7 +381,9 @@ void BM_BattleStep(benchmark::State& state) {
         RawBattle r(n, b.hero, b.speed);
         frameSeconds(b, kStepWarmup);
         frameSeconds(r, kStepWarmup);
+        b2World& facadeWorld = plat::Physics2D::get().b2();
         for (int k = 0; k < kStepSamples; ++k) {
+            r.takeOver(facadeWorld, GameManager::Inst->hero->entity().position());
             double bs = 0, rs = 0;
             if (k % 2 == 0) {
                 bs = frameSeconds(b, kFramesPerStepSample);
@@ -374,6 +404,16 @@ void BM_BattleStep(benchmark::State& state) {
             if (allocsPerFrame < 0 || per < allocsPerFrame) allocsPerFrame = per;
         }
         state.counters["raw_contacts"] = r.contacts();
+        int touching = 0, bodies = 0;
+        for (const b2Contact* k = facadeWorld.GetContactList(); k; k = k->GetNext())
+            if (k->IsTouching()) ++touching;
+        for (const b2Body* bd = facadeWorld.GetBodyList(); bd; bd = bd->GetNext())
+            ++bodies;
+        state.counters["battle_contacts"] = touching;
+        state.counters["battle_bodies"] = bodies;
+        state.counters["raw_bodies"] = r.world.GetBodyCount();
+        state.counters["battle_pairs"] = facadeWorld.GetContactCount();
+        state.counters["raw_pairs"] = r.world.GetContactCount();
     }
     const double ratio = median(ratios);
     state.counters["battle_ms"] = median(battle) * 1e3;
