@@ -145,6 +145,14 @@ class SdkTestServiceProcess : public ::testing::Test {
     std::string url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(port) + path;
     }
+    // The request log: one JSON object a line.
+    static std::vector<plat::Json> readLog(const std::filesystem::path& file) {
+        std::ifstream in(file);
+        std::vector<plat::Json> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(plat::Json::parse(line));
+        return lines;
+    }
 
     nwtest::TempDir dir;
     pid_t pid = -1;
@@ -166,10 +174,7 @@ TEST_F(SdkTestServiceProcess, AnswersFromItsFileLogsJsonLinesAndStopsOnSigterm) 
     kill(pid, SIGTERM);
     EXPECT_EQ(waitExit(10), 0);
 
-    std::ifstream in(logFile);
-    std::vector<plat::Json> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(plat::Json::parse(line));
+    const std::vector<plat::Json> lines = readLog(logFile);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0]["method"], "GET");
     EXPECT_EQ(lines[0]["target"], "/h5/getdata/?gameid=407&uid=a%20b");
@@ -204,10 +209,7 @@ TEST_F(SdkTestServiceProcess, LogsEachBatchAsItsItemsAndAnswersSlowly) {
     kill(pid, SIGTERM);
     EXPECT_EQ(waitExit(10), 0);
 
-    std::ifstream in(logFile);
-    std::vector<plat::Json> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(plat::Json::parse(line));
+    const std::vector<plat::Json> lines = readLog(logFile);
     ASSERT_EQ(lines.size(), 3u);
     const plat::Json items = plat::Json::parse(batch);
     EXPECT_EQ(lines[0]["batch"], items);
