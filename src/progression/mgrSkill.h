@@ -20,7 +20,8 @@ class mgrSkill : public plat::Component {
     // Reads the catalogue from a skill file's text; a broken file leaves it empty. Logs every
     // issue with the file's name.
     static void parseSkillData(std::string_view text, const std::string& file = SKILL_DATA);
-    // The first skill with this id; null, with a warning, when there is none.
+    // The first skill with this id; null, with a warning, when there is none. Records stay in
+    // place until the catalogue is read again.
     static const SkillStruct::sSkill* getSkill(const std::string& id);
     // The first skill of a group, or null.
     static const SkillStruct::sSkill* getOne(int group);
