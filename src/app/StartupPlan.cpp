@@ -8,6 +8,7 @@
 #include "progression/mGoal.h"
 #include "progression/mItem.h"
 #include "progression/mQuest.h"
+#include "progression/mgrSkill.h"
 #include "progression/mgrSound.h"
 
 namespace {
@@ -34,7 +35,7 @@ const std::vector<StartupEntry>& StartupPlan::managers() {
         {"mgrLanguage", add<mgrLanguage>()},
         {"mgrDailyQuest", kNotBuilt},
         {"mgrChannel", kNotBuilt},
-        {"mgrSkill", kNotBuilt},
+        {"mgrSkill", add<mgrSkill>()},
         {"mgrRole", kNotBuilt},
         {"mgrSignin", kNotBuilt},
         {"mgrOnlineRewards", kNotBuilt},

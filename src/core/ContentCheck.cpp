@@ -2,6 +2,7 @@
 
 #include "core/CfgLoadImpl.h"
 #include "core/CfgLoader.h"
+#include "core/SkillStruct.h"
 #include "core/db.h"
 #include "platform/data/Fmt.h"
 #include "platform/data/Json.h"
@@ -54,15 +55,10 @@ std::string posName(const std::string& key, int pos) {
     return key + "[" + std::to_string(pos) + "]";
 }
 
-// The skill records of skill_data.json, as far as the checks need them.
-struct SkillInfo {
-    std::vector<std::string> addedWeapons;
-};
-
 struct Checker {
     fs::path root;
     db::AllDbType all;
-    std::map<std::string, SkillInfo> skills;
+    std::map<std::string, SkillStruct::sSkill> skills;
     ContentReport report;
     int pendingAssets = 0;
     std::set<std::string> pendingFolders;
@@ -80,98 +76,104 @@ struct Checker {
             problem(file, "", "", "file missing");
             return;
         }
-        Json arr = Json::parse(text, nullptr, false);
-        if (arr.is_discarded()) {
-            problem(file, "", "", "not JSON");
-            return;
+        std::vector<SkillStruct::FileIssue> issues;
+        std::vector<SkillStruct::sSkill> list = SkillStruct::readSkillFile(text, issues);
+        for (SkillStruct::FileIssue& is : issues)
+            problem(file, std::move(is.row), std::move(is.field), std::move(is.message));
+        for (SkillStruct::sSkill& sk : list) {
+            std::string id = sk.id;
+            skills.emplace(std::move(id), std::move(sk));
         }
-        if (!arr.is_array()) {
-            problem(file, "", "",
-                    "expected an array of skill records, found " + std::string(db_d::jsonTypeName(arr)));
-            return;
-        }
-        static const std::map<std::string, std::string> kFields = {{"id", "s"},
-                                                                   {"name", "s"},
-                                                                   {"desc", "s"},
-                                                                   {"weight", "i"},
-                                                                   {"group", "i"},
-                                                                   {"icon", "s"},
-                                                                   {"sprite", "s"},
-                                                                   {"bSuper", "b"},
-                                                                   {"type", "i"},
-                                                                   {"bRepeat", "b"},
-                                                                   {"includeSkill", "s[]"},
-                                                                   {"isIncludeAllSkill", "b"},
-                                                                   {"excludeSkill", "s[]"},
-                                                                   {"includeGroup", "i"},
-                                                                   {"includeWeapon", "s[]"},
-                                                                   {"excludeWeapon", "s[]"},
-                                                                   {"isInclude", "b"},
-                                                                   {"conditionWeapon", "s[]"},
-                                                                   {"includeMap", "i[]"},
-                                                                   {"excludeMap", "i[]"},
-                                                                   {"includeTower", "s[]"},
-                                                                   {"operateList", "ops"}};
-        auto typeOk = [](const Json& v, const std::string& t) {
-            if (t == "s") return v.is_string();
-            if (t == "i") return v.is_number_integer();
-            if (t == "b") return v.is_boolean();
-            if (t == "s[]" || t == "i[]") {
-                if (!v.is_array()) return false;
-                for (const Json& e : v)
-                    if (t == "s[]" ? !e.is_string() : !e.is_number_integer()) return false;
-                return true;
-            }
-            if (t == "ops") {
-                if (!v.is_array()) return false;
-                for (const Json& e : v)
-                    if (!e.is_object()) return false;
-                return true;
-            }
-            return false;
+        for (const auto& [id, sk] : skills)
+            checkSkill(sk);
+    }
+
+    // The lists that name skills, weapons and towers, and every operation.
+    void checkSkill(const SkillStruct::sSkill& sk) {
+        const std::string file = "skill_data.json";
+        auto names = [&](const std::vector<std::string>& list, const char* field, auto&& exists,
+                         const char* where) {
+            for (const std::string& v : list)
+                if (!exists(v)) problem(file, sk.id, field, "\"" + v + "\" is not " + where);
         };
-        int pos = 0;
-        for (const Json& rec : arr) {
-            std::string rowName = "[" + std::to_string(pos++) + "]";
-            if (!rec.is_object()) {
-                problem(file, rowName, "",
-                        "expected a skill record object, found " + std::string(db_d::jsonTypeName(rec)));
-                continue;
-            }
-            if (!rec.contains("id") || !rec["id"].is_string() || rec["id"].get<std::string>().empty()) {
-                problem(file, rowName, "id", "missing skill id");
-                continue;
-            }
-            std::string id = rec["id"].get<std::string>();
-            for (auto it = rec.begin(); it != rec.end(); ++it) {
-                auto f = kFields.find(it.key());
-                if (f == kFields.end()) continue;
-                if (!typeOk(it.value(), f->second))
-                    problem(file, id, it.key(),
-                            "wrong value type " + std::string(db_d::jsonTypeName(it.value())));
-            }
-            if (skills.count(id)) {
-                problem(file, id, "id", "duplicate skill id; the first record is kept");
-                continue;
-            }
-            SkillInfo info;
-            if (rec.contains("operateList") && rec["operateList"].is_array()) {
-                for (const Json& op : rec["operateList"]) {
-                    if (!op.is_object()) continue;
-                    // The hero (or role) gains a weapon: hero operation 30, role operation 1.
-                    int target = op.value("targetType", 0);
-                    bool adds = (target == 1 && op.value("roleProp", 0) == 30) ||
-                                (target == 3 && op.value("towerProp", 0) == 1);
-                    if (adds && op.contains("param") && op["param"].is_object()) {
-                        std::string w = op["param"].value("strValue", std::string());
-                        info.addedWeapons.push_back(w);
-                        if (!all.weapon_db.get(w))
-                            problem(file, id, "operateList",
-                                    "adds weapon \"" + w + "\" that weapon_db lacks");
-                    }
-                }
-            }
-            skills.emplace(id, std::move(info));
+        auto isSkill = [&](const std::string& v) { return skills.count(v) > 0; };
+        auto isWeapon = [&](const std::string& v) { return all.weapon_db.get(v) != nullptr; };
+        auto isRole = [&](const std::string& v) { return all.role_db.get(v) != nullptr; };
+        names(sk.includeSkill, "includeSkill", isSkill, "a skill of skill_data.json");
+        names(sk.excludeSkill, "excludeSkill", isSkill, "a skill of skill_data.json");
+        names(sk.includeWeapon, "includeWeapon", isWeapon, "a row of weapon_db");
+        names(sk.excludeWeapon, "excludeWeapon", isWeapon, "a row of weapon_db");
+        names(sk.conditionWeapon, "conditionWeapon", isWeapon, "a row of weapon_db");
+        names(sk.includeTower, "includeTower", isRole, "a row of role_db");
+        for (size_t i = 0; i < sk.operateList.size(); ++i)
+            checkOperate(sk, static_cast<int>(i), sk.operateList[i]);
+    }
+
+    void checkOperate(const SkillStruct::sSkill& sk, int index, const SkillStruct::sSkillOperate& op) {
+        using S = SkillStruct;
+        const std::string at = "operation " + std::to_string(index) + ": ";
+        auto report = [&](const std::string& m) { problem("skill_data.json", sk.id, "operateList", at + m); };
+        static const char* const kParamNames[] = {"数值", "布尔", "字符串"};
+        const int target = static_cast<int>(op.targetType);
+        const int paramType = static_cast<int>(op.param.type);
+        const int fun = static_cast<int>(op.param.paramFun);
+        const int damage = static_cast<int>(op.damageType);
+        if (paramType < 0 || paramType > 2)
+            report("parameter type " + std::to_string(paramType) + " is not a value of ParamType");
+        if (fun < 0 || fun > 4)
+            report("parameter step " + std::to_string(fun) + " is not a value of ParamFun");
+        if (damage < 0 || damage > 6)
+            report("damage type " + std::to_string(damage) + " is not a value of DamageType");
+
+        S::OpValue kind = S::OpValue::None;
+        std::string what;
+        int prop = 0;
+        switch (target) {
+        case 0:
+            break;
+        case 1:
+            prop = static_cast<int>(op.roleProp);
+            kind = S::heroPropValue(op.roleProp);
+            what = "hero property " + std::to_string(prop);
+            if (kind == S::OpValue::Unknown) report(what + " is not a value of HeroProp");
+            break;
+        case 2:
+            prop = static_cast<int>(op.weaponProp);
+            kind = S::weaponPropValue(op.weaponProp);
+            what = "weapon property " + std::to_string(prop);
+            if (kind == S::OpValue::Unknown) report(what + " is not a value of WeaponProp");
+            break;
+        case 3:
+            prop = static_cast<int>(op.towerProp);
+            kind = S::rolePropValue(op.towerProp);
+            what = "role property " + std::to_string(prop);
+            if (kind == S::OpValue::Unknown) report(what + " is not a value of RoleProp");
+            break;
+        default:
+            report("target type " + std::to_string(target) + " is not a value of TargetType");
+            return;
+        }
+        if (auto want = S::paramFor(kind); want && paramType >= 0 && paramType <= 2 && *want != op.param.type)
+            report(what + " takes a " + kParamNames[static_cast<int>(*want)] + " parameter, found " +
+                   kParamNames[paramType]);
+
+        const std::string& str = op.param.strValue;
+        const bool adds = (target == 1 && prop == static_cast<int>(S::HeroProp::增加武器_S)) ||
+                          (target == 3 && prop == static_cast<int>(S::RoleProp::增加武器_S));
+        const bool removes = (target == 1 && prop == static_cast<int>(S::HeroProp::移除武器_S)) ||
+                             (target == 3 && prop == static_cast<int>(S::RoleProp::移除武器_S));
+        if ((adds || removes) && !all.weapon_db.get(str))
+            report(str.empty() ? std::string(adds ? "adds" : "removes") + " no weapon"
+                               : std::string(adds ? "adds" : "removes") + " weapon \"" + str +
+                                     "\" that weapon_db lacks");
+        if (target == 2 && prop == static_cast<int>(S::WeaponProp::修改子弹ID) && !all.bullet_db.get(str))
+            report("sets bullet \"" + str + "\" that bullet_db lacks");
+        if (target == 1 && prop == static_cast<int>(S::HeroProp::修改技能加成)) {
+            if (op.skillList.size() != op.weightList.size())
+                report("skill and weight lists differ in length (" + std::to_string(op.skillList.size()) +
+                       " and " + std::to_string(op.weightList.size()) + ")");
+            for (const std::string& id : op.skillList)
+                if (!skills.count(id)) report("weights skill \"" + id + "\" that skill_data.json lacks");
         }
     }
 
@@ -946,9 +948,15 @@ struct Checker {
                 auto s = skills.find(e.value.skillId);
                 bool hasWeapon = false;
                 if (s != skills.end())
-                    for (const std::string& w : s->second.addedWeapons)
-                        if (const auto* wr = all.weapon_db.get(w); wr && all.bullet_db.get(wr->bulletId))
-                            hasWeapon = true;
+                    for (const SkillStruct::sSkillOperate& op : s->second.operateList) {
+                        // The hero (or role) gains a weapon: hero operation 30, role operation 1.
+                        const bool adds = (op.targetType == SkillStruct::TargetType::英雄 &&
+                                           op.roleProp == SkillStruct::HeroProp::增加武器_S) ||
+                                          (op.targetType == SkillStruct::TargetType::角色通用 &&
+                                           op.towerProp == SkillStruct::RoleProp::增加武器_S);
+                        const auto* wr = adds ? all.weapon_db.get(op.param.strValue) : nullptr;
+                        if (wr && all.bullet_db.get(wr->bulletId)) hasWeapon = true;
+                    }
                 if (hasWeapon) ++armed;
             }
             if (e.value.type == 0) ++monsters;

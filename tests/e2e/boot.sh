@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Boots the real game headless twice on a fresh data folder and checks, from its log, that every
 # start-up step ran in order, that the main scene was reached, and that the second run read the
-# save record the first one wrote.
+# save record the first one wrote; the skill catalogue is read and no skill id is missing.
 # usage: boot.sh NIGHTWAVE MODE [extra flags...]
 set -u
 exe=$1; mode=$2; shift 2
@@ -31,11 +31,17 @@ expect_in_order "$log1" \
     "---> use remote res." \
     "decode cfg cost time" \
     "start-up: mSwitch is not built yet, skipped" \
+    "start-up: mgrRole is not built yet, skipped" \
+    "mgrSkill: " \
     "TaskManager执行索引：9 进度:0.63" \
     "TaskManager执行索引：10 进度:0.94" \
     "mgrScene 加载完成.True" \
     "打开:ui://load/PanelWait True" \
     "main scene entered"
+if grep -qF "找不到技能id" <<<"$log1"; then
+    echo "a skill id that the skill file lacks:"; grep -F "找不到技能id" <<<"$log1"; exit 1
+fi
+grep -q "mgrSkill: [1-9][0-9]* skills" <<<"$log1" || { echo "the skill catalogue is empty"; exit 1; }
 [ -f "$data/.rd/record_game583" ] || { echo "no save record written"; exit 1; }
 
 log2=$(run "$@") || { echo "second run failed"; echo "$log2"; exit 1; }

@@ -12,6 +12,8 @@ rsvg-convert -w 1440 -h 720 "$here/load_bg.svg" -o "$out/fgui/load/load_bg.png"
 rsvg-convert -w 1024 -h 512 "$here/load_ui.svg" -o "$out/fgui/load/load_ui.png"
 rsvg-convert -w 128 -h 64 "$here/icon.svg" -o "$out/fgui/icon/icon_atlas0.png"
 rsvg-convert -w 128 -h 64 "$here/icon.svg" -o "$out/fgui/main/main_atlas0.png"
+# Skill icons "skill_*" of the icon package.
+rsvg-convert -w 512 -h 256 "$here/skill_icons.svg" -o "$out/fgui/icon/icon_atlas1.png"
 # Banner marks "mark_00" to "mark_02" of the main package.
 rsvg-convert -w 768 -h 128 "$here/marks.svg" -o "$out/fgui/main/main_atlas1.png"
 # Sprite frames: each folder under atlas/ becomes one atlas at build time (atlas_packer).
