@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include <vector>
+
 namespace nwbench {
 
 // Sets "ratio", "target" and "target_met" (1 or 0) and a label that says it in words.
@@ -15,5 +17,31 @@ inline void reportRatio(benchmark::State& state, double ratio, double target) {
     state.SetLabel(fmt::format("ratio {:.3f} {} {:.2f}: target {}", ratio, met ? "<=" : ">", target,
                                met ? "met" : "missed"));
 }
+
+// Paired timings of a measured run `m` against its reference `r`: `samples` pairs, the order
+// alternating so neither side always runs first; `before` runs ahead of each pair, untimed.
+struct PairedSamples {
+    std::vector<double> measured, reference, ratios;
+
+    template <class M, class R, class Before> void run(int samples, M&& m, R&& r, Before&& before) {
+        for (int k = 0; k < samples; ++k) {
+            before();
+            double ms = 0, rs = 0;
+            if (k % 2 == 0) {
+                ms = m();
+                rs = r();
+            } else {
+                rs = r();
+                ms = m();
+            }
+            measured.push_back(ms);
+            reference.push_back(rs);
+            ratios.push_back(ms / rs);
+        }
+    }
+    template <class M, class R> void run(int samples, M&& m, R&& r) {
+        run(samples, m, r, [] {});
+    }
+};
 
 } // namespace nwbench

@@ -382,20 +382,14 @@ void BM_BattleStep(benchmark::State& state) {
         frameSeconds(b, kStepWarmup);
         frameSeconds(r, kStepWarmup);
         b2World& facadeWorld = plat::Physics2D::get().b2();
-        for (int k = 0; k < kStepSamples; ++k) {
-            r.takeOver(facadeWorld, GameManager::Inst->hero->entity().position());
-            double bs = 0, rs = 0;
-            if (k % 2 == 0) {
-                bs = frameSeconds(b, kFramesPerStepSample);
-                rs = frameSeconds(r, kFramesPerStepSample);
-            } else {
-                rs = frameSeconds(r, kFramesPerStepSample);
-                bs = frameSeconds(b, kFramesPerStepSample);
-            }
-            battle.push_back(bs);
-            raw.push_back(rs);
-            ratios.push_back(bs / rs);
-        }
+        nwbench::PairedSamples p;
+        p.run(
+            kStepSamples, [&] { return frameSeconds(b, kFramesPerStepSample); },
+            [&] { return frameSeconds(r, kFramesPerStepSample); },
+            [&] { r.takeOver(facadeWorld, GameManager::Inst->hero->entity().position()); });
+        battle.insert(battle.end(), p.measured.begin(), p.measured.end());
+        raw.insert(raw.end(), p.reference.begin(), p.reference.end());
+        ratios.insert(ratios.end(), p.ratios.begin(), p.ratios.end());
         // The quietest of a few batches: other engine threads allocate now and then.
         for (int k = 0; k < 4; ++k) {
             nwbench::AllocScope allocs;

@@ -169,19 +169,13 @@ void BM_PhysicsFacadeVersusRawBox2D(benchmark::State& state) {
         FacadeScene f;
         sampleSeconds(r, kWarmupFrames);
         sampleSeconds(f, kWarmupFrames);
-        for (int s = 0; s < kSamples; ++s) {
-            double rs = 0, fs = 0;
-            if (s % 2 == 0) {
-                rs = sampleSeconds(r, kFramesPerSample);
-                fs = sampleSeconds(f, kFramesPerSample);
-            } else {
-                fs = sampleSeconds(f, kFramesPerSample);
-                rs = sampleSeconds(r, kFramesPerSample);
-            }
-            raw.push_back(rs);
-            facade.push_back(fs);
-            ratios.push_back(fs / rs);
-        }
+        nwbench::PairedSamples p;
+        p.run(
+            kSamples, [&] { return sampleSeconds(f, kFramesPerSample); },
+            [&] { return sampleSeconds(r, kFramesPerSample); });
+        facade.insert(facade.end(), p.measured.begin(), p.measured.end());
+        raw.insert(raw.end(), p.reference.begin(), p.reference.end());
+        ratios.insert(ratios.end(), p.ratios.begin(), p.ratios.end());
         // Both count each contact event once per side.
         rawEvents = r.events();
         facadeEvents = f.events();

@@ -167,6 +167,7 @@ void Physics2D::markDirty(Collider2D& c) {
 void Physics2D::markDirty(Body2D& b) {
     if (b.listed_) return;
     b.listed_ = true;
+    b.listIndex_ = bodies_.size();
     bodies_.push_back(b.refAs<Body2D>());
     // Colliders below it re-attach.
     dirtyCollidersBelow(b.object());
@@ -201,7 +202,11 @@ void Physics2D::dropBody(Body2D& b) {
         world_->DestroyBody(b.body_);
         b.body_ = nullptr;
     }
-    std::erase_if(bodies_, [&](const CompRef<Body2D>& r) { return !r || r.get() == &b; });
+    // Its entry is emptied in place; the next sync closes the gaps.
+    if (b.listIndex_ < bodies_.size() && (!bodies_[b.listIndex_] || bodies_[b.listIndex_].get() == &b))
+        bodies_[b.listIndex_] = CompRef<Body2D>();
+    else
+        std::erase_if(bodies_, [&](const CompRef<Body2D>& r) { return r.get() == &b; });
     b.listed_ = false;
     dirtyCollidersBelow(b.object());
 }
@@ -461,13 +466,19 @@ void Physics2D::syncCollider(Collider2D& c) {
 }
 
 void Physics2D::sync() {
-    std::erase_if(bodies_, [](const CompRef<Body2D>& r) { return !r; });
+    size_t live = 0;
+    for (size_t i = 0; i < bodies_.size(); ++i)
+        if (Body2D* b = bodies_[i].get()) {
+            b->listIndex_ = live;
+            bodies_[live++] = bodies_[i];
+        }
+    bodies_.resize(live);
     for (auto& r : bodies_) {
         Body2D* b = r.get();
-        if (!b->body_) continue;
+        if (!b || !b->body_) continue;
         if (!b->isActiveAndEnabled()) {
-            dropBody(*b);
-            break; // the list changed; the rest is synced next step
+            dropBody(*b); // empties its entry in place
+            continue;
         }
         Transform& t = b->transform();
         uint32_t v = t.version();

@@ -236,7 +236,8 @@ class Body2D : public Component {
     Vec2 velocity_{};
     float angularVelocity_ = 0;
     uint32_t pushedVersion_ = 0;
-    bool listed_ = false; // in the physics' body list
+    bool listed_ = false;  // in the physics' body list
+    size_t listIndex_ = 0; // its place there
 };
 
 class Collider2D : public Component {

@@ -3,6 +3,8 @@
 // shipped content gives exactly its own lines; the shipped drop templates are complete.
 #include <gtest/gtest.h>
 
+#include "ContentCopy.h"
+
 #include "platform/sys/FileSys.h"
 
 #include "core/ContentCheck.h"
@@ -22,23 +24,9 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
+using Line = nwtest::ProblemLine;
+
 const fs::path kBuiltAtlases = fs::path(NW_BUILD_DIR) / "atlas_assets/Game/res/spriteatlas";
-
-std::string readFile(const fs::path& p) {
-    return plat::FileSys::readAllText(p).value_or("");
-}
-
-void writeFile(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
-
-struct Line {
-    const char* table;
-    const char* row;
-    const char* field;
-    const char* message;
-};
 
 struct Fault {
     const char* name;
@@ -46,40 +34,15 @@ struct Fault {
     std::vector<Line> lines; // empty: the change is allowed
 };
 
-class ContentBattleRules : public ::testing::Test {
+class ContentBattleRules : public nwtest::ContentCopyTest {
   protected:
-    fs::path root;
-    Json cfg;
-
+    ContentBattleRules() : ContentCopyTest("nw_battle_rules_") {}
     void SetUp() override {
-        std::random_device rd;
-        root = fs::temp_directory_path() / ("nw_battle_rules_" + std::to_string(rd()));
-        fs::create_directories(root / "Game/cfg");
-        cfg = Json::parse(readFile(fs::path(NW_ASSETS_DIR) / "Game/cfg/allCfgDb.json"));
-        fs::copy_file(fs::path(NW_ASSETS_DIR) / "Game/cfg/skill_data.json",
-                      root / "Game/cfg/skill_data.json");
+        ContentCopyTest::SetUp();
+        fs::copy_file(shipped("Game/cfg/skill_data.json"), root / "Game/cfg/skill_data.json");
         // The packed item atlas, so the sprites are checked against its names.
         fs::create_directories(root / "Game/res/spriteatlas");
         fs::copy_file(kBuiltAtlases / "items.spriteatlas", root / "Game/res/spriteatlas/items.spriteatlas");
-    }
-    void TearDown() override { fs::remove_all(root); }
-
-    ContentReport check(const Json& c) {
-        std::ofstream(root / "Game/cfg/allCfgDb.json", std::ios::binary) << c.dump(1);
-        return checkContent(root.string());
-    }
-    static std::string list(const ContentReport& r) {
-        std::string s;
-        for (const CfgProblem& p : r.problems)
-            s += p.table + " | " + p.row + " | " + p.field + " | " + p.message + "\n";
-        return s;
-    }
-    static bool has(const ContentReport& r, const Line& l) {
-        for (const CfgProblem& p : r.problems)
-            if (p.table == l.table && p.row == l.row && p.field == l.field &&
-                p.message.find(l.message) != std::string::npos)
-                return true;
-        return false;
     }
 };
 
@@ -330,7 +293,7 @@ TEST(ShippedDropTemplates, HaveTheirChildrenAndAnIdleSequenceOfPackedFrames) {
     std::map<std::string, std::set<std::string>> atlases;
     for (const auto& f : fs::directory_iterator(kBuiltAtlases)) {
         if (f.path().extension() != ".spriteatlas") continue;
-        Json a = Json::parse(readFile(f.path()));
+        Json a = Json::parse(nwtest::ContentCopyTest::readFile(f.path()));
         for (const Json& s : a["sprites"])
             atlases[f.path().stem().string()].insert(s["name"].get<std::string>());
     }
@@ -342,7 +305,7 @@ TEST(ShippedDropTemplates, HaveTheirChildrenAndAnIdleSequenceOfPackedFrames) {
          {"Exp1", "Exp2", "ExpRed", "ItemCoin", "ItemDiamond", "ItemHp", "ItemPickup", "ItemBox1", "ItemBox2",
           "ItemBox3", "ItemSkill", "object/Object_3001", "object/Object_3002", "object/Object_3003"}) {
         SCOPED_TRACE(key);
-        const Json tpl = Json::parse(readFile(prefabs / (std::string(key) + ".prefab")), nullptr, false);
+        const Json tpl = Json::parse(nwtest::ContentCopyTest::readFile(prefabs / (std::string(key) + ".prefab")), nullptr, false);
         ASSERT_TRUE(tpl.is_object());
         EXPECT_EQ(tpl.value("format", ""), "tpl/1");
         const Json* icon = nullptr;
@@ -380,7 +343,7 @@ TEST(ShippedDropTemplates, HaveTheirChildrenAndAnIdleSequenceOfPackedFrames) {
 TEST(ShippedDropTemplates, TheDayStartLightNamesAShippedTexture) {
     const fs::path assets(NW_ASSETS_DIR);
     const Json tpl =
-        Json::parse(readFile(assets / "Artist/Effect/Prefab/fx_rayshine01.prefab"), nullptr, false);
+        Json::parse(nwtest::ContentCopyTest::readFile(assets / "Artist/Effect/Prefab/fx_rayshine01.prefab"), nullptr, false);
     ASSERT_TRUE(tpl.is_object());
     const Json& props = tpl["root"]["components"][0]["props"];
     EXPECT_EQ(tpl["root"]["components"][0]["type"], "ParticleSystem");

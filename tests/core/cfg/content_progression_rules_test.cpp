@@ -2,6 +2,8 @@
 // gives exactly its own line.
 #include <gtest/gtest.h>
 
+#include "ContentCopy.h"
+
 #include "platform/sys/FileSys.h"
 
 #include "core/ContentCheck.h"
@@ -19,34 +21,12 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-std::string readFile(const fs::path& p) {
-    return plat::FileSys::readAllText(p).value_or("");
-}
-
-class ContentProgressionRules : public ::testing::Test {
+class ContentProgressionRules : public nwtest::ContentCopyTest {
   protected:
-    fs::path root;
-    Json cfg;
-
+    ContentProgressionRules() : ContentCopyTest("nw_progression_rules_") {}
     void SetUp() override {
-        std::random_device rd;
-        root = fs::temp_directory_path() / ("nw_progression_rules_" + std::to_string(rd()));
-        fs::create_directories(root / "Game/cfg");
-        cfg = Json::parse(readFile(fs::path(NW_ASSETS_DIR) / "Game/cfg/allCfgDb.json"));
-        fs::copy_file(fs::path(NW_ASSETS_DIR) / "Game/cfg/skill_data.json",
-                      root / "Game/cfg/skill_data.json");
-    }
-    void TearDown() override { fs::remove_all(root); }
-
-    ContentReport check(const Json& c) {
-        std::ofstream(root / "Game/cfg/allCfgDb.json", std::ios::binary) << c.dump(1);
-        return checkContent(root.string());
-    }
-    static std::string list(const ContentReport& r) {
-        std::string s;
-        for (const CfgProblem& p : r.problems)
-            s += p.table + " | " + p.row + " | " + p.field + " | " + p.message + "\n";
-        return s;
+        ContentCopyTest::SetUp();
+        fs::copy_file(shipped("Game/cfg/skill_data.json"), root / "Game/cfg/skill_data.json");
     }
 };
 

@@ -4,6 +4,8 @@
 // shipped content gives exactly its own lines; the shipped skills carry texts and icons.
 #include <gtest/gtest.h>
 
+#include "ContentCopy.h"
+
 #include "platform/sys/FileSys.h"
 
 #include "core/ContentCheck.h"
@@ -23,16 +25,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-std::string readFile(const fs::path& p) {
-    return plat::FileSys::readAllText(p).value_or("");
-}
-
-struct Line {
-    const char* table;
-    const char* row;
-    const char* field;
-    const char* message;
-};
+using Line = nwtest::ProblemLine;
 
 struct Fault {
     const char* name;
@@ -57,37 +50,18 @@ Json param(int type, const char* str = "", float value = 0) {
         {"type", type}, {"paramFun", 0}, {"strValue", str}, {"boolValue", false}, {"floatValue", value}};
 }
 
-class ContentSkillRules : public ::testing::Test {
+class ContentSkillRules : public nwtest::ContentCopyTest {
   protected:
-    fs::path root;
-    Json cfg, skills;
+    ContentSkillRules() : ContentCopyTest("nw_skill_rules_") {}
+    Json skills;
 
     void SetUp() override {
-        std::random_device rd;
-        root = fs::temp_directory_path() / ("nw_skill_rules_" + std::to_string(rd()));
-        fs::create_directories(root / "Game/cfg");
-        cfg = Json::parse(readFile(fs::path(NW_ASSETS_DIR) / "Game/cfg/allCfgDb.json"));
-        skills = Json::parse(readFile(fs::path(NW_ASSETS_DIR) / "Game/cfg/skill_data.json"));
+        ContentCopyTest::SetUp();
+        skills = Json::parse(readFile(shipped("Game/cfg/skill_data.json")));
     }
-    void TearDown() override { fs::remove_all(root); }
-
     ContentReport check(const Json& c, const Json& s) {
-        std::ofstream(root / "Game/cfg/allCfgDb.json", std::ios::binary) << c.dump(1);
-        std::ofstream(root / "Game/cfg/skill_data.json", std::ios::binary) << s.dump(1);
-        return checkContent(root.string());
-    }
-    static std::string list(const ContentReport& r) {
-        std::string s;
-        for (const CfgProblem& p : r.problems)
-            s += p.table + " | " + p.row + " | " + p.field + " | " + p.message + "\n";
-        return s;
-    }
-    static bool has(const ContentReport& r, const Line& l) {
-        for (const CfgProblem& p : r.problems)
-            if (p.table == l.table && p.row == l.row && p.field == l.field &&
-                p.message.find(l.message) != std::string::npos)
-                return true;
-        return false;
+        writeFile(root / "Game/cfg/skill_data.json", s.dump(1));
+        return ContentCopyTest::check(c);
     }
 };
 
