@@ -42,7 +42,30 @@ Vec3 Transform::transformDirection(Vec3 local) const {
 
 Vec3 Transform::position() const {
     Transform* p = parent();
-    return p ? p->transformPoint(localPos_) : localPos_;
+    if (!p) return localPos_;
+    // One walk up, then each level from the root down as transformPoint would apply it, so deep
+    // objects cost one pass instead of a walk per level.
+    constexpr int kMaxDepth = 32;
+    const Transform* chain[kMaxDepth];
+    int n = 0;
+    for (const Transform* t = this; t; t = t->parent()) {
+        if (n == kMaxDepth) return p->transformPoint(localPos_);
+        chain[n++] = t;
+    }
+    const Transform* root = chain[n - 1];
+    Vec3 pos = root->localPos_;
+    Vec3 s = root->localScale_;
+    float e = root->localEuler_.z;
+    for (int i = n - 2; i >= 0; --i) {
+        const Transform* t = chain[i];
+        Vec2 xy = rotate({t->localPos_.x * s.x, t->localPos_.y * s.y}, e);
+        pos = {pos.x + xy.x, pos.y + xy.y, pos.z + t->localPos_.z * s.z};
+        if (i > 0) {
+            s = Vec3::scale(s, t->localScale_);
+            e = e + t->localEuler_.z;
+        }
+    }
+    return pos;
 }
 
 void Transform::setPosition(Vec3 w) {
