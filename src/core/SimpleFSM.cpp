@@ -33,21 +33,26 @@ void SimpleFSM::registerState(const std::string& stateName, StateFun::EnterFn en
     if (it != _states.end()) {
         plat::Log::warn("警告] FSMObject.registerState state override!" + stateName);
         it->second = std::move(fun);
-        if (stateName == _currentStateName) _current = it->second;
+        if (stateName == _currentStateName) retire(it->second);
         return;
     }
-    if (stateName == _currentStateName) _current = fun;
+    if (stateName == _currentStateName) retire(fun);
     _states.emplace(stateName, std::move(fun));
 }
 
 void SimpleFSM::removeState(const std::string& stateName) {
     _states.erase(stateName);
-    if (stateName == _currentStateName) _current = EmptyState;
+    if (stateName == _currentStateName) retire(EmptyState);
 }
 
 std::shared_ptr<const StateFun> SimpleFSM::find(const std::string& name) const {
     auto it = _states.find(name);
     return it == _states.end() ? EmptyState : it->second;
+}
+
+void SimpleFSM::retire(std::shared_ptr<const StateFun> next) {
+    if (_executing && !_retired) _retired = _current;
+    _current = std::move(next);
 }
 
 void SimpleFSM::setNextState(const std::string& stateName, std::any stateData) {
@@ -82,7 +87,7 @@ void SimpleFSM::checkNextState() {
     _stateData.reset();
     _lastStateName = _currentStateName;
     _currentStateName = _nextStateName;
-    _current = find(_currentStateName);
+    retire(find(_currentStateName));
     auto next = _current;
     next->enter(data);
 }
@@ -91,9 +96,18 @@ void SimpleFSM::updateState(float dt) {
     if (destroyed) return;
     checkNextState();
     if (destroyed || _nextStateName != _currentStateName) return;
-    // Held: the hook may replace its own state.
-    auto cur = _current;
-    cur->execute(dt);
+    // A hook that replaces or removes its own state leaves the old hooks in _retired until it
+    // returns, so the step needs no reference count of its own.
+    struct Executing {
+        SimpleFSM& fsm;
+        bool outer;
+        ~Executing() {
+            fsm._executing = outer;
+            if (!outer) fsm._retired.reset();
+        }
+    } executing{*this, _executing};
+    _executing = true;
+    _current->execute(dt);
 }
 
 void SimpleFSM::registerStoryState(int state, StoryStateFun::EnterFn enter, StoryStateFun::ExecuteFn execute,
@@ -123,5 +137,5 @@ void SimpleFSM::updateStoryState(float dt) {
 void SimpleFSM::dispose() {
     destroyed = true;
     _states.clear();
-    _current = EmptyState;
+    retire(EmptyState);
 }

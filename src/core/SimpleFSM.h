@@ -82,6 +82,10 @@ class SimpleFSM {
     std::string _currentStateName = ST_NONE;
     // The hooks of the current state, kept so a step needs no lookup.
     std::shared_ptr<const StateFun> _current = EmptyState;
+    // The hooks a running step replaced, kept alive until the step returns.
+    std::shared_ptr<const StateFun> _retired;
+    bool _executing = false;
+    void retire(std::shared_ptr<const StateFun> next);
     std::string _lastStateName;
     bool _isSwitchingState = false;
     std::any _stateData;

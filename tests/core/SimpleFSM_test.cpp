@@ -154,6 +154,28 @@ TEST(SimpleFSM, ReRegisteringReplacesHooksEvenOfTheCurrentState) {
     EXPECT_EQ(calls, (Calls{"new", "new-leave"}));
 }
 
+TEST(SimpleFSM, AStepThatReplacesOrRemovesItsOwnStateFinishesOnItsOldHooks) {
+    LogLines log;
+    for (bool remove : {false, true}) {
+        SCOPED_TRACE(remove ? "removed" : "replaced");
+        SimpleFSM fsm(true);
+        Calls calls;
+        // The text lives in the hook itself, so reading it after the swap needs the old hooks alive.
+        const std::string mark = "old hook still here";
+        fsm.registerState("A", nullptr, [&, mark](float) {
+            if (remove)
+                fsm.removeState("A");
+            else
+                fsm.registerState("A", nullptr, [&](float) { calls.push_back("new"); });
+            calls.push_back(mark);
+        });
+        fsm.setNextState("A");
+        fsm.updateState(0);
+        fsm.updateState(0);
+        EXPECT_EQ(calls, remove ? Calls{"old hook still here"} : (Calls{"old hook still here", "new"}));
+    }
+}
+
 TEST(SimpleFSM, DisposeStopsTheNamedTrack) {
     SimpleFSM fsm(true);
     Calls calls;
