@@ -1,4 +1,5 @@
 #include "core/ContentCheck.h"
+#include "core/JsonKind.h"
 
 #include "core/CfgLoadImpl.h"
 #include "core/CfgLoader.h"
@@ -36,16 +37,6 @@ bool readText(const fs::path& p, std::string& out) {
 }
 
 constexpr const char* kSdkConfigTable = "cConfig";
-
-std::string typeName(const plat::Json& v) {
-    if (v.is_string()) return "text";
-    if (v.is_boolean()) return "bool";
-    if (v.is_number_integer()) return "integer";
-    if (v.is_number()) return "number";
-    if (v.is_object()) return "object";
-    if (v.is_array()) return "array";
-    return "null";
-}
 
 std::string prefixOf(const std::string& key) {
     return key.size() >= 2 ? key.substr(0, 2) : std::string();
@@ -1064,24 +1055,27 @@ void checkSdkConfigText(const std::string& text, std::vector<CfgProblem>& proble
     std::string why;
     std::optional<plat::Json> parsed = plat::tryParseJson(text, {}, why);
     if (!parsed) return problem("", "", "not JSON: " + why);
-    if (!parsed->is_object()) return problem("", "", "expected an object, got " + typeName(*parsed));
+    if (!parsed->is_object())
+        return problem("", "", std::string("expected an object, got ") + jsonKindName(*parsed));
     static const std::set<std::string> addressKeys = {"s_sdk_tessel_addr", "s_sdk_quorvane_url",
                                                       "s_sdk_cdk_url"};
     for (const auto& [key, value] : parsed->items()) {
         const std::string prefix = prefixOf(key);
         if (key == "s_common_close_tessel") {
-            if (!value.is_boolean()) problem(key, "", "expected a bool, got " + typeName(value));
+            if (!value.is_boolean())
+                problem(key, "", std::string("expected a bool, got ") + jsonKindName(value));
         } else if (addressKeys.count(key)) {
             if (!value.is_string() || !plat::Url::parseAbsolute(value.get<std::string>()))
                 problem(key, "", "expected an absolute http(s) address, got " + plat::dumpJson(value));
         } else if (prefix == "i_") {
             if (!value.is_number_integer() || !plat::Fmt::parseInt(plat::dumpJson(value)))
-                problem(key, "", "expected a 32-bit integer, got " + typeName(value));
+                problem(key, "", std::string("expected a 32-bit integer, got ") + jsonKindName(value));
         } else if (prefix == "s_") {
-            if (!value.is_string()) problem(key, "", "expected a text, got " + typeName(value));
+            if (!value.is_string())
+                problem(key, "", std::string("expected a text, got ") + jsonKindName(value));
         } else if (prefix == "t_" || prefix == "o_") {
             if (!value.is_object() && !value.is_array())
-                problem(key, "", "expected an object or an array, got " + typeName(value));
+                problem(key, "", std::string("expected an object or an array, got ") + jsonKindName(value));
         }
     }
     // The remote defaults arrive as the service's would: texts converted by their own prefix.
@@ -1090,7 +1084,7 @@ void checkSdkConfigText(const std::string& text, std::vector<CfgProblem>& proble
     for (const auto& [key, value] : defaults->items()) {
         const std::string row = "t_sdk_tessel_default_tessel";
         if (!value.is_string()) {
-            problem(row, key, "a remote default must be a text, got " + typeName(value));
+            problem(row, key, std::string("a remote default must be a text, got ") + jsonKindName(value));
             continue;
         }
         const std::string& v = value.get_ref<const std::string&>();
@@ -1103,7 +1097,7 @@ void checkSdkConfigText(const std::string& text, std::vector<CfgProblem>& proble
             if (!j)
                 problem(row, key, "not JSON: " + jsonWhy);
             else if (!j->is_object() && !j->is_array())
-                problem(row, key, "expected an object or an array, got " + typeName(*j));
+                problem(row, key, std::string("expected an object or an array, got ") + jsonKindName(*j));
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "core/SkillStruct.h"
+#include "core/JsonKind.h"
 
 #include "platform/data/Json.h"
 
@@ -121,16 +122,6 @@ std::optional<SkillStruct::ParamType> SkillStruct::paramFor(OpValue v) {
 
 namespace {
 
-const char* kindName(const Json& v) {
-    if (v.is_string()) return "text";
-    if (v.is_boolean()) return "bool";
-    if (v.is_number_integer()) return "integer";
-    if (v.is_number()) return "number";
-    if (v.is_object()) return "object";
-    if (v.is_array()) return "array";
-    return "null";
-}
-
 // Reads the members of one object into a record; wrong types keep the default and are noted.
 struct Reader {
     const Json& obj;
@@ -145,7 +136,7 @@ struct Reader {
     void wrong(const char* key, const Json& v, const char* expected) {
         issues.push_back(
             {row, prefix + key,
-             std::string("expected ") + expected + ", found " + kindName(v) + "; the default is kept"});
+             std::string("expected ") + expected + ", found " + jsonKindName(v) + "; the default is kept"});
     }
     void text(const char* key, std::string& out) {
         if (const Json* v = find(key)) {
@@ -277,7 +268,7 @@ SkillStruct::sSkill readSkill(const Json& obj, const std::string& row,
                 const std::string at = "operateList[" + std::to_string(i++) + "]";
                 if (!o.is_object()) {
                     issues.push_back({row, at,
-                                      std::string("expected an operation object, found ") + kindName(o) +
+                                      std::string("expected an operation object, found ") + jsonKindName(o) +
                                           "; the operation is skipped"});
                     continue;
                 }
@@ -303,7 +294,7 @@ std::vector<SkillStruct::sSkill> SkillStruct::readSkillFile(std::string_view tex
     }
     if (!root->is_array()) {
         issues.push_back(
-            {"", "", std::string("expected an array of skill records, found ") + kindName(*root)});
+            {"", "", std::string("expected an array of skill records, found ") + jsonKindName(*root)});
         return out;
     }
     std::set<std::string> seen;
@@ -312,7 +303,7 @@ std::vector<SkillStruct::sSkill> SkillStruct::readSkillFile(std::string_view tex
         const std::string at = "[" + std::to_string(pos++) + "]";
         if (!rec.is_object()) {
             issues.push_back({at, "",
-                              std::string("expected a skill record object, found ") + kindName(rec) +
+                              std::string("expected a skill record object, found ") + jsonKindName(rec) +
                                   "; the record is skipped"});
             continue;
         }
