@@ -305,7 +305,8 @@ TEST(ShippedDropTemplates, HaveTheirChildrenAndAnIdleSequenceOfPackedFrames) {
          {"Exp1", "Exp2", "ExpRed", "ItemCoin", "ItemDiamond", "ItemHp", "ItemPickup", "ItemBox1", "ItemBox2",
           "ItemBox3", "ItemSkill", "object/Object_3001", "object/Object_3002", "object/Object_3003"}) {
         SCOPED_TRACE(key);
-        const Json tpl = Json::parse(nwtest::ContentCopyTest::readFile(prefabs / (std::string(key) + ".prefab")), nullptr, false);
+        const Json tpl = Json::parse(
+            nwtest::ContentCopyTest::readFile(prefabs / (std::string(key) + ".prefab")), nullptr, false);
         ASSERT_TRUE(tpl.is_object());
         EXPECT_EQ(tpl.value("format", ""), "tpl/1");
         const Json* icon = nullptr;
@@ -343,7 +344,8 @@ TEST(ShippedDropTemplates, HaveTheirChildrenAndAnIdleSequenceOfPackedFrames) {
 TEST(ShippedDropTemplates, TheDayStartLightNamesAShippedTexture) {
     const fs::path assets(NW_ASSETS_DIR);
     const Json tpl =
-        Json::parse(nwtest::ContentCopyTest::readFile(assets / "Artist/Effect/Prefab/fx_rayshine01.prefab"), nullptr, false);
+        Json::parse(nwtest::ContentCopyTest::readFile(assets / "Artist/Effect/Prefab/fx_rayshine01.prefab"),
+                    nullptr, false);
     ASSERT_TRUE(tpl.is_object());
     const Json& props = tpl["root"]["components"][0]["props"];
     EXPECT_EQ(tpl["root"]["components"][0]["type"], "ParticleSystem");
