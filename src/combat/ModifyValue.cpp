@@ -41,6 +41,30 @@ bool notFinite(std::string* error) {
     return fail("数值无效", error);
 }
 
+// One arithmetic step into out; false, with the log, for a divide by 0 or an unknown operation.
+template <class T> bool step(T a, T p, const SkillStruct::sParam& param, T& out, std::string* error) {
+    switch (param.paramFun) {
+    case PF::加:
+        out = a + p;
+        return true;
+    case PF::减:
+        out = a - p;
+        return true;
+    case PF::乘:
+        out = a * p;
+        return true;
+    case PF::除:
+        if (p == 0) return fail("被除数不能为0", error);
+        out = a / p;
+        return true;
+    case PF::替换:
+        out = p;
+        return true;
+    default:
+        return unknownFun(param, error);
+    }
+}
+
 } // namespace
 
 bool modifyValue(float& value, const SkillStruct::sParam& param, std::string* error) {
@@ -48,26 +72,7 @@ bool modifyValue(float& value, const SkillStruct::sParam& param, std::string* er
     const float p = param.floatValue;
     if (!std::isfinite(p)) return notFinite(error);
     float v = value;
-    switch (param.paramFun) {
-    case PF::加:
-        v = value + p;
-        break;
-    case PF::减:
-        v = value - p;
-        break;
-    case PF::乘:
-        v = value * p;
-        break;
-    case PF::除:
-        if (p == 0) return fail("被除数不能为0", error);
-        v = value / p;
-        break;
-    case PF::替换:
-        v = p;
-        break;
-    default:
-        return unknownFun(param, error);
-    }
+    if (!step(value, p, param, v, error)) return false;
     if (!std::isfinite(v)) return notFinite(error);
     value = v;
     return true;
@@ -81,26 +86,7 @@ bool modifyValue(int32_t& value, const SkillStruct::sParam& param, std::string* 
     const int64_t p = static_cast<int64_t>(r);
     const int64_t a = value;
     int64_t v = a;
-    switch (param.paramFun) {
-    case PF::加:
-        v = a + p;
-        break;
-    case PF::减:
-        v = a - p;
-        break;
-    case PF::乘:
-        v = a * p;
-        break;
-    case PF::除:
-        if (p == 0) return fail("被除数不能为0", error);
-        v = a / p;
-        break;
-    case PF::替换:
-        v = p;
-        break;
-    default:
-        return unknownFun(param, error);
-    }
+    if (!step(a, p, param, v, error)) return false;
     if (v < INT32_MIN || v > INT32_MAX) return notFinite(error);
     value = static_cast<int32_t>(v);
     return true;
