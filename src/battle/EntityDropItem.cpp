@@ -22,7 +22,7 @@ IBattleHero* liveHero() {
 
 // The tower-defence shop, where one stands.
 std::optional<Seams::BattleEntries::ShopInfo> liveShop() {
-    if (!GameManager::isTaFangMode || !Seams::battle.TowerShop_Inst) return std::nullopt;
+    if (!GameManager::isTaFangMode) return std::nullopt;
     return Seams::battle.TowerShop_Inst();
 }
 
@@ -240,7 +240,7 @@ void EntityDropItem::grant() {
     case EntityDropType::Box1:
     case EntityDropType::Box2:
     case EntityDropType::Box3:
-        if (Seams::battle.mgrSkill_alertBox) Seams::battle.mgrSkill_alertBox(static_cast<int>(type));
+        Seams::battle.mgrSkill_alertBox(static_cast<int>(type));
         break;
     case EntityDropType::Skill:
         if (skillId.empty()) break;

@@ -35,20 +35,6 @@ constexpr int kMaxDrops = 600;
 // The currency change notice is sent at most this often.
 constexpr float kItemChangeDelay = 0.2f;
 
-// An entry of a later class: its body, or "not built yet" and the neutral answer.
-template <class R, class Fn, class... A> R callSeam(const char* name, const Fn& fn, R neutral, A&&... args) {
-    if (fn) return fn(std::forward<A>(args)...);
-    Seams::recordBattle(name, {std::any(args)...});
-    return neutral;
-}
-template <class Fn, class... A> void callSeamVoid(const char* name, const Fn& fn, A&&... args) {
-    if (fn) {
-        fn(std::forward<A>(args)...);
-        return;
-    }
-    Seams::recordBattle(name, {std::any(args)...});
-}
-
 std::map<std::string, GameManager::WaterCreaterFun>& waterClasses() {
     static std::map<std::string, GameManager::WaterCreaterFun> table;
     return table;
@@ -71,7 +57,7 @@ void GameManager::addExp(float exp) {
         tryLevelUp();
         return;
     }
-    callSeamVoid("mgrRole.alertRoleShopPanel", Seams::battle.mgrRole_alertRoleShopPanel);
+    Seams::battle.mgrRole_alertRoleShopPanel();
 }
 
 void GameManager::tryLevelUp() {
@@ -80,9 +66,9 @@ void GameManager::tryLevelUp() {
     lastExpLevel = curExpLevel;
     curExpLevel += 1;
     curExp -= maxExp;
-    maxExp = callSeam("mgrSkill.getExpValue", Seams::battle.mgrSkill_getExpValue, -1.0f, curExpLevel);
+    maxExp = Seams::battle.mgrSkill_getExpValue(curExpLevel);
     if (hero) hero->addExpSkill();
-    callSeamVoid("mgrSkill.alertSkillPanel", Seams::battle.mgrSkill_alertSkillPanel, false);
+    Seams::battle.mgrSkill_alertSkillPanel(false);
     mGoal::commit(ACTION_ID::LEVEL_ROLE, curExpLevel, heroId, GOAL_COMMIT_MODE::BIGGER);
     mGoal::commit(ACTION_ID::LEVEL_MAP, curExpLevel, mapId(), GOAL_COMMIT_MODE::BIGGER);
     KVEventDispatcher::DispatchEventImm(MSG::ROLE_LEVEL_UP);
@@ -363,8 +349,7 @@ void GameManager::rollLootFire(float dt) {
         const float c = plat::fcos(a), s = plat::fsin(a);
         dir = {f.x * c - f.y * s, f.x * s + f.y * c};
     }
-    IBattleMonster* fire =
-        callSeam("EntityFire", Seams::battle.EntityFire, static_cast<IBattleMonster*>(nullptr), fireId);
+    IBattleMonster* fire = Seams::battle.EntityFire(fireId);
     if (!fire) return;
     totalMonsterCount += 1;
     plat::Vec2 edge = GameMap::center;
@@ -379,10 +364,10 @@ void GameManager::updateItemChange(float dt) {
     if (leftUpdateExpTime > 0) return;
     leftUpdateExpTime = kItemChangeDelay;
     bItemDirty = false;
-    callSeamVoid("Panel_guanxingdianji.tryAlert", Seams::battle.Panel_guanxingdianji_tryAlert);
+    Seams::battle.Panel_guanxingdianji_tryAlert();
     if (!isTaFangMode) return;
     KVEventDispatcher::DispatchEventImm(MSG::GAME_ITEM_CHANGE);
     const bool isFree = monCreater && monCreater->isFreeTime();
     for (EntityBase* b : buildingList)
-        callSeamVoid("EntityBuilding.refreshUpSign", Seams::battle.EntityBuilding_refreshUpSign, b, isFree);
+        Seams::battle.EntityBuilding_refreshUpSign(b, isFree);
 }

@@ -54,10 +54,6 @@ EntityBase* GameManager::createBullet(const std::string& bulletId, EntityBase*, 
 
 EntityBase* GameManager::createBulletLink(const std::string& bulletId, EntityBase* shooter, const BulletData*,
                                           EntityBase* attacker, BulletDataResetMode mode) {
-    if (!Seams::battle.createBulletLink) {
-        Seams::recordBattle("createBulletLink", {bulletId, shooter, attacker, static_cast<int>(mode)});
-        return nullptr;
-    }
     return Seams::battle.createBulletLink(bulletId, shooter, attacker, static_cast<int>(mode));
 }
 
@@ -146,14 +142,9 @@ IBattleMonster* GameManager::createBoss(const std::string& monsterId) {
 }
 
 void GameManager::addMonsterWave(const std::string& waveId, EntityBase* owner) {
-    auto& make = Seams::battle.MonsterCreaterWave;
-    if (!make) {
-        Seams::recordBattle("MonsterCreaterWave", {waveId, owner});
-        return;
-    }
-    auto wave = make(waveId, owner, [this](const CreateItem& item, MonsterCreateFrom from) {
-        createWaveMonster(item, from);
-    });
+    auto wave = Seams::battle.MonsterCreaterWave(
+        waveId, owner,
+        [this](const CreateItem& item, MonsterCreateFrom from) { createWaveMonster(item, from); });
     if (wave) monWaveList.push_back(std::move(wave));
 }
 
