@@ -152,30 +152,42 @@ bool listHas(const std::vector<std::string>& list, const std::string& id) {
 
 // ---- registration ----
 
-void GameManager::registerBulletClass(int classId, BulletCreaterFun fn) {
-    if (classId < 0 || classId >= kBulletSlots || !fn) {
-        plat::Log::error("GameManager.registerBulletClass: no slot {}", classId);
+namespace {
+
+// Puts a class's callback into its free slot; `call` names the registering call in the logs.
+template <class Fn, size_t N>
+void registerInSlot(std::array<Fn, N>& slots, const char* call, int classId, Fn fn) {
+    if (classId < 0 || classId >= static_cast<int>(N) || !fn) {
+        plat::Log::error("GameManager.{}: no slot {}", call, classId);
         return;
     }
-    auto& slot = registrations().bullets[static_cast<size_t>(classId)];
+    auto& slot = slots[static_cast<size_t>(classId)];
     if (slot) {
-        plat::Log::warn("GameManager.registerBulletClass: slot {} is taken", classId);
+        plat::Log::warn("GameManager.{}: slot {} is taken", call, classId);
         return;
     }
     slot = std::move(fn);
 }
 
+// The entity of a class slot, or null with a log for a slot no class fills.
+template <class Fn, size_t N>
+auto fromSlot(const std::array<Fn, N>& table, const char* kind, int classId, const std::string& id)
+    -> decltype(table[0](id)) {
+    if (classId < 0 || classId >= static_cast<int>(N) || !table[static_cast<size_t>(classId)]) {
+        plat::Log::error("GameManager: {} class {} is not built yet [{}]", kind, classId, id);
+        return nullptr;
+    }
+    return table[static_cast<size_t>(classId)](id);
+}
+
+} // namespace
+
+void GameManager::registerBulletClass(int classId, BulletCreaterFun fn) {
+    registerInSlot(registrations().bullets, "registerBulletClass", classId, std::move(fn));
+}
+
 void GameManager::registerMonsterClass(int classId, MonsterCreaterFun fn) {
-    if (classId < 0 || classId >= kMonsterSlots || !fn) {
-        plat::Log::error("GameManager.registerMonsterClass: no slot {}", classId);
-        return;
-    }
-    auto& slot = registrations().monsters[static_cast<size_t>(classId)];
-    if (slot) {
-        plat::Log::warn("GameManager.registerMonsterClass: slot {} is taken", classId);
-        return;
-    }
-    slot = std::move(fn);
+    registerInSlot(registrations().monsters, "registerMonsterClass", classId, std::move(fn));
 }
 
 bool GameManager::hasMonsterClass(int classId) {
@@ -183,19 +195,11 @@ bool GameManager::hasMonsterClass(int classId) {
 }
 
 EntityBase* GameManager::bulletFromSlot(int classId, const std::string& bulletId) {
-    if (classId < 0 || classId >= kBulletSlots || !bltCreateFuns[static_cast<size_t>(classId)]) {
-        plat::Log::error("GameManager: bullet class {} is not built yet [{}]", classId, bulletId);
-        return nullptr;
-    }
-    return bltCreateFuns[static_cast<size_t>(classId)](bulletId);
+    return fromSlot(bltCreateFuns, "bullet", classId, bulletId);
 }
 
 IBattleMonster* GameManager::monsterFromSlot(int classId, const std::string& monsterId) {
-    if (classId < 0 || classId >= kMonsterSlots || !monCreateFuns[static_cast<size_t>(classId)]) {
-        plat::Log::error("GameManager: monster class {} is not built yet [{}]", classId, monsterId);
-        return nullptr;
-    }
-    return monCreateFuns[static_cast<size_t>(classId)](monsterId);
+    return fromSlot(monCreateFuns, "monster", classId, monsterId);
 }
 
 // ---- run parameters and settings ----
