@@ -13,6 +13,8 @@
 #include "platform/core/Math.h"
 
 class EntityBase;
+class EntitySkill;
+class EntityWeapon;
 namespace db_d {
 struct role_db;
 }
@@ -43,7 +45,7 @@ class IBattleHero {
     virtual float luckValue() const = 0;
     // The bullets' born scale factor.
     virtual float rangeValue() const = 0;
-    virtual plat::Vec2 lookFacing() const = 0;
+    virtual plat::Vec2 heroFacing() const = 0;
     virtual int reviveValue() const = 0;
     virtual void setReviveValue(int value) = 0;
     virtual float leftInvincibleTime() const = 0;
@@ -52,11 +54,11 @@ class IBattleHero {
     virtual float curHp() const = 0;
     // The health setter (clamped by the hero).
     virtual void setCurHp(float value) = 0;
-    virtual void addSkill(const std::string& skillId) = 0;
-    // The skill of a new level.
-    virtual void addExpSkill() = 0;
+    virtual EntitySkill* addSkill(const std::string& skillId) = 0;
+    // The skills of a new level.
+    virtual void addExpSkill(int level) = 0;
     virtual bool changedRole() const = 0;
-    virtual void addWeapon(const std::string& weaponId) = 0;
+    virtual EntityWeapon* addWeapon(const std::string& weaponId) = 0;
 };
 
 class IBattleMonster : public IAutoRemove {

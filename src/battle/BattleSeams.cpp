@@ -57,6 +57,27 @@ void install() {
     b.mgrMap_playFninshAnim = [](const std::string& mapId) {
         Seams::recordBattle("mgrMap.playFninshAnim", {mapId});
     };
+    b.mgrRole_foreachUp = [](const std::function<void(int, float)>&) {
+        Seams::recordBattle("mgrRole.foreachUp", {});
+    };
+    b.mgrWeapon_getWeaponUpDb = [](const std::string& weaponId, int level) -> const db_d::weapon_up_db* {
+        Seams::recordBattle("mgrWeapon.getWeaponUpDb", {weaponId, level});
+        return BattleSeams::weaponUpRow(weaponId, level);
+    };
+    b.mgrMap_tryAlertTowerUnlockTip = [](const std::string& skillId) {
+        Seams::recordBattle("mgrMap.tryAlertTowerUnlockTip", {skillId});
+    };
+    b.mgrSkill_getExpDb = [](int level) -> const db_d::exp_db* {
+        Seams::recordBattle("mgrSkill.getExpDb", {level});
+        return BattleSeams::expRow(level);
+    };
+    b.mgrSkill_useSkill = [](int group) { Seams::recordBattle("mgrSkill.useSkill", {group}); };
+    b.mgrSkill_addModify = [](const std::string& skillId, int weight) {
+        Seams::recordBattle("mgrSkill.addModify", {skillId, weight});
+    };
+    b.CustomDamageNum_playItem = [](const std::string& text, plat::Vec3 pos, plat::Color color) {
+        Seams::recordBattle("CustomDamageNum.playItem", {text, pos, color});
+    };
     b.Panel_gameover = [](bool suc) { Seams::recordBattle("Panel_gameover", {suc}); };
     b.Panel_fuhuo = [] { Seams::recordBattle("Panel_fuhuo", {}); };
     b.Panel_guanxingdianji_startGameTime = [](float t) {
@@ -112,6 +133,12 @@ void install() {
     b.EntityBuilding_refreshUpSign = [](EntityBase* building, bool isFree) {
         Seams::recordBattle("EntityBuilding.refreshUpSign", {building, isFree});
     };
+    b.EntityBuilding_addSkill = [](EntityBase* building, const std::string& skillId) -> EntitySkill* {
+        Seams::recordBattle("EntityBuilding.addSkill", {building, skillId});
+        return nullptr;
+    };
+    b.refullAllTower = [] { Seams::recordBattle("refullAllTower", {}); };
+    b.Boat_getOff = [](EntityBase* hero) { Seams::recordBattle("Boat.getOff", {hero}); };
     b.openDoor = [] { Seams::recordBattle("openDoor", {}); };
     b.captureScreen = [] {
         Seams::recordBattle("captureScreen", {});
@@ -133,6 +160,23 @@ bool heroEntryEmpty() {
     using Fn = IBattleHero* (*)(const std::string&);
     const Fn* f = Seams::battle.Hero.target<Fn>();
     return !Seams::battle.Hero || (f && *f == &noHero);
+}
+
+const db_d::weapon_up_db* weaponUpRow(const std::string& weaponId, int level) {
+    const auto* rows = db::get_weapon_up_db_map().get(weaponId);
+    if (!rows || rows->empty()) return nullptr;
+    // A new player owns no upgrade: level -1 is level 1.
+    const int lv = level < 0 ? 1 : level;
+    if (lv > static_cast<int>(rows->size())) {
+        plat::Log::error("weapon_up_db {}: no level {}", weaponId, lv);
+        return nullptr;
+    }
+    return rows->get(lv - 1);
+}
+
+const db_d::exp_db* expRow(int level) {
+    // Rows "1", "2", ...; none at or past the last level.
+    return level < 1 ? nullptr : db::get_exp_db(std::to_string(level));
 }
 
 float expValue(int level) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "battle/BattleRoles.h"
+#include "combat/DataBullet.h"
 #include "core/ForeachContainer.h"
 #include "core/IEventListener.h"
 #include "core/KVEventDispatcher.h"
@@ -29,7 +30,7 @@ class Texture;
 class Camera;
 } // namespace plat
 
-struct BulletData;
+class DataBullet;
 class TaskManager;
 class GameMap;
 class CameraController;
@@ -79,9 +80,6 @@ enum class EntityDropType : int32_t {
     Skill = 8,
     CustomItem = 9,
 };
-
-// How a bullet takes its data.
-enum class BulletDataResetMode : int32_t { FromDb_AtkExtends = 0, FromTemplate = 1, FromDb = 2 };
 
 // A running potion, as the director keeps it.
 class IBattleWater {
@@ -216,9 +214,9 @@ class GameManager : public plat::Component, public IEventListener {
     void createMapObject();
 
     // Factories and finders.
-    EntityBase* createBullet(const std::string& bulletId, EntityBase* shooter, const BulletData* data,
+    EntityBase* createBullet(const std::string& bulletId, EntityBase* shooter, const DataBullet* data,
                              EntityBase* attacker, BulletDataResetMode mode);
-    EntityBase* createBulletLink(const std::string& bulletId, EntityBase* shooter, const BulletData* data,
+    EntityBase* createBulletLink(const std::string& bulletId, EntityBase* shooter, const DataBullet* data,
                                  EntityBase* attacker, BulletDataResetMode mode);
     IBattleMonster* newMonster(const std::string& monsterId);
     void createMonster(const CreateItem& item, MonsterCreateFrom from);

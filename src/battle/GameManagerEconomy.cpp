@@ -67,7 +67,7 @@ void GameManager::tryLevelUp() {
     curExpLevel += 1;
     curExp -= maxExp;
     maxExp = Seams::battle.mgrSkill_getExpValue(curExpLevel);
-    if (hero) hero->addExpSkill();
+    if (hero) hero->addExpSkill(curExpLevel);
     Seams::battle.mgrSkill_alertSkillPanel(false);
     mGoal::commit(ACTION_ID::LEVEL_ROLE, curExpLevel, heroId, GOAL_COMMIT_MODE::BIGGER);
     mGoal::commit(ACTION_ID::LEVEL_MAP, curExpLevel, mapId(), GOAL_COMMIT_MODE::BIGGER);
@@ -344,7 +344,7 @@ void GameManager::rollLootFire(float dt) {
     if (isTaFangMode) {
         dir = KVMath::randomOnUnitCircle();
     } else {
-        const plat::Vec2 f = hero->lookFacing();
+        const plat::Vec2 f = hero->heroFacing();
         const float a = static_cast<float>(KVMath::random(-30, 30)) * plat::Deg2Rad;
         const float c = plat::fcos(a), s = plat::fsin(a);
         dir = {f.x * c - f.y * s, f.x * s + f.y * c};

@@ -40,7 +40,7 @@ bool targetable(IBattleMonster* m, const MonsterSet* except) {
 
 } // namespace
 
-EntityBase* GameManager::createBullet(const std::string& bulletId, EntityBase*, const BulletData*,
+EntityBase* GameManager::createBullet(const std::string& bulletId, EntityBase*, const DataBullet*,
                                       EntityBase*, BulletDataResetMode) {
     const db_d::bullet_db* row = db::get_bullet_db(bulletId);
     if (!row) return nullptr;
@@ -52,7 +52,7 @@ EntityBase* GameManager::createBullet(const std::string& bulletId, EntityBase*, 
     return classId == 0 ? nullptr : bulletFromSlot(0, bulletId);
 }
 
-EntityBase* GameManager::createBulletLink(const std::string& bulletId, EntityBase* shooter, const BulletData*,
+EntityBase* GameManager::createBulletLink(const std::string& bulletId, EntityBase* shooter, const DataBullet*,
                                           EntityBase* attacker, BulletDataResetMode mode) {
     return Seams::battle.createBulletLink(bulletId, shooter, attacker, static_cast<int>(mode));
 }

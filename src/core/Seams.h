@@ -21,7 +21,12 @@ namespace plat {
 class Camera;
 class Texture;
 } // namespace plat
+namespace db_d {
+struct exp_db;
+struct weapon_up_db;
+} // namespace db_d
 class EntityBase;
+class EntitySkill;
 class IBattleHero;
 class IBattleMonster;
 class IBattleSpawner;
@@ -126,6 +131,20 @@ struct Seams {
         std::function<std::optional<PaTaData>()> mgrMap_pata_data;
         std::function<bool(const std::string& mapId)> mgrMap_isFinishAnimPlayed;
         std::function<void(const std::string& mapId)> mgrMap_playFninshAnim;
+        // Roles and weapons: the player's permanent upgrades (stat index, value), the weapon's
+        // upgrade row at a level (-1: its saved level), the tower unlock notice.
+        std::function<void(const std::function<void(int idx, float value)>& each)> mgrRole_foreachUp;
+        std::function<const db_d::weapon_up_db*(const std::string& weaponId, int level)>
+            mgrWeapon_getWeaponUpDb;
+        std::function<void(const std::string& skillId)> mgrMap_tryAlertTowerUnlockTip;
+        // The experience row of a level (null at or past the last level), the group's first use,
+        // a draw-weight change for this run.
+        std::function<const db_d::exp_db*(int level)> mgrSkill_getExpDb;
+        std::function<void(int group)> mgrSkill_useSkill;
+        std::function<void(const std::string& skillId, int weight)> mgrSkill_addModify;
+        // HUD: a damage or heal number at a world position.
+        std::function<void(const std::string& text, plat::Vec3 worldPos, plat::Color color)>
+            CustomDamageNum_playItem;
         // Screens.
         std::function<void(bool suc)> Panel_gameover;
         std::function<void()> Panel_fuhuo;
@@ -152,6 +171,10 @@ struct Seams {
         std::function<void()> TowerPower_clear;
         std::function<void(EntityBase* building, bool isFree)> EntityBuilding_onFreeTime;
         std::function<void(EntityBase* building, bool isFree)> EntityBuilding_refreshUpSign;
+        // A tower skill on a building; every building revived or refilled; the hero off its boat.
+        std::function<EntitySkill*(EntityBase* building, const std::string& skillId)> EntityBuilding_addSkill;
+        std::function<void()> refullAllTower;
+        std::function<void(EntityBase* hero)> Boat_getOff;
         std::function<void()> openDoor;
         // The end-of-frame screen capture.
         std::function<std::shared_ptr<plat::Texture>()> captureScreen;

@@ -41,7 +41,7 @@ class SwitchedHero : public IBattleHero {
     float pickRange() const override { return h_.pickRange(); }
     float luckValue() const override { return h_.luckValue(); }
     float rangeValue() const override { return h_.rangeValue(); }
-    plat::Vec2 lookFacing() const override { return h_.lookFacing(); }
+    plat::Vec2 heroFacing() const override { return h_.heroFacing(); }
     int reviveValue() const override { return h_.reviveValue(); }
     void setReviveValue(int v) override { h_.setReviveValue(v); }
     float leftInvincibleTime() const override { return h_.leftInvincibleTime(); }
@@ -49,10 +49,10 @@ class SwitchedHero : public IBattleHero {
     void healByRate(float r) override { h_.healByRate(r); }
     float curHp() const override { return h_.curHp(); }
     void setCurHp(float v) override { h_.setCurHp(v); }
-    void addSkill(const std::string& id) override { h_.addSkill(id); }
-    void addExpSkill() override { h_.addExpSkill(); }
+    EntitySkill* addSkill(const std::string& id) override { return h_.addSkill(id); }
+    void addExpSkill(int level) override { h_.addExpSkill(level); }
     bool changedRole() const override { return true; }
-    void addWeapon(const std::string& id) override { h_.addWeapon(id); }
+    EntityWeapon* addWeapon(const std::string& id) override { return h_.addWeapon(id); }
 
   private:
     IBattleHero& h_;
@@ -462,7 +462,7 @@ TEST_F(BattleEconomyMap, LootFireOncePerSecondAtTheScreenEdgeAheadOfTheHero) {
     EXPECT_TRUE(inList);
 
     // Just beyond the screen edge, within 30 degrees of the hero's facing.
-    const plat::Vec2 facing = hero->lookFacing();
+    const plat::Vec2 facing = hero->heroFacing();
     const plat::Vec2 p = fires[0]->entity().bornPosition();
     const plat::Vec2 d = (p - GameMap::center).normalized();
     EXPECT_GE(d.x * facing.x + d.y * facing.y, std::cos(30 * plat::Deg2Rad) - 1e-3f);

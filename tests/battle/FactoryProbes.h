@@ -66,7 +66,7 @@ class ProbeHero : public IBattleHero {
     float pickRange() const override { return 1; }
     float luckValue() const override { return 1; }
     float rangeValue() const override { return 1; }
-    plat::Vec2 lookFacing() const override { return {1, 0}; }
+    plat::Vec2 heroFacing() const override { return {1, 0}; }
     int reviveValue() const override { return 0; }
     void setReviveValue(int) override {}
     float leftInvincibleTime() const override { return 0; }
@@ -74,10 +74,10 @@ class ProbeHero : public IBattleHero {
     void healByRate(float) override {}
     float curHp() const override { return 1; }
     void setCurHp(float) override {}
-    void addSkill(const std::string&) override {}
-    void addExpSkill() override {}
+    EntitySkill* addSkill(const std::string&) override { return nullptr; }
+    void addExpSkill(int) override {}
     bool changedRole() const override { return false; }
-    void addWeapon(const std::string&) override {}
+    EntityWeapon* addWeapon(const std::string&) override { return nullptr; }
 };
 
 class ProbeSpawner : public IBattleSpawner {

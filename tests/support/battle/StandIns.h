@@ -43,7 +43,7 @@ class StandInHero : public EntityBase, public IBattleHero {
     float pickRange() const override;
     float luckValue() const override { return 1; }
     float rangeValue() const override { return 1; }
-    plat::Vec2 lookFacing() const override { return {1, 0}; }
+    plat::Vec2 heroFacing() const override { return {1, 0}; }
     int reviveValue() const override { return _reviveValue; }
     void setReviveValue(int value) override { _reviveValue = value; }
     float leftInvincibleTime() const override { return _leftInvincibleTime; }
@@ -51,10 +51,16 @@ class StandInHero : public EntityBase, public IBattleHero {
     void healByRate(float rate) override;
     float curHp() const override { return _curHp; }
     void setCurHp(float value) override { _curHp = value; }
-    void addSkill(const std::string& skillId) override { grants.push_back("skill:" + skillId); }
-    void addExpSkill() override { grants.push_back("expSkill"); }
+    EntitySkill* addSkill(const std::string& skillId) override {
+        grants.push_back("skill:" + skillId);
+        return nullptr;
+    }
+    void addExpSkill(int) override { grants.push_back("expSkill"); }
     bool changedRole() const override { return false; }
-    void addWeapon(const std::string& weaponId) override { grants.push_back("weapon:" + weaponId); }
+    EntityWeapon* addWeapon(const std::string& weaponId) override {
+        grants.push_back("weapon:" + weaponId);
+        return nullptr;
+    }
 
   private:
     int _reviveValue = 0;

@@ -1,0 +1,106 @@
+// The plain bullet and the base of every bullet kind: its data, flight, lifetime, contacts and hits.
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "combat/DataBullet.h"
+#include "combat/EntityShooter.h"
+#include "core/KVMath.h"
+#include "core/ReuseInst.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Handle.h"
+
+namespace db_d {
+struct bullet_db;
+}
+namespace plat {
+class Collider2D;
+}
+
+class EntityBullet : public EntityShooter {
+  public:
+    static constexpr float bulletShotRadius = 600;
+
+    EntityBullet();
+    ~EntityBullet() override;
+
+    std::string bulletId;
+    int shooterUpFlag = 0;
+    DataBullet bulletData;
+    const db_d::bullet_db* bulletDb = nullptr;
+    EntityShooter* shooter = nullptr;
+    EntityRole* targetRole = nullptr;
+    EntityRole* targetRoleLast = nullptr;
+    Vec2 targetPos;
+    std::set<EntityRole*> triggered;
+    plat::Vec2 direction{1, 0};
+    float rotSpeed = 0.017453294f;
+    float curLeftLifeTime = 0;
+    int curLifeCount = 0;
+    float rotateTime = 0;
+    float leftZiFenLieTime = 0;
+    int curZiFenLieDeg = 0;
+    bool bLinkParent = false;
+    float linkDeltaTime = 0;
+    float leftLinkTime = 0;
+    std::string linkBulletId;
+    ReuseInst<EntityBullet> linkParent;
+    bool bCycleAtk = false;
+    float leftCycleAtkDelta = 0;
+    WeaponShotDir shotDir = WeaponShotDir::Target;
+    std::vector<plat::CompRef<plat::Collider2D>> collider2d;
+    float leftNextBulletTime = 0;
+    std::string curAnimName;
+
+    void init() override;
+    void reuse() override;
+    void unuse() override;
+    void OnEntityLoaded() override;
+    void Update(float dt) override;
+    void updateSortOrder() override;
+
+    virtual void resetData(const DataBullet* data, BulletDataResetMode mode);
+    virtual void start();
+    virtual void setColEnable(bool enable);
+    virtual bool tanShe();
+    virtual void attackRole(EntityRole* role);
+    virtual void updateCycleAtk(float dt);
+    virtual void onTriggerEnter(plat::Collider2D& other);
+    virtual void onTriggerExit(plat::Collider2D& other);
+    virtual void setTarget(EntityRole* role);
+    virtual void setTarget(plat::Vec2 point);
+    virtual void resetDirection(plat::Vec2 dir);
+    virtual void updateMove(float dt);
+    virtual void updateRay(float dt);
+    virtual void updateFlyMove(float dt);
+    virtual void updateFlyToTarget(float dt);
+    virtual void updateFlyToPos(float dt);
+    virtual void updateWorldUp(float dt) { moveDirection(dt); }
+    virtual void updateHorizion(float dt) { moveDirection(dt); }
+    virtual void alignRotation();
+    virtual void dead();
+
+    float getMoveSpeed() const;
+    void moveDirection(float dt);
+    // The lifetime step on its own, for kinds.
+    void updateLifeTime(float dt);
+    void resetCollider();
+    // Split, explosion, follow-up, sub-split and link steps: bullet kinds build them.
+    virtual void fenLie() {}
+    virtual void boom() {}
+    virtual void updateNextBullet(float) {}
+    virtual void updateZiFenLie(float) {}
+    virtual void updateLink(float) {}
+
+    // Registers the plain bullet as class 0 of the director's bullet factory (once per process).
+    static void registerPlainBullet();
+
+  protected:
+    // The view's right axis along dir (unless the row keeps its direction).
+    void faceAlong(plat::Vec2 dir);
+    // Turns direction toward `to` by at most rotSpeed, after the rotate delay.
+    void turnToward(plat::Vec2 to, float dt);
+};

@@ -1,0 +1,104 @@
+// The firing machinery of every role, weapon and bullet: the shot clock, the two ways of aiming,
+// the fan of a shot, the volley queue and the damage per bullet id.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/EntityBase.h"
+#include "combat/DamageCalculator.h"
+#include "combat/DataBullet.h"
+#include "core/ValueIterators.h"
+#include "platform/core/Math.h"
+
+namespace plat {
+class Transform;
+}
+
+class EntityRole;
+class EntityBullet;
+
+enum class WeaponShotDir : int32_t { Target = 0, RoleDirection = 1, WorldUp = 2, Horizion = 3 };
+
+class DataShooter {
+  public:
+    virtual ~DataShooter() = default;
+    int32_t bulletCount = 1;
+    int32_t bulletMaxCount = 0;
+    float shotDelta = 0;
+    float shotRadius = 8;
+    float shotDeltaDeg = 0;
+    float shotDeltaTime = 0;
+    WeaponShotDir shotDir = WeaponShotDir::Target;
+    bool bulletVisible = true;
+};
+
+class DataWeapon : public DataShooter {};
+
+// One queued bullet of a volley; pooled under "info".
+struct BulletInfo {
+    static constexpr const char* kPoolKey = "info";
+    float leftTime = 0;
+    plat::Vec2 vec2{};
+    int idx = 0;
+};
+
+class EntityShooter : public EntityBase {
+  public:
+    EntityShooter();
+    ~EntityShooter() override;
+
+    // The role on whose behalf this fires (a role is its own); the five factors are read from it.
+    EntityRole* attacker = nullptr;
+    std::unique_ptr<DataShooter> shooterData;
+    std::unique_ptr<DataBullet> bulletTemplateData;
+    float leftShotTime = 0;
+    std::vector<EntityRole*> shotTargets;
+    bool isShotEnable = false;
+    DamageCalculator damageCalculator;
+    std::map<std::string, float> bulletDamageCache;
+    std::map<std::string, float> bulletBaseAtk;
+    float healFromAttackRate = 0;
+    float healWhenKill = 0;
+    std::vector<std::unique_ptr<BulletInfo>> bulletList;
+    int currentUpFlag = 0;
+    float totalTime = 0;
+    double totalDamage = 0;
+    int countValue = 0;
+    float cdValue = 1;
+    ValueIterators powerValue{1};
+    float bulletSpeedValue = 1;
+    float timeValue = 1;
+    int32_t damageTag = 0;
+
+    void Update(float dt) override;
+    void reuse() override;
+    void unuse() override;
+    void dispose() override;
+
+    virtual void shot();
+    void shotTarget();
+    virtual void shotNoTarget();
+    // False only when the Target mode finds no enemy (dir is then the attacker's facing).
+    bool getShotDir(plat::Vec2& dir);
+    int getBulletCount() const;
+    float getShotDelta() const;
+    // 0 while the interval is 0.
+    float getShotPercent() const;
+    float getTotalTime() const;
+    void updateBulletList(float dt);
+    virtual void onBulletCreate(const BulletInfo& info, EntityBullet* bullet);
+    float getBulletDamage(const std::string& bulletId);
+    virtual void updateAllBulletDamage();
+
+  protected:
+    // A queue entry from the pool "info".
+    static std::unique_ptr<BulletInfo> takeInfo();
+    static void putInfo(std::unique_ptr<BulletInfo> info);
+    // A bullet of the template's id from the director, or null.
+    EntityBullet* createTemplateBullet();
+    plat::Transform* attackerShotPoint() const;
+};
