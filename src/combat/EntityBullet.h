@@ -47,7 +47,8 @@ class EntityBullet : public EntityShooter {
     float linkDeltaTime = 0;
     float leftLinkTime = 0;
     std::string linkBulletId;
-    ReuseInst<EntityBullet> linkParent;
+    // The parent bullet; its entity reads as none once it was recycled.
+    ReuseInst<EntityBase> linkParent;
     bool bCycleAtk = false;
     float leftCycleAtkDelta = 0;
     WeaponShotDir shotDir = WeaponShotDir::Target;

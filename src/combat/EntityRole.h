@@ -96,7 +96,7 @@ class EntityRole : public EntityShooter {
     virtual EntitySkill* addSkill(const std::string& skillId);
     int getSkillLevel(int group) const;
     bool containsSkill(const std::string& skillId) const;
-    virtual void onShot(EntityShooter* shooter, EntityRole* target) {}
+    virtual void onShot(EntityShooter* /*shooter*/, EntityRole* /*target*/) {}
     virtual plat::Transform* getShotPoint();
     virtual void addRepel(plat::Vec2 dir, bool bAnti);
     virtual void findNearestEnemy(float radius, int count, std::vector<EntityRole*>& list);
