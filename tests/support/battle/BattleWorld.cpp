@@ -1,5 +1,6 @@
 #include "BattleWorld.h"
 
+#include "battle/BattleClasses.h"
 #include "battle/BattleComponents.h"
 #include "battle/BattleLayers.h"
 #include "battle/GameMap.h"
@@ -74,6 +75,7 @@ bool BattleWorld::start(const Options& options) {
         });
     }
     registerBattleComponents();
+    registerBattleClasses();
     ResLoader::loadSceneAsync(kMainScene, [this] { sceneLoaded_ = true; });
     stepUntil([&] { return cfgDone && sceneLoaded_; }, 120);
 

@@ -1,0 +1,14 @@
+#include "battle/BattleClasses.h"
+
+#include "battle/EntityCycle.h"
+#include "battle/Hero.h"
+#include "combat/EntityBullet.h"
+
+void registerBattleClasses() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    EntityBullet::registerPlainBullet();
+    EntityWater::registerKinds();
+    Hero::registerClass();
+}
