@@ -89,8 +89,8 @@ class CombatTest : public BattleTest {
     // A bullet of the weapon's template, fired on behalf of its role, at `at`.
     EntityBullet* bulletOf(EntityWeapon* w, plat::Vec2 at, const std::string& id = {}) {
         const std::string bid = id.empty() ? w->bulletTemplateData->bulletId : id;
-        auto* b = dynamic_cast<EntityBullet*>(gm().createBullet(bid, w, w->bulletTemplateData.get(), w->attacker,
-                                                                BulletDataResetMode::FromTemplate));
+        auto* b = dynamic_cast<EntityBullet*>(gm().createBullet(
+            bid, w, w->bulletTemplateData.get(), w->attacker, BulletDataResetMode::FromTemplate));
         if (b) b->setBornPosition(at);
         return b;
     }

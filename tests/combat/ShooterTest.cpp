@@ -81,7 +81,8 @@ TEST_F(ShooterClock, BulletCountIsCappedByTheMaximum) {
         r->countValue = c.countValue;
         w->shooterData->bulletCount = c.bulletCount;
         w->shooterData->bulletMaxCount = c.maxCount;
-        EXPECT_EQ(w->getBulletCount(), c.expected) << c.countValue << " " << c.bulletCount << " " << c.maxCount;
+        EXPECT_EQ(w->getBulletCount(), c.expected)
+            << c.countValue << " " << c.bulletCount << " " << c.maxCount;
     }
 }
 
@@ -113,7 +114,8 @@ TEST_F(ShooterClock, TargetModePadsTheTargetsAndFansAroundTheCentreTarget) {
             EXPECT_TRUE(plat::approxEqual(b[2]->targetPos.value, e1->position(), 1e-4f));
         } else {
             EXPECT_FALSE(b[static_cast<size_t>(i)]->targetPos.enable);
-            EXPECT_NEAR(angleOf(b[static_cast<size_t>(i)]->direction), aim + 15.0f * static_cast<float>(k), 1e-3f);
+            EXPECT_NEAR(angleOf(b[static_cast<size_t>(i)]->direction), aim + 15.0f * static_cast<float>(k),
+                        1e-3f);
         }
     }
 }
