@@ -445,3 +445,29 @@ TEST_F(RoleWeaponsSkills, TheNearestEnemiesAreSearchedFromTheShotPoint) {
     r->findNearestEnemy(8, 0, found);
     EXPECT_TRUE(found.empty());
 }
+
+TEST_F(RoleLife, NoZeroGivesNaN) {
+    begin();
+    ProbeRole* r = role({-3, 2});
+    EntityRole* empty = monster("8217", {1, 2});
+    EntityRole* onTop = monster(kTarget, {-3, 2});
+    EntityWeapon* noInterval = r->addWeapon("8213");
+    EntityWeapon* pusher = r->addWeapon("8211");
+    ASSERT_TRUE(empty && onTop && noInterval && pusher);
+    onTop->setPosition(r->position());
+    r->attack(onTop, bulletOf(pusher, r->position()));
+    struct Case {
+        const char* what;
+        float value;
+    };
+    const Case cases[] = {
+        {"leftHpPercent with no maximum", empty->leftHpPercent()},
+        {"shot percent without interval", noInterval->getShotPercent()},
+        {"knockback x from a target on its attacker", onTop->mover->repelDirection.x},
+        {"knockback y from a target on its attacker", onTop->mover->repelDirection.y},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(std::isnan(c.value)) << c.what;
+        EXPECT_EQ(c.value, 0.0f) << c.what;
+    }
+}
