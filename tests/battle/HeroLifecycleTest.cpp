@@ -13,6 +13,7 @@
 #include "battle/SpriteSheetPlayer.h"
 #include "combat/Movers.h"
 #include "core/ObjExtentions.h"
+#include "core/ResLoader.h"
 #include "core/db.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/render/SpriteRenderer.h"
@@ -334,6 +335,39 @@ TEST_F(HeroLifecycle, UnknownRowsNoHitPointsAndReuseAreSafe) {
     bf().frames(2);
     h->reuse();
     EXPECT_TRUE(logged("英雄因为某些原因不能复用!!!!!!!"));
+}
+
+TEST_F(HeroLifecycle, NothingTurnsNaN) {
+    // Moving before the arrow has arrived: the arrow waits, the facing is kept.
+    ASSERT_TRUE(bf().create(kBattleMap, kBattleHero));
+    ASSERT_TRUE(bf().preload());
+    ResLoader::unloadRes(Hero::kArrowPrefab);
+    gm().startGame();
+    Hero* h = bf().hero();
+    ASSERT_TRUE(h);
+    ASSERT_TRUE(bf().framesUntil([] { return GameManager::isStart; }));
+    EXPECT_EQ(h->arrowTransform(), nullptr);
+    steer({0, 1});
+    bf().frames(1);
+    EXPECT_EQ(h->lookFacing, (plat::Vec2{0, 1}));
+    ASSERT_TRUE(bf().framesUntil([&] { return h->arrowTransform() != nullptr; }, 120));
+    bf().frames(1);
+    EXPECT_NEAR(h->arrowTransform()->right().y, 1, 1e-5f);
+
+    // Ten moving frames that cancel out average to zero, not to NaN.
+    for (int i = 0; i < 10; ++i) {
+        steer({i % 2 == 0 ? 1.0f : -1.0f, 0});
+        bf().frames(1);
+    }
+    EXPECT_FALSE(std::isnan(h->avgDir.x) || std::isnan(h->avgDir.y));
+
+    // Stats shown against a row of speed 0 and pick range 0 read 0 %.
+    HeroData empty(kEmptyHero);
+    empty.moveSpeed.clear();
+    empty.moveSpeed.setBaseValue(0);
+    EXPECT_EQ(PropReader::getFromHero(13, empty), "0 %");
+    EXPECT_FLOAT_EQ(empty.leftHpPercent(), 0);
+    EXPECT_FLOAT_EQ(empty.curHp(), 0);
 }
 
 } // namespace

@@ -143,3 +143,28 @@ TEST_F(HeroSwitch, TwoSwitchesInARowAndTheEndOfTheBattleFreeEveryHero) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HeroSwitch, ARunningSpeedPotionMovesToTheNewHeroAndEndsThere) {
+    db_d::water_db speed;
+    speed.id = "3";
+    speed.time = 1;
+    speed.param = 2;
+    db::allDbs().water_db.set("3", speed);
+    Hero* old = startWith();
+    ASSERT_TRUE(old);
+    EXPECT_FLOAT_EQ(old->moveSpeed.value(), 2);
+    gm().addWater("3");
+    EXPECT_FLOAT_EQ(old->moveSpeed.value(), 4);
+    old->switchRole(kSwitchHero);
+    Hero* h = bf().hero();
+    ASSERT_TRUE(h);
+    EXPECT_FLOAT_EQ(h->moveSpeed.value(), 5);
+    // Its end takes the slot back on the new hero only.
+    EXPECT_TRUE(bf().framesUntil([&] { return gm().waterList.empty(); }, 120));
+    EXPECT_FLOAT_EQ(h->moveSpeed.value(), 3);
+    EXPECT_FLOAT_EQ(old->moveSpeed.value(), 4);
+}
+
+} // namespace
