@@ -388,11 +388,14 @@ TEST_F(RoleWeaponsSkills, BadWeaponRowsAddNothingOrNeverFire) {
     EXPECT_TRUE(bullets().empty());
     EXPECT_TRUE(r->shots.empty());
 
-    // A weapon whose bullet row is missing fires nothing either.
+    // A weapon whose bullet row is missing is told once and fires nothing either.
+    log.clear();
     EntityWeapon* lost = r->addWeapon("8209");
     ASSERT_TRUE(lost);
+    EXPECT_FALSE(lost->canFire());
     bf().frames(40);
     EXPECT_TRUE(bullets().empty());
+    EXPECT_EQ(mentions("8299"), 2u); // the lookup and the weapon's line
 }
 
 TEST_F(RoleWeaponsSkills, RemovedWeaponsAreDisposedAndNeverPooled) {
