@@ -98,6 +98,9 @@ class StatusEffects : public nwtest::BattleTest {
         BuffRole& role = *r;
         roles.push_back(std::move(r));
         EXPECT_TRUE(bf().framesUntil([&] { return role.bLoaded; })) << id;
+        // The effect views are nested templates of the role's view.
+        for (const std::string& e : log.texts(plat::LogLevel::Error))
+            EXPECT_EQ(e.find("nested template"), std::string::npos) << e;
         return role;
     }
     // Ticks the role's five effects in frames of kFrame until `until`; `onFrame(t)` runs at the
