@@ -9,6 +9,7 @@
 #include "battle/CameraController.h"
 #include "battle/EntityDropItem.h"
 #include "battle/GameMap.h"
+#include "combat/EntityRole.h"
 #include "combat/Movers.h"
 #include "core/FileRecord.h"
 #include "core/PoolManager.h"
@@ -799,6 +800,7 @@ void GameManager::tearDown() {
     }
     MoveBase::heroObject = nullptr;
     if (CameraController* ctrl = cameraCtrl.get()) ctrl->currentHero = nullptr;
+    EntityRole::releaseRetired();
 
     KVEventDispatcher::RemoveEvent(this);
     if (Inst == this) Inst = nullptr;
