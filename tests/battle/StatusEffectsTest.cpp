@@ -38,30 +38,10 @@ class BuffRole : public EntityRole {
 
     void OnEntityLoaded() override {
         EntityRole::OnEntityLoaded();
-        // What the role base binds when its view loads, for a base that does not yet.
-        if (!roleDb) roleDb = db::get_role_db(poolKey);
-        if (!rigidBody)
-            if (auto* b = view()->getComponent<plat::Body2D>()) {
-                rigidBody = b->refAs<plat::Body2D>();
-                originMass = b->mass();
-            }
+        // A role of its own has no mover from a spawner: one that stands.
         if (!mover) {
             mover = MoveBase::take<MoveNone>();
             mover->reset(this, &moveSpeed);
-        }
-        if (!fireBuff) {
-            using C = db::game_cnf;
-            plat::SceneObject* v = view();
-            fireBuff = std::make_unique<EntityBuffFire>(v->findDescendant("Fire"), this);
-            fireBuff->set(C::fire_buff_count, C::fire_buff_delta_time);
-            eleBuff = std::make_unique<EntityBuffEle>(v->findDescendant("Ele"), this);
-            eleBuff->set(C::ele_buff_count, C::ele_buff_delta_time);
-            coldBuff = std::make_unique<EntityBuffCold>(v->findDescendant("Cold"), this);
-            coldBuff->set(C::cold_buff_count, C::cold_buff_delta_time);
-            frozenBuff = std::make_unique<EntityBuffFrozen>(nullptr, this);
-            frozenBuff->set(C::frozen_buff_count, C::frozen_buff_delta_time);
-            smallBuff = std::make_unique<EntityBuffSmall>(nullptr, this);
-            smallBuff->set(1, 100000);
         }
     }
     float hurt(float damage, int32_t tag) override {
@@ -111,11 +91,10 @@ class StatusEffects : public nwtest::BattleTest {
             tick(r, kFrame);
         }
     }
+    // The role's own effect step of a frame.
     static void tick(BuffRole& r, float dt) {
         r.now += dt;
-        const int order = r.getRenderOrder();
-        for (auto* b : {&r.fireBuff, &r.eleBuff, &r.coldBuff, &r.frozenBuff, &r.smallBuff})
-            (*b)->updateTick(dt, order + (b == &r.fireBuff ? 1 : b == &r.eleBuff ? 2 : 0));
+        r.updateBuff(dt);
     }
     static void fireHit(BuffRole& r, float atk) {
         r.fireAtk = atk;
@@ -331,6 +310,7 @@ TEST_F(StatusEffects, ShrinkHurtsOnceAndGivesTheScaleBack) {
     ASSERT_EQ(r.hurts.size(), 1u);
     EXPECT_FLOAT_EQ(r.hurts[0].damage, 0.4f * 50);
     EXPECT_EQ(r.hurts[0].tag, 0);
+    EXPECT_FLOAT_EQ(r.curHp(), 30);
     EXPECT_FLOAT_EQ(r.bornScale(), 0.6f * base);
     EXPECT_FLOAT_EQ(r.view()->transform().localScale().x, 0.6f * base);
     // A second pull only refreshes it.
