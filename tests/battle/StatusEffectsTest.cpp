@@ -14,7 +14,10 @@
 #include "combat/Movers.h"
 #include "core/db.h"
 #include "platform/physics/Physics2D.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/Texture.h"
+#include "platform/render/VideoBackend.h"
 #include "platform/scene/SceneObject.h"
 
 namespace {
@@ -69,9 +72,10 @@ class StatusEffects : public nwtest::BattleTest {
         roles.clear();
         BattleTest::TearDown();
     }
-    BuffRole& makeRole(const char* id = kRole) {
+    BuffRole& makeRole(const char* id = kRole, plat::Vec2 at = {0, 0}) {
         auto r = std::make_unique<BuffRole>();
         r->poolKey = id;
+        r->setBornPosition(at);
         r->init();
         const db_d::role_db* row = db::get_role_db(id);
         if (row) r->LoadView(row->prefab);
@@ -99,6 +103,16 @@ class StatusEffects : public nwtest::BattleTest {
     static void fireHit(BuffRole& r, float atk) {
         r.fireAtk = atk;
         r.fireBuff->start();
+    }
+    // The next frame drawn and read back.
+    plat::TexturePtr shoot() {
+        plat::Renderer& renderer = engine().service<plat::Renderer>();
+        bf().frames();
+        return renderer.video().readScreen();
+    }
+    plat::Color32 pixelAt(const plat::TexturePtr& shot, plat::Vec2 world) {
+        plat::Vec2 p = bf().world().screenPixelOf(world);
+        return shot->pixel(static_cast<int>(p.x), static_cast<int>(p.y));
     }
     std::vector<std::unique_ptr<BuffRole>> roles;
 };
@@ -340,6 +354,44 @@ TEST_F(StatusEffects, ARoleWithoutAViewOrMoverIsSafe) {
     small.start();
     small.stop();
     EXPECT_FLOAT_EQ(small.baseScale, 1);
+}
+
+TEST_F(StatusEffects, EffectViewsDrawOverTheRole) {
+    const plat::Vec2 at{1.5f, 0.5f};
+    BuffRole& r = makeRole(kRole, at);
+    ASSERT_TRUE(bf().framesUntil([&] { return r.animPlayer->anims[0].framesBound; }));
+    plat::TexturePtr bare = shoot();
+    ASSERT_TRUE(bare);
+    const plat::Color32 body = pixelAt(bare, at);
+    ASSERT_GT(body.g, body.r + 60); // the walker's green
+
+    struct Case {
+        const char* name;
+        EntityBuff* buff;
+        bool (*looks)(plat::Color32 c, plat::Color32 body);
+    };
+    const Case cases[] = {
+        {"burning", r.fireBuff.get(),
+         [](plat::Color32 c, plat::Color32) { return c.r > 180 && c.r > c.g && c.b < 120; }},
+        {"electric", r.eleBuff.get(),
+         [](plat::Color32 c, plat::Color32 b) { return c.b > b.b + 20 && c.r < 160; }},
+        {"cold", r.coldBuff.get(),
+         [](plat::Color32 c, plat::Color32 b) { return c.b > b.b + 20 && c.r < 160; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.buff->start();
+        ASSERT_TRUE(bf().framesUntil([&] { return c.buff->view->anims[0].framesBound; }));
+        tick(r, kFrame);
+        tick(r, kFrame);
+        plat::TexturePtr shot = shoot();
+        const plat::Color32 px = pixelAt(shot, at);
+        EXPECT_TRUE(c.looks(px, body)) << int(px.r) << "," << int(px.g) << "," << int(px.b);
+        c.buff->stop();
+        const plat::Color32 after = pixelAt(shoot(), at);
+        EXPECT_EQ(after.r, body.r);
+        EXPECT_EQ(after.b, body.b);
+    }
 }
 
 } // namespace
