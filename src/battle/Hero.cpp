@@ -171,7 +171,18 @@ void Hero::dispose() {
 void Hero::LoadView(const std::string& path) {
     if (bLoaded) return;
     _rolePath = path;
-    EntityBase::LoadView(kContainerPrefab);
+    const auto& cache = ResLoader::cache();
+    if (path.empty() || cache.count(ResLoader::getObjectCacheKey(path)) != 0) {
+        EntityBase::LoadView(kContainerPrefab);
+        return;
+    }
+    // A role template outside the battle's preload (a recruited hero): the view binds once it
+    // has arrived.
+    std::weak_ptr<const void> alive = aliveToken();
+    ResLoader::loadResHandle(path, std::string(), [this, alive](const plat::AssetHandle&) {
+        if (alive.expired() || isDisposed || bLoaded) return;
+        EntityBase::LoadView(kContainerPrefab);
+    });
 }
 
 void Hero::OnEntityLoaded() {
@@ -290,7 +301,7 @@ void Hero::aliveStep(float dt) {
 
     if (SpriteSheetPlayer* p = animPlayer.get()) {
         const std::string& anim = !overrideAnim.empty() ? overrideAnim : (isMoving ? kRun : kIdle);
-        if (p->currentAnimName != anim || !p->currentSprites) p->play(anim, true);
+        p->play(anim, true);
     }
 
     if (!roleData) return;
