@@ -6,11 +6,15 @@
 #include <cmath>
 
 #include "CombatHarness.h"
+#include "battle/BehaviourScript.h"
 #include "battle/GameMap.h"
 #include "battle/SpriteSheetPlayer.h"
+#include "platform/physics/Physics2D.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/scene/Layers.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
+#include "platform/scene/World.h"
 
 using namespace nwtest;
 
@@ -96,16 +100,32 @@ TEST_F(PlainWeaponBullet, AContactWithoutARoleIsLoggedAndIgnored) {
     ProbeRole* r = role({-3, -2});
     EntityWeapon* w = r->addWeapon("8201");
     w->isShotEnable = false;
-    // The fixture's hero is no role: its collider leads to an entity that cannot be hit.
-    const plat::Vec2 hero = gm().hero->entity().position();
-    EntityBullet* b = fire(w, "8201", hero - plat::Vec2{1, 0}, {1, 0});
+    // A body on the monsters' layer whose collider leads to an entity that is no role.
+    EntityBase crate;
+    plat::SceneObject* o = world().createObject("crate");
+    o->setLayer(plat::Layers::Body);
+    o->transform().setPosition({0, -1, 0});
+    auto* body = o->addComponent<plat::Body2D>();
+    body->setGravityScale(0);
+    o->addComponent<plat::CircleCollider>()->setRadius(0.3f);
+    o->addComponent<BehaviourScript>()->setEntity(&crate);
+    // And one without any link: nothing at all happens for it.
+    plat::SceneObject* loose = world().createObject("loose");
+    loose->setLayer(plat::Layers::Body);
+    loose->transform().setPosition({2, -1, 0});
+    loose->addComponent<plat::Body2D>()->setGravityScale(0);
+    loose->addComponent<plat::CircleCollider>()->setRadius(0.3f);
+
+    EntityBullet* b = fire(w, "8201", {-1, -1}, {1, 0});
     ASSERT_TRUE(b);
     log.clear();
-    bf().frames(25);
-    EXPECT_GT(mentions("Role Is None"), 0u);
+    bf().frames(50);
+    EXPECT_EQ(mentions("Role Is None"), 1u);
     EXPECT_FALSE(b->isDead);
     EXPECT_EQ(b->curLifeCount, 1);
-    EXPECT_GT(b->position().x, hero.x + 0.5f);
+    EXPECT_GT(b->position().x, 2.5f);
+    world().destroy(o);
+    world().destroy(loose);
 }
 
 TEST_F(PlainWeaponBullet, TheStruckRoleDecidesBeforeTheHit) {
