@@ -24,6 +24,8 @@ namespace {
 
 constexpr const char* kRole = "8301";
 constexpr const char* kImmuneRole = "8302";
+// Its view nests a missing burning view and the electric one.
+constexpr const char* kMissingViewRole = "8304";
 // Frames of an exact binary length, so tick times add up without rounding.
 constexpr float kFrame = 1.0f / 64.0f;
 
@@ -82,9 +84,6 @@ class StatusEffects : public nwtest::BattleTest {
         BuffRole& role = *r;
         roles.push_back(std::move(r));
         EXPECT_TRUE(bf().framesUntil([&] { return role.bLoaded; })) << id;
-        // The effect views are nested templates of the role's view.
-        for (const std::string& e : log.texts(plat::LogLevel::Error))
-            EXPECT_EQ(e.find("nested template"), std::string::npos) << e;
         return role;
     }
     // Ticks the role's five effects in frames of kFrame until `until`; `onFrame(t)` runs at the
@@ -119,6 +118,9 @@ class StatusEffects : public nwtest::BattleTest {
 
 TEST_F(StatusEffects, EveryKindTakesItsTicksFromTheBattleConstants) {
     BuffRole& r = makeRole();
+    // The effect views are nested templates of the role's view.
+    for (const std::string& e : log.texts(plat::LogLevel::Error))
+        EXPECT_EQ(e.find("nested template"), std::string::npos) << e;
     struct Case {
         EntityBuff* buff;
         int count;
@@ -392,6 +394,21 @@ TEST_F(StatusEffects, EffectViewsDrawOverTheRole) {
         EXPECT_EQ(after.r, body.r);
         EXPECT_EQ(after.b, body.b);
     }
+}
+
+TEST_F(StatusEffects, AMissingEffectViewIsLoggedAndTheEffectRunsWithoutIt) {
+    BuffRole& r = makeRole(kMissingViewRole);
+    bool logged = false;
+    for (const std::string& e : log.texts(plat::LogLevel::Error))
+        logged = logged || e.find("NoSuchFire.prefab") != std::string::npos;
+    EXPECT_TRUE(logged);
+    EXPECT_FALSE(r.fireBuff->view);
+    // The electric view nested beside it is there.
+    ASSERT_TRUE(r.eleBuff->view);
+    fireHit(r, 5);
+    run(r, 2.0f, [](float) {});
+    EXPECT_EQ(r.hurts.size(), 3u);
+    EXPECT_TRUE(r.fireBuff->isFinish());
 }
 
 } // namespace
