@@ -65,9 +65,9 @@ class HeroTest : public BattleTest {
         JoyStick::worldDirection = dir;
     }
 
-    // The fixture battle with `heroId`; the hero it made.
-    Hero* startWith(const std::string& heroId = kBattleHero) {
-        if (!bf().startBattle(kBattleMap, heroId)) {
+    // The battle on `mapId` with `heroId`; the hero it made.
+    Hero* startWith(const std::string& heroId = kBattleHero, const std::string& mapId = kBattleMap) {
+        if (!bf().startBattle(mapId, heroId)) {
             ADD_FAILURE() << ::testing::PrintToString(log.texts(plat::LogLevel::Error));
             return nullptr;
         }
