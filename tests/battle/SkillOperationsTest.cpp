@@ -14,6 +14,7 @@
 #include "battle/EntitySkill.h"
 #include "battle/Hero.h"
 #include "combat/EntityWeapon.h"
+#include "core/FileRecord.h"
 #include "core/KVEventDispatcher.h"
 #include "core/db.h"
 #include "progression/mItem.h"
@@ -98,8 +99,36 @@ std::string show(const Fields& f) {
     return s;
 }
 
+// Skills of the battle tests: hero rows 8400 and 8401 hold 8400 and 8401 as their own skill.
+constexpr const char* kSkills = R"([
+  {"id": "8400", "group": 840, "operateList": [
+    {"targetType": 1, "roleProp": 46, "param": {"type": 0, "paramFun": 2, "floatValue": 1.5}}]},
+  {"id": "8401", "group": 841, "operateList": [
+    {"targetType": 1, "roleProp": 46, "param": {"type": 0, "paramFun": 2, "floatValue": 2}}]},
+  {"id": "8410", "group": 842, "type": 1, "operateList": [
+    {"targetType": 1, "roleProp": 35, "param": {"type": 0, "paramFun": 0, "floatValue": 50}}]},
+  {"id": "8411", "group": 843, "operateList": [
+    {"targetType": 1, "roleProp": 44, "param": {"type": 0, "paramFun": 0, "floatValue": 5}},
+    {"targetType": 1, "roleProp": 45, "param": {"type": 0, "paramFun": 0, "floatValue": 1}}]},
+  {"id": "8412", "group": 844, "operateList": [
+    {"targetType": 1, "roleProp": 47, "param": {"type": 0, "paramFun": 0, "floatValue": 1}},
+    {"targetType": 2, "weaponProp": 2, "param": {"type": 2, "strValue": "big"}},
+    {"targetType": 1, "roleProp": 52, "param": {"type": 0, "paramFun": 0, "floatValue": 1}}]},
+  {"id": "8414", "group": 845, "operateList": [
+    {"targetType": 1, "roleProp": 44, "param": {"type": 0, "paramFun": 0, "floatValue": 5}},
+    {"targetType": 3, "towerProp": 3, "param": {"type": 0, "paramFun": 0, "floatValue": 3}},
+    {"targetType": 1, "roleProp": 38, "skillList": ["8400"], "weightList": [4]},
+    {"targetType": 1, "roleProp": 51, "param": {"type": 0, "paramFun": 2, "floatValue": 0.5}}]}
+])";
+
 class SkillOperations : public BattleTest {
   protected:
+    void SetUp() override {
+        BattleTest::SetUp();
+        mgrSkill::parseSkillData(kSkills, "test skills");
+    }
+    Hero* hero() const { return dynamic_cast<Hero*>(GameManager::Inst ? GameManager::Inst->hero : nullptr); }
+    int coins() const { return mItem::Inst->getItemAmount("2"); }
     // The fixture battle, with the coin row the coin operation needs.
     void start() {
         BattleTest::start();
@@ -604,6 +633,108 @@ TEST_F(SkillOperations, AFailingWeaponOperationStopsItsSkillButNotTheHeroOrRoleO
     EXPECT_FLOAT_EQ(w->bulletTemplateData->bulletScale, 1);
     EXPECT_FLOAT_EQ(owner->coinValue, 1);
     owner->weaponList.clear();
+}
+
+TEST_F(SkillOperations, AOneShotSkillActsAndIsNotKept) {
+    start();
+    Hero* h = hero();
+    ASSERT_TRUE(h);
+    h->setCurHp(30);
+    const float maxHp = h->roleData->maxHp;
+    EXPECT_NE(h->addSkill("8410"), nullptr);
+    EXPECT_FLOAT_EQ(h->curHp(), std::fmin(80.0f, maxHp));
+    EXPECT_FALSE(h->containsSkill("8410"));
+    EXPECT_EQ(h->getSkillLevel(842), 0);
+    // A second one heals again and is capped.
+    h->addSkill("8410");
+    EXPECT_FLOAT_EQ(h->curHp(), maxHp);
+}
+
+TEST_F(SkillOperations, CoinsWithASecondOperationAreGrantedOnceAndTheSkillStays) {
+    start();
+    Hero* h = hero();
+    ASSERT_TRUE(h);
+    const int before = coins();
+    const int total = GameManager::totalCoin;
+    const float luck = h->luckValue_;
+    h->addSkill("8411");
+    EXPECT_EQ(coins(), before + 5);
+    EXPECT_EQ(GameManager::totalCoin, total + 5);
+    EXPECT_FLOAT_EQ(h->luckValue_, luck + 1);
+    EXPECT_TRUE(h->containsSkill("8411"));
+    EXPECT_EQ(h->getSkillLevel(843), 1);
+    bf().frames(10);
+    EXPECT_EQ(coins(), before + 5);
+}
+
+TEST_F(SkillOperations, ARoleSwitchGrantsNoCoinsAgainForAKeptSkill) {
+    start();
+    hero()->addSkill("8411");
+    const int before = coins();
+    const int total = GameManager::totalCoin;
+    hero()->switchRole("8400");
+    ASSERT_TRUE(hero());
+    EXPECT_TRUE(hero()->containsSkill("8411"));
+    EXPECT_EQ(coins(), before);
+    EXPECT_EQ(GameManager::totalCoin, total);
+    // The other operation of the kept skill is applied to the new hero.
+    EXPECT_FLOAT_EQ(hero()->luckValue_, 2);
+    // Coins of a skill gained after the switch are granted.
+    hero()->addSkill("8411");
+    EXPECT_EQ(coins(), before + 5);
+}
+
+TEST_F(SkillOperations, ARowSkillRaisesTheNewHerosPowerAtStartAndAfterASwitch) {
+    ASSERT_TRUE(bf().startBattle(kBattleMap, "8400"))
+        << ::testing::PrintToString(log.texts(plat::LogLevel::Error));
+    Hero* first = hero();
+    ASSERT_TRUE(first);
+    EXPECT_FLOAT_EQ(first->powerValue.value(), 1.5f);
+    first->switchRole("8401");
+    Hero* second = hero();
+    ASSERT_TRUE(second);
+    ASSERT_NE(second, first);
+    // Its own row skill (x2) during its init, then the kept one (x1.5); the old hero keeps its own.
+    EXPECT_FLOAT_EQ(second->powerValue.value(), 3.0f);
+    EXPECT_FLOAT_EQ(first->powerValue.value(), 1.5f);
+    bf().frames(5);
+}
+
+TEST_F(SkillOperations, AFailingWeaponOperationKeepsTheSkillAndTheBattleRuns) {
+    start();
+    Hero* h = hero();
+    ASSERT_TRUE(h);
+    ASSERT_FALSE(h->weaponList.empty()) << "the fixture hero starts with a weapon";
+    const float range = h->rangeValue_;
+    const float coin = h->coinValue;
+    EXPECT_NE(h->addSkill("8412"), nullptr);
+    EXPECT_FLOAT_EQ(h->rangeValue_, range + 1);
+    EXPECT_FLOAT_EQ(h->coinValue, coin);
+    EXPECT_TRUE(h->containsSkill("8412"));
+    EXPECT_TRUE(logged("修改[修改子弹大小]异常:不能用字符串赋值!"));
+    bf().frames(60);
+    EXPECT_FALSE(h->isDead);
+    EXPECT_EQ(hero(), h);
+}
+
+TEST_F(SkillOperations, AStatScreenHeroNeedsNoBattleAndCommitsNothing) {
+    ASSERT_EQ(GameManager::Inst, nullptr);
+    const auto goals = FileRecord::getData("s_goal_data");
+    const auto used = FileRecord::getData("skill_use_state");
+    const int before = coins();
+    Seams::clearCalls();
+    {
+        HeroData data("8400");
+        EXPECT_FLOAT_EQ(data.powerValue.value(), 1.5f);
+        EXPECT_NE(data.addSkill("8414"), nullptr);
+        EXPECT_FLOAT_EQ(data.cdValue, 0.5f);
+        EXPECT_TRUE(data.containsSkill("8414"));
+    }
+    EXPECT_EQ(FileRecord::getData("s_goal_data"), goals);
+    EXPECT_EQ(FileRecord::getData("skill_use_state"), used);
+    EXPECT_EQ(coins(), before);
+    EXPECT_TRUE(Seams::callsOf("mgrSkill.addModify").empty());
+    EXPECT_TRUE(Seams::callsOf("mgrSkill.useSkill").empty());
 }
 
 } // namespace
