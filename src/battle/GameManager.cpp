@@ -805,6 +805,7 @@ void GameManager::tearDown() {
     }
     MoveBase::heroObject = nullptr;
     if (CameraController* ctrl = cameraCtrl.get()) ctrl->currentHero = nullptr;
+    EntityRole::releaseRetired();
 
     KVEventDispatcher::RemoveEvent(this);
     if (Inst == this) Inst = nullptr;
