@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "battle/EntityCycle.h"
 #include "battle/EntitySkill.h"
 #include "battle/GameManager.h"
 #include "battle/SpriteSheetPlayer.h"
@@ -513,8 +514,14 @@ void Hero::switchRole(const std::string& roleId) {
     next->setBornPosition(pos);
     next->changedRole_ = true;
     GameManager::heroId = roleId;
-    for (const std::string& id : ids)
-        next->addSkill(id);
+    {
+        // The kept skills run again on the new hero; their coins were granted once already.
+        EntitySkill::ReplayScope replay;
+        for (const std::string& id : ids)
+            next->addSkill(id);
+    }
+    // The running hero-stat potions now act on the new hero.
+    EntityWater::reapplyAll(*next);
 }
 
 // ---- water, oxygen, reveal, shadow ----

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "DropsHarness.h"
+#include "battle/EntityCycle.h"
 #include "battle/GameMap.h"
 #include "core/KVMath.h"
 #include "core/mgrLanguage.h"
@@ -226,7 +227,8 @@ TEST_F(BattleEconomy, SamePotionTwiceRestartsItsTime) {
     gm().updateWater(0.1f);
     EXPECT_TRUE(gm().waterList.empty());
     EXPECT_EQ(waterChanged, 2);
-    GameManager::registerWaterClass("3", nullptr);
+    // Back to the real potion kinds.
+    EntityWater::registerKinds();
 }
 
 TEST_F(BattleEconomy, HealingPotionIsInstantAndNeverListed) {
@@ -238,7 +240,7 @@ TEST_F(BattleEconomy, HealingPotionIsInstantAndNeverListed) {
 }
 
 TEST_F(BattleEconomy, PotionsWithoutAnEffectLog) {
-    for (const char* id : {"2", "9"}) {
+    for (const char* id : {"7", "9"}) {
         gm().addWater(id);
         EXPECT_TRUE(logHas(std::string("尚未实现药水:") + id));
     }
