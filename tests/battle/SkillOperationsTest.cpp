@@ -118,7 +118,12 @@ constexpr const char* kSkills = R"([
     {"targetType": 1, "roleProp": 44, "param": {"type": 0, "paramFun": 0, "floatValue": 5}},
     {"targetType": 3, "towerProp": 3, "param": {"type": 0, "paramFun": 0, "floatValue": 3}},
     {"targetType": 1, "roleProp": 38, "skillList": ["8400"], "weightList": [4]},
-    {"targetType": 1, "roleProp": 51, "param": {"type": 0, "paramFun": 2, "floatValue": 0.5}}]}
+    {"targetType": 1, "roleProp": 51, "param": {"type": 0, "paramFun": 2, "floatValue": 0.5}}]},
+  {"id": "8413", "group": 846, "conditionWeapon": ["8401"], "operateList": [
+    {"targetType": 2, "weaponProp": 3, "param": {"type": 0, "paramFun": 0, "floatValue": 4}}]},
+  {"id": "8415", "group": 847, "operateList": [
+    {"targetType": 1, "roleProp": 30, "param": {"type": 2, "strValue": "8401"}},
+    {"targetType": 3, "towerProp": 1, "param": {"type": 2, "strValue": "8400"}}]}
 ])";
 
 class SkillOperations : public BattleTest {
@@ -704,7 +709,7 @@ TEST_F(SkillOperations, AFailingWeaponOperationKeepsTheSkillAndTheBattleRuns) {
     start();
     Hero* h = hero();
     ASSERT_TRUE(h);
-    ASSERT_FALSE(h->weaponList.empty()) << "the fixture hero starts with a weapon";
+    ASSERT_TRUE(h->addWeapon("8400"));
     const float range = h->rangeValue_;
     const float coin = h->coinValue;
     EXPECT_NE(h->addSkill("8412"), nullptr);
@@ -735,6 +740,49 @@ TEST_F(SkillOperations, AStatScreenHeroNeedsNoBattleAndCommitsNothing) {
     EXPECT_EQ(coins(), before);
     EXPECT_TRUE(Seams::callsOf("mgrSkill.addModify").empty());
     EXPECT_TRUE(Seams::callsOf("mgrSkill.useSkill").empty());
+}
+
+TEST_F(SkillOperations, AWeaponGainedAfterTheSkillStillReceivesItsOperations) {
+    start();
+    Hero* h = hero();
+    ASSERT_TRUE(h);
+    h->addSkill("8413");
+    EntityWeapon* plain = h->addWeapon("8400");
+    EntityWeapon* listed = h->addWeapon("8401");
+    ASSERT_TRUE(plain && listed && plain->bulletTemplateData && listed->bulletTemplateData);
+    // The skill's condition lists 8401 with isInclude false: every other weapon is changed.
+    EXPECT_FLOAT_EQ(plain->bulletTemplateData->moveSpeed, 9);
+    EXPECT_FLOAT_EQ(listed->bulletTemplateData->moveSpeed, 5);
+    EXPECT_GT(plain->currentUpFlag, listed->currentUpFlag);
+}
+
+TEST_F(SkillOperations, PowerRecomputesTheWeaponsDamage) {
+    start();
+    Hero* h = hero();
+    ASSERT_TRUE(h);
+    EntityWeapon* w = h->addWeapon("8400");
+    ASSERT_TRUE(w);
+    const float before = w->getBulletDamage("8400");
+    ASSERT_GT(before, 0);
+    h->addSkill("8400");
+    EXPECT_FLOAT_EQ(w->getBulletDamage("8400"), before * 1.5f);
+}
+
+TEST_F(SkillOperations, WeaponsAreGainedByHeroAndRoleOperationsAndLostByName) {
+    start();
+    Hero* h = hero();
+    ASSERT_TRUE(h);
+    const size_t n = h->weaponList.size();
+    h->addSkill("8415");
+    ASSERT_EQ(h->weaponList.size(), n + 2);
+    EXPECT_TRUE(h->getWeapon("8401"));
+    EXPECT_TRUE(h->getWeapon("8400"));
+    EntitySkill::modifyHero(*h, heroOp(39, text("8401")), true);
+    EXPECT_FALSE(h->getWeapon("8401"));
+    EntitySkill::modifyRole(*h, roleOp(2, text("8400")), true);
+    EXPECT_FALSE(h->getWeapon("8400"));
+    EXPECT_EQ(h->weaponList.size(), n);
+    bf().frames(5);
 }
 
 } // namespace
