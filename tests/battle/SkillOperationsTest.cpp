@@ -14,8 +14,10 @@
 #include "battle/EntitySkill.h"
 #include "battle/Hero.h"
 #include "combat/EntityWeapon.h"
+#include "core/CfgLoader.h"
 #include "core/FileRecord.h"
 #include "core/KVEventDispatcher.h"
+#include "core/Tools.h"
 #include "core/db.h"
 #include "progression/mItem.h"
 #include "progression/mgrSkill.h"
@@ -783,6 +785,60 @@ TEST_F(SkillOperations, WeaponsAreGainedByHeroAndRoleOperationsAndLostByName) {
     EXPECT_FALSE(h->getWeapon("8400"));
     EXPECT_EQ(h->weaponList.size(), n);
     bf().frames(5);
+}
+
+TEST_F(SkillOperations, EveryShippedSkillAppliesToAStatScreenHeroWithoutAnOperationError) {
+    ASSERT_TRUE(CfgLoader::initFromFile(std::string(NW_ASSETS_DIR) + "/Game/cfg/allCfgDb.json"));
+    mgrSkill::parseSkillData(Tools::ReadAllText(std::string(NW_ASSETS_DIR) + "/Game/cfg/skill_data.json"));
+    ASSERT_FALSE(mgrSkill::skillList.empty());
+    HeroData data("1001");
+    ASSERT_TRUE(data.roleData);
+    log.clear();
+    for (const S::sSkill& s : mgrSkill::skillList) {
+        SCOPED_TRACE(s.id);
+        if (!s.includeTower.empty()) continue;
+        data.addSkill(s.id);
+        EXPECT_FALSE(logged("异常")) << ::testing::PrintToString(log.texts());
+        EXPECT_FALSE(logged("程序尚未实现")) << ::testing::PrintToString(log.texts());
+        EXPECT_FALSE(std::isnan(data.curHp()) || std::isnan(data.roleData->maxHp));
+        log.clear();
+    }
+}
+
+TEST_F(SkillOperations, DamageOperationsRecomputeTheWeaponsCache) {
+    start();
+    Hero* h = hero();
+    ASSERT_TRUE(h);
+    auto typed = [](int prop, S::sParam p, S::DamageType t) {
+        S::sSkillOperate op = weaponOp(prop, std::move(p));
+        op.damageType = t;
+        return op;
+    };
+    struct Case {
+        const char* name;
+        std::vector<S::sSkillOperate> ops;
+        float rate; // of the damage before
+    };
+    const Case cases[] = {
+        {"bonus for all types", {typed(1, num(PF::乘, 2), S::DamageType::所有伤害)}, 2},
+        {"bonus for another type", {typed(1, num(PF::乘, 2), S::DamageType::火焰)}, 1},
+        {"type changed to the bonus's",
+         {typed(1, num(PF::乘, 2), S::DamageType::火焰), typed(13, {}, S::DamageType::火焰)},
+         2},
+        {"base attack", {weaponOp(14, num(PF::加, 5))}, 1.5f},
+        {"a failing bonus changes nothing", {typed(1, num(PF::除, 0), S::DamageType::所有伤害)}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EntityWeapon* w = h->addWeapon("8400");
+        ASSERT_TRUE(w);
+        const float before = w->getBulletDamage("8400");
+        ASSERT_GT(before, 0);
+        for (const S::sSkillOperate& op : c.ops)
+            EntitySkill::modifyWeapon(*w, op);
+        EXPECT_FLOAT_EQ(w->getBulletDamage("8400"), before * c.rate);
+        h->removeWeapon("8400");
+    }
 }
 
 } // namespace
