@@ -70,6 +70,7 @@ class BattleEconomy : public DropsTest {};
 // ---- Experience and levels ------------------------------------------------------------------
 
 TEST_F(BattleEconomy, TwoLevelsWorthGivesOneLevelUpTheNextFollowsWithMoreExperience) {
+    Seams::clearCalls();
     std::vector<int> asked;
     Seams::battle.mgrSkill_getExpValue = [&](int level) {
         asked.push_back(level);
@@ -84,7 +85,7 @@ TEST_F(BattleEconomy, TwoLevelsWorthGivesOneLevelUpTheNextFollowsWithMoreExperie
     EXPECT_FLOAT_EQ(GameManager::curExp, 15);
     EXPECT_EQ(levelUps, 1);
     EXPECT_EQ(drafts, 1);
-    EXPECT_EQ(heroGrants("expSkill"), 1);
+    EXPECT_EQ(expSkillLevels(), std::vector<int>{2});
     EXPECT_EQ(asked, std::vector<int>{2});
     EXPECT_TRUE(GameManager::bItemDirty);
 
