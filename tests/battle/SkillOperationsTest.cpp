@@ -719,6 +719,12 @@ TEST_F(SkillOperations, AFailingWeaponOperationKeepsTheSkillAndTheBattleRuns) {
     EXPECT_FLOAT_EQ(h->coinValue, coin);
     EXPECT_TRUE(h->containsSkill("8412"));
     EXPECT_TRUE(logged("修改[修改子弹大小]异常:不能用字符串赋值!"));
+    // A weapon gained later meets the same failure, and is still added.
+    h->addSkill("8413");
+    EntityWeapon* later = h->addWeapon("8401");
+    ASSERT_TRUE(later);
+    EXPECT_EQ(h->getWeapon("8401"), later);
+    EXPECT_FLOAT_EQ(later->bulletTemplateData->bulletScale, 1);
     bf().frames(60);
     EXPECT_FALSE(h->isDead);
     EXPECT_EQ(hero(), h);
@@ -839,6 +845,31 @@ TEST_F(SkillOperations, DamageOperationsRecomputeTheWeaponsCache) {
         EXPECT_FLOAT_EQ(w->getBulletDamage("8400"), before * c.rate);
         h->removeWeapon("8400");
     }
+}
+
+TEST_F(SkillOperations, HeroOperationsFindTheirHero) {
+    EXPECT_EQ(EntitySkill::heroTarget(nullptr), nullptr);
+    {
+        // Outside a battle only a hero itself.
+        HeroData data("8400");
+        EXPECT_EQ(EntitySkill::heroTarget(&data), &data);
+        EntityRole other;
+        EXPECT_EQ(EntitySkill::heroTarget(&other), nullptr);
+    }
+    start();
+    Hero* first = hero();
+    ASSERT_TRUE(first);
+    EntityRole building;
+    HeroData data("8400");
+    EXPECT_EQ(EntitySkill::heroTarget(first), first);
+    EXPECT_EQ(EntitySkill::heroTarget(&building), first);
+    EXPECT_EQ(EntitySkill::heroTarget(&data), &data);
+    first->switchRole("8401");
+    Hero* second = hero();
+    ASSERT_TRUE(second && second != first);
+    // The replaced hero sends its operations on to the new one.
+    EXPECT_EQ(EntitySkill::heroTarget(first), second);
+    EXPECT_EQ(EntitySkill::heroTarget(&building), second);
 }
 
 } // namespace
