@@ -5,10 +5,11 @@
 #include "platform/sys/Log.h"
 
 const std::vector<BattleLayers::Pair>& BattleLayers::pairs() {
-    // "Ground" holds the static obstacles, "Body" the monsters' solid circles, "Hero" the hero's.
+    // "Ground" holds the static obstacles, "Body" the monsters' solid circles, "Hero" the hero's;
+    // "Bullet" holds the triggers of the hero's bullets, which touch the monsters only.
     static const std::vector<Pair> table = {
         {"Hero", "Hero"}, {"Hero", "Body"},   {"Hero", "Ground"}, {"Hero", "Tower"}, {"Hero", "Wall"},
-        {"Body", "Body"}, {"Body", "Ground"}, {"Body", "Tower"},  {"Body", "Wall"},
+        {"Body", "Body"}, {"Body", "Ground"}, {"Body", "Tower"},  {"Body", "Wall"},  {"Bullet", "Body"},
     };
     return table;
 }

@@ -123,8 +123,12 @@ class EntityWater : public EntityCycle, public IBattleWater {
         return isFinish();
     }
 
-    // Registers the potion kinds "1" to "5" with the director (once per process).
+    // Registers the potion kinds "1" to "5" with the director; again restores them.
     static void registerKinds();
+    // Gives a hero that came by a role switch what the running potions give the hero.
+    static void reapplyAll(class Hero& hero);
+    // What the potion gives while it runs, on `hero`.
+    virtual void applyTo(class Hero&) {}
 };
 
 // A hero stat slot set to the row's param while the potion runs. The hero is looked up when the
@@ -142,7 +146,12 @@ class EntityWaterHeroProp : public EntityWater {
     void onStart() override;
     void onStop() override;
     // Sets the slot on a hero that came by a role switch while this runs.
-    void applyTo(class Hero& hero);
+    void applyTo(class Hero& hero) override;
+
+  private:
+    void setSlot(class Hero& hero, float value);
+    // Call point for the power towers' refresh after the power chain changed.
+    void onPowerChanged(class Hero& hero);
 };
 
 class EntityWaterShowInvisible : public EntityWater {
@@ -150,4 +159,5 @@ class EntityWaterShowInvisible : public EntityWater {
     using EntityWater::EntityWater;
     void onStart() override;
     void onStop() override;
+    void applyTo(class Hero& hero) override;
 };

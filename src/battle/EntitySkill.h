@@ -14,6 +14,16 @@ class EntitySkill {
   public:
     EntitySkill(std::string id, const SkillStruct::sSkill* data) : skillId(std::move(id)), skillData(data) {}
 
+    // Set while a role switch adds the kept skills to the new hero: coins are granted once a run.
+    static inline bool replaying = false;
+    struct ReplayScope {
+        ReplayScope() : was(replaying) { replaying = true; }
+        ~ReplayScope() { replaying = was; }
+        ReplayScope(const ReplayScope&) = delete;
+        ReplayScope& operator=(const ReplayScope&) = delete;
+        bool was;
+    };
+
     std::string skillId;
     const SkillStruct::sSkill* skillData = nullptr;
 
@@ -33,4 +43,10 @@ class EntitySkill {
     static void modifyHero(Hero& hero, const SkillStruct::sSkillOperate& op, bool inBattle);
     static void modifyRole(EntityRole& role, const SkillStruct::sSkillOperate& op, bool inBattle);
     static bool modifyWeapon(EntityWeapon& weapon, const SkillStruct::sSkillOperate& op);
+    // Whether the operation is a one-shot hero one (current hit points, coins).
+    static bool isOneShot(const SkillStruct::sSkillOperate& op);
+    // Names of the operations, as the logs give them.
+    static const char* heroPropName(SkillStruct::HeroProp p);
+    static const char* rolePropName(SkillStruct::RoleProp p);
+    static const char* weaponPropName(SkillStruct::WeaponProp p);
 };

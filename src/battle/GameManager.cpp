@@ -9,6 +9,7 @@
 #include "battle/CameraController.h"
 #include "battle/EntityDropItem.h"
 #include "battle/GameMap.h"
+#include "combat/EntityRole.h"
 #include "combat/Movers.h"
 #include "core/FileRecord.h"
 #include "core/PoolManager.h"
@@ -69,6 +70,7 @@ bool GameManager::bItemDirty = false;
 namespace {
 
 constexpr const char* kHeroContainer = "Assets/Game/res/prefab/role/HeroContainer.prefab";
+constexpr const char* kHeroArrow = "Assets/Game/res/prefab/Arrow.prefab";
 constexpr const char* kItemSkill = "Assets/Game/res/prefab/ItemSkill.prefab";
 constexpr const char* kShopPrefab = "Assets/Game/res/prefab/map/Shop.prefab";
 
@@ -416,6 +418,7 @@ std::vector<GameManager::PreloadItem> GameManager::preloadList() {
     const db_d::map_db* row = mapDb;
 
     prefab(kHeroContainer);
+    prefab(kHeroArrow);
     prefab(GameMap::kTile);
     prefab(kItemSkill);
 
@@ -626,8 +629,11 @@ void GameManager::createMonsterCreater() {
 
 void GameManager::createRole(const std::string& id) {
     if (hero) {
-        hero->entity().dispose();
-        delete hero;
+        // A replaced hero may still be reached (its weapons, bullets in flight): it is freed
+        // with the battle.
+        EntityBase& old = hero->entity();
+        old.dispose();
+        EntityRole::retire(&old);
         hero = nullptr;
     }
     hero = Seams::battle.Hero(id);
@@ -799,6 +805,7 @@ void GameManager::tearDown() {
     }
     MoveBase::heroObject = nullptr;
     if (CameraController* ctrl = cameraCtrl.get()) ctrl->currentHero = nullptr;
+    EntityRole::releaseRetired();
 
     KVEventDispatcher::RemoveEvent(this);
     if (Inst == this) Inst = nullptr;

@@ -5,6 +5,8 @@
 #include "battle/EntityBase.h"
 #include "battle/GameManager.h"
 #include "battle/GameMap.h"
+#include "combat/EntityBullet.h"
+#include "combat/EntityRole.h"
 #include "core/KVEventDispatcher.h"
 #include "core/KVMath.h"
 #include "core/Seams.h"
@@ -40,16 +42,33 @@ bool targetable(IBattleMonster* m, const MonsterSet* except) {
 
 } // namespace
 
-EntityBase* GameManager::createBullet(const std::string& bulletId, EntityBase*, const DataBullet*,
-                                      EntityBase*, BulletDataResetMode) {
+EntityBase* GameManager::createBullet(const std::string& bulletId, EntityBase* shooter,
+                                      const DataBullet* data, EntityBase* attacker,
+                                      BulletDataResetMode mode) {
     const db_d::bullet_db* row = db::get_bullet_db(bulletId);
     if (!row) return nullptr;
     const int classId = row->classId;
-    if (classId >= 0 && classId < kBulletSlots)
-        if (EntityBase* b = bulletFromSlot(classId, bulletId)) return b;
-    plat::Log::error("未知子弹class Id" + std::to_string(classId));
-    // The plain bullet, from the pool "bullet" under the bullet id.
-    return classId == 0 ? nullptr : bulletFromSlot(0, bulletId);
+    EntityBase* e = nullptr;
+    if (classId >= 0 && classId < kBulletSlots) e = bulletFromSlot(classId, bulletId);
+    if (!e) {
+        // An unknown class id, or a kind not built yet: the plain bullet under the bullet id.
+        plat::Log::error("未知子弹class Id" + std::to_string(classId));
+        if (classId != 0) e = bulletFromSlot(0, bulletId);
+    }
+    auto* b = dynamic_cast<EntityBullet*>(e);
+    // A class that is no bullet entity is handed back as it was made.
+    if (!b) return e;
+    auto* from = dynamic_cast<EntityShooter*>(shooter);
+    b->shooter = from;
+    b->attacker = dynamic_cast<EntityRole*>(attacker);
+    b->resetData(data, mode);
+    b->shotDir = from && from->shooterData ? from->shooterData->shotDir : WeaponShotDir::Target;
+    b->shooterUpFlag = from ? from->currentUpFlag : 0;
+    const float scale = data ? data->bulletScale : b->bulletData.bulletScale;
+    b->setBornScale(scale * (hero ? hero->rangeValue() : 1.0f));
+    b->start();
+    bulletList.Add(b);
+    return b;
 }
 
 EntityBase* GameManager::createBulletLink(const std::string& bulletId, EntityBase* shooter, const DataBullet*,

@@ -65,6 +65,9 @@ class Hero : public EntityRole, public IBattleHero {
     static constexpr const char* kContainerPrefab = "Assets/Game/res/prefab/role/HeroContainer.prefab";
     static constexpr const char* kArrowPrefab = "Assets/Game/res/prefab/Arrow.prefab";
     static constexpr float waterSpeedRate = 0.8f;
+    static constexpr const char* kLossSound = "sxf_loss.ogg";
+    static inline const std::string kRun = "run";
+    static inline const std::string kIdle = "idle";
 
     // A hero of the role row `heroId`, initialised (null, logged, without a row).
     static Hero* make(const std::string& heroId);
@@ -134,6 +137,11 @@ class Hero : public EntityRole, public IBattleHero {
     void setShadowAlpha(float alpha);
     // One permanent upgrade of stat `idx` with value v.
     void initUpValue(int idx, float v);
+    // False for the view-less hero of the stat screens: its skills change stats and weapons only.
+    bool inBattle() const;
+    // The arrow once it has arrived (null before).
+    plat::Transform* arrowTransform() const;
+    plat::ObjRef arrowObject;
 
     // What the director and the drops read.
     EntityBase& entity() override { return *this; }
@@ -152,6 +160,8 @@ class Hero : public EntityRole, public IBattleHero {
   protected:
     // The view-less hero of the stat screens binds nothing.
     bool _viewless = false;
+    std::string _rolePath;
+    bool _shadowShown = false;
     MoveCtrl* heroMover() const;
     void aliveStep(float dt);
     void enterDead();

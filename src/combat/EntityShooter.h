@@ -74,6 +74,7 @@ class EntityShooter : public EntityBase {
     float timeValue = 1;
     int32_t damageTag = 0;
 
+    void init() override;
     void Update(float dt) override;
     void reuse() override;
     void unuse() override;
@@ -94,6 +95,9 @@ class EntityShooter : public EntityBase {
     float getBulletDamage(const std::string& bulletId);
     virtual void updateAllBulletDamage();
 
+    // v turned by `deg` degrees about z.
+    static plat::Vec2 rotate(plat::Vec2 v, float deg);
+
   protected:
     // A queue entry from the pool "info".
     static std::unique_ptr<BulletInfo> takeInfo();
@@ -101,4 +105,13 @@ class EntityShooter : public EntityBase {
     // A bullet of the template's id from the director, or null.
     EntityBullet* createTemplateBullet();
     plat::Transform* attackerShotPoint() const;
+    // The world position of the attacker's shot point (the attacker's own without one).
+    plat::Vec2 shotPointPosition() const;
+
+  private:
+    // The damage of a base attack with this shooter's operations and the attacker's power.
+    float computeDamage(float base);
+    // Turns the in-use stamp into the seconds in use.
+    void stopClock();
+    bool _inUse = false;
 };

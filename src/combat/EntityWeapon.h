@@ -36,6 +36,7 @@ class EntityWeapon : public EntityShooter {
     void unuse() override;
     void dispose() override;
     void OnEntityLoaded() override;
+    void Update(float dt) override;
 
     void resetWeapon();
     // Base attacks of a bullet id and of every bullet it can spawn; a cycle is logged once.

@@ -11,10 +11,12 @@
 #include "battle/BattleTest.h"
 #include "battle/CameraController.h"
 #include "battle/GameManager.h"
+#include "battle/Hero.h"
 #include "combat/Movers.h"
 #include "core/FileRecord.h"
 #include "core/KVEventDispatcher.h"
 #include "core/Seams.h"
+#include "core/db.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
@@ -43,11 +45,11 @@ class BattleDirector : public nwtest::BattleTest {
     }
 };
 
-TEST_F(BattleDirector, StartsTheFixtureBattleWithTheStandInHero) {
+TEST_F(BattleDirector, StartsTheFixtureBattleWithItsHero) {
     start();
     ASSERT_NE(GameManager::Inst, nullptr);
     EXPECT_TRUE(GameManager::isStart);
-    ASSERT_NE(bf().standInHero(), nullptr);
+    ASSERT_NE(bf().hero(), nullptr);
     EXPECT_EQ(MoveBase::hero(), &gm().hero->entity());
     EXPECT_TRUE(plat::Physics2D::get().autoSimulation());
     // The camera follows the hero and stood on it at once.
@@ -62,8 +64,9 @@ TEST_F(BattleDirector, StartsTheFixtureBattleWithTheStandInHero) {
 
 TEST_F(BattleDirector, PreloadsTheFixtureMapsAssetsInOrderAndMissingOnesDoNotStopTheLoad) {
     ASSERT_TRUE(bf().create(kBattleMap, kBattleHero));
-    const std::vector<std::string> expected = {
+    std::vector<std::string> expected = {
         "template Assets/Game/res/prefab/role/HeroContainer.prefab",
+        "template Assets/Game/res/prefab/Arrow.prefab",
         "template Assets/Game/res/prefab/Tile.prefab",
         "template Assets/Game/res/prefab/ItemSkill.prefab",
         "sprite Assets/Game/res/sprite/map/bg_belltower.png",
@@ -76,8 +79,13 @@ TEST_F(BattleDirector, PreloadsTheFixtureMapsAssetsInOrderAndMissingOnesDoNotSto
         std::string("template ") + kWalker,
         std::string("template ") + kDead,
     };
+    // Then the templates of every bullet row and every weapon row, in table order.
+    for (const auto& e : db::get_bullet_db_map())
+        if (!e.value.prefab.empty()) expected.push_back("template " + e.value.prefab);
+    for (const auto& e : db::get_weapon_db_map())
+        if (!e.value.prefab.empty()) expected.push_back("template " + e.value.prefab);
     EXPECT_EQ(keys(), expected);
-    // The dead effect and the hero container are not shipped with the fixture: the load goes on.
+    // The dead effect is not shipped with the fixture: the load goes on.
     ASSERT_TRUE(bf().preload());
     gm().startGame();
     EXPECT_TRUE(bf().framesUntil([] { return GameManager::isStart; }));
@@ -232,12 +240,13 @@ TEST_F(BattleDirector, TheExperienceCurveFollowsTheMapsColumnUntilTheLastRow) {
 
 TEST_F(BattleDirector, TowerDefenceBuildsTheBaseAndTheGiftAddsExperienceAndASkill) {
     Seams::battle.mgrStore_getBuyCount = [](const std::string& goods) { return goods == "3" ? 1 : 0; };
+    nwtest::BattleFixture::useSkills(R"([{"id": "930_0", "group": 930}])");
     ASSERT_TRUE(bf().startBattle(kTaFangMap, kBattleHero));
     EXPECT_TRUE(GameManager::isTaFangMode);
     EXPECT_FLOAT_EQ(GameManager::curExp, 303);
     EXPECT_FLOAT_EQ(GameManager::curDiamond, 10);
-    ASSERT_NE(bf().standInHero(), nullptr);
-    EXPECT_EQ(bf().standInHero()->grants, (std::vector<std::string>{"skill:930_0"}));
+    ASSERT_NE(bf().hero(), nullptr);
+    EXPECT_TRUE(bf().hero()->containsSkill("930_0"));
     EXPECT_EQ(callCount("Wall"), 1u);
     EXPECT_EQ(callCount("Shop"), 1u);
     EXPECT_EQ(callCount("MonsterCreaterDayNight"), 1u);

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "DropsHarness.h"
+#include "battle/EntityCycle.h"
 #include "battle/GameMap.h"
 #include "core/KVMath.h"
 #include "core/mgrLanguage.h"
@@ -69,6 +70,7 @@ class BattleEconomy : public DropsTest {};
 // ---- Experience and levels ------------------------------------------------------------------
 
 TEST_F(BattleEconomy, TwoLevelsWorthGivesOneLevelUpTheNextFollowsWithMoreExperience) {
+    Seams::clearCalls();
     std::vector<int> asked;
     Seams::battle.mgrSkill_getExpValue = [&](int level) {
         asked.push_back(level);
@@ -83,7 +85,7 @@ TEST_F(BattleEconomy, TwoLevelsWorthGivesOneLevelUpTheNextFollowsWithMoreExperie
     EXPECT_FLOAT_EQ(GameManager::curExp, 15);
     EXPECT_EQ(levelUps, 1);
     EXPECT_EQ(drafts, 1);
-    EXPECT_EQ(heroGrants("expSkill"), 1);
+    EXPECT_EQ(expSkillLevels(), std::vector<int>{2});
     EXPECT_EQ(asked, std::vector<int>{2});
     EXPECT_TRUE(GameManager::bItemDirty);
 
@@ -226,7 +228,8 @@ TEST_F(BattleEconomy, SamePotionTwiceRestartsItsTime) {
     gm().updateWater(0.1f);
     EXPECT_TRUE(gm().waterList.empty());
     EXPECT_EQ(waterChanged, 2);
-    GameManager::registerWaterClass("3", nullptr);
+    // Back to the real potion kinds.
+    EntityWater::registerKinds();
 }
 
 TEST_F(BattleEconomy, HealingPotionIsInstantAndNeverListed) {
@@ -238,7 +241,7 @@ TEST_F(BattleEconomy, HealingPotionIsInstantAndNeverListed) {
 }
 
 TEST_F(BattleEconomy, PotionsWithoutAnEffectLog) {
-    for (const char* id : {"2", "9"}) {
+    for (const char* id : {"7", "9"}) {
         gm().addWater(id);
         EXPECT_TRUE(logHas(std::string("尚未实现药水:") + id));
     }

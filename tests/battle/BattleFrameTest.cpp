@@ -12,6 +12,7 @@
 #include "battle/BattleTest.h"
 #include "battle/EntityDropItem.h"
 #include "battle/GameManager.h"
+#include "battle/Hero.h"
 #include "core/Seams.h"
 
 namespace {
@@ -47,6 +48,13 @@ class BattleFrame : public nwtest::BattleTest {
         nwtest::scriptSpawners(wave);
         Seams::battle.JoyStick_updateKeyDown = [] { StandInLog::note("keys"); };
     }
+    // The hero's running state notes its step instead of steering the hero.
+    bool noteHeroStep() {
+        Hero* h = bf().hero();
+        if (!h) return false;
+        h->fsm.registerState(Hero::HeroState::Alive, nullptr, [](float) { StandInLog::note("hero"); });
+        return true;
+    }
     // The next frame's steps, in order.
     std::vector<std::string> oneFrame() {
         steps.clear();
@@ -62,6 +70,7 @@ class BattleFrame : public nwtest::BattleTest {
 
 TEST_F(BattleFrame, StepsRunInTheirFixedOrderAndListsFromTheLastItem) {
     start();
+    ASSERT_TRUE(noteHeroStep());
     auto w1 = std::make_shared<ScriptedSpawner>("extra1");
     auto w2 = std::make_shared<ScriptedSpawner>("extra2");
     gm().monWaveList = {w1, w2};
@@ -123,6 +132,7 @@ TEST_F(BattleFrame, TowerDefenceSpawnsAndGathersBuildResourceOnlyOnceItsWavesSta
     auto night = std::make_shared<ScriptedSpawner>("night");
     nwtest::scriptSpawners(wave, night);
     ASSERT_TRUE(bf().startBattle(nwtest::kTaFangMap, nwtest::kBattleHero));
+    ASSERT_TRUE(noteHeroStep());
     // Both spawners were stepped once with 0 s at the start.
     EXPECT_EQ(wave->calls.front(), "update 0.0000");
     EXPECT_EQ(night->calls.front(), "update 0.0000");

@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "DropsHarness.h"
+#include "battle/DataRole.h"
+#include "battle/EntitySkill.h"
 #include "battle/GameMap.h"
 #include "battle/SpriteSheetPlayer.h"
 #include "platform/scene/SceneObject.h"
@@ -108,7 +110,10 @@ TEST_F(DropItems, ArrivalGrantsByKind) {
         int battleItems;   // of "d_gold"
         bool sound;
     };
-    const std::string heal = "heal:" + std::to_string(db::game_cnf::hp_heal_rate);
+    const std::string heal = "heal";
+    // The skills that the pickups give, as the catalogue knows them.
+    BattleFixture::useSkills(R"([{"id": "s_pick", "group": 8601}, {"id": "s_item", "group": 8602}])");
+    const float maxHp = hero->roleData->maxHp;
     const std::vector<Case> cases = {
         {EntityDropType::Coin, 2.5f, "", 2, "", 0, true},
         {EntityDropType::Coin, 3.5f, "", 4, "", 0, true},
@@ -127,7 +132,9 @@ TEST_F(DropItems, ArrivalGrantsByKind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << static_cast<int>(c.type) << " " << c.param << " " << c.count);
         GameManager::totalCoin = 0;
-        hero->grants.clear();
+        // Short of health, without skills: what the pickup gives shows.
+        hero->skillList.clear();
+        hero->setCurHp(10);
         gm().item_date.clear();
         mgrSound::soundPlayTime.clear();
         EntityDropItem* d = gm().createItem(c.type, c.count, c.param);
@@ -139,8 +146,12 @@ TEST_F(DropItems, ArrivalGrantsByKind) {
         EXPECT_EQ(GameManager::totalCoin, c.coins);
         coinsGiven += c.coins;
         std::vector<std::string> given;
-        for (const std::string& g : hero->grants)
-            if (g.rfind("skill:", 0) == 0 || g.rfind("heal:", 0) == 0) given.push_back(g);
+        for (const auto& sk : hero->skillList)
+            given.push_back("skill:" + sk->getId());
+        if (hero->curHp() > 10) {
+            EXPECT_FLOAT_EQ(hero->curHp(), 10 + db::game_cnf::hp_heal_rate * maxHp);
+            given.push_back(heal);
+        }
         EXPECT_EQ(given, c.grant.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.grant});
         EXPECT_EQ(gm().getItemCount("d_gold"), c.battleItems);
         EXPECT_EQ(mgrSound::soundPlayTime.count(EntityDropItem::kPickSound), c.sound ? 1u : 0u);

@@ -10,8 +10,10 @@
 #include "battle/BattleTest.h"
 #include "battle/EntityDropItem.h"
 #include "battle/GameManager.h"
+#include "battle/Hero.h"
 #include "core/CfgLoader.h"
 #include "core/KVEventDispatcher.h"
+#include "core/Seams.h"
 #include "core/Tools.h"
 #include "core/db.h"
 
@@ -31,7 +33,7 @@ class DropsTest : public BattleTest {
         if (HasFatalFailure()) return;
         ASSERT_TRUE(bf().startBattle(towerDefence ? kTaFangMap : kBattleMap, kBattleHero))
             << ::testing::PrintToString(log.texts(plat::LogLevel::Error));
-        hero = bf().standInHero();
+        hero = bf().hero();
         ASSERT_TRUE(hero);
         KVEventDispatcher::RegisterCommonEvent(MSG::WATER_CHANGED,
                                                [this](const std::any&) { ++waterChanged; });
@@ -119,14 +121,15 @@ class DropsTest : public BattleTest {
             if (t.find(part) != std::string::npos) return true;
         return false;
     }
-    int heroGrants(const std::string& grant) const {
-        int n = 0;
-        for (const std::string& g : hero->grants)
-            n += g == grant;
-        return n;
+    // The levels whose experience skills the hero asked for since the last clear of the calls.
+    static std::vector<int> expSkillLevels() {
+        std::vector<int> out;
+        for (const SeamCall& c : Seams::callsOf("mgrSkill.getExpDb"))
+            out.push_back(std::any_cast<int>(c.args.at(0)));
+        return out;
     }
 
-    StandInHero* hero = nullptr;
+    Hero* hero = nullptr;
     int waterChanged = 0;
     int levelUps = 0;
     int itemChanges = 0;

@@ -9,6 +9,7 @@
 
 #include "battle/BattleTest.h"
 #include "battle/GameManager.h"
+#include "battle/Hero.h"
 #include "core/KVEventDispatcher.h"
 #include "core/Seams.h"
 #include "platform/physics/Physics2D.h"
@@ -37,7 +38,7 @@ class RunEnd : public nwtest::BattleTest {
         return out;
     }
     static size_t revives() { return Seams::callsOf("Panel_fuhuo").size(); }
-    nwtest::StandInHero& hero() { return *bf().standInHero(); }
+    Hero& hero() { return *bf().hero(); }
     IBattleMonster* spawn(const char* id, MonsterCreateFrom from,
                           MonsterMoveType move = MonsterMoveType::Follow) {
         IBattleMonster* m = bf().spawnMonster(id, {2, 1});
@@ -47,9 +48,7 @@ class RunEnd : public nwtest::BattleTest {
         }
         return m;
     }
-    static bool heroSimulated(nwtest::StandInHero& h) {
-        return h.view()->getComponent<plat::Body2D>()->simulated();
-    }
+    static bool heroSimulated(Hero& h) { return h.view()->getComponent<plat::Body2D>()->simulated(); }
     std::shared_ptr<ScriptedSpawner> wave = std::make_shared<ScriptedSpawner>("wave");
     std::shared_ptr<ScriptedSpawner> night = std::make_shared<ScriptedSpawner>("night");
 };

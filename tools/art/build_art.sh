@@ -16,6 +16,8 @@ rsvg-convert -w 128 -h 64 "$here/icon.svg" -o "$out/fgui/main/main_atlas0.png"
 rsvg-convert -w 512 -h 256 "$here/skill_icons.svg" -o "$out/fgui/icon/icon_atlas1.png"
 # Banner marks "mark_00" to "mark_02" of the main package.
 rsvg-convert -w 768 -h 128 "$here/marks.svg" -o "$out/fgui/main/main_atlas1.png"
+# Hero stat icons of the main package ("HeartBlack" to "Skip", 64 px cells).
+rsvg-convert -w 512 -h 192 "$here/prop_icons.svg" -o "$out/fgui/main/main_atlas2.png"
 # Sprite frames: each folder under atlas/ becomes one atlas at build time (atlas_packer).
 for svg in "$here"/atlas/*/*.svg; do
   [ -e "$svg" ] || continue
@@ -39,6 +41,8 @@ rsvg-convert -w 512 -h 512 "$here/map/mask.svg" -o "$out/res/sprite/mask.png"
 rsvg-convert -w 256 -h 256 "$here/effect/fx_ray01.svg" -o "$effect/Texture/fx_ray01.png"
 # Click: a short rising blip with a soft tail.
 sox -q -n -r 44100 -c 1 "$out/sound/btn.ogg" synth 0.09 sine 700-1400 fade q 0.005 0.09 0.06 gain -8
+# Hero hurt: a short low thud.
+sox -q -n -r 44100 -c 1 "$out/sound/sxf_loss.ogg" synth 0.14 sine 220-90 fade q 0.003 0.14 0.1 gain -6
 # Gem pickup: a bright two-note blip.
 sox -q -n -r 44100 -c 1 "$out/sound/QJ_Gem_v04-01-B.ogg" synth 0.05 sine 1760 : synth 0.09 sine 2637 fade q 0.003 0.09 0.07 gain -9
 # Battle and guide sounds that the configuration names, so the sound folder is complete.

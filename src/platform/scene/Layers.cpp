@@ -20,6 +20,7 @@ const std::array<std::string, 32>& names() {
         t[Wall] = "Wall";
         t[Shop] = "Shop";
         t[Hero] = "Hero";
+        t[Bullet] = "Bullet";
         return t;
     }();
     return table;

@@ -17,6 +17,7 @@ inline constexpr int32_t Tower = 9;
 inline constexpr int32_t Wall = 10;
 inline constexpr int32_t Shop = 11;
 inline constexpr int32_t Hero = 12;
+inline constexpr int32_t Bullet = 13;
 
 // -1 for a name that is not a layer.
 int32_t nameToLayer(std::string_view name);

@@ -5,12 +5,14 @@
 
 #include "app/StartupPlan.h"
 #include "battle/EntityDropItem.h"
+#include "battle/Hero.h"
 #include "core/FileRecord.h"
 #include "core/TaskManager.h"
 #include "core/db.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/World.h"
 #include "platform/sys/Log.h"
+#include "progression/mgrSkill.h"
 #include "services/GameStatistics.h"
 #include "services/SdkBridge.h"
 #include "services/SdkStandin.h"
@@ -86,6 +88,15 @@ void BattleFixture::endBattle() {
     if (!GameManager::Inst) return;
     GameManager::destroy();
     world_.step();
+}
+
+Hero* BattleFixture::hero() const {
+    GameManager* g = GameManager::Inst;
+    return g ? dynamic_cast<Hero*>(g->hero) : nullptr;
+}
+
+void BattleFixture::useSkills(std::string_view json) {
+    mgrSkill::parseSkillData(json, "test skills");
 }
 
 StandInHero* BattleFixture::standInHero() const {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "BattleWorld.h"
@@ -14,6 +15,7 @@
 
 class SdkStandin;
 class EntityDropItem;
+class Hero;
 namespace plat {
 class Engine;
 class SceneObject;
@@ -70,7 +72,11 @@ class BattleFixture {
     std::string digest() const;
 
     GameManager* gm() const { return GameManager::Inst; }
+    // The battle's hero (null while there is none or it is not a Hero).
+    Hero* hero() const;
     StandInHero* standInHero() const;
+    // A skill catalogue of the test's own (a JSON array of skill records) in place of the file's.
+    static void useSkills(std::string_view json);
     BattleWorld& world() { return world_; }
     // The "/c/postQuorvane" arrays the SDK stand-in received since the last clear.
     std::vector<Strings> statistics() const;
