@@ -481,7 +481,16 @@ void Hero::addExpSkill(int level) {
 
 EntityWeapon* Hero::addWeapon(const std::string& weaponId) {
     EntityWeapon* w = EntityRole::addWeapon(weaponId);
-    if (w && inBattle()) GameManager::allWeapon.insert(w);
+    if (!w) return nullptr;
+    if (inBattle()) {
+        GameManager::allWeapon.insert(w);
+    } else {
+        // A stat-screen hero's weapons keep their numbers only: no view now, none arriving later.
+        if (plat::SceneObject* v = w->view()) ObjExtentions::DestorySelfImm(v);
+        w->gameObject.reset();
+        w->animPlayer.reset();
+        w->bLoaded = true;
+    }
     return w;
 }
 
@@ -661,6 +670,10 @@ HeroData::HeroData(const std::string& heroId) {
     poolId = PoolId::Hero;
     poolKey = heroId;
     init();
+}
+
+HeroData::~HeroData() {
+    if (!isDisposed) dispose();
 }
 
 // ---- stat texts ----
