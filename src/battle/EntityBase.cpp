@@ -1,7 +1,10 @@
 #include "battle/EntityBase.h"
 
 #include <cmath>
+#include <functional>
 #include <map>
+#include <set>
+#include <vector>
 
 #include "battle/BehaviourScript.h"
 #include "battle/SpriteSheetPlayer.h"
@@ -50,6 +53,57 @@ std::shared_ptr<const plat::Template> templateOf(const std::string& key, const p
     auto tpl = plat::Template::parse(text->text(), key, &why);
     if (tpl) cache.emplace(key, tpl);
     return tpl;
+}
+
+// Nested templates ("instance" nodes) of the views, answered from the parsed views.
+class ViewTemplates : public plat::TemplateEnv {
+  public:
+    std::shared_ptr<void> asset(const std::string&, const std::string&) const override { return nullptr; }
+    std::shared_ptr<const plat::Template> nested(const std::string& key) const override {
+        auto it = templates().find(key);
+        return it == templates().end() ? nullptr : it->second;
+    }
+};
+
+// Nested keys of a template (at any depth) that are not parsed yet.
+void missingNested(const plat::Template& tpl, std::set<std::string>& seen, std::vector<std::string>& out) {
+    for (const std::string& key : tpl.templateRefs()) {
+        if (!seen.insert(key).second) continue;
+        auto it = templates().find(key);
+        if (it != templates().end())
+            missingNested(*it->second, seen, out);
+        else
+            out.push_back(key);
+    }
+}
+
+struct NestedLoad {
+    std::function<void()> done;
+    std::set<std::string> failed;
+    int pending = 0;
+};
+
+// Loads the nested templates of `tpl`, then calls done (at once when there are none). One that
+// cannot be had is left to the instantiation, which logs it.
+void loadNested(const std::shared_ptr<const plat::Template>& tpl, const std::shared_ptr<NestedLoad>& st) {
+    std::set<std::string> seen = st->failed;
+    std::vector<std::string> missing;
+    missingNested(*tpl, seen, missing);
+    if (missing.empty()) {
+        st->done();
+        return;
+    }
+    st->pending += static_cast<int>(missing.size());
+    for (const std::string& key : missing) {
+        ResLoader::loadResHandle(key, std::string(), [tpl, st, key](const plat::AssetHandle& h) {
+            std::string why;
+            if (auto inner = templateOf(key, h, why))
+                templates().emplace(key, inner);
+            else
+                st->failed.insert(key);
+            if (--st->pending == 0) loadNested(tpl, st);
+        });
+    }
 }
 
 } // namespace
@@ -113,12 +167,20 @@ void EntityBase::LoadView(const std::string& path) {
             plat::Log::error("EntityBase.LoadView: no view template [{}] ({})", path, why);
             return;
         }
-        instantiateView(path, tpl);
+        auto st = std::make_shared<NestedLoad>();
+        st->done = [this, alive, path, tpl] {
+            if (alive.expired() || isDisposed || bLoaded) return;
+            instantiateView(path, tpl);
+        };
+        loadNested(tpl, st);
     });
 }
 
 void EntityBase::instantiateView(const std::string& path, const std::shared_ptr<const plat::Template>& tpl) {
-    plat::SceneObject* v = plat::instantiate(*tpl);
+    static const ViewTemplates env;
+    plat::InstantiateOptions options;
+    options.env = &env;
+    plat::SceneObject* v = plat::instantiate(*tpl, options);
     if (!v) {
         plat::Log::error("EntityBase.LoadView: no view template [{}] (empty)", path);
         return;

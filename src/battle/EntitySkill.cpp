@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <exception>
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 

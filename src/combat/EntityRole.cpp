@@ -63,7 +63,12 @@ std::vector<IBattleMonster*>& nearScratch() {
 } // namespace
 
 EntityRole::EntityRole() = default;
-EntityRole::~EntityRole() = default;
+
+EntityRole::~EntityRole() {
+    // A role freed from its pool without a dispose still owns its weapons.
+    for (EntityWeapon* w : weaponList)
+        if (w) retire(w);
+}
 
 void EntityRole::init() {
     EntityShooter::init();
@@ -437,6 +442,12 @@ void EntityRole::retire(EntityBase* entity) {
     auto& list = retired().entities;
     if (std::find(list.begin(), list.end(), entity) != list.end()) return;
     if (!entity->isDisposed) entity->dispose();
+    // Without a battle nothing can reach it any more (a pool emptied after the battle).
+    if (!GameManager::Inst) {
+        GameManager::allWeapon.erase(entity);
+        delete entity;
+        return;
+    }
     list.push_back(entity);
 }
 

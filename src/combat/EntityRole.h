@@ -110,7 +110,8 @@ class EntityRole : public EntityShooter {
     // A draw with rate r: succeeds when r > 0 and r >= a uniform value in [0, 1].
     static bool draw(float rate);
     // Keeps a disposed entity (a weapon, a replaced hero) dead-marked and viewless until
-    // releaseRetired: bullets in flight and the run's weapon set may still reach it.
+    // releaseRetired: bullets in flight and the run's weapon set may still reach it. Without a
+    // battle it is freed at once.
     static void retire(EntityBase* entity);
     // Frees what was retired (the director's tear-down).
     static void releaseRetired();

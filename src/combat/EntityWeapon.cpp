@@ -121,6 +121,13 @@ void EntityWeapon::resetWeapon() {
     isShotEnable = row.active;
     damageTag = row.bChuanCi ? DamageTag::ChuanCi : 0;
     if (row.bulletId.empty()) return;
+    // A missing bullet row is logged once here; without a template the weapon never fires.
+    if (!db::get_bullet_db(row.bulletId)) {
+        plat::Log::error("weapon_db [{}]: bullet row [{}] is missing, the weapon never fires", weaponId,
+                         row.bulletId);
+        bulletTemplateData.reset();
+        return;
+    }
     if (!bulletTemplateData) bulletTemplateData = std::make_unique<DataBullet>();
     bulletTemplateData->resetFromDb(row.bulletId);
     bulletTemplateData->damageType = row.damageType + 1;

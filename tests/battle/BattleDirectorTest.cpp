@@ -16,6 +16,7 @@
 #include "core/FileRecord.h"
 #include "core/KVEventDispatcher.h"
 #include "core/Seams.h"
+#include "core/db.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
@@ -63,7 +64,7 @@ TEST_F(BattleDirector, StartsTheFixtureBattleWithItsHero) {
 
 TEST_F(BattleDirector, PreloadsTheFixtureMapsAssetsInOrderAndMissingOnesDoNotStopTheLoad) {
     ASSERT_TRUE(bf().create(kBattleMap, kBattleHero));
-    const std::vector<std::string> expected = {
+    std::vector<std::string> expected = {
         "template Assets/Game/res/prefab/role/HeroContainer.prefab",
         "template Assets/Game/res/prefab/Arrow.prefab",
         "template Assets/Game/res/prefab/Tile.prefab",
@@ -78,6 +79,11 @@ TEST_F(BattleDirector, PreloadsTheFixtureMapsAssetsInOrderAndMissingOnesDoNotSto
         std::string("template ") + kWalker,
         std::string("template ") + kDead,
     };
+    // Then the templates of every bullet row and every weapon row, in table order.
+    for (const auto& e : db::get_bullet_db_map())
+        if (!e.value.prefab.empty()) expected.push_back("template " + e.value.prefab);
+    for (const auto& e : db::get_weapon_db_map())
+        if (!e.value.prefab.empty()) expected.push_back("template " + e.value.prefab);
     EXPECT_EQ(keys(), expected);
     // The dead effect is not shipped with the fixture: the load goes on.
     ASSERT_TRUE(bf().preload());

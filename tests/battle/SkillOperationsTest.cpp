@@ -14,7 +14,10 @@
 #include "battle/EntitySkill.h"
 #include "battle/Hero.h"
 #include "combat/EntityWeapon.h"
+#include "core/CfgLoader.h"
+#include "core/FileRecord.h"
 #include "core/KVEventDispatcher.h"
+#include "core/Tools.h"
 #include "core/db.h"
 #include "progression/mItem.h"
 #include "progression/mgrSkill.h"
@@ -98,8 +101,41 @@ std::string show(const Fields& f) {
     return s;
 }
 
+// Skills of the battle tests: hero rows 8400 and 8401 hold 8400 and 8401 as their own skill.
+constexpr const char* kSkills = R"([
+  {"id": "8400", "group": 840, "operateList": [
+    {"targetType": 1, "roleProp": 46, "param": {"type": 0, "paramFun": 2, "floatValue": 1.5}}]},
+  {"id": "8401", "group": 841, "operateList": [
+    {"targetType": 1, "roleProp": 46, "param": {"type": 0, "paramFun": 2, "floatValue": 2}}]},
+  {"id": "8410", "group": 842, "type": 1, "operateList": [
+    {"targetType": 1, "roleProp": 35, "param": {"type": 0, "paramFun": 0, "floatValue": 50}}]},
+  {"id": "8411", "group": 843, "operateList": [
+    {"targetType": 1, "roleProp": 44, "param": {"type": 0, "paramFun": 0, "floatValue": 5}},
+    {"targetType": 1, "roleProp": 45, "param": {"type": 0, "paramFun": 0, "floatValue": 1}}]},
+  {"id": "8412", "group": 844, "operateList": [
+    {"targetType": 1, "roleProp": 47, "param": {"type": 0, "paramFun": 0, "floatValue": 1}},
+    {"targetType": 2, "weaponProp": 2, "param": {"type": 2, "strValue": "big"}},
+    {"targetType": 1, "roleProp": 52, "param": {"type": 0, "paramFun": 0, "floatValue": 1}}]},
+  {"id": "8414", "group": 845, "operateList": [
+    {"targetType": 1, "roleProp": 44, "param": {"type": 0, "paramFun": 0, "floatValue": 5}},
+    {"targetType": 3, "towerProp": 3, "param": {"type": 0, "paramFun": 0, "floatValue": 3}},
+    {"targetType": 1, "roleProp": 38, "skillList": ["8400"], "weightList": [4]},
+    {"targetType": 1, "roleProp": 51, "param": {"type": 0, "paramFun": 2, "floatValue": 0.5}}]},
+  {"id": "8413", "group": 846, "conditionWeapon": ["8401"], "operateList": [
+    {"targetType": 2, "weaponProp": 3, "param": {"type": 0, "paramFun": 0, "floatValue": 4}}]},
+  {"id": "8415", "group": 847, "operateList": [
+    {"targetType": 1, "roleProp": 30, "param": {"type": 2, "strValue": "8401"}},
+    {"targetType": 3, "towerProp": 1, "param": {"type": 2, "strValue": "8400"}}]}
+])";
+
 class SkillOperations : public BattleTest {
   protected:
+    void SetUp() override {
+        BattleTest::SetUp();
+        mgrSkill::parseSkillData(kSkills, "test skills");
+    }
+    Hero* hero() const { return dynamic_cast<Hero*>(GameManager::Inst ? GameManager::Inst->hero : nullptr); }
+    int coins() const { return mItem::Inst->getItemAmount("2"); }
     // The fixture battle, with the coin row the coin operation needs.
     void start() {
         BattleTest::start();
@@ -604,6 +640,236 @@ TEST_F(SkillOperations, AFailingWeaponOperationStopsItsSkillButNotTheHeroOrRoleO
     EXPECT_FLOAT_EQ(w->bulletTemplateData->bulletScale, 1);
     EXPECT_FLOAT_EQ(owner->coinValue, 1);
     owner->weaponList.clear();
+}
+
+TEST_F(SkillOperations, AOneShotSkillActsAndIsNotKept) {
+    start();
+    Hero* h = hero();
+    ASSERT_TRUE(h);
+    h->setCurHp(30);
+    const float maxHp = h->roleData->maxHp;
+    EXPECT_NE(h->addSkill("8410"), nullptr);
+    EXPECT_FLOAT_EQ(h->curHp(), std::fmin(80.0f, maxHp));
+    EXPECT_FALSE(h->containsSkill("8410"));
+    EXPECT_EQ(h->getSkillLevel(842), 0);
+    // A second one heals again and is capped.
+    h->addSkill("8410");
+    EXPECT_FLOAT_EQ(h->curHp(), maxHp);
+}
+
+TEST_F(SkillOperations, CoinsWithASecondOperationAreGrantedOnceAndTheSkillStays) {
+    start();
+    Hero* h = hero();
+    ASSERT_TRUE(h);
+    const int before = coins();
+    const int total = GameManager::totalCoin;
+    const float luck = h->luckValue_;
+    h->addSkill("8411");
+    EXPECT_EQ(coins(), before + 5);
+    EXPECT_EQ(GameManager::totalCoin, total + 5);
+    EXPECT_FLOAT_EQ(h->luckValue_, luck + 1);
+    EXPECT_TRUE(h->containsSkill("8411"));
+    EXPECT_EQ(h->getSkillLevel(843), 1);
+    bf().frames(10);
+    EXPECT_EQ(coins(), before + 5);
+}
+
+TEST_F(SkillOperations, ARoleSwitchGrantsNoCoinsAgainForAKeptSkill) {
+    start();
+    hero()->addSkill("8411");
+    const int before = coins();
+    const int total = GameManager::totalCoin;
+    hero()->switchRole("8400");
+    ASSERT_TRUE(hero());
+    EXPECT_TRUE(hero()->containsSkill("8411"));
+    EXPECT_EQ(coins(), before);
+    EXPECT_EQ(GameManager::totalCoin, total);
+    // The other operation of the kept skill is applied to the new hero.
+    EXPECT_FLOAT_EQ(hero()->luckValue_, 2);
+    // Coins of a skill gained after the switch are granted.
+    hero()->addSkill("8411");
+    EXPECT_EQ(coins(), before + 5);
+}
+
+TEST_F(SkillOperations, ARowSkillRaisesTheNewHerosPowerAtStartAndAfterASwitch) {
+    ASSERT_TRUE(bf().startBattle(kBattleMap, "8400"))
+        << ::testing::PrintToString(log.texts(plat::LogLevel::Error));
+    Hero* first = hero();
+    ASSERT_TRUE(first);
+    EXPECT_FLOAT_EQ(first->powerValue.value(), 1.5f);
+    first->switchRole("8401");
+    Hero* second = hero();
+    ASSERT_TRUE(second);
+    ASSERT_NE(second, first);
+    // Its own row skill (x2) during its init, then the kept one (x1.5); the old hero keeps its own.
+    EXPECT_FLOAT_EQ(second->powerValue.value(), 3.0f);
+    EXPECT_FLOAT_EQ(first->powerValue.value(), 1.5f);
+    bf().frames(5);
+}
+
+TEST_F(SkillOperations, AFailingWeaponOperationKeepsTheSkillAndTheBattleRuns) {
+    start();
+    Hero* h = hero();
+    ASSERT_TRUE(h);
+    ASSERT_TRUE(h->addWeapon("8400"));
+    const float range = h->rangeValue_;
+    const float coin = h->coinValue;
+    EXPECT_NE(h->addSkill("8412"), nullptr);
+    EXPECT_FLOAT_EQ(h->rangeValue_, range + 1);
+    EXPECT_FLOAT_EQ(h->coinValue, coin);
+    EXPECT_TRUE(h->containsSkill("8412"));
+    EXPECT_TRUE(logged("修改[修改子弹大小]异常:不能用字符串赋值!"));
+    // A weapon gained later meets the same failure, and is still added.
+    h->addSkill("8413");
+    EntityWeapon* later = h->addWeapon("8401");
+    ASSERT_TRUE(later);
+    EXPECT_EQ(h->getWeapon("8401"), later);
+    EXPECT_FLOAT_EQ(later->bulletTemplateData->bulletScale, 1);
+    bf().frames(60);
+    EXPECT_FALSE(h->isDead);
+    EXPECT_EQ(hero(), h);
+}
+
+TEST_F(SkillOperations, AStatScreenHeroNeedsNoBattleAndCommitsNothing) {
+    ASSERT_EQ(GameManager::Inst, nullptr);
+    const auto goals = FileRecord::getData("s_goal_data");
+    const auto used = FileRecord::getData("skill_use_state");
+    const int before = coins();
+    Seams::clearCalls();
+    {
+        HeroData data("8400");
+        EXPECT_FLOAT_EQ(data.powerValue.value(), 1.5f);
+        EXPECT_NE(data.addSkill("8414"), nullptr);
+        EXPECT_FLOAT_EQ(data.cdValue, 0.5f);
+        EXPECT_TRUE(data.containsSkill("8414"));
+    }
+    EXPECT_EQ(FileRecord::getData("s_goal_data"), goals);
+    EXPECT_EQ(FileRecord::getData("skill_use_state"), used);
+    EXPECT_EQ(coins(), before);
+    EXPECT_TRUE(Seams::callsOf("mgrSkill.addModify").empty());
+    EXPECT_TRUE(Seams::callsOf("mgrSkill.useSkill").empty());
+}
+
+TEST_F(SkillOperations, AWeaponGainedAfterTheSkillStillReceivesItsOperations) {
+    start();
+    Hero* h = hero();
+    ASSERT_TRUE(h);
+    h->addSkill("8413");
+    EntityWeapon* plain = h->addWeapon("8400");
+    EntityWeapon* listed = h->addWeapon("8401");
+    ASSERT_TRUE(plain && listed && plain->bulletTemplateData && listed->bulletTemplateData);
+    // The skill's condition lists 8401 with isInclude false: every other weapon is changed.
+    EXPECT_FLOAT_EQ(plain->bulletTemplateData->moveSpeed, 9);
+    EXPECT_FLOAT_EQ(listed->bulletTemplateData->moveSpeed, 5);
+    EXPECT_GT(plain->currentUpFlag, listed->currentUpFlag);
+}
+
+TEST_F(SkillOperations, PowerRecomputesTheWeaponsDamage) {
+    start();
+    Hero* h = hero();
+    ASSERT_TRUE(h);
+    EntityWeapon* w = h->addWeapon("8400");
+    ASSERT_TRUE(w);
+    const float before = w->getBulletDamage("8400");
+    ASSERT_GT(before, 0);
+    h->addSkill("8400");
+    EXPECT_FLOAT_EQ(w->getBulletDamage("8400"), before * 1.5f);
+}
+
+TEST_F(SkillOperations, WeaponsAreGainedByHeroAndRoleOperationsAndLostByName) {
+    start();
+    Hero* h = hero();
+    ASSERT_TRUE(h);
+    const size_t n = h->weaponList.size();
+    h->addSkill("8415");
+    ASSERT_EQ(h->weaponList.size(), n + 2);
+    EXPECT_TRUE(h->getWeapon("8401"));
+    EXPECT_TRUE(h->getWeapon("8400"));
+    EntitySkill::modifyHero(*h, heroOp(39, text("8401")), true);
+    EXPECT_FALSE(h->getWeapon("8401"));
+    EntitySkill::modifyRole(*h, roleOp(2, text("8400")), true);
+    EXPECT_FALSE(h->getWeapon("8400"));
+    EXPECT_EQ(h->weaponList.size(), n);
+    bf().frames(5);
+}
+
+TEST_F(SkillOperations, EveryShippedSkillAppliesToAStatScreenHeroWithoutAnOperationError) {
+    ASSERT_TRUE(CfgLoader::initFromFile(std::string(NW_ASSETS_DIR) + "/Game/cfg/allCfgDb.json"));
+    mgrSkill::parseSkillData(Tools::ReadAllText(std::string(NW_ASSETS_DIR) + "/Game/cfg/skill_data.json"));
+    ASSERT_FALSE(mgrSkill::skillList.empty());
+    HeroData data("1001");
+    ASSERT_TRUE(data.roleData);
+    log.clear();
+    for (const S::sSkill& s : mgrSkill::skillList) {
+        SCOPED_TRACE(s.id);
+        if (!s.includeTower.empty()) continue;
+        data.addSkill(s.id);
+        EXPECT_FALSE(logged("异常")) << ::testing::PrintToString(log.texts());
+        EXPECT_FALSE(logged("程序尚未实现")) << ::testing::PrintToString(log.texts());
+        EXPECT_FALSE(std::isnan(data.curHp()) || std::isnan(data.roleData->maxHp));
+        log.clear();
+    }
+}
+
+TEST_F(SkillOperations, DamageOperationsRecomputeTheWeaponsCache) {
+    start();
+    Hero* h = hero();
+    ASSERT_TRUE(h);
+    auto typed = [](int prop, S::sParam p, S::DamageType t) {
+        S::sSkillOperate op = weaponOp(prop, std::move(p));
+        op.damageType = t;
+        return op;
+    };
+    struct Case {
+        const char* name;
+        std::vector<S::sSkillOperate> ops;
+        float rate; // of the damage before
+    };
+    const Case cases[] = {
+        {"bonus for all types", {typed(1, num(PF::乘, 2), S::DamageType::所有伤害)}, 2},
+        {"bonus for another type", {typed(1, num(PF::乘, 2), S::DamageType::火焰)}, 1},
+        {"type changed to the bonus's",
+         {typed(1, num(PF::乘, 2), S::DamageType::火焰), typed(13, {}, S::DamageType::火焰)},
+         2},
+        {"base attack", {weaponOp(14, num(PF::加, 5))}, 1.5f},
+        {"a failing bonus changes nothing", {typed(1, num(PF::除, 0), S::DamageType::所有伤害)}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EntityWeapon* w = h->addWeapon("8400");
+        ASSERT_TRUE(w);
+        const float before = w->getBulletDamage("8400");
+        ASSERT_GT(before, 0);
+        for (const S::sSkillOperate& op : c.ops)
+            EntitySkill::modifyWeapon(*w, op);
+        EXPECT_FLOAT_EQ(w->getBulletDamage("8400"), before * c.rate);
+        h->removeWeapon("8400");
+    }
+}
+
+TEST_F(SkillOperations, HeroOperationsFindTheirHero) {
+    EXPECT_EQ(EntitySkill::heroTarget(nullptr), nullptr);
+    {
+        // Outside a battle only a hero itself.
+        HeroData data("8400");
+        EXPECT_EQ(EntitySkill::heroTarget(&data), &data);
+        EntityRole other;
+        EXPECT_EQ(EntitySkill::heroTarget(&other), nullptr);
+    }
+    start();
+    Hero* first = hero();
+    ASSERT_TRUE(first);
+    EntityRole building;
+    HeroData data("8400");
+    EXPECT_EQ(EntitySkill::heroTarget(first), first);
+    EXPECT_EQ(EntitySkill::heroTarget(&building), first);
+    EXPECT_EQ(EntitySkill::heroTarget(&data), &data);
+    first->switchRole("8401");
+    Hero* second = hero();
+    ASSERT_TRUE(second && second != first);
+    // The replaced hero sends its operations on to the new one.
+    EXPECT_EQ(EntitySkill::heroTarget(first), second);
+    EXPECT_EQ(EntitySkill::heroTarget(&building), second);
 }
 
 } // namespace

@@ -14,13 +14,18 @@
 #include "combat/Movers.h"
 #include "core/db.h"
 #include "platform/physics/Physics2D.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/Texture.h"
+#include "platform/render/VideoBackend.h"
 #include "platform/scene/SceneObject.h"
 
 namespace {
 
 constexpr const char* kRole = "8301";
 constexpr const char* kImmuneRole = "8302";
+// Its view nests a missing burning view and the electric one.
+constexpr const char* kMissingViewRole = "8304";
 // Frames of an exact binary length, so tick times add up without rounding.
 constexpr float kFrame = 1.0f / 64.0f;
 
@@ -38,30 +43,10 @@ class BuffRole : public EntityRole {
 
     void OnEntityLoaded() override {
         EntityRole::OnEntityLoaded();
-        // What the role base binds when its view loads, for a base that does not yet.
-        if (!roleDb) roleDb = db::get_role_db(poolKey);
-        if (!rigidBody)
-            if (auto* b = view()->getComponent<plat::Body2D>()) {
-                rigidBody = b->refAs<plat::Body2D>();
-                originMass = b->mass();
-            }
+        // A role of its own has no mover from a spawner: one that stands.
         if (!mover) {
             mover = MoveBase::take<MoveNone>();
             mover->reset(this, &moveSpeed);
-        }
-        if (!fireBuff) {
-            using C = db::game_cnf;
-            plat::SceneObject* v = view();
-            fireBuff = std::make_unique<EntityBuffFire>(v->findDescendant("Fire"), this);
-            fireBuff->set(C::fire_buff_count, C::fire_buff_delta_time);
-            eleBuff = std::make_unique<EntityBuffEle>(v->findDescendant("Ele"), this);
-            eleBuff->set(C::ele_buff_count, C::ele_buff_delta_time);
-            coldBuff = std::make_unique<EntityBuffCold>(v->findDescendant("Cold"), this);
-            coldBuff->set(C::cold_buff_count, C::cold_buff_delta_time);
-            frozenBuff = std::make_unique<EntityBuffFrozen>(nullptr, this);
-            frozenBuff->set(C::frozen_buff_count, C::frozen_buff_delta_time);
-            smallBuff = std::make_unique<EntityBuffSmall>(nullptr, this);
-            smallBuff->set(1, 100000);
         }
     }
     float hurt(float damage, int32_t tag) override {
@@ -89,9 +74,10 @@ class StatusEffects : public nwtest::BattleTest {
         roles.clear();
         BattleTest::TearDown();
     }
-    BuffRole& makeRole(const char* id = kRole) {
+    BuffRole& makeRole(const char* id = kRole, plat::Vec2 at = {0, 0}) {
         auto r = std::make_unique<BuffRole>();
         r->poolKey = id;
+        r->setBornPosition(at);
         r->init();
         const db_d::role_db* row = db::get_role_db(id);
         if (row) r->LoadView(row->prefab);
@@ -108,21 +94,33 @@ class StatusEffects : public nwtest::BattleTest {
             tick(r, kFrame);
         }
     }
+    // The role's own effect step of a frame.
     static void tick(BuffRole& r, float dt) {
         r.now += dt;
-        const int order = r.getRenderOrder();
-        for (auto* b : {&r.fireBuff, &r.eleBuff, &r.coldBuff, &r.frozenBuff, &r.smallBuff})
-            (*b)->updateTick(dt, order + (b == &r.fireBuff ? 1 : b == &r.eleBuff ? 2 : 0));
+        r.updateBuff(dt);
     }
     static void fireHit(BuffRole& r, float atk) {
         r.fireAtk = atk;
         r.fireBuff->start();
+    }
+    // The next frame drawn and read back.
+    plat::TexturePtr shoot() {
+        plat::Renderer& renderer = engine().service<plat::Renderer>();
+        bf().frames();
+        return renderer.video().readScreen();
+    }
+    plat::Color32 pixelAt(const plat::TexturePtr& shot, plat::Vec2 world) {
+        plat::Vec2 p = bf().world().screenPixelOf(world);
+        return shot->pixel(static_cast<int>(p.x), static_cast<int>(p.y));
     }
     std::vector<std::unique_ptr<BuffRole>> roles;
 };
 
 TEST_F(StatusEffects, EveryKindTakesItsTicksFromTheBattleConstants) {
     BuffRole& r = makeRole();
+    // The effect views are nested templates of the role's view.
+    for (const std::string& e : log.texts(plat::LogLevel::Error))
+        EXPECT_EQ(e.find("nested template"), std::string::npos) << e;
     struct Case {
         EntityBuff* buff;
         int count;
@@ -328,6 +326,7 @@ TEST_F(StatusEffects, ShrinkHurtsOnceAndGivesTheScaleBack) {
     ASSERT_EQ(r.hurts.size(), 1u);
     EXPECT_FLOAT_EQ(r.hurts[0].damage, 0.4f * 50);
     EXPECT_EQ(r.hurts[0].tag, 0);
+    EXPECT_FLOAT_EQ(r.curHp(), 30);
     EXPECT_FLOAT_EQ(r.bornScale(), 0.6f * base);
     EXPECT_FLOAT_EQ(r.view()->transform().localScale().x, 0.6f * base);
     // A second pull only refreshes it.
@@ -357,6 +356,59 @@ TEST_F(StatusEffects, ARoleWithoutAViewOrMoverIsSafe) {
     small.start();
     small.stop();
     EXPECT_FLOAT_EQ(small.baseScale, 1);
+}
+
+TEST_F(StatusEffects, EffectViewsDrawOverTheRole) {
+    const plat::Vec2 at{1.5f, 0.5f};
+    BuffRole& r = makeRole(kRole, at);
+    ASSERT_TRUE(bf().framesUntil([&] { return r.animPlayer->anims[0].framesBound; }));
+    plat::TexturePtr bare = shoot();
+    ASSERT_TRUE(bare);
+    const plat::Color32 body = pixelAt(bare, at);
+    ASSERT_GT(body.g, body.r + 60); // the walker's green
+
+    struct Case {
+        const char* name;
+        EntityBuff* buff;
+        bool (*looks)(plat::Color32 c, plat::Color32 body);
+    };
+    const Case cases[] = {
+        {"burning", r.fireBuff.get(),
+         [](plat::Color32 c, plat::Color32) { return c.r > 180 && c.r > c.g && c.b < 120; }},
+        {"electric", r.eleBuff.get(),
+         [](plat::Color32 c, plat::Color32 b) { return c.b > b.b + 20 && c.r < 160; }},
+        {"cold", r.coldBuff.get(),
+         [](plat::Color32 c, plat::Color32 b) { return c.b > b.b + 20 && c.r < 160; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.buff->start();
+        ASSERT_TRUE(bf().framesUntil([&] { return c.buff->view->anims[0].framesBound; }));
+        tick(r, kFrame);
+        tick(r, kFrame);
+        plat::TexturePtr shot = shoot();
+        const plat::Color32 px = pixelAt(shot, at);
+        EXPECT_TRUE(c.looks(px, body)) << int(px.r) << "," << int(px.g) << "," << int(px.b);
+        c.buff->stop();
+        const plat::Color32 after = pixelAt(shoot(), at);
+        EXPECT_EQ(after.r, body.r);
+        EXPECT_EQ(after.b, body.b);
+    }
+}
+
+TEST_F(StatusEffects, AMissingEffectViewIsLoggedAndTheEffectRunsWithoutIt) {
+    BuffRole& r = makeRole(kMissingViewRole);
+    bool logged = false;
+    for (const std::string& e : log.texts(plat::LogLevel::Error))
+        logged = logged || e.find("NoSuchFire.prefab") != std::string::npos;
+    EXPECT_TRUE(logged);
+    EXPECT_FALSE(r.fireBuff->view);
+    // The electric view nested beside it is there.
+    ASSERT_TRUE(r.eleBuff->view);
+    fireHit(r, 5);
+    run(r, 2.0f, [](float) {});
+    EXPECT_EQ(r.hurts.size(), 3u);
+    EXPECT_TRUE(r.fireBuff->isFinish());
 }
 
 } // namespace

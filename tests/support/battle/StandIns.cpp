@@ -58,42 +58,39 @@ StandInMonster::StandInMonster() = default;
 StandInMonster::~StandInMonster() = default;
 
 void StandInMonster::init() {
-    EntityBase::init();
+    EntityRole::init();
     setUp();
 }
 
 void StandInMonster::reuse() {
-    EntityBase::reuse();
+    EntityRole::reuse();
     setUp();
 }
 
 void StandInMonster::setUp() {
-    row = db::get_role_db(poolKey);
+    row = EntityRole::roleDb;
     if (!row) plat::Log::error("role_db has no row [{}] (stand-in monster)", poolKey);
-    moveSpeed.setBaseValue(row ? row->speed : 0.0f);
     _from = MonsterCreateFrom::Wave;
     _moveType = MonsterMoveType::Follow;
     _leftRemove = _leftBurn = -1;
     waveDays.clear();
-    if (bLoaded)
-        OnEntityLoaded();
-    else
-        LoadView(row ? row->prefab : std::string());
+    if (bLoaded) OnEntityLoaded();
 }
 
 void StandInMonster::OnEntityLoaded() {
+    EntityRole::OnEntityLoaded();
     if (!mover) mover = MoveBase::take<MoveRbFollow>();
     mover->reset(this, &moveSpeed);
 }
 
 void StandInMonster::unuse() {
     if (mover) MoveBase::recycle(std::move(mover));
-    EntityBase::unuse();
+    EntityRole::unuse();
 }
 
 void StandInMonster::dispose() {
     if (mover) MoveBase::recycle(std::move(mover));
-    EntityBase::dispose();
+    EntityRole::dispose();
 }
 
 RoleType StandInMonster::roleType() const {
@@ -106,7 +103,7 @@ void StandInMonster::setMoveType(MonsterMoveType type, plat::Vec2) {
 
 void StandInMonster::dead() {
     if (isDead) return;
-    isDead = true;
+    EntityRole::dead();
     setAutoRemove(true);
 }
 
@@ -126,7 +123,7 @@ void StandInMonster::burn(float delay) {
 
 void StandInMonster::Update(float dt) {
     StandInLog::note("monster", poolKey);
-    EntityBase::Update(dt);
+    EntityRole::Update(dt);
     if (_leftBurn >= 0 && (_leftBurn -= dt) <= 0) {
         _leftBurn = -1;
         dead();

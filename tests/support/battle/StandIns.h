@@ -1,6 +1,7 @@
 // Stand-ins for the hero and the ordinary monster until their classes exist: pooled entities of
-// the fixture rows (the row's template: sprite, circle collider on "Body", dynamic body) with plain
-// answers. The hero starts the battle when its view binds; the monster follows it.
+// the fixture rows (the row's template: sprite, circle collider on "Body", dynamic body). The hero
+// answers plainly and starts the battle when its view binds; the monster is a real role that
+// follows it.
 #pragma once
 
 #include <memory>
@@ -9,9 +10,9 @@
 
 #include "battle/BattleRoles.h"
 #include "battle/EntityBase.h"
+#include "combat/EntityRole.h"
 #include "core/ValueIterators.h"
 
-class MoveRbFollow;
 namespace db_d {
 struct role_db;
 }
@@ -68,14 +69,14 @@ class StandInHero : public EntityBase, public IBattleHero {
     float _curHp = 0;
 };
 
-class StandInMonster : public EntityBase, public IBattleMonster {
+// The ordinary monster: a real role of type Enemy (hit points, weapons, effects, hits) that
+// follows the hero and dies at 0 hit points.
+class StandInMonster : public EntityRole, public IBattleMonster {
   public:
     StandInMonster();
     ~StandInMonster() override;
 
     const db_d::role_db* row = nullptr;
-    ValueIterators moveSpeed{0};
-    std::unique_ptr<MoveRbFollow> mover;
     // Days asked by checkMonsterWave, in order.
     std::vector<int> waveDays;
 
