@@ -365,3 +365,32 @@ TEST(DataBulletOps, ResetCopyAndLinkMask) {
     atk.damageType = 40;
     EXPECT_FALSE(atk.isLinkable());
 }
+
+TEST_F(PlainWeaponBullet, AnAreaBulletHurtsWhoIsInsideOnItsClockUntilItsWeaponChanges) {
+    begin();
+    ProbeRole* r = role({-3, 2});
+    EntityWeapon* w = r->addWeapon("8201");
+    w->isShotEnable = false;
+    EntityRole* a = monster(kImmuneTarget, {0, 1.8f});
+    EntityRole* b = monster(kImmuneTarget, {0, 2.2f});
+    EntityBullet* area = fire(w, "8213", {0, 2}, {1, 0});
+    ASSERT_TRUE(area && area->bCycleAtk);
+    // Both are hurt on the update after the contact, then every 0.5 s.
+    ASSERT_TRUE(bf().framesUntil([a] { return a->curHp() < 100; }, 5));
+    EXPECT_FLOAT_EQ(a->curHp(), 85);
+    EXPECT_FLOAT_EQ(b->curHp(), 85);
+    bf().frames(29);
+    EXPECT_FLOAT_EQ(a->curHp(), 85);
+    bf().frames(2);
+    EXPECT_FLOAT_EQ(a->curHp(), 70);
+    EXPECT_FLOAT_EQ(b->curHp(), 70);
+    // One leaves: only the other is hurt from then on.
+    b->setPosition({3, 2});
+    bf().frames(31);
+    EXPECT_FLOAT_EQ(a->curHp(), 55);
+    EXPECT_FLOAT_EQ(b->curHp(), 70);
+    // Its weapon is upgraded: the bullet ends.
+    w->onWeaponUp();
+    bf().frames(1);
+    EXPECT_TRUE(area->isDead || area->objectId == -1);
+}

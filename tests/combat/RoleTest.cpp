@@ -7,6 +7,7 @@
 
 #include "CombatHarness.h"
 #include "battle/EntityCycle.h"
+#include "battle/EntitySkill.h"
 #include "battle/SpriteSheetPlayer.h"
 #include "combat/Movers.h"
 #include "core/db.h"
@@ -473,4 +474,28 @@ TEST_F(RoleLife, NoZeroGivesNaN) {
         EXPECT_FALSE(std::isnan(c.value)) << c.what;
         EXPECT_EQ(c.value, 0.0f) << c.what;
     }
+}
+
+TEST_F(RoleWeaponsSkills, SkillsAreListedAndCountedByGroup) {
+    begin();
+    bf().useSkills(R"([
+        {"id": "c_a1", "group": 7, "operateList": []},
+        {"id": "c_a2", "group": 7, "operateList": []},
+        {"id": "c_b1", "group": 8, "operateList": []}
+    ])");
+    ProbeRole* r = role({-3, 2});
+    for (const char* id : {"c_a1", "c_a2", "c_b1"}) {
+        EntitySkill* s = r->addSkill(id);
+        ASSERT_TRUE(s) << id;
+        EXPECT_EQ(s->getId(), id);
+    }
+    EXPECT_TRUE(r->containsSkill("c_a2"));
+    EXPECT_FALSE(r->containsSkill("c_b2"));
+    EXPECT_EQ(r->getSkillLevel(7), 2);
+    EXPECT_EQ(r->getSkillLevel(8), 1);
+    EXPECT_EQ(r->getSkillLevel(9), 0);
+    // A weapon added afterwards still works with the skills in place.
+    EntityWeapon* w = r->addWeapon("8201");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(r->skillList.size(), 3u);
 }

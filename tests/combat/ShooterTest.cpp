@@ -318,3 +318,23 @@ TEST_F(ShooterDamage, TheWeaponRowAndItsUpgradeShapeTheTemplate) {
     // A weapon without a radius keeps the default one.
     EXPECT_FLOAT_EQ(r->addWeapon("8213")->shooterData->shotRadius, 8.0f);
 }
+
+TEST_F(ShooterDamage, AnUnknownBulletRowIsLoggedAndLeavesTheDefaults) {
+    begin();
+    log.clear();
+    DataBullet d;
+    d.resetFromDb("no_such_bullet");
+    EXPECT_GT(mentions("no_such_bullet"), 0u);
+    EXPECT_EQ(d.bulletId, "no_such_bullet");
+    EXPECT_EQ(d.type, 1);
+    EXPECT_EQ(d.damageType, 1);
+    EXPECT_FLOAT_EQ(d.bulletScale, 1.0f);
+    EXPECT_FLOAT_EQ(d.moveSpeed, 0.0f);
+    EXPECT_EQ(d.lifeCount, 0);
+    // A known row fills the record from it.
+    d.resetFromDb("8204");
+    EXPECT_FLOAT_EQ(d.moveSpeed, 6.0f);
+    EXPECT_FLOAT_EQ(d.repelForce, 2.0f);
+    EXPECT_EQ(d.lifeCount, 1);
+    EXPECT_FLOAT_EQ(d.atkDeltaTime, 0.0f);
+}
