@@ -71,6 +71,9 @@ namespace {
 
 constexpr const char* kHeroContainer = "Assets/Game/res/prefab/role/HeroContainer.prefab";
 constexpr const char* kHeroArrow = "Assets/Game/res/prefab/Arrow.prefab";
+constexpr const char* kRoleEffectViews[] = {
+    "Assets/Game/res/prefab/effect/Fire.prefab", "Assets/Game/res/prefab/effect/Ele.prefab",
+    "Assets/Game/res/prefab/effect/Cold.prefab", "Assets/Game/res/prefab/effect/hudun.prefab"};
 constexpr const char* kItemSkill = "Assets/Game/res/prefab/ItemSkill.prefab";
 constexpr const char* kShopPrefab = "Assets/Game/res/prefab/map/Shop.prefab";
 
@@ -467,9 +470,12 @@ std::vector<GameManager::PreloadItem> GameManager::preloadList() {
         }
     }
 
-    if (const db_d::role_db* hr = db::get_role_db(heroId))
+    if (const db_d::role_db* hr = db::get_role_db(heroId)) {
         prefab(hr->prefab);
-    else
+        // The effect views that every role template nests.
+        for (const char* fx : kRoleEffectViews)
+            prefab(fx);
+    } else
         plat::Log::error("role_db has no row [{}] (the hero)", heroId);
 
     // Monsters of the waves, each wave once.

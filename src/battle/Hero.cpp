@@ -1,8 +1,11 @@
 #include "battle/Hero.h"
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "battle/EntityCycle.h"
 #include "battle/EntitySkill.h"
@@ -85,6 +88,57 @@ std::shared_ptr<const plat::Template> parsedTemplate(const std::string& key, boo
     }
     cache.emplace(cacheKey, tpl);
     return tpl;
+}
+
+// Nested templates ("instance" nodes) of the hero's parts, from the resource cache.
+class HeroTemplates : public plat::TemplateEnv {
+  public:
+    std::shared_ptr<void> asset(const std::string&, const std::string&) const override { return nullptr; }
+    std::shared_ptr<const plat::Template> nested(const std::string& key) const override {
+        return cached(key) ? parsedTemplate(key, false) : nullptr;
+    }
+    static bool cached(const std::string& key) {
+        return ResLoader::cache().count(ResLoader::getObjectCacheKey(key)) != 0;
+    }
+};
+
+// Loads `keys` and, at any depth, the templates they nest, then calls `done` (inside this call
+// when all are cached). A key that cannot be had is left to the instantiation, which logs it.
+void loadTemplates(std::vector<std::string> keys, std::set<std::string> seen, std::function<void()> done) {
+    std::vector<std::string> missing;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const std::string key = keys[i];
+        if (key.empty() || !seen.insert(key).second) continue;
+        if (!HeroTemplates::cached(key)) {
+            missing.push_back(key);
+            continue;
+        }
+        if (auto tpl = parsedTemplate(key, false))
+            for (const std::string& inner : tpl->templateRefs())
+                keys.push_back(inner);
+    }
+    if (missing.empty()) {
+        done();
+        return;
+    }
+    auto pending = std::make_shared<size_t>(missing.size());
+    for (const std::string& key : missing) {
+        ResLoader::loadResHandle(key, std::string(),
+                                 [missing, seen, done, pending](const plat::AssetHandle&) {
+                                     if (--*pending > 0) return;
+                                     // The arrived ones are looked into again; those still missing are not
+                                     // asked twice.
+                                     std::set<std::string> again = seen;
+                                     std::vector<std::string> next;
+                                     for (const std::string& k : missing) {
+                                         if (HeroTemplates::cached(k))
+                                             next.push_back(k);
+                                         else
+                                             again.insert(k);
+                                     }
+                                     loadTemplates(next, again, done);
+                                 });
+    }
 }
 
 float roundHalfEven(float v) {
@@ -171,15 +225,10 @@ void Hero::dispose() {
 void Hero::LoadView(const std::string& path) {
     if (bLoaded) return;
     _rolePath = path;
-    const auto& cache = ResLoader::cache();
-    if (path.empty() || cache.count(ResLoader::getObjectCacheKey(path)) != 0) {
-        EntityBase::LoadView(kContainerPrefab);
-        return;
-    }
-    // A role template outside the battle's preload (a recruited hero): the view binds once it
-    // has arrived.
+    // The role template and the views it nests; those outside the battle's preload (a recruited
+    // hero) arrive first, and the view binds after them.
     std::weak_ptr<const void> alive = aliveToken();
-    ResLoader::loadResHandle(path, std::string(), [this, alive](const plat::AssetHandle&) {
+    loadTemplates({path}, {}, [this, alive] {
         if (alive.expired() || isDisposed || bLoaded) return;
         EntityBase::LoadView(kContainerPrefab);
     });
@@ -193,8 +242,10 @@ void Hero::OnEntityLoaded() {
     if (_rolePath.empty()) {
         plat::Log::error("Hero [{}]: the role row names no template", poolKey);
     } else if (auto tpl = parsedTemplate(_rolePath, true)) {
+        static const HeroTemplates env;
         plat::InstantiateOptions opt;
         opt.parent = container;
+        opt.env = &env;
         if (plat::SceneObject* v = plat::instantiate(*tpl, opt)) viewObject = v->ref();
     }
     if (plat::SceneObject* v = viewObject.get()) {
@@ -481,7 +532,16 @@ void Hero::addExpSkill(int level) {
 
 EntityWeapon* Hero::addWeapon(const std::string& weaponId) {
     EntityWeapon* w = EntityRole::addWeapon(weaponId);
-    if (w && inBattle()) GameManager::allWeapon.insert(w);
+    if (!w) return nullptr;
+    if (inBattle()) {
+        GameManager::allWeapon.insert(w);
+    } else {
+        // A stat-screen hero's weapons keep their numbers only: no view now, none arriving later.
+        if (plat::SceneObject* v = w->view()) ObjExtentions::DestorySelfImm(v);
+        w->gameObject.reset();
+        w->animPlayer.reset();
+        w->bLoaded = true;
+    }
     return w;
 }
 
@@ -661,6 +721,10 @@ HeroData::HeroData(const std::string& heroId) {
     poolId = PoolId::Hero;
     poolKey = heroId;
     init();
+}
+
+HeroData::~HeroData() {
+    if (!isDisposed) dispose();
 }
 
 // ---- stat texts ----

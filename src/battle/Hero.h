@@ -173,6 +173,8 @@ class Hero : public EntityRole, public IBattleHero {
 class HeroData : public Hero {
   public:
     explicit HeroData(const std::string& heroId);
+    // Gives its weapons back (they are freed with the next battle's end or the engine).
+    ~HeroData() override;
     void LoadView(const std::string&) override {}
     void updateAllBulletDamage() override {}
 };

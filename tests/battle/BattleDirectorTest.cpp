@@ -71,7 +71,11 @@ TEST_F(BattleDirector, PreloadsTheFixtureMapsAssetsInOrderAndMissingOnesDoNotSto
         "template Assets/Game/res/prefab/ItemSkill.prefab",
         "sprite Assets/Game/res/sprite/map/bg_belltower.png",
         "template Assets/Game/res/prefab/map/Open.prefab",
-        std::string("template ") + kWalker, // the hero
+        std::string("template ") + kWalker,                   // the hero
+        "template Assets/Game/res/prefab/effect/Fire.prefab", // the effect views roles nest
+        "template Assets/Game/res/prefab/effect/Ele.prefab",
+        "template Assets/Game/res/prefab/effect/Cold.prefab",
+        "template Assets/Game/res/prefab/effect/hudun.prefab",
         std::string("template ") + kWalker, // 8101 of the wave
         std::string("template ") + kDead,
         std::string("template ") + kWalker, // 8102 of the group, which names a wave of its own

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -335,6 +336,27 @@ TEST_F(HeroLifecycle, UnknownRowsNoHitPointsAndReuseAreSafe) {
     bf().frames(2);
     h->reuse();
     EXPECT_TRUE(logged("英雄因为某些原因不能复用!!!!!!!"));
+}
+
+TEST_F(HeroLifecycle, ATowerSkillGoesToEveryBuildingInstead) {
+    Hero* h = startWith();
+    ASSERT_TRUE(h);
+    std::vector<std::unique_ptr<EntityBase>> buildings;
+    for (int i = 0; i < 2; ++i) {
+        buildings.push_back(std::make_unique<EntityBase>());
+        gm().buildingList.push_back(buildings.back().get());
+    }
+    int* added = countEvent(MSG::ADD_SKILL);
+    Seams::clearCalls();
+    h->addSkill("h_tower");
+    const auto given = Seams::callsOf("EntityBuilding.addSkill");
+    ASSERT_EQ(given.size(), 2u);
+    EXPECT_EQ(std::any_cast<EntityBase*>(given[0].args.at(0)), buildings[0].get());
+    EXPECT_EQ(std::any_cast<std::string>(given[1].args.at(1)), "h_tower");
+    EXPECT_FALSE(h->containsSkill("h_tower"));
+    EXPECT_EQ(*added, 0);
+    EXPECT_EQ(callCount("mgrSkill.useSkill"), 0u);
+    bf().endBattle();
 }
 
 TEST_F(HeroLifecycle, NothingTurnsNaN) {

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "HeroHarness.h"
+#include "combat/EntityWeapon.h"
 #include "core/FileRecord.h"
+#include "core/Tools.h"
 #include "progression/mItem.h"
 
 using namespace nwtest;
@@ -70,6 +72,29 @@ TEST_F(HeroPreview, AnUnknownHeroGivesEmptyStats) {
     EXPECT_FLOAT_EQ(data.pickRange(), 0);
     EXPECT_EQ(PropReader::getFromHero(0, data), "0");
     EXPECT_EQ(PropReader::getFromHero(3, data), "0 %");
+}
+
+} // namespace
+
+namespace {
+
+class HeroPreviewShipped : public HeroTest {
+  protected:
+    HeroPreviewShipped() { worldOptions.shippedConfig = true; }
+};
+
+TEST_F(HeroPreviewShipped, TheStarterHerosWeaponComesWithoutAView) {
+    BattleFixture::useSkills(Tools::ReadAllText(std::string(NW_ASSETS_DIR) + "/Game/cfg/skill_data.json"));
+    HeroData data("1001");
+    ASSERT_FALSE(data.weaponList.empty());
+    for (EntityWeapon* w : data.weaponList) {
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->view(), nullptr) << w->weaponId;
+    }
+    bf().frames(3);
+    for (EntityWeapon* w : data.weaponList)
+        EXPECT_EQ(w->view(), nullptr) << w->weaponId;
+    EXPECT_TRUE(GameManager::allWeapon.empty());
 }
 
 } // namespace

@@ -67,6 +67,10 @@ TEST_F(HeroSwitch, TheNewHeroStandsThereKeepsEverySkillAndAddsItsOwn) {
     // The old hero is dead-marked and viewless, but still there to be reached.
     EXPECT_TRUE(old->isDead);
     EXPECT_EQ(old->view(), nullptr);
+    // Its template was not in the battle's preload: the view binds once it has arrived.
+    ASSERT_TRUE(bf().framesUntil([&] { return h->bLoaded; }, 60));
+    ASSERT_TRUE(h->viewObject.get());
+    EXPECT_EQ(h->viewObject.get()->name(), "Hero_1002");
     // The battle goes on with the new hero.
     const float t0 = GameManager::gameTime;
     bf().frames(10);
