@@ -46,18 +46,14 @@ inline plat::Vec2 dropStart(int i, plat::Vec2 hero) {
     return monsterStart(i, hero) + plat::Vec2{0.4f, 0};
 }
 
-struct BattleScene {
-    nwbench::TempDir data{"nightwave-battle-bench"};
+// A headless engine with the fixture battle started on its normal map, cameras off (no drawing).
+struct FixtureBattle {
+    nwbench::TempDir data;
     std::unique_ptr<plat::Engine> engine;
     std::unique_ptr<nwtest::BattleFixture> bf;
-    plat::Vec2 hero{0, 0};
-    float speed = 0;
-    int monsters = 0;
-    int drops = 0;
-    bool ok = false;
+    bool started = false;
 
-    // n monsters around the hero and n / 2 drops (or `dropCount` when given).
-    explicit BattleScene(int n, int dropCount = -1) {
+    explicit FixtureBattle(const char* tempPrefix) : data(tempPrefix) {
         plat::registerEngineComponents();
         plat::EngineConfig c = nwbench::headlessConfig(data);
         c.assetMode = plat::AssetMode::Loose;
@@ -66,28 +62,48 @@ struct BattleScene {
         http->setUnmatchedHandler([](const plat::HttpRequestInfo&) {});
         engine->service<plat::HttpService>().useTransport(http);
         bf = std::make_unique<nwtest::BattleFixture>(*engine);
-        if (!bf->setUp() || !bf->startBattle(nwtest::kBattleMap, nwtest::kBattleHero)) return;
-        hero = GameManager::Inst->hero->entity().position();
-        if (const db_d::role_db* row = db::get_role_db(nwtest::kBattleMonster))
-            speed = row->speed * GameManager::moveSpeedAdd;
-        for (int i = 0; i < n; ++i)
-            if (bf->spawnMonster(nwtest::kBattleMonster, monsterStart(i, hero))) ++monsters;
-        for (int i = 0; i < (dropCount < 0 ? n / 2 : dropCount); ++i)
-            if (bf->drop(i < 500 ? EntityDropType::Exp : EntityDropType::Coin, 1, dropStart(i, hero)))
-                ++drops;
-        ok = monsters == n;
-        // No camera drawing: the cameras stay, switched off.
+        started = bf->setUp() && bf->startBattle(nwtest::kBattleMap, nwtest::kBattleHero);
         std::vector<plat::Camera*> cams;
         engine->world().forEach<plat::Camera>([&](plat::Camera& cam) { cams.push_back(&cam); });
         for (plat::Camera* cam : cams)
             cam->setEnabled(false);
     }
-    ~BattleScene() {
+    ~FixtureBattle() {
         if (bf) bf->endBattle();
         bf.reset();
         engine.reset();
     }
-    void frame() { engine->frame(kFrameDt); }
+    FixtureBattle(const FixtureBattle&) = delete;
+    FixtureBattle& operator=(const FixtureBattle&) = delete;
+    plat::Vec2 heroPosition() const { return GameManager::Inst->hero->entity().position(); }
+    // The fixture monster's speed on this map.
+    static float monsterSpeed() {
+        const db_d::role_db* row = db::get_role_db(nwtest::kBattleMonster);
+        return row ? row->speed * GameManager::moveSpeedAdd : 0.0f;
+    }
+};
+
+// The fixture battle with n monsters around the hero and n / 2 drops.
+struct BattleScene {
+    FixtureBattle fixture{"nightwave-battle-bench"};
+    plat::Vec2 hero{0, 0};
+    float speed = 0;
+    int monsters = 0;
+    int drops = 0;
+    bool ok = false;
+
+    explicit BattleScene(int n) {
+        if (!fixture.started) return;
+        nwtest::BattleFixture& bf = *fixture.bf;
+        hero = fixture.heroPosition();
+        speed = FixtureBattle::monsterSpeed();
+        for (int i = 0; i < n; ++i)
+            if (bf.spawnMonster(nwtest::kBattleMonster, monsterStart(i, hero))) ++monsters;
+        for (int i = 0; i < n / 2; ++i)
+            if (bf.drop(i < 500 ? EntityDropType::Exp : EntityDropType::Coin, 1, dropStart(i, hero))) ++drops;
+        ok = monsters == n;
+    }
+    void frame() { fixture.engine->frame(kFrameDt); }
 };
 
 // The same circles in a plain Box2D world: the hero and the monsters, dynamic and solid, turning
@@ -168,6 +184,12 @@ struct RawBattle {
         return c;
     }
 };
+
+template <class F> double seconds(F&& f) {
+    const auto t0 = Clock::now();
+    f();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
 
 template <class Scene> double frameSeconds(Scene& s, int frames) {
     const auto t0 = Clock::now();

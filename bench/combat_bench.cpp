@@ -5,24 +5,18 @@
 // the same draw, the subtraction), in the same run; samples alternate which runs first and the
 // ratio is the median of the per-sample ratios (target <= 3; no allocation per hit).
 // BM_RoleUpdate/N: one step of N roles, each with a plain weapon whose clock runs and five effects
-// ticking, against BM_RawBox2DStep's plain Box2D world of N dynamic circles stepped once, in the
-// same run (target <= 0.5; no allocation per warm frame).
+// ticking, against one step of BM_RawBox2DStep's plain Box2D world with N monsters, in the same run
+// (target <= 0.5; no allocation per warm frame).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
-#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include <box2d/box2d.h>
-
 #include "AllocCounter.h"
+#include "BattleScenes.h"
 #include "BenchRatio.h"
-#include "BenchTempDir.h"
-#include "UpdateScene.h"
-#include "battle/BattleFixture.h"
 #include "battle/DataRole.h"
 #include "battle/EntityCycle.h"
 #include "battle/GameManager.h"
@@ -30,66 +24,31 @@
 #include "combat/EntityRole.h"
 #include "combat/EntityWeapon.h"
 #include "core/KVMath.h"
-#include "core/db.h"
-#include "platform/app/Registration.h"
-#include "platform/core/Engine.h"
-#include "platform/net/FakeHttpTransport.h"
-#include "platform/net/HttpService.h"
-#include "platform/render/Camera.h"
-#include "platform/scene/World.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-template <class F> double seconds(F&& f) {
-    const auto t0 = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
+using nwbench::median;
+using nwbench::seconds;
 
 constexpr const char* kAttacker = "8201";
 constexpr const char* kWeapon = "8210";
 constexpr const char* kTarget = "8213";
 
-// The fixture battle with one attacking role and its weapon, and the monsters it hits.
+// The fixture battle with attacking roles of their own (not stepped by the director).
 struct CombatScene {
-    nwbench::TempDir data{"nightwave-combat-bench"};
-    std::unique_ptr<plat::Engine> engine;
-    std::unique_ptr<nwtest::BattleFixture> bf;
+    nwbench::FixtureBattle fixture{"nightwave-combat-bench"};
+    nwtest::BattleFixture* bf = fixture.bf.get();
     std::vector<EntityRole*> roles;
-    bool ok = false;
+    bool ok = fixture.started;
 
-    CombatScene() {
-        plat::registerEngineComponents();
-        plat::EngineConfig c = nwbench::headlessConfig(data);
-        c.assetMode = plat::AssetMode::Loose;
-        engine = std::make_unique<plat::Engine>(c);
-        auto http = std::make_shared<plat::FakeHttpTransport>();
-        http->setUnmatchedHandler([](const plat::HttpRequestInfo&) {});
-        engine->service<plat::HttpService>().useTransport(http);
-        bf = std::make_unique<nwtest::BattleFixture>(*engine);
-        ok = bf->setUp() && bf->startBattle(nwtest::kBattleMap, nwtest::kBattleHero);
-        GameManager::setBDamageNumber(false);
-        std::vector<plat::Camera*> cams;
-        engine->world().forEach<plat::Camera>([&](plat::Camera& cam) { cams.push_back(&cam); });
-        for (plat::Camera* cam : cams)
-            cam->setEnabled(false);
-    }
+    CombatScene() { GameManager::setBDamageNumber(false); }
     ~CombatScene() {
-        if (bf) bf->endBattle();
+        // The battle ends first, as in the game; then the roles of their own go.
+        bf->endBattle();
         for (EntityRole* r : roles) {
             if (!r->isDisposed) r->dispose();
             delete r;
         }
-        bf.reset();
-        engine.reset();
     }
     // A role of the attacker row at `at`, not stepped by the director.
     EntityRole* role(plat::Vec2 at) {
@@ -185,19 +144,13 @@ void BM_HitRule(benchmark::State& state) {
         BareHits b(s.bullet->bulletId, s.weapon->getBulletDamage(s.bullet->bulletId));
         s.hits(n);
         b.hits(n);
-        for (int k = 0; k < kSamples; ++k) {
-            double a = 0, r = 0;
-            if (k % 2 == 0) {
-                a = seconds([&] { s.hits(n); });
-                r = seconds([&] { b.hits(n); });
-            } else {
-                r = seconds([&] { b.hits(n); });
-                a = seconds([&] { s.hits(n); });
-            }
-            rule.push_back(a);
-            bare.push_back(r);
-            ratios.push_back(a / r);
-        }
+        nwbench::PairedSamples p;
+        p.run(
+            kSamples, [&] { return seconds([&] { s.hits(n); }); },
+            [&] { return seconds([&] { b.hits(n); }); });
+        rule = p.measured;
+        bare = p.reference;
+        ratios = p.ratios;
         // The fewest allocations of a few batches: other engine threads allocate now and then.
         for (int k = 0; k < 4; ++k) {
             nwbench::AllocScope scope;
@@ -227,7 +180,7 @@ BENCHMARK(BM_HitRuleBare)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // ---- the role step ----
 
-constexpr float kFrameDt = 1.0f / 60.0f;
+using nwbench::kFrameDt;
 
 struct RoleScene : CombatScene {
     explicit RoleScene(int n) {
@@ -266,29 +219,6 @@ struct RoleScene : CombatScene {
     }
 };
 
-struct RawWorld {
-    b2World world{b2Vec2(0, 0)};
-    explicit RawWorld(int n) {
-        world.SetAllowSleeping(false);
-        for (int i = 0; i < n; ++i) {
-            b2BodyDef def;
-            def.type = b2_dynamicBody;
-            def.fixedRotation = true;
-            def.position.Set(static_cast<float>(i % 100) * 0.5f, static_cast<float>(i / 100) * 0.5f);
-            b2Body* b = world.CreateBody(&def);
-            b2CircleShape s;
-            s.m_radius = 0.3f;
-            b2FixtureDef fd;
-            fd.shape = &s;
-            fd.density = 1;
-            b->CreateFixture(&fd);
-            b->SetLinearVelocity(b2Vec2(0.5f, 0));
-        }
-        world.Step(kFrameDt, 8, 3);
-    }
-    void frame() { world.Step(kFrameDt, 8, 3); }
-};
-
 void BM_RoleUpdate(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     constexpr int kSamples = 11;
@@ -301,31 +231,19 @@ void BM_RoleUpdate(benchmark::State& state) {
             state.SkipWithError("the roles did not come up with their weapons and effects");
             return;
         }
-        RawWorld w(n);
+        // The plain world of the battle benchmark: as many monsters around the hero.
+        nwbench::RawBattle w(n, s.fixture.heroPosition(), nwbench::FixtureBattle::monsterSpeed());
         for (int f = 0; f < 10; ++f) {
             s.frame();
             w.frame();
         }
-        auto many = [](auto& scene) {
-            return seconds([&] {
-                       for (int f = 0; f < kFrames; ++f)
-                           scene.frame();
-                   }) /
-                   kFrames;
-        };
-        for (int k = 0; k < kSamples; ++k) {
-            double a = 0, r = 0;
-            if (k % 2 == 0) {
-                a = many(s);
-                r = many(w);
-            } else {
-                r = many(w);
-                a = many(s);
-            }
-            step.push_back(a);
-            raw.push_back(r);
-            ratios.push_back(a / r);
-        }
+        nwbench::PairedSamples p;
+        p.run(
+            kSamples, [&] { return nwbench::frameSeconds(s, kFrames); },
+            [&] { return nwbench::frameSeconds(w, kFrames); });
+        step = p.measured;
+        raw = p.reference;
+        ratios = p.ratios;
         for (int k = 0; k < 4; ++k) {
             nwbench::AllocScope scope;
             for (int f = 0; f < kFrames; ++f)
