@@ -74,6 +74,13 @@ Seams::CustomScoreBarEntry defaultScoreBar() {
 std::function<void(std::any, Seams::Done)> Seams::Panel_gongxihuode;
 std::function<void(DialogContext)> Seams::PanelDialog;
 std::function<void(std::any, Seams::Done)> Seams::PanelItemGet;
+std::function<void(std::any)> Seams::Panel_shengji;
+std::function<void(std::any)> Seams::Panel_baoxiang;
+std::function<void()> Seams::Panel_shop;
+std::function<void()> Seams::Panel_shop_juese;
+std::function<void(std::any)> Seams::Panel_gongxijiesuo;
+std::function<void(std::any)> Seams::PanelGame;
+std::function<void(std::vector<std::string>, int, std::function<void(int)>)> Seams::EditorList_openList;
 Seams::IconAnimEntry Seams::IconAnim;
 std::function<void(const std::string&, int, plat::Vec2)> Seams::ViewTipIcon;
 Seams::CustomScoreBarEntry Seams::CustomScoreBar;
@@ -114,6 +121,18 @@ void Seams::reset() {
     // Nobody answers a dialog that is not shown: neither answer runs.
     PanelDialog = [](DialogContext ctx) { record("PanelDialog", "PanelDialog", {std::move(ctx)}); };
     PanelItemGet = [](std::any ctx, Done cb) { noScreen("PanelItemGet", std::move(ctx), cb); };
+    Panel_shengji = [](std::any ctx) { record("Panel_shengji", "Panel_shengji", {std::move(ctx)}); };
+    Panel_baoxiang = [](std::any ctx) { record("Panel_baoxiang", "Panel_baoxiang", {std::move(ctx)}); };
+    Panel_shop = [] { record("Panel_shop", "Panel_shop", {}); };
+    Panel_shop_juese = [] { record("Panel_shop_juese", "Panel_shop_juese", {}); };
+    Panel_gongxijiesuo = [](std::any ctx) {
+        record("Panel_gongxijiesuo", "Panel_gongxijiesuo", {std::move(ctx)});
+    };
+    PanelGame = [](std::any ctx) { record("PanelGame", "PanelGame", {std::move(ctx)}); };
+    // Nobody picks from a list that is not shown: onPick does not run.
+    EditorList_openList = [](std::vector<std::string> labels, int width, std::function<void(int)>) {
+        record("EditorList", "EditorList.openList", {std::move(labels), width});
+    };
     IconAnim = defaultIconAnim();
     ViewTipIcon = [](const std::string& itemId, int amount, V2 gPos) {
         record("ViewTipIcon", "ViewTipIcon", {itemId, amount, gPos});

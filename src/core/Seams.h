@@ -57,6 +57,18 @@ struct Seams {
     static std::function<void(DialogContext context)> PanelDialog;
     // Main menu: the item screen (context: ItemInfo).
     static std::function<void(std::any context, Done onCreated)> PanelItemGet;
+    // Battle screens opened by the progression managers, each with its context: the level-up
+    // choice (skill ids), the chest (skill ids), the in-run shop and the recruit shop (none), the
+    // tower unlock notice (skill id), the battle HUD behind a loading screen (its loading task), and
+    // the developer's list (labels; the choice's index, or -1 when cancelled, goes to onPick).
+    static std::function<void(std::any context)> Panel_shengji;
+    static std::function<void(std::any context)> Panel_baoxiang;
+    static std::function<void()> Panel_shop;
+    static std::function<void()> Panel_shop_juese;
+    static std::function<void(std::any context)> Panel_gongxijiesuo;
+    static std::function<void(std::any context)> PanelGame;
+    static std::function<void(std::vector<std::string> labels, int width, std::function<void(int)> onPick)>
+        EditorList_openList;
 
     // HUD: the flying icon. `create` makes an empty one (null: none can be made).
     struct IconAnimEntry {
