@@ -1,6 +1,6 @@
-// A scripted fight replays exactly: a role with plain weapons of every aim and damage type shoots
-// monsters that walk in at drawn places; the same seed gives the same positions, hit points,
-// damage totals and counters in every frame, another seed another fight.
+// A scripted fight replays exactly: the hero with a fire weapon and a role with plain weapons of
+// every aim and damage type shoot monsters that walk in at drawn places; the same seed gives the
+// same positions, hit points, damage totals and counters in every frame, another seed another fight.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 
 #include "battle/BattleFixture.h"
 #include "battle/DataRole.h"
+#include "battle/Hero.h"
 #include "combat/EntityRole.h"
 #include "combat/EntityWeapon.h"
 #include "core/KVMath.h"
@@ -41,6 +42,15 @@ class RoleReplay : public nwtest::EngineFixture {
         GameManager::Inst->buildingList.push_back(turret);
         for (const char* w : {"8201", "8202", "8207", "8211"})
             turret->addWeapon(w);
+        // The hero fights too, with a fire weapon: its hits start the burning effect.
+        Hero* hero = bf.hero();
+        if (!hero) {
+            ADD_FAILURE() << "no hero";
+            bf.endBattle();
+            delete turret;
+            return digests;
+        }
+        hero->addWeapon("8212");
         std::vector<EntityRole*> seen;
         for (int f = 0; f < kFrames; ++f) {
             if (f % 30 == 0) {
@@ -53,6 +63,12 @@ class RoleReplay : public nwtest::EngineFixture {
             char buf[64];
             for (EntityRole* r : seen) {
                 std::snprintf(buf, sizeof buf, " hp%.4f/%d", static_cast<double>(r->curHp()), r->objectId);
+                d += buf;
+            }
+            std::snprintf(buf, sizeof buf, " hero%.4f", static_cast<double>(hero->curHp()));
+            d += buf;
+            for (EntityWeapon* w : hero->weaponList) {
+                std::snprintf(buf, sizeof buf, " hdmg%.4f", w->totalDamage);
                 d += buf;
             }
             for (EntityWeapon* w : turret->weaponList) {
@@ -78,6 +94,8 @@ TEST_F(RoleReplay, TheSameSeedGivesTheSameFightInEveryFrame) {
         ASSERT_EQ(a[i], b[i]) << "frame " << i;
     // Something was shot: the damage totals moved.
     EXPECT_NE(a[10].substr(a[10].find(" dmg")), a.back().substr(a.back().find(" dmg")));
+    // The hero's fire weapon hit as well.
+    EXPECT_NE(a[10].substr(a[10].find(" hdmg")), a.back().substr(a.back().find(" hdmg")));
     // And some monster was shot dead and went back to its pool.
     EXPECT_NE(a.back().find("/-1"), std::string::npos);
     const std::vector<std::string> c = run(32);
