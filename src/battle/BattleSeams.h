@@ -16,8 +16,4 @@ void newBattle();
 bool heroEntryEmpty();
 // The weapon's upgrade row at a level for a new player (-1 and 1 give the first row).
 const db_d::weapon_up_db* weaponUpRow(const std::string& weaponId, int level);
-// The experience row of a level; null below 1 and past the last row.
-const db_d::exp_db* expRow(int level);
-// Experience needed at `level` on the map row's curve of exp_db; -1 past the last row.
-float expValue(int level);
 } // namespace BattleSeams

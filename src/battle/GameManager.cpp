@@ -32,6 +32,7 @@
 #include "platform/tween/Tweener.h"
 #include "progression/mQuest.h"
 #include "progression/mgrAlert.h"
+#include "progression/mgrSkill.h"
 #include "progression/mgrSound.h"
 #include "services/GameStatistics.h"
 
@@ -380,7 +381,7 @@ void GameManager::creationReset() {
     _tempSet.reserve(4);
 
     allWeapon.clear();
-    Seams::battle.mgrSkill_resetGameState();
+    mgrSkill::resetGameState();
     Seams::battle.mgrMap_resetGameState();
 
     totalCoin = killCount = 0;
@@ -394,7 +395,7 @@ void GameManager::creationReset() {
     curDiamond = row ? static_cast<float>(row->initBuildRes) : 0.0f;
     perSecDiamond = row ? row->buildRes / 60.0f : 0.0f;
     lastExpLevel = curExpLevel;
-    maxExp = Seams::battle.mgrSkill_getExpValue(1);
+    maxExp = mgrSkill::getExpValue(1);
 
     adRevieveCount = maxRevieveCount;
 

@@ -13,6 +13,7 @@
 #include "platform/scene/Template.h"
 #include "platform/sys/Log.h"
 #include "progression/mGoal.h"
+#include "progression/mgrSkill.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ void GameManager::onFreeTime(bool isFree) {
     if (!isStart) return;
     if (isFree) {
         if (shop) {
-            Seams::battle.mgrSkill_randomShopSkills();
+            mgrSkill::randomShopSkills();
             Seams::battle.Shop_play("normal", true);
         }
         monsterList.Foreach([](IBattleMonster*& m) {

@@ -513,12 +513,12 @@ EntitySkill* Hero::addSkill(const std::string& skillId) {
     mGoal::commit(ACTION_ID::GET_SKILL, 1, skillId, GOAL_COMMIT_MODE::ADD);
     Seams::battle.mgrMap_tryAlertTowerUnlockTip(skillId);
     KVEventDispatcher::DispatchEventImm(MSG::ADD_SKILL);
-    Seams::battle.mgrSkill_useSkill(group);
+    mgrSkill::useSkill(group);
     return skill;
 }
 
 void Hero::addExpSkill(int level) {
-    const db_d::exp_db* row = Seams::battle.mgrSkill_getExpDb(level);
+    const db_d::exp_db* row = mgrSkill::getExpDb(level);
     if (!row || !roleDb) return;
     const auto* list = db_d::fieldPtr<std::vector<std::string>>(*row, roleDb->listId);
     if (!list) {

@@ -126,14 +126,8 @@ struct Seams {
         };
 
         // Managers.
-        std::function<void()> mgrSkill_resetGameState;
         std::function<void()> mgrMap_resetGameState;
         std::function<void()> mgrRole_randomZhaoMuRole;
-        // Experience needed at a level; -1 past the last level.
-        std::function<float(int level)> mgrSkill_getExpValue;
-        std::function<void(bool)> mgrSkill_alertSkillPanel;
-        std::function<void(int boxType)> mgrSkill_alertBox;
-        std::function<void()> mgrSkill_randomShopSkills;
         std::function<void()> mgrRole_alertRoleShopPanel;
         std::function<std::string()> mgrDailyQuest_getCurWeekQuestId;
         std::function<int(const std::string& goodsId)> mgrStore_getBuyCount;
@@ -149,11 +143,6 @@ struct Seams {
         std::function<const db_d::weapon_up_db*(const std::string& weaponId, int level)>
             mgrWeapon_getWeaponUpDb;
         std::function<void(const std::string& skillId)> mgrMap_tryAlertTowerUnlockTip;
-        // The experience row of a level (null at or past the last level), the group's first use,
-        // a draw-weight change for this run.
-        std::function<const db_d::exp_db*(int level)> mgrSkill_getExpDb;
-        std::function<void(int group)> mgrSkill_useSkill;
-        std::function<void(const std::string& skillId, int weight)> mgrSkill_addModify;
         // HUD: a damage or heal number at a world position.
         std::function<void(const std::string& text, plat::Vec3 worldPos, plat::Color color)>
             CustomDamageNum_playItem;

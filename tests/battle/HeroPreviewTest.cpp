@@ -13,6 +13,7 @@
 #include "core/FileRecord.h"
 #include "core/Tools.h"
 #include "progression/mItem.h"
+#include "progression/mgrSkill.h"
 
 using namespace nwtest;
 
@@ -48,7 +49,7 @@ TEST_F(HeroPreview, BuiltWithoutABattleItHasTheStatsAndNothingOfTheBattle) {
     EXPECT_NE(data.fsm.getState(), Hero::HeroState::Alive);
     // Nothing of the battle.
     EXPECT_EQ(*added, 0);
-    EXPECT_EQ(callCount("mgrSkill.useSkill"), 0u);
+    EXPECT_EQ(FileRecord::getData("skill_use_state"), used0);
     EXPECT_EQ(callCount("mgrMap.tryAlertTowerUnlockTip"), 0u);
     EXPECT_TRUE(GameManager::allWeapon.empty());
     EXPECT_FALSE(GameManager::isStart);
