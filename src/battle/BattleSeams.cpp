@@ -21,7 +21,6 @@ void install() {
     BE& b = Seams::battle;
     b.mgrSkill_resetGameState = [] { Seams::recordBattle("mgrSkill.resetGameState", {}); };
     b.mgrMap_resetGameState = [] { Seams::recordBattle("mgrMap.resetGameState", {}); };
-    b.mgrRole_randomZhaoMuRole = [] { Seams::recordBattle("mgrRole.randomZhaoMuRole", {}); };
     b.mgrSkill_getExpValue = [](int level) {
         Seams::recordBattle("mgrSkill.getExpValue", {level});
         return BattleSeams::expValue(level);
@@ -31,7 +30,6 @@ void install() {
     };
     b.mgrSkill_alertBox = [](int box) { Seams::recordBattle("mgrSkill.alertBox", {box}); };
     b.mgrSkill_randomShopSkills = [] { Seams::recordBattle("mgrSkill.randomShopSkills", {}); };
-    b.mgrRole_alertRoleShopPanel = [] { Seams::recordBattle("mgrRole.alertRoleShopPanel", {}); };
     b.mgrDailyQuest_getCurWeekQuestId = [] {
         Seams::recordBattle("mgrDailyQuest.getCurWeekQuestId", {});
         return std::string();
@@ -56,9 +54,6 @@ void install() {
     };
     b.mgrMap_playFninshAnim = [](const std::string& mapId) {
         Seams::recordBattle("mgrMap.playFninshAnim", {mapId});
-    };
-    b.mgrRole_foreachUp = [](const std::function<void(int, float)>&) {
-        Seams::recordBattle("mgrRole.foreachUp", {});
     };
     b.mgrWeapon_getWeaponUpDb = [](const std::string& weaponId, int level) -> const db_d::weapon_up_db* {
         Seams::recordBattle("mgrWeapon.getWeaponUpDb", {weaponId, level});
