@@ -8,6 +8,7 @@
 #include "progression/mGoal.h"
 #include "progression/mItem.h"
 #include "progression/mQuest.h"
+#include "progression/mgrRole.h"
 #include "progression/mgrSkill.h"
 #include "progression/mgrSound.h"
 
@@ -36,7 +37,7 @@ const std::vector<StartupEntry>& StartupPlan::managers() {
         {"mgrDailyQuest", kNotBuilt},
         {"mgrChannel", kNotBuilt},
         {"mgrSkill", add<mgrSkill>()},
-        {"mgrRole", kNotBuilt},
+        {"mgrRole", add<mgrRole>()},
         {"mgrSignin", kNotBuilt},
         {"mgrOnlineRewards", kNotBuilt},
         {"mgrMap", kNotBuilt},

@@ -20,8 +20,6 @@ IBattleHero* noHero(const std::string& heroId) {
 void install() {
     BE& b = Seams::battle;
     b.mgrMap_resetGameState = [] { Seams::recordBattle("mgrMap.resetGameState", {}); };
-    b.mgrRole_randomZhaoMuRole = [] { Seams::recordBattle("mgrRole.randomZhaoMuRole", {}); };
-    b.mgrRole_alertRoleShopPanel = [] { Seams::recordBattle("mgrRole.alertRoleShopPanel", {}); };
     b.mgrDailyQuest_getCurWeekQuestId = [] {
         Seams::recordBattle("mgrDailyQuest.getCurWeekQuestId", {});
         return std::string();
@@ -46,9 +44,6 @@ void install() {
     };
     b.mgrMap_playFninshAnim = [](const std::string& mapId) {
         Seams::recordBattle("mgrMap.playFninshAnim", {mapId});
-    };
-    b.mgrRole_foreachUp = [](const std::function<void(int, float)>&) {
-        Seams::recordBattle("mgrRole.foreachUp", {});
     };
     b.mgrWeapon_getWeaponUpDb = [](const std::string& weaponId, int level) -> const db_d::weapon_up_db* {
         Seams::recordBattle("mgrWeapon.getWeaponUpDb", {weaponId, level});

@@ -127,8 +127,6 @@ struct Seams {
 
         // Managers.
         std::function<void()> mgrMap_resetGameState;
-        std::function<void()> mgrRole_randomZhaoMuRole;
-        std::function<void()> mgrRole_alertRoleShopPanel;
         std::function<std::string()> mgrDailyQuest_getCurWeekQuestId;
         std::function<int(const std::string& goodsId)> mgrStore_getBuyCount;
         std::function<bool(const std::string& point)> mgrAdv_getActive;
@@ -139,7 +137,6 @@ struct Seams {
         std::function<void(const std::string& mapId)> mgrMap_playFninshAnim;
         // Roles and weapons: the player's permanent upgrades (stat index, value), the weapon's
         // upgrade row at a level (-1: its saved level), the tower unlock notice.
-        std::function<void(const std::function<void(int idx, float value)>& each)> mgrRole_foreachUp;
         std::function<const db_d::weapon_up_db*(const std::string& weaponId, int level)>
             mgrWeapon_getWeaponUpDb;
         std::function<void(const std::string& skillId)> mgrMap_tryAlertTowerUnlockTip;
