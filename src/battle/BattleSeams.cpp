@@ -20,7 +20,6 @@ IBattleHero* noHero(const std::string& heroId) {
 void install() {
     BE& b = Seams::battle;
     b.mgrSkill_resetGameState = [] { Seams::recordBattle("mgrSkill.resetGameState", {}); };
-    b.mgrMap_resetGameState = [] { Seams::recordBattle("mgrMap.resetGameState", {}); };
     b.mgrRole_randomZhaoMuRole = [] { Seams::recordBattle("mgrRole.randomZhaoMuRole", {}); };
     b.mgrSkill_getExpValue = [](int level) {
         Seams::recordBattle("mgrSkill.getExpValue", {level});
@@ -44,28 +43,8 @@ void install() {
         Seams::recordBattle("mgrAdv.getActive", {point});
         return false;
     };
-    b.mgrMap_savePaTaData = [] { Seams::recordBattle("mgrMap.savePaTaData", {}); };
-    b.mgrMap_trySaveBestData = [] { Seams::recordBattle("mgrMap.trySaveBestData", {}); };
-    b.mgrMap_pata_data = [] {
-        Seams::recordBattle("mgrMap.pata_data", {});
-        return std::optional<BE::PaTaData>();
-    };
-    b.mgrMap_isFinishAnimPlayed = [](const std::string& mapId) {
-        Seams::recordBattle("mgrMap.isFinishAnimPlayed", {mapId});
-        return false;
-    };
-    b.mgrMap_playFninshAnim = [](const std::string& mapId) {
-        Seams::recordBattle("mgrMap.playFninshAnim", {mapId});
-    };
     b.mgrRole_foreachUp = [](const std::function<void(int, float)>&) {
         Seams::recordBattle("mgrRole.foreachUp", {});
-    };
-    b.mgrWeapon_getWeaponUpDb = [](const std::string& weaponId, int level) -> const db_d::weapon_up_db* {
-        Seams::recordBattle("mgrWeapon.getWeaponUpDb", {weaponId, level});
-        return BattleSeams::weaponUpRow(weaponId, level);
-    };
-    b.mgrMap_tryAlertTowerUnlockTip = [](const std::string& skillId) {
-        Seams::recordBattle("mgrMap.tryAlertTowerUnlockTip", {skillId});
     };
     b.mgrSkill_getExpDb = [](int level) -> const db_d::exp_db* {
         Seams::recordBattle("mgrSkill.getExpDb", {level});
@@ -160,18 +139,6 @@ bool heroEntryEmpty() {
     using Fn = IBattleHero* (*)(const std::string&);
     const Fn* f = Seams::battle.Hero.target<Fn>();
     return !Seams::battle.Hero || (f && *f == &noHero);
-}
-
-const db_d::weapon_up_db* weaponUpRow(const std::string& weaponId, int level) {
-    const auto* rows = db::get_weapon_up_db_map().get(weaponId);
-    if (!rows || rows->empty()) return nullptr;
-    // A new player owns no upgrade: level -1 is level 1.
-    const int lv = level < 0 ? 1 : level;
-    if (lv > static_cast<int>(rows->size())) {
-        plat::Log::error("weapon_up_db {}: no level {}", weaponId, lv);
-        return nullptr;
-    }
-    return rows->get(lv - 1);
 }
 
 const db_d::exp_db* expRow(int level) {

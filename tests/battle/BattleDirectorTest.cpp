@@ -219,8 +219,8 @@ TEST_F(BattleDirector, CreationResetsTheRunFromTheMapRow) {
     EXPECT_EQ(GameManager::adRevieveCount, 3);
     EXPECT_EQ(GameManager::max_random_mon_count, 200);
     EXPECT_FALSE(gm().gameOverRequested);
-    for (const char* call : {"mgrSkill.resetGameState", "mgrMap.resetGameState", "TowerPower.clear",
-                             "mgrRole.randomZhaoMuRole", "Panel_guanxingdianji.startGameTime"})
+    for (const char* call : {"mgrSkill.resetGameState", "TowerPower.clear", "mgrRole.randomZhaoMuRole",
+                             "Panel_guanxingdianji.startGameTime"})
         EXPECT_EQ(callCount(call), 1u) << call;
 }
 

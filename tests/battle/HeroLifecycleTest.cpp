@@ -215,7 +215,6 @@ TEST_F(HeroLifecycle, AddedSkillsCommitTheirGoalsAnnounceAndRecordTheirGroup) {
     const auto used = Seams::callsOf("mgrSkill.useSkill");
     ASSERT_EQ(used.size(), 2u);
     EXPECT_EQ(std::any_cast<int>(used[0].args.at(0)), 8510);
-    EXPECT_EQ(Seams::callsOf("mgrMap.tryAlertTowerUnlockTip").size(), 2u);
     EXPECT_FLOAT_EQ(h->powerValue.value(), 1.5f);
 
     // Unknown skills and tower skills without a building add and announce nothing.
