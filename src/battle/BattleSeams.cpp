@@ -19,7 +19,6 @@ IBattleHero* noHero(const std::string& heroId) {
 
 void install() {
     BE& b = Seams::battle;
-    b.mgrMap_resetGameState = [] { Seams::recordBattle("mgrMap.resetGameState", {}); };
     b.mgrDailyQuest_getCurWeekQuestId = [] {
         Seams::recordBattle("mgrDailyQuest.getCurWeekQuestId", {});
         return std::string();
@@ -31,26 +30,6 @@ void install() {
     b.mgrAdv_getActive = [](const std::string& point) {
         Seams::recordBattle("mgrAdv.getActive", {point});
         return false;
-    };
-    b.mgrMap_savePaTaData = [] { Seams::recordBattle("mgrMap.savePaTaData", {}); };
-    b.mgrMap_trySaveBestData = [] { Seams::recordBattle("mgrMap.trySaveBestData", {}); };
-    b.mgrMap_pata_data = [] {
-        Seams::recordBattle("mgrMap.pata_data", {});
-        return std::optional<BE::PaTaData>();
-    };
-    b.mgrMap_isFinishAnimPlayed = [](const std::string& mapId) {
-        Seams::recordBattle("mgrMap.isFinishAnimPlayed", {mapId});
-        return false;
-    };
-    b.mgrMap_playFninshAnim = [](const std::string& mapId) {
-        Seams::recordBattle("mgrMap.playFninshAnim", {mapId});
-    };
-    b.mgrWeapon_getWeaponUpDb = [](const std::string& weaponId, int level) -> const db_d::weapon_up_db* {
-        Seams::recordBattle("mgrWeapon.getWeaponUpDb", {weaponId, level});
-        return BattleSeams::weaponUpRow(weaponId, level);
-    };
-    b.mgrMap_tryAlertTowerUnlockTip = [](const std::string& skillId) {
-        Seams::recordBattle("mgrMap.tryAlertTowerUnlockTip", {skillId});
     };
     b.CustomDamageNum_playItem = [](const std::string& text, plat::Vec3 pos, plat::Color color) {
         Seams::recordBattle("CustomDamageNum.playItem", {text, pos, color});
@@ -137,18 +116,6 @@ bool heroEntryEmpty() {
     using Fn = IBattleHero* (*)(const std::string&);
     const Fn* f = Seams::battle.Hero.target<Fn>();
     return !Seams::battle.Hero || (f && *f == &noHero);
-}
-
-const db_d::weapon_up_db* weaponUpRow(const std::string& weaponId, int level) {
-    const auto* rows = db::get_weapon_up_db_map().get(weaponId);
-    if (!rows || rows->empty()) return nullptr;
-    // A new player owns no upgrade: level -1 is level 1.
-    const int lv = level < 0 ? 1 : level;
-    if (lv > static_cast<int>(rows->size())) {
-        plat::Log::error("weapon_up_db {}: no level {}", weaponId, lv);
-        return nullptr;
-    }
-    return rows->get(lv - 1);
 }
 
 } // namespace BattleSeams

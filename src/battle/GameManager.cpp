@@ -32,6 +32,7 @@
 #include "platform/tween/Tweener.h"
 #include "progression/mQuest.h"
 #include "progression/mgrAlert.h"
+#include "progression/mgrMap.h"
 #include "progression/mgrRole.h"
 #include "progression/mgrSkill.h"
 #include "progression/mgrSound.h"
@@ -383,7 +384,7 @@ void GameManager::creationReset() {
 
     allWeapon.clear();
     mgrSkill::resetGameState();
-    Seams::battle.mgrMap_resetGameState();
+    mgrMap::resetGameState();
 
     totalCoin = killCount = 0;
     gameTime = leftAutoPickTime = 0;
@@ -563,7 +564,7 @@ void GameManager::startGame() {
     createRole(heroId);
     if (isPaTaMode && hero) {
         if (!weaponId.empty()) hero->addWeapon(weaponId);
-        if (std::optional<Seams::BattleEntries::PaTaData> pata = Seams::battle.mgrMap_pata_data()) {
+        if (const std::optional<PaTaData> pata = mgrMap::pata_data) {
             gameTime = pata->gameTime;
             if (monCreater) monCreater->resetToWave(pata->curWave);
             for (const std::string& s : pata->skills)

@@ -30,6 +30,7 @@
 #include "platform/scene/World.h"
 #include "platform/sys/Log.h"
 #include "progression/mGoal.h"
+#include "progression/mgrMap.h"
 #include "progression/mgrRole.h"
 #include "progression/mgrSkill.h"
 #include "progression/mgrSound.h"
@@ -512,7 +513,7 @@ EntitySkill* Hero::addSkill(const std::string& skillId) {
     const int group = data->group;
     mGoal::commit(ACTION_ID::LV_UP, getSkillLevel(group), std::to_string(group), GOAL_COMMIT_MODE::BIGGER);
     mGoal::commit(ACTION_ID::GET_SKILL, 1, skillId, GOAL_COMMIT_MODE::ADD);
-    Seams::battle.mgrMap_tryAlertTowerUnlockTip(skillId);
+    mgrMap::tryAlertTowerUnlockTip(skillId);
     KVEventDispatcher::DispatchEventImm(MSG::ADD_SKILL);
     mgrSkill::useSkill(group);
     return skill;

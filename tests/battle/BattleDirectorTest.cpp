@@ -221,7 +221,7 @@ TEST_F(BattleDirector, CreationResetsTheRunFromTheMapRow) {
     EXPECT_EQ(GameManager::adRevieveCount, 3);
     EXPECT_EQ(GameManager::max_random_mon_count, 200);
     EXPECT_FALSE(gm().gameOverRequested);
-    for (const char* call : {"mgrMap.resetGameState", "TowerPower.clear",
+    for (const char* call : {"TowerPower.clear",
                              "Panel_guanxingdianji.startGameTime"})
         EXPECT_EQ(callCount(call), 1u) << call;
     // The run's recruitable heroes are drawn.

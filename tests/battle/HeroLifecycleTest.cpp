@@ -209,7 +209,6 @@ TEST_F(HeroLifecycle, AddedSkillsCommitTheirGoalsAnnounceAndRecordTheirGroup) {
     EXPECT_EQ(mGoal::getCurValue("g_8500_get"), 2);
     EXPECT_EQ(mGoal::getCurValue("g_8500_lv"), 2); // the larger level
     EXPECT_TRUE(mgrSkill::isUsedSkillGroup(8510));
-    EXPECT_EQ(Seams::callsOf("mgrMap.tryAlertTowerUnlockTip").size(), 2u);
     EXPECT_FLOAT_EQ(h->powerValue.value(), 1.5f);
 
     // Unknown skills and tower skills without a building add and announce nothing.

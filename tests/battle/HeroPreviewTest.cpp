@@ -48,7 +48,7 @@ TEST_F(HeroPreview, BuiltWithoutABattleItHasTheStatsAndNothingOfTheBattle) {
     // Nothing of the battle.
     EXPECT_EQ(*added, 0);
     EXPECT_EQ(FileRecord::getData("skill_use_state"), used0);
-    EXPECT_EQ(callCount("mgrMap.tryAlertTowerUnlockTip"), 0u);
+    EXPECT_EQ(callCount("Panel_gongxijiesuo"), 0u);
     EXPECT_TRUE(GameManager::allWeapon.empty());
     EXPECT_FALSE(GameManager::isStart);
     EXPECT_EQ(FileRecord::getData("s_goal_data"), goals0);
