@@ -180,6 +180,7 @@ void mgrSkill::addModify(const std::string& skillId, int weight) {
 }
 
 int mgrSkill::getSkillWeight(const Skill& skill) {
+    if (skillWeightModify.empty()) return skill.weight;
     auto it = skillWeightModify.find(skill.id);
     if (it == skillWeightModify.end()) return skill.weight;
     return std::max(0, skill.weight + it->second);
@@ -388,7 +389,8 @@ std::vector<const SkillStruct::sSkill*> mgrSkill::randomSkills(const DrawInput& 
     std::vector<int> upWeights, newWeights;
     for (const Skill& s : skillListInGame) {
         if (!drawable(s.type)) continue;
-        if (auto lock = skillLockState.find(s.id); lock != skillLockState.end() && lock->second) continue;
+        if (!skillLockState.empty())
+            if (auto lock = skillLockState.find(s.id); lock != skillLockState.end() && lock->second) continue;
         if (!s.includeSkill.empty()) {
             size_t held = 0;
             for (const std::string& id : s.includeSkill)
