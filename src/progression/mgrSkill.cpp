@@ -180,6 +180,7 @@ void mgrSkill::addModify(const std::string& skillId, int weight) {
 }
 
 int mgrSkill::getSkillWeight(const Skill& skill) {
+    if (skillWeightModify.empty()) return skill.weight;
     auto it = skillWeightModify.find(skill.id);
     if (it == skillWeightModify.end()) return skill.weight;
     return std::max(0, skill.weight + it->second);
@@ -360,7 +361,9 @@ std::vector<const SkillStruct::sSkill*> mgrSkill::randomSkills(int count, int su
 std::vector<const SkillStruct::sSkill*> mgrSkill::randomSkills(const DrawInput& in, int count, int superCount,
                                                                bool isBox) {
     // Completion: every non-repeatable group the hero holds is at its last level.
+    const size_t held = in.heroSkills.size();
     std::unordered_map<int, int> heroLevel;
+    heroLevel.reserve(held);
     for (const Skill* s : in.heroSkills)
         ++heroLevel[s->group];
     bool complete = true;
@@ -373,6 +376,9 @@ std::vector<const SkillStruct::sSkill*> mgrSkill::randomSkills(const DrawInput& 
     }
     std::unordered_set<int> ownedGroups, itemGroups;
     std::unordered_set<std::string_view> ownedIds;
+    ownedGroups.reserve(held);
+    itemGroups.reserve(held);
+    ownedIds.reserve(held);
     for (const Skill* s : in.heroSkills) {
         ownedGroups.insert(s->group);
         if (!s->bRepeat) ownedIds.insert(s->id);
@@ -388,12 +394,13 @@ std::vector<const SkillStruct::sSkill*> mgrSkill::randomSkills(const DrawInput& 
     std::vector<int> upWeights, newWeights;
     for (const Skill& s : skillListInGame) {
         if (!drawable(s.type)) continue;
-        if (auto lock = skillLockState.find(s.id); lock != skillLockState.end() && lock->second) continue;
+        if (!skillLockState.empty())
+            if (auto lock = skillLockState.find(s.id); lock != skillLockState.end() && lock->second) continue;
         if (!s.includeSkill.empty()) {
-            size_t held = 0;
+            size_t have = 0;
             for (const std::string& id : s.includeSkill)
-                if (ownedIds.contains(id)) ++held;
-            if (held == 0 || (s.isIncludeAllSkill && held != s.includeSkill.size())) continue;
+                if (ownedIds.contains(id)) ++have;
+            if (have == 0 || (s.isIncludeAllSkill && have != s.includeSkill.size())) continue;
         }
         if (!s.excludeSkill.empty() &&
             std::any_of(s.excludeSkill.begin(), s.excludeSkill.end(),
