@@ -2,6 +2,10 @@
 // whole-roster unlocks, the usable-hero list and the three records.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+#include <sstream>
+
 #include "core/db.h"
 #include "progression/RoleFixture.h"
 #include "progression/mItem.h"
@@ -178,6 +182,28 @@ TEST_F(RoleRosterBadSave, UnreadableValuesGiveTheDefaultsWithoutALog) {
 TEST_F(RoleRoster, TowerPrerequisiteIsFreeWhenEmptyAndNeedsAHeroOutsideABattle) {
     EXPECT_TRUE(mgrRole::isTowerUnlock(""));
     EXPECT_FALSE(mgrRole::isTowerUnlock("10001"));
+}
+
+TEST_F(RoleRoster, EveryShippedHeroGetsFixedSkillsThatExistAtSomeLevels) {
+    std::ifstream in(std::string(NW_ASSETS_DIR) + "/Game/cfg/skill_data.json", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::set<std::string> skills;
+    for (const Json& s : Json::parse(text.str()))
+        skills.insert(s.at("id").get<std::string>());
+    for (const char* heroId : {"1001", "1002", "1003", "300"}) {
+        SCOPED_TRACE(heroId);
+        const db_d::role_db* row = db::get_role_db_map().get(heroId);
+        ASSERT_NE(row, nullptr);
+        int levels = 0;
+        for (const auto& e : db::get_exp_db_map()) {
+            const auto fixed = db_d::getField<std::vector<std::string>>(e.value, row->listId);
+            if (!fixed.empty()) ++levels;
+            for (const std::string& id : fixed)
+                EXPECT_TRUE(skills.count(id)) << id << " at level " << e.key;
+        }
+        EXPECT_GE(levels, 2);
+    }
 }
 
 TEST_F(RoleRoster, TowerClimbWeaponLists) {
