@@ -174,7 +174,7 @@ void mgrMap::resetGameState() {
     selectTowerIds.clear();
 }
 
-const std::vector<std::string>& mgrMap::getAllBuildTower(int gid) {
+std::vector<std::string> mgrMap::getAllBuildTower(int gid) {
     if (auto it = bdIdCache.find(gid); it != bdIdCache.end()) return it->second;
     std::vector<std::string>& list = bdIdCache[gid];
     const std::string mapId = battleMapId();
@@ -189,6 +189,7 @@ const std::vector<std::string>& mgrMap::getAllBuildTower(int gid) {
                      [](const db_d::role_db* a, const db_d::role_db* b) { return a->order < b->order; });
     for (const db_d::role_db* r : rows)
         list.push_back(r->id);
+    // A copy: the cache is cleared with the run.
     return list;
 }
 

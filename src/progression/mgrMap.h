@@ -62,7 +62,7 @@ class mgrMap : public plat::Component {
     // Called when a battle director is created.
     static void resetGameState();
     // Buildable towers of a site group on the battle's map, by `order`; cached for the run.
-    static const std::vector<std::string>& getAllBuildTower(int gid);
+    static std::vector<std::string> getAllBuildTower(int gid);
     static void tryAlertTowerUnlockTip(const std::string& skillId);
     // Super groups of the battle's map, in table order.
     static std::vector<std::string> getMiJiIds();

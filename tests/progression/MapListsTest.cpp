@@ -162,3 +162,29 @@ TEST_F(MapLists, RecipesAreTheSuperGroupsOfTheMapInTableOrder) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MapLists, EveryRecordIsReadBackAfterARelaunchAndAnAbandonedClimbComesBack) {
+    mgrMap::playFninshAnim("1");
+    GameManager::heroId = "1001";
+    GameManager::weaponId = "1002";
+    GameManager::gameTime = 12.5f;
+    mgrMap::savePaTaData();
+    mgrMap::bestData = {};
+    FileRecord::setData("best_data", mgrMap::encodeBest({4, 321}));
+    mgrWeapon::lvup("1001");
+    // A new climb forgets the run in memory only.
+    mgrMap::pata_data.reset();
+    relaunchAll();
+    EXPECT_TRUE(mgrMap::isFinishAnimPlayed("1"));
+    ASSERT_TRUE(mgrMap::pata_data);
+    EXPECT_EQ(mgrMap::pata_data->heroId, "1001");
+    EXPECT_EQ(mgrMap::pata_data->weaponId, "1002");
+    EXPECT_FLOAT_EQ(mgrMap::pata_data->gameTime, 12.5f);
+    EXPECT_EQ(mgrMap::bestData.wave, 4);
+    EXPECT_EQ(mgrMap::bestData.gameTime, 321);
+    EXPECT_EQ(mgrWeapon::getWeaponLevel("1001"), 2);
+}
+
+} // namespace

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr const char* kFive = "1001"; // five rows
-constexpr const char* kBare = "1004"; // a weapon without rows
+constexpr const char* kBare = "8850"; // a weapon without rows
 
 class WeaponLevels : public nwtest::MapsFixture {
   protected:
