@@ -229,8 +229,14 @@ struct Checker {
             const db_d::role_db& r = e.value;
             skillRef(r.skillId, "role_db", e.key, "skillId");
             skillRef(r.dropSkillId, "role_db", e.key, "dropSkillId");
-            if (!r.listId.empty() && !db_d::hasField<db_d::exp_db>(r.listId))
-                problem("role_db", e.key, "listId", "\"" + r.listId + "\" is not a field of exp_db");
+            if (!r.listId.empty()) {
+                const db_d::FieldDesc* f = db_d::rowType<db_d::exp_db>().find(r.listId);
+                if (!f)
+                    problem("role_db", e.key, "listId", "\"" + r.listId + "\" is not a field of exp_db");
+                else if (f->kind != db_d::FieldKind::TextArr)
+                    problem("role_db", e.key, "listId",
+                            "\"" + r.listId + "\" is not a skill list (text[]) of exp_db");
+            }
             if (r.monsterWave.size() == 2) waveRef(r.monsterWave[1], "role_db", e.key, "monsterWave");
             if (r.type < -1 || r.type > 2)
                 problem("role_db", e.key, "type", "unknown role type " + std::to_string(r.type));
@@ -274,6 +280,13 @@ struct Checker {
                 for (const std::string& s : db_d::getField<std::vector<std::string>>(e.value, f.name))
                     skillRef(s, "exp_db", e.key, std::string(f.name));
             }
+    }
+
+    // Whether `name` is one of the columns prefix + 0, prefix + 1, ... that the row type has.
+    template <class Row> static bool inFamily(const std::string& prefix, const std::string& name) {
+        for (int n = 0; db_d::hasField<Row>(prefix + std::to_string(n)); ++n)
+            if (name == prefix + std::to_string(n)) return true;
+        return false;
     }
 
     // Hero stats an upgrade can raise: 0 to 18.
@@ -320,8 +333,14 @@ struct Checker {
                 ref(all.item_db, "item_db", it, "map_db", e.key, "showItems");
             if (!m.expKey.empty() && !db_d::hasField<db_d::exp_db>(m.expKey))
                 problem("map_db", e.key, "expKey", "\"" + m.expKey + "\" is not a field of exp_db");
+            else if (!m.expKey.empty() && !inFamily<db_d::exp_db>("value", m.expKey))
+                problem("map_db", e.key, "expKey",
+                        "\"" + m.expKey + "\" is not an experience column (value0, value1, ...) of exp_db");
             if (!m.priceKey.empty() && !db_d::hasField<db_d::skill_db>(m.priceKey))
                 problem("map_db", e.key, "priceKey", "\"" + m.priceKey + "\" is not a field of skill_db");
+            else if (!m.priceKey.empty() && !inFamily<db_d::skill_db>("price", m.priceKey))
+                problem("map_db", e.key, "priceKey",
+                        "\"" + m.priceKey + "\" is not a price column (price0, price1, ...) of skill_db");
             for (int n = 1; db_d::hasField<db_d::map_db>("mapObj" + std::to_string(n)); ++n) {
                 std::string f = "mapObj" + std::to_string(n);
                 const auto& obj = db_d::getField<std::vector<std::string>>(m, f);

@@ -1,7 +1,8 @@
 // The validator's roster rules: evolution recipes name catalogue groups and end in super skills,
 // upgrade and weapon levels run 1..n with stat indexes in range, tower skills name buildings,
-// price rows name skills, and the tower tables keep ids apart from the normal ones. One planted
-// fault each in a copy of the shipped content gives exactly its own line.
+// price rows name skills, composed column names name their own column family, and the tower
+// tables keep ids apart from the normal ones. One planted fault each in a copy of the shipped
+// content gives exactly its own line.
 #include <gtest/gtest.h>
 
 #include "ContentCopy.h"
@@ -134,6 +135,28 @@ TEST_F(ContentRosterRules, EachFaultGivesExactlyItsLine) {
              c["skill_db"]["s411"] = {{"id", "s411"}, {"price0", 5}, {"price1", 5}, {"price2", 5}};
          },
          {{"skill_db", "s411", "id", "\"s411\" is not a skill of skill_data.json"}}},
+        // Columns named by composed name.
+        {"a hero's list names no column",
+         [](Json& c, Json&) { c["role_db"]["1001"]["listId"] = "skillList99"; },
+         {{"role_db", "1001", "listId", "\"skillList99\" is not a field of exp_db"}}},
+        {"a hero's list names a curve",
+         [](Json& c, Json&) { c["role_db"]["1001"]["listId"] = "value1"; },
+         {{"role_db", "1001", "listId", "\"value1\" is not a skill list (text[]) of exp_db"}}},
+        {"a map's curve names a skill list",
+         [](Json& c, Json&) { c["map_db"]["1"]["expKey"] = "skillList1"; },
+         {{"map_db", "1", "expKey", "\"skillList1\" is not an experience column (value0, value1, ...)"}}},
+        {"a map's curve names the level",
+         [](Json& c, Json&) { c["map_db"]["1"]["expKey"] = "level"; },
+         {{"map_db", "1", "expKey", "\"level\" is not an experience column"}}},
+        {"a map's price column names the id",
+         [](Json& c, Json&) { c["map_db"]["1"]["priceKey"] = "id"; },
+         {{"map_db", "1", "priceKey", "\"id\" is not a price column (price0, price1, ...)"}}},
+        {"the last curve and price columns are fine",
+         [](Json& c, Json&) {
+             c["map_db"]["1"]["expKey"] = "value2";
+             c["map_db"]["1"]["priceKey"] = "price2";
+         },
+         {}},
         // Tower-defence tables keep their ids apart.
         {"a floor id that is a level id",
          [](Json& c, Json&) {
