@@ -5,8 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <exception>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "battle/BattleRoles.h"
 #include "battle/EntitySkill.h"
@@ -63,6 +61,43 @@ int mapNumber(const std::string& mapId) {
     auto [p, ec] = std::from_chars(mapId.data(), end, v);
     return ec == std::errc() && p == end ? v : 0;
 }
+
+// A small open-addressing set (or counter) for one draw: one allocation, no nodes.
+template <class K> class FlatSet {
+  public:
+    explicit FlatSet(size_t expected) {
+        size_t cap = 8;
+        while (cap < expected * 2)
+            cap <<= 1;
+        keys_.resize(cap);
+        counts_.assign(cap, 0);
+        mask_ = cap - 1;
+    }
+    // Adds the key (once) and returns how often it was added.
+    int add(const K& k) {
+        size_t i = slot(k);
+        if (counts_[i] == 0) {
+            keys_[i] = k;
+            ++size_;
+        }
+        return ++counts_[i];
+    }
+    bool contains(const K& k) const { return counts_[slot(k)] != 0; }
+    int count(const K& k) const { return counts_[slot(k)]; }
+    size_t size() const { return size_; }
+
+  private:
+    size_t slot(const K& k) const {
+        size_t i = std::hash<K>{}(k)&mask_;
+        while (counts_[i] != 0 && !(keys_[i] == k))
+            i = (i + 1) & mask_;
+        return i;
+    }
+    std::vector<K> keys_;
+    std::vector<int> counts_;
+    size_t mask_ = 0;
+    size_t size_ = 0;
+};
 
 template <class T> bool holds(const std::vector<T>& list, const T& v) {
     return std::find(list.begin(), list.end(), v) != list.end();
@@ -336,12 +371,9 @@ mgrSkill::DrawInput mgrSkill::battleInput() {
     }
     if (EntityRole* hero = battleHero()) {
         in.heroSkills.reserve(hero->skillList.size());
-        for (const auto& s : hero->skillList) {
-            if (!s) continue;
-            auto it = byId.find(s->skillId);
-            // A skill whose definition is gone counts for nothing.
-            if (it != byId.end()) in.heroSkills.push_back(&skillList[it->second]);
-        }
+        // A skill whose definition is gone counts for nothing.
+        for (const auto& s : hero->skillList)
+            if (s && s->skillData) in.heroSkills.push_back(s->skillData);
         in.weapons.reserve(hero->weaponList.size());
         for (const EntityWeapon* w : hero->weaponList)
             if (w) in.weapons.push_back(w->getId());
@@ -362,29 +394,25 @@ std::vector<const SkillStruct::sSkill*> mgrSkill::randomSkills(const DrawInput& 
                                                                bool isBox) {
     // Completion: every non-repeatable group the hero holds is at its last level.
     const size_t held = in.heroSkills.size();
-    std::unordered_map<int, int> heroLevel;
-    heroLevel.reserve(held);
-    for (const Skill* s : in.heroSkills)
-        ++heroLevel[s->group];
+    FlatSet<int> heroLevel(held), ownedGroups(held), itemGroups(held);
+    FlatSet<std::string_view> ownedIds(held), weapons(in.weapons.size());
+    for (const Skill* s : in.heroSkills) {
+        heroLevel.add(s->group);
+        ownedGroups.add(s->group);
+        if (!s->bRepeat) ownedIds.add(s->id);
+        if (s->type == SkillType::物品) itemGroups.add(s->group);
+    }
+    for (const std::string& w : in.weapons)
+        weapons.add(w);
+    // Completion: every non-repeatable group the hero holds is at its last level.
     bool complete = true;
     for (const Skill* s : in.heroSkills) {
         if (s->type == SkillType::非随机 || s->group < 1 || s->bRepeat) continue;
-        if (heroLevel[s->group] != getMaxLevel(s->group)) {
+        if (heroLevel.count(s->group) != getMaxLevel(s->group)) {
             complete = false;
             break;
         }
     }
-    std::unordered_set<int> ownedGroups, itemGroups;
-    std::unordered_set<std::string_view> ownedIds;
-    ownedGroups.reserve(held);
-    itemGroups.reserve(held);
-    ownedIds.reserve(held);
-    for (const Skill* s : in.heroSkills) {
-        ownedGroups.insert(s->group);
-        if (!s->bRepeat) ownedIds.insert(s->id);
-        if (s->type == SkillType::物品) itemGroups.insert(s->group);
-    }
-    const std::unordered_set<std::string_view> weapons(in.weapons.begin(), in.weapons.end());
     const bool repeatOk = in.isPaTaMode || complete;
     const bool towerOk = in.isTaFangMode && !in.hasWall;
     const bool fullWeapons = static_cast<int>(weapons.size()) >= kHeroMaxWeapons;

@@ -57,7 +57,7 @@ TEST_F(SkillRecords, ACommitableQuestUnlocksItsSkillForGood) {
     EXPECT_FALSE(locked("sk_main"));
     EXPECT_TRUE(locked("sk_open")) << "an open quest keeps its skill locked";
     EXPECT_EQ(FileRecord::getData(mgrSkill::LOCK_KEY),
-              R"({"sk_daily":true,"sk_main":false,"sk_open":true,"sk_week":true})");
+              R"({"16004":true,"sk_daily":true,"sk_main":false,"sk_open":true,"sk_week":true})");
 
     relaunch();
     startDraft();
