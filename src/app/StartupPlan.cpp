@@ -9,6 +9,7 @@
 #include "progression/mItem.h"
 #include "progression/mQuest.h"
 #include "progression/mgrMap.h"
+#include "progression/mgrRole.h"
 #include "progression/mgrSkill.h"
 #include "progression/mgrSound.h"
 #include "progression/mgrWeapon.h"
@@ -38,7 +39,7 @@ const std::vector<StartupEntry>& StartupPlan::managers() {
         {"mgrDailyQuest", kNotBuilt},
         {"mgrChannel", kNotBuilt},
         {"mgrSkill", add<mgrSkill>()},
-        {"mgrRole", kNotBuilt},
+        {"mgrRole", add<mgrRole>()},
         {"mgrSignin", kNotBuilt},
         {"mgrOnlineRewards", kNotBuilt},
         {"mgrMap", add<mgrMap>()},

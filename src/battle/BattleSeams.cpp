@@ -20,7 +20,6 @@ IBattleHero* noHero(const std::string& heroId) {
 void install() {
     BE& b = Seams::battle;
     b.mgrSkill_resetGameState = [] { Seams::recordBattle("mgrSkill.resetGameState", {}); };
-    b.mgrRole_randomZhaoMuRole = [] { Seams::recordBattle("mgrRole.randomZhaoMuRole", {}); };
     b.mgrSkill_getExpValue = [](int level) {
         Seams::recordBattle("mgrSkill.getExpValue", {level});
         return BattleSeams::expValue(level);
@@ -30,7 +29,6 @@ void install() {
     };
     b.mgrSkill_alertBox = [](int box) { Seams::recordBattle("mgrSkill.alertBox", {box}); };
     b.mgrSkill_randomShopSkills = [] { Seams::recordBattle("mgrSkill.randomShopSkills", {}); };
-    b.mgrRole_alertRoleShopPanel = [] { Seams::recordBattle("mgrRole.alertRoleShopPanel", {}); };
     b.mgrDailyQuest_getCurWeekQuestId = [] {
         Seams::recordBattle("mgrDailyQuest.getCurWeekQuestId", {});
         return std::string();
@@ -42,9 +40,6 @@ void install() {
     b.mgrAdv_getActive = [](const std::string& point) {
         Seams::recordBattle("mgrAdv.getActive", {point});
         return false;
-    };
-    b.mgrRole_foreachUp = [](const std::function<void(int, float)>&) {
-        Seams::recordBattle("mgrRole.foreachUp", {});
     };
     b.mgrSkill_getExpDb = [](int level) -> const db_d::exp_db* {
         Seams::recordBattle("mgrSkill.getExpDb", {level});

@@ -33,6 +33,7 @@
 #include "progression/mQuest.h"
 #include "progression/mgrAlert.h"
 #include "progression/mgrMap.h"
+#include "progression/mgrRole.h"
 #include "progression/mgrSound.h"
 #include "services/GameStatistics.h"
 
@@ -407,7 +408,7 @@ void GameManager::creationReset() {
     max_random_mon_count = row ? row->maxMonsCount : 300;
 
     Seams::battle.TowerPower_clear();
-    Seams::battle.mgrRole_randomZhaoMuRole();
+    mgrRole::randomZhaoMuRole();
 }
 
 std::vector<GameManager::PreloadItem> GameManager::preloadList() {

@@ -15,6 +15,7 @@
 #include "platform/sys/Log.h"
 #include "progression/mGoal.h"
 #include "progression/mgrAlert.h"
+#include "progression/mgrRole.h"
 #include "ui/Director.h"
 
 namespace {
@@ -57,7 +58,7 @@ void GameManager::addExp(float exp) {
         tryLevelUp();
         return;
     }
-    Seams::battle.mgrRole_alertRoleShopPanel();
+    mgrRole::alertRoleShopPanel();
 }
 
 void GameManager::tryLevelUp() {

@@ -31,6 +31,7 @@
 #include "platform/sys/Log.h"
 #include "progression/mGoal.h"
 #include "progression/mgrMap.h"
+#include "progression/mgrRole.h"
 #include "progression/mgrSkill.h"
 #include "progression/mgrSound.h"
 
@@ -189,7 +190,7 @@ void Hero::init() {
     }
     if (roleDb) roleData->pickRange = roleDb->pickRange;
 
-    Seams::battle.mgrRole_foreachUp([this](int idx, float v) { initUpValue(idx, v); });
+    mgrRole::foreachUp([this](PropIndex idx, float v) { initUpValue(static_cast<int>(idx), v); });
 
     addExpSkill(1);
 

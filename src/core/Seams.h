@@ -119,18 +119,14 @@ struct Seams {
 
         // Managers.
         std::function<void()> mgrSkill_resetGameState;
-        std::function<void()> mgrRole_randomZhaoMuRole;
         // Experience needed at a level; -1 past the last level.
         std::function<float(int level)> mgrSkill_getExpValue;
         std::function<void(bool)> mgrSkill_alertSkillPanel;
         std::function<void(int boxType)> mgrSkill_alertBox;
         std::function<void()> mgrSkill_randomShopSkills;
-        std::function<void()> mgrRole_alertRoleShopPanel;
         std::function<std::string()> mgrDailyQuest_getCurWeekQuestId;
         std::function<int(const std::string& goodsId)> mgrStore_getBuyCount;
         std::function<bool(const std::string& point)> mgrAdv_getActive;
-        // Roles: the player's permanent upgrades (stat index, value).
-        std::function<void(const std::function<void(int idx, float value)>& each)> mgrRole_foreachUp;
         // The experience row of a level (null at or past the last level), the group's first use,
         // a draw-weight change for this run.
         std::function<const db_d::exp_db*(int level)> mgrSkill_getExpDb;

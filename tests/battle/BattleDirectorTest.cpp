@@ -20,6 +20,7 @@
 #include "platform/physics/Physics2D.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
+#include "progression/mgrRole.h"
 
 namespace {
 
@@ -219,9 +220,11 @@ TEST_F(BattleDirector, CreationResetsTheRunFromTheMapRow) {
     EXPECT_EQ(GameManager::adRevieveCount, 3);
     EXPECT_EQ(GameManager::max_random_mon_count, 200);
     EXPECT_FALSE(gm().gameOverRequested);
-    for (const char* call : {"mgrSkill.resetGameState", "TowerPower.clear", "mgrRole.randomZhaoMuRole",
+    for (const char* call : {"mgrSkill.resetGameState", "TowerPower.clear",
                              "Panel_guanxingdianji.startGameTime"})
         EXPECT_EQ(callCount(call), 1u) << call;
+    // The run's recruitable heroes are drawn.
+    EXPECT_TRUE(mgrRole::zhaomuRoleList.has_value());
 }
 
 TEST_F(BattleDirector, TheExperienceCurveFollowsTheMapsColumnUntilTheLastRow) {

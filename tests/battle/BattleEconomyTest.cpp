@@ -107,8 +107,8 @@ TEST_F(BattleEconomy, LevellingStopsPastTheLastLevel) {
 
 TEST_F(BattleEconomy, TowerDefenceExperienceByWallAndRole) {
     Seams::battle.mgrSkill_getExpValue = [](int) { return 10.0f; };
-    int shops = 0;
-    Seams::battle.mgrRole_alertRoleShopPanel = [&] { ++shops; };
+    // The recruit shop opens through its screen entry.
+    auto shops = [] { return static_cast<int>(Seams::callsOf("Panel_shop_juese").size()); };
     EntityBase wall;
     IBattleHero* plain = gm().hero;
     SwitchedHero switched(*plain);
@@ -127,11 +127,11 @@ TEST_F(BattleEconomy, TowerDefenceExperienceByWallAndRole) {
         GameManager::maxExp = 10;
         gm().wall = c.hasWall ? &wall : nullptr;
         gm().hero = c.switched ? static_cast<IBattleHero*>(&switched) : plain;
-        shops = 0;
+        Seams::clearCalls();
         gm().addExp(c.hasWall ? 10000 : 12);
         EXPECT_FLOAT_EQ(GameManager::curExp, c.level == 2 ? 2 : (c.hasWall ? 10000 : 12));
         EXPECT_EQ(GameManager::curExpLevel, c.level);
-        EXPECT_EQ(shops, c.shops);
+        EXPECT_EQ(shops(), c.shops);
     }
     gm().wall = nullptr;
     gm().hero = plain;

@@ -19,6 +19,7 @@
 #include "platform/physics/Physics2D.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/SceneObject.h"
+#include "progression/RoleUpgradeRows.h"
 #include "progression/mGoal.h"
 
 using namespace nwtest;
@@ -30,13 +31,7 @@ using Upgrades = std::vector<std::pair<int, float>>;
 class HeroLifecycle : public HeroTest {
   protected:
     // The permanent upgrades the player owns from now on.
-    void ownUpgrades(Upgrades ups) {
-        Seams::battle.mgrRole_foreachUp = [ups =
-                                               std::move(ups)](const std::function<void(int, float)>& each) {
-            for (const auto& [idx, v] : ups)
-                each(idx, v);
-        };
-    }
+    void ownUpgrades(const Upgrades& ups) { nwtest::ownUpgrades(ups); }
     static int bodiesUnder(plat::SceneObject* o) {
         if (!o) return 0;
         int n = o->getComponent<plat::Body2D>() ? 1 : 0;

@@ -12,6 +12,7 @@
 #include "combat/EntityWeapon.h"
 #include "core/FileRecord.h"
 #include "core/Tools.h"
+#include "progression/RoleUpgradeRows.h"
 #include "progression/mItem.h"
 
 using namespace nwtest;
@@ -22,10 +23,7 @@ class HeroPreview : public HeroTest {};
 
 TEST_F(HeroPreview, BuiltWithoutABattleItHasTheStatsAndNothingOfTheBattle) {
     ASSERT_EQ(GameManager::Inst, nullptr);
-    Seams::battle.mgrRole_foreachUp = [](const std::function<void(int, float)>& each) {
-        each(0, 0.5f);
-        each(13, 1);
-    };
+    ownUpgrades({{0, 0.5f}, {13, 1}});
     int* added = countEvent(MSG::ADD_SKILL);
     const std::optional<std::string> goals0 = FileRecord::getData("s_goal_data");
     const std::optional<std::string> used0 = FileRecord::getData("skill_use_state");

@@ -31,13 +31,16 @@ expect_in_order "$log1" \
     "---> use remote res." \
     "decode cfg cost time" \
     "start-up: mSwitch is not built yet, skipped" \
-    "start-up: mgrRole is not built yet, skipped" \
+    "start-up: mgrSignin is not built yet, skipped" \
     "mgrSkill: " \
     "TaskManager执行索引：9 进度:0.63" \
     "TaskManager执行索引：10 进度:0.94" \
     "mgrScene 加载完成.True" \
     "打开:ui://load/PanelWait True" \
     "main scene entered"
+if grep -qF "start-up: mgrRole is not built yet" <<<"$log1"; then
+    echo "the role manager was skipped"; exit 1
+fi
 if grep -qF "找不到技能id" <<<"$log1"; then
     echo "a skill id that the skill file lacks:"; grep -F "找不到技能id" <<<"$log1"; exit 1
 fi
