@@ -443,6 +443,7 @@ TEST_F(ChestDraw, TheChestWeightsFollowTheLuck) {
         h->luckValue_ = luck;
         EXPECT_EQ(mgrSkill::dropBox(), EntityDropType::Box1) << luck;
     }
+    EXPECT_TRUE(logged("幸运值:0.50 0"));
     h->luckValue_ = 1;
     script({0}, {882});
     EXPECT_EQ(mgrSkill::dropBox(), EntityDropType::Box2);
