@@ -190,6 +190,23 @@ TEST_F(SkillDraftFilter, TheRunsPoolFollowsTheMapsIncludeAndExcludeLists) {
     EXPECT_EQ(pool, (Ids{"8620", "8623"}));
 }
 
+TEST_F(SkillDraftFilter, AKindOutsideTheThreeAndAGoneDefinitionCountForNothing) {
+    bf().endBattle();
+    startWith({skill("8650", 850), skill("8651", 851, 5), skill("8652", 850)});
+    EXPECT_FALSE(has(drawAll(Input{}), "8651"));
+    Hero* h = bf().hero();
+    ASSERT_TRUE(h);
+    ASSERT_TRUE(h->addSkill("8650"));
+    // A skill whose definition is gone: skipped, not read.
+    h->skillList.push_back(std::make_unique<EntitySkill>("8659", nullptr));
+    const Input in = mgrSkill::battleInput();
+    ASSERT_EQ(in.heroSkills.size(), 1u);
+    EXPECT_EQ(in.heroSkills[0]->id, "8650");
+    const Ids got = idsOf(mgrSkill::randomSkills(9, 0, false));
+    EXPECT_EQ(got, (Ids{"8652"}));
+    h->skillList.pop_back();
+}
+
 // ---- The pools --------------------------------------------------------------------------------
 
 class SkillDraftPools : public SkillDraftBase {
@@ -368,6 +385,31 @@ TEST_F(SkillDraftPools, TheDeveloperListLeavesNoPauseBitWhileItIsNotShown) {
     EXPECT_TRUE(std::is_sorted(labels.begin(), labels.end()));
 }
 
+TEST_F(SkillDraftPools, TheShopKeepsItsOfferUntilTheNextDrawAndListsThePotionsById) {
+    mgrSkill::shopSkillList.reset();
+    mgrSkill::shopWaterList.reset();
+    Seams::clearCalls();
+    mgrSkill::alertSkillShopPanel();
+    ASSERT_TRUE(mgrSkill::shopSkillList);
+    EXPECT_EQ(mgrSkill::shopSkillList->size(), static_cast<size_t>(db::game_cnf::shop_item_count));
+    const std::string first = mgrSkill::shopSkillList->front().id;
+    EXPECT_TRUE(first == "s1" || first == "s2") << "one super first";
+    ASSERT_TRUE(mgrSkill::shopWaterList);
+    EXPECT_EQ(mgrSkill::shopWaterList->size(), db::get_water_db_map().size());
+    EXPECT_TRUE(
+        std::is_sorted(mgrSkill::shopWaterList->begin(), mgrSkill::shopWaterList->end(),
+                       [](const db_d::water_db* a, const db_d::water_db* b) { return a->id < b->id; }));
+    EXPECT_EQ(Seams::callsOf("Panel_shop").size(), 1u);
+    Ids offer;
+    for (const SkillStruct::sSkill& sk : *mgrSkill::shopSkillList)
+        offer.push_back(sk.id);
+    mgrSkill::alertSkillShopPanel();
+    Ids again;
+    for (const SkillStruct::sSkill& sk : *mgrSkill::shopSkillList)
+        again.push_back(sk.id);
+    EXPECT_EQ(again, offer) << "a second opening keeps the offer";
+}
+
 // ---- Chests --------------------------------------------------------------------------------------
 
 class ChestDraw : public SkillDraftBase {
@@ -401,6 +443,7 @@ TEST_F(ChestDraw, TheChestWeightsFollowTheLuck) {
         h->luckValue_ = luck;
         EXPECT_EQ(mgrSkill::dropBox(), EntityDropType::Box1) << luck;
     }
+    EXPECT_TRUE(logged("幸运值:0.50 0"));
     h->luckValue_ = 1;
     script({0}, {882});
     EXPECT_EQ(mgrSkill::dropBox(), EntityDropType::Box2);
