@@ -1,7 +1,6 @@
 #include "progression/mgrMap.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "battle/BattleRoles.h"
@@ -55,16 +54,6 @@ void mergeInto(DstMap& dst, const SrcMap& src, std::map<std::string, const void*
             list->add(db_d::convertType<Dst>(row));
         merged[e.key] = list;
     }
-}
-
-// The float as the shortest text that reads back the same, as a JSON number.
-double shortestDouble(float v) {
-    char buf[32];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    if (ec != std::errc()) return static_cast<double>(v);
-    double d = 0;
-    std::from_chars(buf, p, d);
-    return d;
 }
 
 bool readInt(const plat::Json& j, int32_t& out) {
@@ -221,7 +210,7 @@ std::string mgrMap::encodePaTa(const PaTaData& d) {
     j["skills"] = d.skills;
     j["reviveCount"] = d.reviveCount;
     j["curWave"] = d.curWave;
-    j["gameTime"] = shortestDouble(d.gameTime);
+    j["gameTime"] = plat::jsonFloat(d.gameTime);
     return plat::dumpJson(j);
 }
 
