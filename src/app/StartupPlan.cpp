@@ -8,8 +8,11 @@
 #include "progression/mGoal.h"
 #include "progression/mItem.h"
 #include "progression/mQuest.h"
+#include "progression/mgrMap.h"
+#include "progression/mgrRole.h"
 #include "progression/mgrSkill.h"
 #include "progression/mgrSound.h"
+#include "progression/mgrWeapon.h"
 
 namespace {
 template <class T> std::function<void(plat::SceneObject&)> add() {
@@ -36,12 +39,12 @@ const std::vector<StartupEntry>& StartupPlan::managers() {
         {"mgrDailyQuest", kNotBuilt},
         {"mgrChannel", kNotBuilt},
         {"mgrSkill", add<mgrSkill>()},
-        {"mgrRole", kNotBuilt},
+        {"mgrRole", add<mgrRole>()},
         {"mgrSignin", kNotBuilt},
         {"mgrOnlineRewards", kNotBuilt},
-        {"mgrMap", kNotBuilt},
+        {"mgrMap", add<mgrMap>()},
         {"mgrCinema", kNotBuilt},
-        {"mgrWeapon", kNotBuilt},
+        {"mgrWeapon", add<mgrWeapon>()},
         {"mgrStore", kNotBuilt},
     };
     return list;

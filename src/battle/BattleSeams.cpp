@@ -19,19 +19,6 @@ IBattleHero* noHero(const std::string& heroId) {
 
 void install() {
     BE& b = Seams::battle;
-    b.mgrSkill_resetGameState = [] { Seams::recordBattle("mgrSkill.resetGameState", {}); };
-    b.mgrMap_resetGameState = [] { Seams::recordBattle("mgrMap.resetGameState", {}); };
-    b.mgrRole_randomZhaoMuRole = [] { Seams::recordBattle("mgrRole.randomZhaoMuRole", {}); };
-    b.mgrSkill_getExpValue = [](int level) {
-        Seams::recordBattle("mgrSkill.getExpValue", {level});
-        return BattleSeams::expValue(level);
-    };
-    b.mgrSkill_alertSkillPanel = [](bool showAll) {
-        Seams::recordBattle("mgrSkill.alertSkillPanel", {showAll});
-    };
-    b.mgrSkill_alertBox = [](int box) { Seams::recordBattle("mgrSkill.alertBox", {box}); };
-    b.mgrSkill_randomShopSkills = [] { Seams::recordBattle("mgrSkill.randomShopSkills", {}); };
-    b.mgrRole_alertRoleShopPanel = [] { Seams::recordBattle("mgrRole.alertRoleShopPanel", {}); };
     b.mgrDailyQuest_getCurWeekQuestId = [] {
         Seams::recordBattle("mgrDailyQuest.getCurWeekQuestId", {});
         return std::string();
@@ -43,37 +30,6 @@ void install() {
     b.mgrAdv_getActive = [](const std::string& point) {
         Seams::recordBattle("mgrAdv.getActive", {point});
         return false;
-    };
-    b.mgrMap_savePaTaData = [] { Seams::recordBattle("mgrMap.savePaTaData", {}); };
-    b.mgrMap_trySaveBestData = [] { Seams::recordBattle("mgrMap.trySaveBestData", {}); };
-    b.mgrMap_pata_data = [] {
-        Seams::recordBattle("mgrMap.pata_data", {});
-        return std::optional<BE::PaTaData>();
-    };
-    b.mgrMap_isFinishAnimPlayed = [](const std::string& mapId) {
-        Seams::recordBattle("mgrMap.isFinishAnimPlayed", {mapId});
-        return false;
-    };
-    b.mgrMap_playFninshAnim = [](const std::string& mapId) {
-        Seams::recordBattle("mgrMap.playFninshAnim", {mapId});
-    };
-    b.mgrRole_foreachUp = [](const std::function<void(int, float)>&) {
-        Seams::recordBattle("mgrRole.foreachUp", {});
-    };
-    b.mgrWeapon_getWeaponUpDb = [](const std::string& weaponId, int level) -> const db_d::weapon_up_db* {
-        Seams::recordBattle("mgrWeapon.getWeaponUpDb", {weaponId, level});
-        return BattleSeams::weaponUpRow(weaponId, level);
-    };
-    b.mgrMap_tryAlertTowerUnlockTip = [](const std::string& skillId) {
-        Seams::recordBattle("mgrMap.tryAlertTowerUnlockTip", {skillId});
-    };
-    b.mgrSkill_getExpDb = [](int level) -> const db_d::exp_db* {
-        Seams::recordBattle("mgrSkill.getExpDb", {level});
-        return BattleSeams::expRow(level);
-    };
-    b.mgrSkill_useSkill = [](int group) { Seams::recordBattle("mgrSkill.useSkill", {group}); };
-    b.mgrSkill_addModify = [](const std::string& skillId, int weight) {
-        Seams::recordBattle("mgrSkill.addModify", {skillId, weight});
     };
     b.CustomDamageNum_playItem = [](const std::string& text, plat::Vec3 pos, plat::Color color) {
         Seams::recordBattle("CustomDamageNum.playItem", {text, pos, color});
@@ -160,40 +116,6 @@ bool heroEntryEmpty() {
     using Fn = IBattleHero* (*)(const std::string&);
     const Fn* f = Seams::battle.Hero.target<Fn>();
     return !Seams::battle.Hero || (f && *f == &noHero);
-}
-
-const db_d::weapon_up_db* weaponUpRow(const std::string& weaponId, int level) {
-    const auto* rows = db::get_weapon_up_db_map().get(weaponId);
-    if (!rows || rows->empty()) return nullptr;
-    // A new player owns no upgrade: level -1 is level 1.
-    const int lv = level < 0 ? 1 : level;
-    if (lv > static_cast<int>(rows->size())) {
-        plat::Log::error("weapon_up_db {}: no level {}", weaponId, lv);
-        return nullptr;
-    }
-    return rows->get(lv - 1);
-}
-
-const db_d::exp_db* expRow(int level) {
-    // Rows "1", "2", ...; none at or past the last level.
-    return level < 1 ? nullptr : db::get_exp_db(std::to_string(level));
-}
-
-float expValue(int level) {
-    const db_d::map_db* row = GameManager::mapDb;
-    const std::string key = row ? row->expKey : std::string();
-    if (!db_d::hasField<db_d::exp_db>(key) || key.rfind("value", 0) != 0) {
-        plat::Log::error("找不到经验表的key:" + key);
-        return -1;
-    }
-    // Rows "1", "2", ... until one is missing; entry `level` of the curve is row level + 1.
-    int maxLevel = 0;
-    while (db::get_exp_db(std::to_string(maxLevel + 1)))
-        ++maxLevel;
-    if (level < 0 || level >= maxLevel) return -1;
-    const db_d::exp_db* r = db::get_exp_db(std::to_string(level + 1));
-    const float* v = r ? db_d::fieldPtr<float>(*r, key) : nullptr;
-    return v ? *v : -1.0f;
 }
 
 } // namespace BattleSeams

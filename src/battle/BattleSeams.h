@@ -6,7 +6,6 @@
 class IBattleHero;
 namespace db_d {
 struct exp_db;
-struct weapon_up_db;
 } // namespace db_d
 
 namespace BattleSeams {
@@ -14,10 +13,4 @@ namespace BattleSeams {
 void newBattle();
 // The hero entry still holds its neutral body (no hero class has filled it).
 bool heroEntryEmpty();
-// The weapon's upgrade row at a level for a new player (-1 and 1 give the first row).
-const db_d::weapon_up_db* weaponUpRow(const std::string& weaponId, int level);
-// The experience row of a level; null below 1 and past the last row.
-const db_d::exp_db* expRow(int level);
-// Experience needed at `level` on the map row's curve of exp_db; -1 past the last row.
-float expValue(int level);
 } // namespace BattleSeams

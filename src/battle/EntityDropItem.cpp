@@ -12,6 +12,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/sys/Log.h"
 #include "progression/mItem.h"
+#include "progression/mgrSkill.h"
 #include "progression/mgrSound.h"
 
 namespace {
@@ -240,7 +241,7 @@ void EntityDropItem::grant() {
     case EntityDropType::Box1:
     case EntityDropType::Box2:
     case EntityDropType::Box3:
-        Seams::battle.mgrSkill_alertBox(static_cast<int>(type));
+        mgrSkill::alertBox(type);
         break;
     case EntityDropType::Skill:
         if (skillId.empty()) break;

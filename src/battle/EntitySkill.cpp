@@ -17,6 +17,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/sys/Log.h"
 #include "progression/mItem.h"
+#include "progression/mgrSkill.h"
 
 using HP = SkillStruct::HeroProp;
 using RP = SkillStruct::RoleProp;
@@ -220,7 +221,7 @@ void EntitySkill::modifyHero(Hero& hero, const Op& op, bool inBattle) {
             if (!skillWeightPairs(op, pairs, nullptr)) break;
             if (!inBattle) break;
             for (const auto& [id, weight] : pairs)
-                Seams::battle.mgrSkill_addModify(id, weight);
+                mgrSkill::addModify(id, weight);
             break;
         }
         case HP::移除武器_S:

@@ -32,6 +32,9 @@
 #include "platform/tween/Tweener.h"
 #include "progression/mQuest.h"
 #include "progression/mgrAlert.h"
+#include "progression/mgrMap.h"
+#include "progression/mgrRole.h"
+#include "progression/mgrSkill.h"
 #include "progression/mgrSound.h"
 #include "services/GameStatistics.h"
 
@@ -380,8 +383,8 @@ void GameManager::creationReset() {
     _tempSet.reserve(4);
 
     allWeapon.clear();
-    Seams::battle.mgrSkill_resetGameState();
-    Seams::battle.mgrMap_resetGameState();
+    mgrSkill::resetGameState();
+    mgrMap::resetGameState();
 
     totalCoin = killCount = 0;
     gameTime = leftAutoPickTime = 0;
@@ -394,7 +397,7 @@ void GameManager::creationReset() {
     curDiamond = row ? static_cast<float>(row->initBuildRes) : 0.0f;
     perSecDiamond = row ? row->buildRes / 60.0f : 0.0f;
     lastExpLevel = curExpLevel;
-    maxExp = Seams::battle.mgrSkill_getExpValue(1);
+    maxExp = mgrSkill::getExpValue(1);
 
     adRevieveCount = maxRevieveCount;
 
@@ -406,7 +409,7 @@ void GameManager::creationReset() {
     max_random_mon_count = row ? row->maxMonsCount : 300;
 
     Seams::battle.TowerPower_clear();
-    Seams::battle.mgrRole_randomZhaoMuRole();
+    mgrRole::randomZhaoMuRole();
 }
 
 std::vector<GameManager::PreloadItem> GameManager::preloadList() {
@@ -561,7 +564,7 @@ void GameManager::startGame() {
     createRole(heroId);
     if (isPaTaMode && hero) {
         if (!weaponId.empty()) hero->addWeapon(weaponId);
-        if (std::optional<Seams::BattleEntries::PaTaData> pata = Seams::battle.mgrMap_pata_data()) {
+        if (const std::optional<PaTaData> pata = mgrMap::pata_data) {
             gameTime = pata->gameTime;
             if (monCreater) monCreater->resetToWave(pata->curWave);
             for (const std::string& s : pata->skills)

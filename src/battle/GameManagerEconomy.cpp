@@ -15,6 +15,8 @@
 #include "platform/sys/Log.h"
 #include "progression/mGoal.h"
 #include "progression/mgrAlert.h"
+#include "progression/mgrRole.h"
+#include "progression/mgrSkill.h"
 #include "ui/Director.h"
 
 namespace {
@@ -57,7 +59,7 @@ void GameManager::addExp(float exp) {
         tryLevelUp();
         return;
     }
-    Seams::battle.mgrRole_alertRoleShopPanel();
+    mgrRole::alertRoleShopPanel();
 }
 
 void GameManager::tryLevelUp() {
@@ -66,9 +68,9 @@ void GameManager::tryLevelUp() {
     lastExpLevel = curExpLevel;
     curExpLevel += 1;
     curExp -= maxExp;
-    maxExp = Seams::battle.mgrSkill_getExpValue(curExpLevel);
+    maxExp = mgrSkill::getExpValue(curExpLevel);
     if (hero) hero->addExpSkill(curExpLevel);
-    Seams::battle.mgrSkill_alertSkillPanel(false);
+    mgrSkill::alertSkillPanel(false);
     mGoal::commit(ACTION_ID::LEVEL_ROLE, curExpLevel, heroId, GOAL_COMMIT_MODE::BIGGER);
     mGoal::commit(ACTION_ID::LEVEL_MAP, curExpLevel, mapId(), GOAL_COMMIT_MODE::BIGGER);
     KVEventDispatcher::DispatchEventImm(MSG::ROLE_LEVEL_UP);

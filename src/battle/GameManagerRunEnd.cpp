@@ -13,6 +13,8 @@
 #include "platform/scene/Template.h"
 #include "platform/sys/Log.h"
 #include "progression/mGoal.h"
+#include "progression/mgrMap.h"
+#include "progression/mgrSkill.h"
 
 namespace {
 
@@ -45,7 +47,7 @@ void GameManager::onFreeTime(bool isFree) {
     if (!isStart) return;
     if (isFree) {
         if (shop) {
-            Seams::battle.mgrSkill_randomShopSkills();
+            mgrSkill::randomShopSkills();
             Seams::battle.Shop_play("normal", true);
         }
         monsterList.Foreach([](IBattleMonster*& m) {
@@ -55,8 +57,8 @@ void GameManager::onFreeTime(bool isFree) {
         });
         if (isPaTaMode) {
             Seams::battle.openDoor();
-            if (monCreater && monCreater->canSaveWave()) Seams::battle.mgrMap_savePaTaData();
-            Seams::battle.mgrMap_trySaveBestData();
+            if (monCreater && monCreater->canSaveWave()) mgrMap::savePaTaData();
+            mgrMap::trySaveBestData();
         }
     } else {
         if (shop) Seams::battle.Shop_play("dead", true);
@@ -129,11 +131,11 @@ void GameManager::onDayNightOver() {
 
 void GameManager::tryShowFinishAnim() {
     const std::string anim = mapDb ? mapDb->finishAnim : std::string();
-    if (anim.empty() || Seams::battle.mgrMap_isFinishAnimPlayed(_mapId)) {
+    if (anim.empty() || mgrMap::isFinishAnimPlayed(_mapId)) {
         gameOver(true);
         return;
     }
-    Seams::battle.mgrMap_playFninshAnim(_mapId);
+    mgrMap::playFninshAnim(_mapId);
     // Dropped when the director is gone by the time the template arrives.
     ResLoader::loadResHandle(anim, std::string(),
                              [self = refAs<GameManager>(), anim](const plat::AssetHandle& h) {

@@ -30,6 +30,8 @@
 #include "platform/scene/World.h"
 #include "platform/sys/Log.h"
 #include "progression/mGoal.h"
+#include "progression/mgrMap.h"
+#include "progression/mgrRole.h"
 #include "progression/mgrSkill.h"
 #include "progression/mgrSound.h"
 
@@ -188,7 +190,7 @@ void Hero::init() {
     }
     if (roleDb) roleData->pickRange = roleDb->pickRange;
 
-    Seams::battle.mgrRole_foreachUp([this](int idx, float v) { initUpValue(idx, v); });
+    mgrRole::foreachUp([this](PropIndex idx, float v) { initUpValue(static_cast<int>(idx), v); });
 
     addExpSkill(1);
 
@@ -511,14 +513,14 @@ EntitySkill* Hero::addSkill(const std::string& skillId) {
     const int group = data->group;
     mGoal::commit(ACTION_ID::LV_UP, getSkillLevel(group), std::to_string(group), GOAL_COMMIT_MODE::BIGGER);
     mGoal::commit(ACTION_ID::GET_SKILL, 1, skillId, GOAL_COMMIT_MODE::ADD);
-    Seams::battle.mgrMap_tryAlertTowerUnlockTip(skillId);
+    mgrMap::tryAlertTowerUnlockTip(skillId);
     KVEventDispatcher::DispatchEventImm(MSG::ADD_SKILL);
-    Seams::battle.mgrSkill_useSkill(group);
+    mgrSkill::useSkill(group);
     return skill;
 }
 
 void Hero::addExpSkill(int level) {
-    const db_d::exp_db* row = Seams::battle.mgrSkill_getExpDb(level);
+    const db_d::exp_db* row = mgrSkill::getExpDb(level);
     if (!row || !roleDb) return;
     const auto* list = db_d::fieldPtr<std::vector<std::string>>(*row, roleDb->listId);
     if (!list) {

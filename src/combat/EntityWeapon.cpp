@@ -9,6 +9,7 @@
 #include "core/Seams.h"
 #include "core/db.h"
 #include "platform/sys/Log.h"
+#include "progression/mgrWeapon.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ void EntityWeapon::resetWeapon() {
     bulletTemplateData->resetFromDb(row.bulletId);
     bulletTemplateData->damageType = row.damageType + 1;
     resetBulletBaseAtk(row.bulletId);
-    if (const db_d::weapon_up_db* up = Seams::battle.mgrWeapon_getWeaponUpDb(weaponId, -1)) {
+    if (const db_d::weapon_up_db* up = mgrWeapon::getWeaponUpDb(weaponId, -1)) {
         bulletTemplateData->bulletScale *= up->size;
         damageCalculator.addFun(SkillStruct::ParamFun::乘, SkillStruct::DamageType::所有伤害, up->atk);
         shooterData->shotDelta *= up->shotDelta;

@@ -96,6 +96,11 @@ struct Checker {
         names(sk.excludeWeapon, "excludeWeapon", isWeapon, "a row of weapon_db");
         names(sk.conditionWeapon, "conditionWeapon", isWeapon, "a row of weapon_db");
         names(sk.includeTower, "includeTower", isRole, "a row of role_db");
+        for (const std::string& v : sk.includeTower)
+            if (const db_d::role_db* r = all.role_db.get(v); r && r->type != 2)
+                problem(file, sk.id, "includeTower",
+                        "\"" + v + "\" is a role_db row of type " + std::to_string(r->type) +
+                            ", not a building (type 2)");
         for (size_t i = 0; i < sk.operateList.size(); ++i)
             checkOperate(sk, static_cast<int>(i), sk.operateList[i]);
     }
@@ -224,8 +229,14 @@ struct Checker {
             const db_d::role_db& r = e.value;
             skillRef(r.skillId, "role_db", e.key, "skillId");
             skillRef(r.dropSkillId, "role_db", e.key, "dropSkillId");
-            if (!r.listId.empty() && !db_d::hasField<db_d::exp_db>(r.listId))
-                problem("role_db", e.key, "listId", "\"" + r.listId + "\" is not a field of exp_db");
+            if (!r.listId.empty()) {
+                const db_d::FieldDesc* f = db_d::rowType<db_d::exp_db>().find(r.listId);
+                if (!f)
+                    problem("role_db", e.key, "listId", "\"" + r.listId + "\" is not a field of exp_db");
+                else if (f->kind != db_d::FieldKind::TextArr)
+                    problem("role_db", e.key, "listId",
+                            "\"" + r.listId + "\" is not a skill list (text[]) of exp_db");
+            }
             if (r.monsterWave.size() == 2) waveRef(r.monsterWave[1], "role_db", e.key, "monsterWave");
             if (r.type < -1 || r.type > 2)
                 problem("role_db", e.key, "type", "unknown role type " + std::to_string(r.type));
@@ -235,8 +246,26 @@ struct Checker {
             ref(all.bullet_db, "bullet_db", e.value.bulletId, "weapon_db", e.key, "bulletId");
             skillRef(e.value.skillId, "weapon_db", e.key, "skillId");
         }
-        for (const auto& e : all.weapon_up_db)
+        for (const auto& e : all.weapon_up_db) {
             ref(all.weapon_db, "weapon_db", e.key, "weapon_up_db", e.key, "id");
+            int pos = 0;
+            for (const auto& r : e.value)
+                if (!levelInOrder(r.level, pos++, "weapon_up_db", e.key, "level")) break;
+        }
+        for (const auto& e : all.up_db) {
+            int pos = 0;
+            for (const auto& r : e.value) {
+                if (r.type < 0 || r.type > kMaxStatIndex)
+                    problem("up_db", posName(e.key, pos), "type",
+                            "type " + std::to_string(r.type) + " is not a hero stat index 0 to " +
+                                std::to_string(kMaxStatIndex));
+                ++pos;
+            }
+            pos = 0;
+            for (const auto& r : e.value)
+                if (!levelInOrder(r.idx, pos++, "up_db", e.key, "idx")) break;
+        }
+        checkSuperGroups();
         for (const auto& e : all.building_up_db) {
             ref(all.role_db, "role_db", e.key, "building_up_db", e.key, "id");
             int pos = 0;
@@ -253,6 +282,47 @@ struct Checker {
             }
     }
 
+    // Whether `name` is one of the columns prefix + 0, prefix + 1, ... that the row type has.
+    template <class Row> static bool inFamily(const std::string& prefix, const std::string& name) {
+        for (int n = 0; db_d::hasField<Row>(prefix + std::to_string(n)); ++n)
+            if (name == prefix + std::to_string(n)) return true;
+        return false;
+    }
+
+    // Hero stats an upgrade can raise: 0 to 18.
+    static constexpr int32_t kMaxStatIndex = 18;
+
+    // Row pos of an id-list table must hold level pos + 1; reports the first row that does not.
+    bool levelInOrder(int32_t level, int pos, const char* table, const std::string& id, const char* field) {
+        if (level == pos + 1) return true;
+        problem(table, posName(id, pos), field,
+                "level " + std::to_string(level) + " where " + std::to_string(pos + 1) +
+                    " was expected; the rows of \"" + id + "\" run 1, 2, ... in order");
+        return false;
+    }
+
+    // Each recipe's groups are catalogue groups, and every skill of its final group is super.
+    void checkSuperGroups() {
+        std::map<int32_t, std::vector<const SkillStruct::sSkill*>> groups;
+        for (const auto& [id, sk] : skills)
+            groups[sk.group].push_back(&sk);
+        for (const auto& e : all.super_group_db) {
+            const db_d::super_group_db& g = e.value;
+            const std::pair<const char*, int32_t> fields[] = {
+                {"group1", g.group1}, {"group2", g.group2}, {"finalGroup", g.finalGroup}};
+            for (const auto& [field, group] : fields)
+                if (!groups.count(group))
+                    problem("super_group_db", e.key, field,
+                            "group " + std::to_string(group) + " has no skill in skill_data.json");
+            if (auto it = groups.find(g.finalGroup); it != groups.end())
+                for (const SkillStruct::sSkill* sk : it->second)
+                    if (!sk->bSuper)
+                        problem("super_group_db", e.key, "finalGroup",
+                                "skill \"" + sk->id + "\" of group " + std::to_string(g.finalGroup) +
+                                    " is not super (bSuper)");
+        }
+    }
+
     void checkMapsAndWaves() {
         for (const auto& e : all.map_db) {
             const db_d::map_db& m = e.value;
@@ -263,8 +333,14 @@ struct Checker {
                 ref(all.item_db, "item_db", it, "map_db", e.key, "showItems");
             if (!m.expKey.empty() && !db_d::hasField<db_d::exp_db>(m.expKey))
                 problem("map_db", e.key, "expKey", "\"" + m.expKey + "\" is not a field of exp_db");
+            else if (!m.expKey.empty() && !inFamily<db_d::exp_db>("value", m.expKey))
+                problem("map_db", e.key, "expKey",
+                        "\"" + m.expKey + "\" is not an experience column (value0, value1, ...) of exp_db");
             if (!m.priceKey.empty() && !db_d::hasField<db_d::skill_db>(m.priceKey))
                 problem("map_db", e.key, "priceKey", "\"" + m.priceKey + "\" is not a field of skill_db");
+            else if (!m.priceKey.empty() && !inFamily<db_d::skill_db>("price", m.priceKey))
+                problem("map_db", e.key, "priceKey",
+                        "\"" + m.priceKey + "\" is not a price column (price0, price1, ...) of skill_db");
             for (int n = 1; db_d::hasField<db_d::map_db>("mapObj" + std::to_string(n)); ++n) {
                 std::string f = "mapObj" + std::to_string(n);
                 const auto& obj = db_d::getField<std::vector<std::string>>(m, f);

@@ -23,7 +23,6 @@ class Texture;
 } // namespace plat
 namespace db_d {
 struct exp_db;
-struct weapon_up_db;
 } // namespace db_d
 class EntityBase;
 class EntitySkill;
@@ -117,43 +116,11 @@ struct Seams {
             plat::Vec2 position;
             float radius = 0;
         };
-        // Saved tower-climb progress.
-        struct PaTaData {
-            float gameTime = 0;
-            int curWave = 0;
-            std::vector<std::string> skills;
-            int reviveCount = 0;
-        };
 
         // Managers.
-        std::function<void()> mgrSkill_resetGameState;
-        std::function<void()> mgrMap_resetGameState;
-        std::function<void()> mgrRole_randomZhaoMuRole;
-        // Experience needed at a level; -1 past the last level.
-        std::function<float(int level)> mgrSkill_getExpValue;
-        std::function<void(bool)> mgrSkill_alertSkillPanel;
-        std::function<void(int boxType)> mgrSkill_alertBox;
-        std::function<void()> mgrSkill_randomShopSkills;
-        std::function<void()> mgrRole_alertRoleShopPanel;
         std::function<std::string()> mgrDailyQuest_getCurWeekQuestId;
         std::function<int(const std::string& goodsId)> mgrStore_getBuyCount;
         std::function<bool(const std::string& point)> mgrAdv_getActive;
-        std::function<void()> mgrMap_savePaTaData;
-        std::function<void()> mgrMap_trySaveBestData;
-        std::function<std::optional<PaTaData>()> mgrMap_pata_data;
-        std::function<bool(const std::string& mapId)> mgrMap_isFinishAnimPlayed;
-        std::function<void(const std::string& mapId)> mgrMap_playFninshAnim;
-        // Roles and weapons: the player's permanent upgrades (stat index, value), the weapon's
-        // upgrade row at a level (-1: its saved level), the tower unlock notice.
-        std::function<void(const std::function<void(int idx, float value)>& each)> mgrRole_foreachUp;
-        std::function<const db_d::weapon_up_db*(const std::string& weaponId, int level)>
-            mgrWeapon_getWeaponUpDb;
-        std::function<void(const std::string& skillId)> mgrMap_tryAlertTowerUnlockTip;
-        // The experience row of a level (null at or past the last level), the group's first use,
-        // a draw-weight change for this run.
-        std::function<const db_d::exp_db*(int level)> mgrSkill_getExpDb;
-        std::function<void(int group)> mgrSkill_useSkill;
-        std::function<void(const std::string& skillId, int weight)> mgrSkill_addModify;
         // HUD: a damage or heal number at a world position.
         std::function<void(const std::string& text, plat::Vec3 worldPos, plat::Color color)>
             CustomDamageNum_playItem;

@@ -20,6 +20,8 @@
 #include "platform/physics/Physics2D.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
+#include "progression/mgrRole.h"
+#include "progression/mgrSkill.h"
 
 namespace {
 
@@ -219,9 +221,11 @@ TEST_F(BattleDirector, CreationResetsTheRunFromTheMapRow) {
     EXPECT_EQ(GameManager::adRevieveCount, 3);
     EXPECT_EQ(GameManager::max_random_mon_count, 200);
     EXPECT_FALSE(gm().gameOverRequested);
-    for (const char* call : {"mgrSkill.resetGameState", "mgrMap.resetGameState", "TowerPower.clear",
-                             "mgrRole.randomZhaoMuRole", "Panel_guanxingdianji.startGameTime"})
+    for (const char* call : {"TowerPower.clear",
+                             "Panel_guanxingdianji.startGameTime"})
         EXPECT_EQ(callCount(call), 1u) << call;
+    // The run's recruitable heroes are drawn.
+    EXPECT_TRUE(mgrRole::zhaomuRoleList.has_value());
 }
 
 TEST_F(BattleDirector, TheExperienceCurveFollowsTheMapsColumnUntilTheLastRow) {
@@ -237,7 +241,8 @@ TEST_F(BattleDirector, TheExperienceCurveFollowsTheMapsColumnUntilTheLastRow) {
     };
     for (const Case& c : cases) {
         GameManager::setMapId(c.map);
-        EXPECT_FLOAT_EQ(Seams::battle.mgrSkill_getExpValue(c.level), c.need) << c.map << " " << c.level;
+        mgrSkill::resetGameState();
+        EXPECT_FLOAT_EQ(mgrSkill::getExpValue(c.level), c.need) << c.map << " " << c.level;
     }
     EXPECT_TRUE(logged("找不到经验表的key:value9"));
 }

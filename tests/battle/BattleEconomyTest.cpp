@@ -12,6 +12,7 @@
 #include "battle/GameMap.h"
 #include "core/KVMath.h"
 #include "core/mgrLanguage.h"
+#include "progression/mgrSkill.h"
 
 using namespace nwtest;
 
@@ -65,28 +66,29 @@ const db_d::building_up_db* upgradeRow() {
 
 } // namespace
 
-class BattleEconomy : public DropsTest {};
+class BattleEconomy : public DropsTest {
+  protected:
+    // Every level needs `need` until the last of `levels`.
+    static void flatCurve(float need, int levels) {
+        mgrSkill::curExpKey = "value0";
+        mgrSkill::expValues["value0"] = std::vector<float>(static_cast<size_t>(levels), need);
+        mgrSkill::maxLevel = levels;
+    }
+};
 
 // ---- Experience and levels ------------------------------------------------------------------
 
 TEST_F(BattleEconomy, TwoLevelsWorthGivesOneLevelUpTheNextFollowsWithMoreExperience) {
     Seams::clearCalls();
-    std::vector<int> asked;
-    Seams::battle.mgrSkill_getExpValue = [&](int level) {
-        asked.push_back(level);
-        return 10.0f;
-    };
-    int drafts = 0;
-    Seams::battle.mgrSkill_alertSkillPanel = [&](bool) { ++drafts; };
+    flatCurve(10, 50);
     GameManager::maxExp = 10;
     gm().addExp(25);
     EXPECT_EQ(GameManager::curExpLevel, 2);
     EXPECT_EQ(GameManager::lastExpLevel, 1);
     EXPECT_FLOAT_EQ(GameManager::curExp, 15);
     EXPECT_EQ(levelUps, 1);
-    EXPECT_EQ(drafts, 1);
-    EXPECT_EQ(expSkillLevels(), std::vector<int>{2});
-    EXPECT_EQ(asked, std::vector<int>{2});
+    // One offer: shown, or logged as empty.
+    EXPECT_EQ(Seams::callsOf("Panel_shengji").size() + (logHas("没有技能可随") ? 1u : 0u), 1u);
     EXPECT_TRUE(GameManager::bItemDirty);
 
     gm().addExp(0.5f);
@@ -96,7 +98,7 @@ TEST_F(BattleEconomy, TwoLevelsWorthGivesOneLevelUpTheNextFollowsWithMoreExperie
 }
 
 TEST_F(BattleEconomy, LevellingStopsPastTheLastLevel) {
-    Seams::battle.mgrSkill_getExpValue = [](int) { return -1.0f; };
+    flatCurve(10, 2);
     GameManager::maxExp = 10;
     gm().addExp(12);
     EXPECT_EQ(GameManager::curExpLevel, 2);
@@ -106,9 +108,9 @@ TEST_F(BattleEconomy, LevellingStopsPastTheLastLevel) {
 }
 
 TEST_F(BattleEconomy, TowerDefenceExperienceByWallAndRole) {
-    Seams::battle.mgrSkill_getExpValue = [](int) { return 10.0f; };
-    int shops = 0;
-    Seams::battle.mgrRole_alertRoleShopPanel = [&] { ++shops; };
+    flatCurve(10, 50);
+    // The recruit shop opens through its screen entry.
+    auto shops = [] { return static_cast<int>(Seams::callsOf("Panel_shop_juese").size()); };
     EntityBase wall;
     IBattleHero* plain = gm().hero;
     SwitchedHero switched(*plain);
@@ -127,11 +129,11 @@ TEST_F(BattleEconomy, TowerDefenceExperienceByWallAndRole) {
         GameManager::maxExp = 10;
         gm().wall = c.hasWall ? &wall : nullptr;
         gm().hero = c.switched ? static_cast<IBattleHero*>(&switched) : plain;
-        shops = 0;
+        Seams::clearCalls();
         gm().addExp(c.hasWall ? 10000 : 12);
         EXPECT_FLOAT_EQ(GameManager::curExp, c.level == 2 ? 2 : (c.hasWall ? 10000 : 12));
         EXPECT_EQ(GameManager::curExpLevel, c.level);
-        EXPECT_EQ(shops, c.shops);
+        EXPECT_EQ(shops(), c.shops);
     }
     gm().wall = nullptr;
     gm().hero = plain;

@@ -95,9 +95,7 @@ TEST_F(DropItems, ChestWaitsForTouchAndIgnoresMagnetAndAutoPickup) {
     frames();
     EXPECT_EQ(chest->fsm.getState(), EntityDropItem::ExpState::FlayToHero);
     EXPECT_TRUE(framesUntil([&] { return chest->isDead; }, 30));
-    const auto boxes = Seams::callsOf("mgrSkill.alertBox");
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(std::any_cast<int>(boxes[0].args[0]), static_cast<int>(EntityDropType::Box2));
+    EXPECT_EQ(Seams::callsOf("Panel_baoxiang").size(), 1u);
 }
 
 TEST_F(DropItems, ArrivalGrantsByKind) {

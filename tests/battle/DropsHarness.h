@@ -121,13 +121,6 @@ class DropsTest : public BattleTest {
             if (t.find(part) != std::string::npos) return true;
         return false;
     }
-    // The levels whose experience skills the hero asked for since the last clear of the calls.
-    static std::vector<int> expSkillLevels() {
-        std::vector<int> out;
-        for (const SeamCall& c : Seams::callsOf("mgrSkill.getExpDb"))
-            out.push_back(std::any_cast<int>(c.args.at(0)));
-        return out;
-    }
 
     Hero* hero = nullptr;
     int waterChanged = 0;

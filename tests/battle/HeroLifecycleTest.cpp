@@ -19,7 +19,9 @@
 #include "platform/physics/Physics2D.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/SceneObject.h"
+#include "progression/RoleUpgradeRows.h"
 #include "progression/mGoal.h"
+#include "progression/mgrSkill.h"
 
 using namespace nwtest;
 
@@ -30,13 +32,7 @@ using Upgrades = std::vector<std::pair<int, float>>;
 class HeroLifecycle : public HeroTest {
   protected:
     // The permanent upgrades the player owns from now on.
-    void ownUpgrades(Upgrades ups) {
-        Seams::battle.mgrRole_foreachUp = [ups =
-                                               std::move(ups)](const std::function<void(int, float)>& each) {
-            for (const auto& [idx, v] : ups)
-                each(idx, v);
-        };
-    }
+    void ownUpgrades(const Upgrades& ups) { nwtest::ownUpgrades(ups); }
     static int bodiesUnder(plat::SceneObject* o) {
         if (!o) return 0;
         int n = o->getComponent<plat::Body2D>() ? 1 : 0;
@@ -212,10 +208,7 @@ TEST_F(HeroLifecycle, AddedSkillsCommitTheirGoalsAnnounceAndRecordTheirGroup) {
     EXPECT_EQ(*added, 2);
     EXPECT_EQ(mGoal::getCurValue("g_8500_get"), 2);
     EXPECT_EQ(mGoal::getCurValue("g_8500_lv"), 2); // the larger level
-    const auto used = Seams::callsOf("mgrSkill.useSkill");
-    ASSERT_EQ(used.size(), 2u);
-    EXPECT_EQ(std::any_cast<int>(used[0].args.at(0)), 8510);
-    EXPECT_EQ(Seams::callsOf("mgrMap.tryAlertTowerUnlockTip").size(), 2u);
+    EXPECT_TRUE(mgrSkill::isUsedSkillGroup(8510));
     EXPECT_FLOAT_EQ(h->powerValue.value(), 1.5f);
 
     // Unknown skills and tower skills without a building add and announce nothing.
@@ -230,11 +223,9 @@ TEST_F(HeroLifecycle, ExperienceSkillsComeFromTheRowsListInOrder) {
     db_d::exp_db row;
     row.skillList1 = {"h_exp_a", "h_exp_b"};
     row.skillList2 = {"h_power"};
-    std::vector<int> asked;
-    Seams::battle.mgrSkill_getExpDb = [&](int level) -> const db_d::exp_db* {
-        asked.push_back(level);
-        return level <= 2 ? &row : nullptr;
-    };
+    // Levels 1 and 2 give the row; level 3 is the last.
+    mgrSkill::expList = {nullptr, &row, &row, &row};
+    mgrSkill::maxLevel = 3;
     Hero* h = startWith();
     ASSERT_TRUE(h);
     // The row skill, then level 1's list.
@@ -242,7 +233,6 @@ TEST_F(HeroLifecycle, ExperienceSkillsComeFromTheRowsListInOrder) {
     h->addExpSkill(2);
     h->addExpSkill(3);
     EXPECT_EQ(skillIds(*h), (std::vector<std::string>{"10001", "h_exp_a", "h_exp_b", "h_exp_a", "h_exp_b"}));
-    EXPECT_EQ(asked, (std::vector<int>{1, 2, 3}));
 }
 
 TEST_F(HeroLifecycle, DeathPausesAndEndsTheRunReviveBringsItBack) {
@@ -348,6 +338,7 @@ TEST_F(HeroLifecycle, ATowerSkillGoesToEveryBuildingInstead) {
     }
     int* added = countEvent(MSG::ADD_SKILL);
     Seams::clearCalls();
+    const std::vector<int> used = mgrSkill::skillUseState;
     h->addSkill("h_tower");
     const auto given = Seams::callsOf("EntityBuilding.addSkill");
     ASSERT_EQ(given.size(), 2u);
@@ -355,7 +346,7 @@ TEST_F(HeroLifecycle, ATowerSkillGoesToEveryBuildingInstead) {
     EXPECT_EQ(std::any_cast<std::string>(given[1].args.at(1)), "h_tower");
     EXPECT_FALSE(h->containsSkill("h_tower"));
     EXPECT_EQ(*added, 0);
-    EXPECT_EQ(callCount("mgrSkill.useSkill"), 0u);
+    EXPECT_EQ(mgrSkill::skillUseState, used);
     bf().endBattle();
 }
 

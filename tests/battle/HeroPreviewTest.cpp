@@ -12,7 +12,9 @@
 #include "combat/EntityWeapon.h"
 #include "core/FileRecord.h"
 #include "core/Tools.h"
+#include "progression/RoleUpgradeRows.h"
 #include "progression/mItem.h"
+#include "progression/mgrSkill.h"
 
 using namespace nwtest;
 
@@ -22,10 +24,7 @@ class HeroPreview : public HeroTest {};
 
 TEST_F(HeroPreview, BuiltWithoutABattleItHasTheStatsAndNothingOfTheBattle) {
     ASSERT_EQ(GameManager::Inst, nullptr);
-    Seams::battle.mgrRole_foreachUp = [](const std::function<void(int, float)>& each) {
-        each(0, 0.5f);
-        each(13, 1);
-    };
+    ownUpgrades({{0, 0.5f}, {13, 1}});
     int* added = countEvent(MSG::ADD_SKILL);
     const std::optional<std::string> goals0 = FileRecord::getData("s_goal_data");
     const std::optional<std::string> used0 = FileRecord::getData("skill_use_state");
@@ -48,8 +47,8 @@ TEST_F(HeroPreview, BuiltWithoutABattleItHasTheStatsAndNothingOfTheBattle) {
     EXPECT_NE(data.fsm.getState(), Hero::HeroState::Alive);
     // Nothing of the battle.
     EXPECT_EQ(*added, 0);
-    EXPECT_EQ(callCount("mgrSkill.useSkill"), 0u);
-    EXPECT_EQ(callCount("mgrMap.tryAlertTowerUnlockTip"), 0u);
+    EXPECT_EQ(FileRecord::getData("skill_use_state"), used0);
+    EXPECT_EQ(callCount("Panel_gongxijiesuo"), 0u);
     EXPECT_TRUE(GameManager::allWeapon.empty());
     EXPECT_FALSE(GameManager::isStart);
     EXPECT_EQ(FileRecord::getData("s_goal_data"), goals0);

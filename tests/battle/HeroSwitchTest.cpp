@@ -11,6 +11,7 @@
 #include "combat/Movers.h"
 #include "core/db.h"
 #include "progression/mItem.h"
+#include "progression/mgrSkill.h"
 
 using namespace nwtest;
 
@@ -24,9 +25,8 @@ class HeroSwitch : public HeroTest {
         // Level 1 gives each hero the skills of its own list.
         expRow.skillList1 = {"h_exp_a"};
         expRow.skillList2 = {"h_exp_b"};
-        Seams::battle.mgrSkill_getExpDb = [this](int level) -> const db_d::exp_db* {
-            return level == 1 ? &expRow : nullptr;
-        };
+        mgrSkill::expList = {nullptr, &expRow, nullptr};
+        mgrSkill::maxLevel = 2;
         if (!db::get_item_db("2")) {
             db_d::item_db coin;
             coin.id = "2";

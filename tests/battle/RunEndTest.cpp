@@ -10,12 +10,14 @@
 #include "battle/BattleTest.h"
 #include "battle/GameManager.h"
 #include "battle/Hero.h"
+#include "core/FileRecord.h"
 #include "core/KVEventDispatcher.h"
 #include "core/Seams.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 #include "progression/mGoal.h"
+#include "progression/mgrMap.h"
 
 namespace {
 
@@ -233,19 +235,19 @@ TEST_F(RunEnd, TheLastDayEndsWithTheFinishAnimationTheFirstTime) {
     gm().onDayNightOver();
     EXPECT_TRUE(wave->stopped);
     EXPECT_TRUE(night->stopped);
-    EXPECT_EQ(Seams::callsOf("mgrMap.playFninshAnim").size(), 1u);
+    EXPECT_TRUE(mgrMap::isFinishAnimPlayed(kDayNightMap));
     EXPECT_TRUE(
         bf().framesUntil([] { return plat::Engine::get().world().find("EmptyPhy") != nullptr; }, 120));
     EXPECT_TRUE(gameOvers().empty());
     bf().endBattle();
 
     // Once played, the run ends at once.
-    Seams::battle.mgrMap_isFinishAnimPlayed = [](const std::string&) { return true; };
+    const auto saved = FileRecord::getData("finish_anim_state");
     ASSERT_TRUE(bf().startBattle(kDayNightMap, nwtest::kBattleHero));
     Seams::clearCalls();
     gm().onDayNightOver();
     EXPECT_EQ(gameOvers(), (std::vector<bool>{true}));
-    EXPECT_TRUE(Seams::callsOf("mgrMap.playFninshAnim").empty());
+    EXPECT_EQ(FileRecord::getData("finish_anim_state"), saved);
 }
 
 TEST_F(RunEnd, AFinishAnimationArrivingAfterTheDirectorIsDroppedUnseen) {

@@ -199,7 +199,7 @@ class SkillOperations : public BattleTest {
             {"weapons", fmt(static_cast<int>(h.weaponList.size()))},
             {"totalCoin", fmt(GameManager::totalCoin)},
             {"coins", fmt(mItem::Inst ? mItem::Inst->getItemAmount("2") : -1)},
-            {"addModify", fmt(static_cast<int>(callCount("mgrSkill.addModify")))},
+            {"addModify", fmt(static_cast<int>(mgrSkill::skillWeightModify.size()))},
         };
     }
 
@@ -338,25 +338,20 @@ TEST_F(SkillOperations, SkillWeightsGoToTheDraftOnlyWithListsOfOneLength) {
     S::sSkillOperate op = heroOp(38, num(PF::加, 0));
     op.skillList = {"a", "b"};
     op.weightList = {5, -3};
-    Seams::clearCalls();
+    mgrSkill::skillWeightModify.clear();
     EntitySkill::modifyHero(*h, op, true);
-    const auto calls = Seams::callsOf("mgrSkill.addModify");
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(std::any_cast<std::string>(calls[0].args[0]), "a");
-    EXPECT_EQ(std::any_cast<int>(calls[0].args[1]), 5);
-    EXPECT_EQ(std::any_cast<std::string>(calls[1].args[0]), "b");
-    EXPECT_EQ(std::any_cast<int>(calls[1].args[1]), -3);
+    EXPECT_EQ(mgrSkill::skillWeightModify, (std::map<std::string, int, std::less<>>{{"a", 5}, {"b", -3}}));
 
-    Seams::clearCalls();
+    mgrSkill::skillWeightModify.clear();
     op.weightList = {5};
     EntitySkill::modifyHero(*h, op, true);
-    EXPECT_TRUE(Seams::callsOf("mgrSkill.addModify").empty());
+    EXPECT_TRUE(mgrSkill::skillWeightModify.empty());
     EXPECT_TRUE(logged("修改技能加成: 技能数量和权重数量不一致!"));
 
     // Outside a battle nothing reaches the draft.
     op.weightList = {5, -3};
     EntitySkill::modifyHero(*h, op, false);
-    EXPECT_TRUE(Seams::callsOf("mgrSkill.addModify").empty());
+    EXPECT_TRUE(mgrSkill::skillWeightModify.empty());
 }
 
 TEST_F(SkillOperations, NothingBattleWideChangesOutsideABattle) {
@@ -746,8 +741,8 @@ TEST_F(SkillOperations, AStatScreenHeroNeedsNoBattleAndCommitsNothing) {
     EXPECT_EQ(FileRecord::getData("s_goal_data"), goals);
     EXPECT_EQ(FileRecord::getData("skill_use_state"), used);
     EXPECT_EQ(coins(), before);
-    EXPECT_TRUE(Seams::callsOf("mgrSkill.addModify").empty());
-    EXPECT_TRUE(Seams::callsOf("mgrSkill.useSkill").empty());
+    EXPECT_TRUE(mgrSkill::skillWeightModify.empty());
+    EXPECT_TRUE(mgrSkill::skillUseState.empty());
 }
 
 TEST_F(SkillOperations, AWeaponGainedAfterTheSkillStillReceivesItsOperations) {

@@ -41,6 +41,8 @@ bool BattleFixture::setUp(const BattleWorld::Options& options) {
     if (!world_.start(options)) return false;
     root = engine_.world().createObject("Main");
     StartupPlan::run(StartupPlan::baseModules(), *root);
+    // The draft's records, curve and prices; the catalogue is each test's own.
+    mgrSkill::prepareTables();
     registerStandIns();
     world_.step();
     return true;
