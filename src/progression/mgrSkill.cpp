@@ -25,6 +25,7 @@
 #include "platform/sys/Log.h"
 #include "progression/mQuest.h"
 #include "progression/mgrAlert.h"
+#include "progression/mgrMap.h"
 
 namespace {
 
@@ -42,11 +43,6 @@ using SkillType = SkillStruct::SkillType;
 
 bool drawable(SkillType t) {
     return t == SkillType::技能 || t == SkillType::物品;
-}
-
-// The chosen tower ids of the run (the map manager keeps them; none until it runs).
-std::vector<std::string> selectedTowerIds() {
-    return {};
 }
 
 EntityRole* battleHero() {
@@ -364,7 +360,7 @@ mgrSkill::DrawInput mgrSkill::battleInput() {
     in.isPaTaMode = GameManager::isPaTaMode;
     in.isTaFangMode = GameManager::isTaFangMode;
     in.lastExpLevel = GameManager::lastExpLevel;
-    in.towerIds = selectedTowerIds();
+    in.towerIds = mgrMap::selectTowerIds;
     if (GameManager* gm = GameManager::Inst) {
         in.hasWall = gm->wall != nullptr;
         if (gm->hero) in.luck = gm->hero->luckValue();

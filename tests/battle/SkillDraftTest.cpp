@@ -17,6 +17,7 @@
 #include "core/db.h"
 #include "platform/core/Engine.h"
 #include "platform/time/Random.h"
+#include "progression/mgrMap.h"
 #include "progression/mgrSkill.h"
 
 using namespace nwtest;
@@ -172,6 +173,13 @@ TEST_F(SkillDraftFilter, ATowerSkillNeedsTowerDefenceWithoutAWallAndAChosenTower
         in.towerIds = c.towers;
         EXPECT_EQ(has(drawAll(in), "8611"), c.offered) << c.taFang << c.wall << c.towers.size();
     }
+}
+
+TEST_F(SkillDraftFilter, TheBattlesDrawReadsTheTowersChosenForTheRun) {
+    mgrMap::selectTowerIds = {"t1"};
+    EXPECT_EQ(mgrSkill::battleInput().towerIds, (Ids{"t1"}));
+    mgrMap::selectTowerIds.clear();
+    EXPECT_TRUE(mgrSkill::battleInput().towerIds.empty());
 }
 
 TEST_F(SkillDraftFilter, TheRunsPoolFollowsTheMapsIncludeAndExcludeLists) {
