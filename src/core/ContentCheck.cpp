@@ -274,11 +274,21 @@ struct Checker {
         }
         for (const auto& e : all.skill_db)
             skillRef(e.key, "skill_db", e.key, "id");
+        // A hero's list gives each skill that cannot be taken again at one level only.
+        std::map<std::string, std::map<std::string, std::string>> firstLevel;
         for (const auto& e : all.exp_db)
             for (const db_d::FieldDesc& f : db_d::rowType<db_d::exp_db>().fields) {
                 if (f.kind != db_d::FieldKind::TextArr) continue;
-                for (const std::string& s : db_d::getField<std::vector<std::string>>(e.value, f.name))
+                for (const std::string& s : db_d::getField<std::vector<std::string>>(e.value, f.name)) {
                     skillRef(s, "exp_db", e.key, std::string(f.name));
+                    auto sk = skills.find(s);
+                    if (sk == skills.end() || sk->second.bRepeat) continue;
+                    auto [at, fresh] = firstLevel[std::string(f.name)].emplace(s, e.key);
+                    if (!fresh)
+                        problem("exp_db", e.key, std::string(f.name),
+                                "skill \"" + s + "\" is given again (first at level " + at->second +
+                                    ") and cannot be taken twice");
+                }
             }
     }
 

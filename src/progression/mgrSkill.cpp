@@ -280,7 +280,8 @@ void mgrSkill::prepareCurve() {
     expList.push_back(nullptr);
     int read = 0;
     for (int level = 1; level <= kMaxExpLevels; ++level) {
-        const db_d::exp_db* row = db::get_exp_db(std::to_string(level));
+        // The map's own lookup: the end of the table is no error.
+        const db_d::exp_db* row = rows.get(std::to_string(level));
         if (!row) break;
         expList.push_back(row);
         for (auto& [col, list] : expValues) {
