@@ -8,8 +8,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/ContentCheck.h"
 #include "platform/sys/FileSys.h"
@@ -74,6 +76,51 @@ class ContentCopyTest : public ::testing::Test {
 
   private:
     std::string prefix_;
+};
+
+// The copy with the shipped skill file beside it: faults are planted in either, and each must
+// give exactly its own lines.
+class SkillContentCopyTest : public ContentCopyTest {
+  protected:
+    struct Fault {
+        const char* name;
+        std::function<void(Json& cfg, Json& skills)> plant;
+        std::vector<ProblemLine> lines; // empty: the change is allowed
+    };
+
+    Json skills;
+
+    using ContentCopyTest::ContentCopyTest;
+    void SetUp() override {
+        ContentCopyTest::SetUp();
+        skills = Json::parse(readFile(shipped("Game/cfg/skill_data.json")));
+    }
+    ContentReport check(const Json& c, const Json& s) {
+        writeFile(root / "Game/cfg/skill_data.json", s.dump(1));
+        return ContentCopyTest::check(c);
+    }
+    // The shipped record of a skill (a failure and an empty record when there is none).
+    static Json& skill(Json& list, const std::string& id) {
+        for (Json& s : list)
+            if (s["id"] == id) return s;
+        ADD_FAILURE() << "no shipped skill " << id;
+        static Json none;
+        return none = Json::object();
+    }
+    // The shipped content is clean, and each planted fault gives exactly its lines.
+    void expectFaults(const std::vector<Fault>& faults) {
+        const ContentReport clean = check(cfg, skills);
+        ASSERT_TRUE(clean.ok()) << list(clean);
+        for (const Fault& f : faults) {
+            SCOPED_TRACE(f.name);
+            Json c = cfg, s = skills;
+            f.plant(c, s);
+            const ContentReport r = check(c, s);
+            EXPECT_EQ(r.problems.size(), f.lines.size()) << list(r);
+            for (const ProblemLine& l : f.lines)
+                EXPECT_TRUE(has(r, l)) << l.message << "\n" << list(r);
+        }
+    }
 };
 
 } // namespace nwtest

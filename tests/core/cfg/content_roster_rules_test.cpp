@@ -22,20 +22,6 @@ namespace {
 
 using Line = nwtest::ProblemLine;
 
-struct Fault {
-    const char* name;
-    std::function<void(Json& cfg, Json& skills)> plant;
-    std::vector<Line> lines; // empty: the change is allowed
-};
-
-Json& skill(Json& skills, const std::string& id) {
-    for (Json& s : skills)
-        if (s["id"] == id) return s;
-    ADD_FAILURE() << "no shipped skill " << id;
-    static Json none;
-    return none = Json::object();
-}
-
 // A buildable tower row made from a shipped breakable object.
 void addBuilding(Json& cfg, const std::string& id) {
     Json row = cfg["role_db"]["3001"];
@@ -45,19 +31,9 @@ void addBuilding(Json& cfg, const std::string& id) {
     cfg["role_db"][id] = row;
 }
 
-class ContentRosterRules : public nwtest::ContentCopyTest {
+class ContentRosterRules : public nwtest::SkillContentCopyTest {
   protected:
-    ContentRosterRules() : ContentCopyTest("nw_roster_rules_") {}
-    Json skills;
-
-    void SetUp() override {
-        ContentCopyTest::SetUp();
-        skills = Json::parse(readFile(shipped("Game/cfg/skill_data.json")));
-    }
-    ContentReport check(const Json& c, const Json& s) {
-        writeFile(root / "Game/cfg/skill_data.json", s.dump(1));
-        return ContentCopyTest::check(c);
-    }
+    ContentRosterRules() : SkillContentCopyTest("nw_roster_rules_") {}
 };
 
 TEST_F(ContentRosterRules, EachFaultGivesExactlyItsLine) {
@@ -189,17 +165,7 @@ TEST_F(ContentRosterRules, EachFaultGivesExactlyItsLine) {
          },
          {{"monster_wave_db", "1_2", "id", "id also stands in monster_wave2_db"}}},
     };
-    const ContentReport clean = check(cfg, skills);
-    ASSERT_TRUE(clean.ok()) << list(clean);
-    for (const Fault& f : faults) {
-        SCOPED_TRACE(f.name);
-        Json c = cfg, s = skills;
-        f.plant(c, s);
-        const ContentReport r = check(c, s);
-        EXPECT_EQ(r.problems.size(), f.lines.size()) << list(r);
-        for (const Line& l : f.lines)
-            EXPECT_TRUE(has(r, l)) << l.message << "\n" << list(r);
-    }
+    expectFaults({std::begin(faults), std::end(faults)});
 }
 
 } // namespace

@@ -27,20 +27,6 @@ namespace {
 
 using Line = nwtest::ProblemLine;
 
-struct Fault {
-    const char* name;
-    std::function<void(Json& cfg, Json& skills)> plant;
-    std::vector<Line> lines; // empty: the change is allowed
-};
-
-Json& skill(Json& skills, const std::string& id) {
-    for (Json& s : skills)
-        if (s["id"] == id) return s;
-    ADD_FAILURE() << "no shipped skill " << id;
-    static Json none;
-    return none = Json::object();
-}
-
 Json operation(int target, const char* propKey, int prop, Json param) {
     return Json{{"targetType", target}, {propKey, prop}, {"param", std::move(param)}};
 }
@@ -50,19 +36,9 @@ Json param(int type, const char* str = "", float value = 0) {
         {"type", type}, {"paramFun", 0}, {"strValue", str}, {"boolValue", false}, {"floatValue", value}};
 }
 
-class ContentSkillRules : public nwtest::ContentCopyTest {
+class ContentSkillRules : public nwtest::SkillContentCopyTest {
   protected:
-    ContentSkillRules() : ContentCopyTest("nw_skill_rules_") {}
-    Json skills;
-
-    void SetUp() override {
-        ContentCopyTest::SetUp();
-        skills = Json::parse(readFile(shipped("Game/cfg/skill_data.json")));
-    }
-    ContentReport check(const Json& c, const Json& s) {
-        writeFile(root / "Game/cfg/skill_data.json", s.dump(1));
-        return ContentCopyTest::check(c);
-    }
+    ContentSkillRules() : SkillContentCopyTest("nw_skill_rules_") {}
 };
 
 TEST_F(ContentSkillRules, EachFaultGivesExactlyItsLines) {
@@ -221,17 +197,7 @@ TEST_F(ContentSkillRules, EachFaultGivesExactlyItsLines) {
           {"role_db", "3003", "skillId", "\"12007\" is not a skill"},
           {"skill_db", "12007", "id", "\"12007\" is not a skill"}}},
     };
-    const ContentReport clean = check(cfg, skills);
-    ASSERT_TRUE(clean.ok()) << list(clean);
-    for (const Fault& f : faults) {
-        SCOPED_TRACE(f.name);
-        Json c = cfg, s = skills;
-        f.plant(c, s);
-        const ContentReport r = check(c, s);
-        EXPECT_EQ(r.problems.size(), f.lines.size()) << list(r);
-        for (const Line& l : f.lines)
-            EXPECT_TRUE(has(r, l)) << l.message << "\n" << list(r);
-    }
+    expectFaults({std::begin(faults), std::end(faults)});
 }
 
 TEST_F(ContentSkillRules, ABrokenSkillFileIsOneProblemOfItsFile) {
