@@ -1,5 +1,7 @@
 #include "progression/mgrRole.h"
 
+#include "core/JsonKind.h"
+
 #include <algorithm>
 #include <exception>
 
@@ -148,15 +150,12 @@ mgrRole::IntMap mgrRole::decodeIntMap(std::string_view text, std::string_view ke
     const std::optional<plat::Json> j = plat::tryParseJson(text);
     if (!j || !j->is_object()) return out;
     for (const auto& [id, v] : j->items()) {
-        const bool fits =
-            v.is_number_integer() &&
-            (v.is_number_unsigned() ? v.get<uint64_t>() <= uint64_t{INT32_MAX}
-                                    : v.get<int64_t>() >= INT32_MIN && v.get<int64_t>() <= INT32_MAX);
-        if (!fits) {
+        int32_t n = 0;
+        if (!jsonInt32(v, n)) {
             plat::Log::warn("mgrRole: \"{}\" entry [{}] is not an integer ({}), dropped", key, id, v.dump());
             continue;
         }
-        out.insert_or_assign(id, static_cast<int32_t>(v.get<int64_t>()));
+        out.insert_or_assign(id, n);
     }
     return out;
 }

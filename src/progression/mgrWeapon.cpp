@@ -1,5 +1,7 @@
 #include "progression/mgrWeapon.h"
 
+#include "core/JsonKind.h"
+
 #include "core/FileRecord.h"
 #include "platform/core/Engine.h"
 #include "platform/data/Json.h"
@@ -38,16 +40,13 @@ void mgrWeapon::loadRecord() {
     const std::optional<plat::Json> j = plat::tryParseJson(*text);
     if (!j || !j->is_object()) return;
     for (const auto& [id, v] : j->items()) {
-        const bool fits =
-            v.is_number_integer() &&
-            (v.is_number_unsigned() ? v.get<uint64_t>() <= uint64_t{INT32_MAX}
-                                    : v.get<int64_t>() >= INT32_MIN && v.get<int64_t>() <= INT32_MAX);
-        if (!fits) {
+        int32_t level = 0;
+        if (!jsonInt32(v, level)) {
             plat::Log::warn("mgrWeapon.loadRecord: weapon [{}] has level {}, not an integer; dropped", id,
                             v.dump());
             continue;
         }
-        weapon_level_data.insert_or_assign(id, v.get<int32_t>());
+        weapon_level_data.insert_or_assign(id, level);
     }
 }
 
