@@ -12,11 +12,6 @@ using BE = Seams::BattleEntries;
 
 int s_battle = 0;
 
-IBattleHero* noHero(const std::string& heroId) {
-    Seams::recordBattle("Hero", {heroId});
-    return nullptr;
-}
-
 void install() {
     BE& b = Seams::battle;
     b.mgrDailyQuest_getCurWeekQuestId = [] {
@@ -46,7 +41,10 @@ void install() {
         seen = s_battle;
         Seams::recordBattle("JoyStick.updateKeyDown", {});
     };
-    b.Hero = noHero;
+    b.Hero = [](const std::string& heroId) -> IBattleHero* {
+        Seams::recordBattle("Hero", {heroId});
+        return nullptr;
+    };
     b.EntityFire = [](const std::string& fireId) -> IBattleMonster* {
         Seams::recordBattle("EntityFire", {fireId});
         return nullptr;
@@ -110,12 +108,6 @@ namespace BattleSeams {
 
 void newBattle() {
     ++s_battle;
-}
-
-bool heroEntryEmpty() {
-    using Fn = IBattleHero* (*)(const std::string&);
-    const Fn* f = Seams::battle.Hero.target<Fn>();
-    return !Seams::battle.Hero || (f && *f == &noHero);
 }
 
 } // namespace BattleSeams

@@ -7,28 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "battle/BattleFixture.h"
+#include "battle/BattleTest.h"
 #include "core/KVMath.h"
-#include "platform/time/Random.h"
-#include "support/EngineFixture.h"
 
 namespace {
 
-class BattleReplay : public nwtest::EngineFixture {
+class BattleReplay : public nwtest::SeededBattleTest {
   protected:
     static constexpr int kFrames = 240;
 
     // One battle on a new engine seeded with `seed`: monsters at fixed frames at drawn places,
     // drops, a pause in the middle; the digest of every frame.
     std::vector<std::string> run(uint64_t seed) {
-        resetEngine();
-        engine().setRandom(std::make_unique<plat::Random>(seed));
         std::vector<std::string> digests;
-        nwtest::BattleFixture bf(engine());
-        if (!bf.setUp() || !bf.startBattle(nwtest::kBattleMap, nwtest::kBattleHero)) {
-            ADD_FAILURE() << ::testing::PrintToString(log.texts(plat::LogLevel::Error));
-            return digests;
-        }
+        std::unique_ptr<nwtest::BattleFixture> started = startSeeded(seed);
+        if (!started) return digests;
+        nwtest::BattleFixture& bf = *started;
         for (int f = 0; f < kFrames; ++f) {
             if (f % 20 == 0) {
                 const plat::Vec2 at{KVMath::random(-4.0f, 4.0f), KVMath::random(-3.0f, 3.0f)};

@@ -9,30 +9,24 @@
 #include <string>
 #include <vector>
 
-#include "battle/BattleFixture.h"
+#include "battle/BattleTest.h"
 #include "battle/DataRole.h"
 #include "battle/Hero.h"
 #include "combat/EntityRole.h"
 #include "combat/EntityWeapon.h"
 #include "core/KVMath.h"
-#include "platform/time/Random.h"
-#include "support/EngineFixture.h"
 
 namespace {
 
-class RoleReplay : public nwtest::EngineFixture {
+class RoleReplay : public nwtest::SeededBattleTest {
   protected:
     static constexpr int kFrames = 300;
 
     std::vector<std::string> run(uint64_t seed) {
-        resetEngine();
-        engine().setRandom(std::make_unique<plat::Random>(seed));
         std::vector<std::string> digests;
-        nwtest::BattleFixture bf(engine());
-        if (!bf.setUp() || !bf.startBattle(nwtest::kBattleMap, nwtest::kBattleHero)) {
-            ADD_FAILURE() << ::testing::PrintToString(log.texts(plat::LogLevel::Error));
-            return digests;
-        }
+        std::unique_ptr<nwtest::BattleFixture> started = startSeeded(seed);
+        if (!started) return digests;
+        nwtest::BattleFixture& bf = *started;
         auto* turret = new EntityRole();
         turret->poolId = "probe";
         turret->poolKey = "8201";

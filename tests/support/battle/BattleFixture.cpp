@@ -101,11 +101,6 @@ void BattleFixture::useSkills(std::string_view json) {
     mgrSkill::parseSkillData(json, "test skills");
 }
 
-StandInHero* BattleFixture::standInHero() const {
-    GameManager* g = GameManager::Inst;
-    return g ? dynamic_cast<StandInHero*>(g->hero) : nullptr;
-}
-
 IBattleMonster* BattleFixture::spawnMonster(const std::string& id, plat::Vec2 at) {
     GameManager* g = GameManager::Inst;
     if (!g) return nullptr;

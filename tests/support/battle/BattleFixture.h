@@ -74,7 +74,6 @@ class BattleFixture {
     GameManager* gm() const { return GameManager::Inst; }
     // The battle's hero (null while there is none or it is not a Hero).
     Hero* hero() const;
-    StandInHero* standInHero() const;
     // A skill catalogue of the test's own (a JSON array of skill records) in place of the file's.
     static void useSkills(std::string_view json);
     BattleWorld& world() { return world_; }

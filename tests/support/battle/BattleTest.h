@@ -1,11 +1,13 @@
 // A battle on a fresh headless engine per test.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "BattleFixture.h"
 #include "EngineFixture.h"
 #include "core/Seams.h"
+#include "platform/time/Random.h"
 
 namespace nwtest {
 
@@ -35,6 +37,21 @@ class BattleTest : public EngineFixture {
 
   private:
     std::unique_ptr<BattleFixture> bf_;
+};
+
+// Replays: one battle per run, each on a new engine seeded for it.
+class SeededBattleTest : public EngineFixture {
+  protected:
+    // The fixture battle on its normal map, started on a new engine seeded with `seed`; null (a
+    // failure added with the errors) when it did not start.
+    std::unique_ptr<BattleFixture> startSeeded(uint64_t seed) {
+        resetEngine();
+        engine().setRandom(std::make_unique<plat::Random>(seed));
+        auto bf = std::make_unique<BattleFixture>(engine());
+        if (bf->setUp() && bf->startBattle(kBattleMap, kBattleHero)) return bf;
+        ADD_FAILURE() << ::testing::PrintToString(log.texts(plat::LogLevel::Error));
+        return nullptr;
+    }
 };
 
 } // namespace nwtest

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "battle/BattleSeams.h"
 #include "battle/GameManager.h"
 #include "combat/Movers.h"
 #include "core/PoolManager.h"
@@ -11,46 +10,6 @@
 #include "platform/sys/Log.h"
 
 namespace nwtest {
-
-// ---- hero ----
-
-StandInHero* StandInHero::make(const std::string& heroId) {
-    const db_d::role_db* row = db::get_role_db(heroId);
-    if (!row) {
-        plat::Log::error("role_db has no row [{}] (stand-in hero)", heroId);
-        return nullptr;
-    }
-    auto* h = new StandInHero();
-    h->poolId = PoolId::Hero;
-    h->poolKey = heroId;
-    h->row = row;
-    h->_curHp = static_cast<float>(row->hp);
-    h->init();
-    return h;
-}
-
-void StandInHero::init() {
-    EntityBase::init();
-    LoadView(row ? row->prefab : std::string());
-}
-
-void StandInHero::OnEntityLoaded() {
-    GameManager::isStart = true;
-}
-
-void StandInHero::Update(float dt) {
-    StandInLog::note("hero");
-    EntityBase::Update(dt);
-}
-
-float StandInHero::pickRange() const {
-    return row ? row->pickRange : 0.0f;
-}
-
-void StandInHero::healByRate(float rate) {
-    grants.push_back("heal:" + std::to_string(rate));
-    if (row) _curHp = std::min(static_cast<float>(row->hp), _curHp + rate * static_cast<float>(row->hp));
-}
 
 // ---- monster ----
 
@@ -136,10 +95,6 @@ void StandInMonster::Update(float dt) {
 }
 
 void registerStandIns() {
-    if (BattleSeams::heroEntryEmpty())
-        Seams::battle.Hero = [](const std::string& heroId) -> IBattleHero* {
-            return StandInHero::make(heroId);
-        };
     if (!GameManager::hasMonsterClass(0))
         GameManager::registerMonsterClass(0, [](const std::string& monsterId) -> IBattleMonster* {
             return PoolManager::Inst().get<StandInMonster>(PoolId::Monster, monsterId);

@@ -1,7 +1,5 @@
-// Stand-ins for the hero and the ordinary monster until their classes exist: pooled entities of
-// the fixture rows (the row's template: sprite, circle collider on "Body", dynamic body). The hero
-// answers plainly and starts the battle when its view binds; the monster is a real role that
-// follows it.
+// The stand-in for the ordinary monster until its class exists: a pooled role of the fixture rows
+// (the row's template: sprite, circle collider on "Body", dynamic body) that follows the hero.
 #pragma once
 
 #include <memory>
@@ -25,48 +23,6 @@ struct StandInLog {
     static void note(const char* kind, const std::string& id = {}) {
         if (steps) steps->push_back(id.empty() ? std::string(kind) : std::string(kind) + " " + id);
     }
-};
-
-class StandInHero : public EntityBase, public IBattleHero {
-  public:
-    // A hero of the role row `heroId`; null (logged) without a row.
-    static StandInHero* make(const std::string& heroId);
-
-    const db_d::role_db* row = nullptr;
-    // What the battle gave the hero, in order: "skill:<id>", "weapon:<id>", "heal:<rate>", "expSkill".
-    std::vector<std::string> grants;
-
-    void init() override;
-    void OnEntityLoaded() override;
-    void Update(float dt) override;
-
-    EntityBase& entity() override { return *this; }
-    float pickRange() const override;
-    float luckValue() const override { return 1; }
-    float rangeValue() const override { return 1; }
-    plat::Vec2 heroFacing() const override { return {1, 0}; }
-    int reviveValue() const override { return _reviveValue; }
-    void setReviveValue(int value) override { _reviveValue = value; }
-    float leftInvincibleTime() const override { return _leftInvincibleTime; }
-    void setLeftInvincibleTime(float value) override { _leftInvincibleTime = value; }
-    void healByRate(float rate) override;
-    float curHp() const override { return _curHp; }
-    void setCurHp(float value) override { _curHp = value; }
-    EntitySkill* addSkill(const std::string& skillId) override {
-        grants.push_back("skill:" + skillId);
-        return nullptr;
-    }
-    void addExpSkill(int) override { grants.push_back("expSkill"); }
-    bool changedRole() const override { return false; }
-    EntityWeapon* addWeapon(const std::string& weaponId) override {
-        grants.push_back("weapon:" + weaponId);
-        return nullptr;
-    }
-
-  private:
-    int _reviveValue = 0;
-    float _leftInvincibleTime = 0;
-    float _curHp = 0;
 };
 
 // The ordinary monster: a real role of type Enemy (hit points, weapons, effects, hits) that
@@ -114,8 +70,7 @@ class StandInMonster : public EntityRole, public IBattleMonster {
     float _leftBurn = -1;
 };
 
-// Puts the stand-ins in place where no real class has: the hero entry of the seam table and
-// monster slot 0. Run after each engine start (the seam table is reset with the engine).
+// Puts the stand-in monster in slot 0 while no real class holds it. Run after each engine start.
 void registerStandIns();
 
 } // namespace nwtest
