@@ -58,6 +58,7 @@ class SearchMonster : public IBattleMonster {
     RoleType roleType() const override { return RoleType::Enemy; }
     bool isInvisible() const override { return false; }
     int showInvisibleFlag() const override { return 0; }
+    void setShowInvisibleFlag(int) override {}
     const db_d::role_db* roleDb() const override { return nullptr; }
     MonsterCreateFrom createFrom() const override { return MonsterCreateFrom::Wave; }
     void setCreateFrom(MonsterCreateFrom) override {}

@@ -69,6 +69,8 @@ class IBattleMonster : public IAutoRemove {
     virtual RoleType roleType() const = 0;
     virtual bool isInvisible() const = 0;
     virtual int showInvisibleFlag() const = 0;
+    // The reveal bits (ShowInvisibleFlag) of an invisible monster.
+    virtual void setShowInvisibleFlag(int flag) = 0;
     // Hidden from targeting: invisible and not revealed.
     bool hidden() const { return isInvisible() && showInvisibleFlag() <= 0; }
     // The role row (bKill, bGameOver, id); null for a role without one.
@@ -107,9 +109,17 @@ class MonsterSet {
     std::vector<const IBattleMonster*> items_;
 };
 
+// The reveal bits of an invisible monster: the reveal tower's aura and the hero's potion.
+struct ShowInvisibleFlag {
+    static constexpr int Tower = 1;
+    static constexpr int Potion = 2;
+};
+
 // A spawn request of the spawners.
 struct CreateItem {
     float createTime = 0;
+    // Between two monsters of this item.
+    float deltaTime = 0;
     std::string monsterId;
     int count = 1;
     MonsterMoveType monsterType = MonsterMoveType::Follow;

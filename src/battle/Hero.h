@@ -27,11 +27,6 @@ struct JianShangValueId {
     static inline int Water = -1;
 };
 
-// Bits of a monster's reveal mask.
-struct ShowInvisibleFlag {
-    static constexpr int Tower = 1, Potion = 2;
-};
-
 // The hero stats of the upgrade and stat screens.
 enum class PropIndex : int {
     最大生命值 = 0,

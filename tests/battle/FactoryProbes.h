@@ -37,6 +37,7 @@ class ProbeMonster : public IBattleMonster {
     RoleType roleType() const override { return type; }
     bool isInvisible() const override { return invisible; }
     int showInvisibleFlag() const override { return showFlag; }
+    void setShowInvisibleFlag(int flag) override { showFlag = flag; }
     const db_d::role_db* roleDb() const override { return row; }
     MonsterCreateFrom createFrom() const override { return from; }
     void setCreateFrom(MonsterCreateFrom f) override { from = f; }

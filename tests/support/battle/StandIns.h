@@ -47,6 +47,7 @@ class StandInMonster : public EntityRole, public IBattleMonster {
     RoleType roleType() const override;
     bool isInvisible() const override { return false; }
     int showInvisibleFlag() const override { return 0; }
+    void setShowInvisibleFlag(int) override {}
     const db_d::role_db* roleDb() const override { return row; }
     MonsterCreateFrom createFrom() const override { return _from; }
     void setCreateFrom(MonsterCreateFrom from) override { _from = from; }
