@@ -27,6 +27,12 @@ class ContentMonsterRules : public nwtest::ContentCopyTest {
     void SetUp() override {
         ContentCopyTest::SetUp();
         fs::copy_file(shipped("Game/cfg/skill_data.json"), root / "Game/cfg/skill_data.json");
+        // The packed atlases, so the templates' frames are checked against their names.
+        const fs::path packed = fs::path(NW_BUILD_DIR) / "atlas_assets/Game/res/spriteatlas";
+        fs::create_directories(root / "Game/res/spriteatlas");
+        for (const char* tag : {"monster", "drops", "items"})
+            fs::copy_file(packed / (std::string(tag) + ".spriteatlas"),
+                          root / "Game/res/spriteatlas" / (std::string(tag) + ".spriteatlas"));
     }
 
     struct Fault {
@@ -84,6 +90,10 @@ TEST_F(ContentMonsterRules, EachConfigurationFaultGivesExactlyItsLines) {
          [](Json& c) { groupRow(c, "nest_brood", 2)["monsterId"] = "2999"; },
          {{"monster_group_db", "nest_brood[2]", "monsterId", "\"2999\" is not a row of role_db"}}},
         {"group names an object", [](Json& c) { groupRow(c, "nest_brood", 2)["monsterId"] = "3001"; }, {}},
+        {"map fire is a hero",
+         [](Json& c) { c["map_db"]["1"]["fireId"] = "1003"; },
+         {{"map_db", "1", "fireId", "\"1003\" is a role of type -1"}}},
+        {"map without a fire", [](Json& c) { c["map_db"]["1"]["fireId"] = ""; }, {}},
         {"level names an unknown wave",
          [](Json& c) { c["level_db"]["1"][1]["waveId"] = "1_9"; },
          {{"level_db", "1[1]", "waveId", "\"1_9\" is not a wave"}}},
@@ -222,6 +232,10 @@ TEST_F(ContentMonsterRules, EachTemplateFaultGivesExactlyItsLines) {
              ch.erase(0);
          },
          {{"role_db", "2002", "prefab", "has no sprite-sheet player"}}},
+        {"a frame the atlas lacks", "monster/Monster_2002.prefab",
+         [&](Json& t) { animsOf(t)[1]["sprites"][1]["sprite"] = "m2002_run_7"; },
+         {{"role_db", "2002", "prefab",
+           key + "names the sprite \"m2002_run_7\" that the atlas \"monster\" lacks"}}},
         {"no template at all", "monster/Monster_2002.prefab", [](Json& t) { t = Json::array(); },
          {{"role_db", "2002", "prefab", key + "is not a template"}}},
         {"a breakable object without a body", "object/Object_3001.prefab",
