@@ -1,5 +1,6 @@
 #include "combat/MonsterCreater.h"
 
+#include <exception>
 #include <utility>
 
 #include "battle/GameManager.h"
@@ -144,6 +145,20 @@ void MonsterCreaterBase::resetList() {
     }
 }
 
+void MonsterCreaterBase::create(const CreateItem& item) {
+    if (!onCreate) return;
+    // A creation that throws counts as made: the item moves on and the visit goes on.
+    try {
+        onCreate(item, _from);
+    } catch (const std::exception& ex) {
+        plat::Log::error("MonsterCreater: wave [{}] row {}: creating [{}] failed: {}", _waveId, item.waveRow,
+                         item.monsterId, ex.what());
+    } catch (...) {
+        plat::Log::error("MonsterCreater: wave [{}] row {}: creating [{}] failed", _waveId, item.waveRow,
+                         item.monsterId);
+    }
+}
+
 void MonsterCreaterBase::runList() {
     const uint32_t epoch = _listEpoch;
     for (size_t i = _createList.size(); i > 0; --i) {
@@ -158,7 +173,7 @@ void MonsterCreaterBase::runList() {
                              item.waveRow, item.monsterId);
             item.count = 0;
         } else {
-            if (onCreate) onCreate(item, _from);
+            create(item);
             // A creation that ended the spawner leaves nothing to visit.
             if (epoch != _listEpoch) return;
         }

@@ -54,6 +54,7 @@ class MonsterCreaterBase : public IBattleSpawner {
     // Runs the due items once: last to first, one monster per item, up to the live limit.
     void runList();
     void releaseList();
+    void create(const CreateItem& item);
     // The owned wave's spawn position for its items; null elsewhere.
     virtual const std::vector<float>* ownerStart() const { return nullptr; }
 

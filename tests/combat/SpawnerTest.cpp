@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "battle/Hero.h"
 #include "combat/EntityRole.h"
 #include "combat/MonsterCreater.h"
+#include "core/Seams.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/time/Random.h"
@@ -295,6 +297,59 @@ TEST_F(WaveSpawner, TheDirectorPlacesEachPatternAndTheClearAllRebuildsTheRest) {
     EXPECT_TRUE(gm().isClearAll);
     for (const auto& it : s->createList())
         EXPECT_GT(it->createTime, 1.1f);
+}
+
+TEST_F(WaveSpawner, ACreationThatThrowsIsLoggedAndTheWaveGoesOn) {
+    startOn(kWaveMap);
+    MonsterCreater s(camera(), kWaveMap, nullptr);
+    int calls = 0;
+    s.onCreate = [&calls](const CreateItem&, MonsterCreateFrom) {
+        ++calls;
+        throw std::runtime_error("broken factory");
+    };
+    log.clear();
+    run(s, 9);
+    EXPECT_EQ(calls, 14);
+    EXPECT_TRUE(s.createList().empty());
+    size_t failed = 0;
+    for (const std::string& e : log.texts(plat::LogLevel::Error))
+        failed += e.find("broken factory") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(failed, 14u);
+}
+
+TEST_F(WaveSpawner, AStepThatThrowsIsLoggedAndTheBattleGoesOn) {
+    startOn(kWaveMap);
+    struct Building : EntityBase {
+        void Update(float) override {}
+    } building;
+    gm().buildingList.push_back(&building);
+    Seams::battle.EntityBuilding_onFreeTime = [](EntityBase*, bool) { throw std::runtime_error("broken building"); };
+    log.clear();
+    // The kill target met: the wave's end calls into the buildings, which throw.
+    gm().monCreater->setWaveKillCount(2);
+    const float t0 = GameManager::gameTime;
+    bf().frames(3);
+    EXPECT_TRUE(log.contains("GameManager: wave spawner step failed: broken building"))
+        << ::testing::PrintToString(log.texts(plat::LogLevel::Error));
+    EXPECT_GT(GameManager::gameTime, t0);
+    EXPECT_EQ(gm().monCreater->curWaveIdx(), 1);
+    gm().buildingList.clear();
+}
+
+TEST_F(WaveSpawner, TheDebugMonsterComesOnceItsTemplateHasArrived) {
+    startOn(kWaveMap);
+    MonsterCreater* s = director();
+    ASSERT_NE(s, nullptr);
+    const int live = GameManager::totalMonsterCount;
+    s->debug_AddOne(kQuiet);
+    ASSERT_TRUE(bf().framesUntil([&] { return GameManager::totalMonsterCount > live; }, 60));
+    IBattleMonster* m = gm().monsterList.getList().back();
+    EXPECT_EQ(m->roleDb()->id, kQuiet);
+    EXPECT_EQ(m->createFrom(), MonsterCreateFrom::Wave);
+    EXPECT_EQ(m->moveType(), MonsterMoveType::Follow);
+    log.clear();
+    s->debug_AddOne("8998");
+    EXPECT_TRUE(log.contains("MonsterCreater.debug_AddOne: no role_db row [8998]"));
 }
 
 // ---- day/night spawner ----
