@@ -169,8 +169,8 @@ void MonsterCreaterBase::runList() {
         if (bSkipCreate) {
             item.count = 0;
         } else if (!db::get_role_db(item.monsterId)) {
-            plat::Log::error("MonsterCreater: wave [{}] row {}: no role_db row [{}]; nothing is made", _waveId,
-                             item.waveRow, item.monsterId);
+            plat::Log::error("MonsterCreater: wave [{}] row {}: no role_db row [{}]; nothing is made",
+                             _waveId, item.waveRow, item.monsterId);
             item.count = 0;
         } else {
             create(item);
@@ -413,7 +413,8 @@ void MonsterCreater::registerClasses() {
                                           BE::CreateFn cb) -> BE::SpawnerPtr {
             return std::make_shared<MonsterCreater>(cam, mapId, std::move(cb));
         };
-        Seams::battle.MonsterCreaterDayNight = [](const std::string& mapId, BE::CreateFn cb) -> BE::SpawnerPtr {
+        Seams::battle.MonsterCreaterDayNight = [](const std::string& mapId,
+                                                  BE::CreateFn cb) -> BE::SpawnerPtr {
             return std::make_shared<MonsterCreaterDayNight>(mapId, std::move(cb));
         };
         Seams::battle.MonsterCreaterWave = [](const std::string& waveId, EntityBase* owner,

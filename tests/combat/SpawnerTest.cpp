@@ -56,8 +56,8 @@ class SpawnerTest : public nwtest::BattleTest {
     // Keeps each creation; with `count`, the live count rises as the factory's does.
     void record(MonsterCreaterBase& s, bool count = false) {
         s.onCreate = [this, &s, count](const CreateItem& it, MonsterCreateFrom from) {
-            made.push_back({it.monsterId, it.monsterType, it.createTime, s.curWaveTime(), it.startPos, it.destPos,
-                            it.data1, it.data2, it.bArrow, from});
+            made.push_back({it.monsterId, it.monsterType, it.createTime, s.curWaveTime(), it.startPos,
+                            it.destPos, it.data1, it.data2, it.bArrow, from});
             if (count) GameManager::totalMonsterCount += 1;
         };
     }
@@ -95,9 +95,10 @@ TEST_F(SpawnerTimeline, EachRowAndGroupRowComesDueAtItsTimeAndOnlyThen) {
     // The negative start row never comes; the row with an unknown monster and the row with an
     // unknown group make nothing.
     const std::vector<Want> want = {
-        {T::Follow, 1.00f}, {T::Line, 1.01f},   {T::RandLine, 1.02f}, {T::Origin, 1.03f}, {T::Origin, 1.04f},
-        {T::Follow, 2.0f},  {T::Follow, 2.5f},  {T::Follow, 3.0f},    {T::Follow, 5.0f},  {T::Follow, 5.0f},
-        {T::RandLine, 7.0f}, {T::RandLine, 7.5f}, {T::RandLine, 8.0f}, {T::RandLine, 8.5f},
+        {T::Follow, 1.00f},  {T::Line, 1.01f},    {T::RandLine, 1.02f}, {T::Origin, 1.03f},
+        {T::Origin, 1.04f},  {T::Follow, 2.0f},   {T::Follow, 2.5f},    {T::Follow, 3.0f},
+        {T::Follow, 5.0f},   {T::Follow, 5.0f},   {T::RandLine, 7.0f},  {T::RandLine, 7.5f},
+        {T::RandLine, 8.0f}, {T::RandLine, 8.5f},
     };
     ASSERT_EQ(made.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
@@ -284,7 +285,8 @@ TEST_F(WaveSpawner, TheDirectorPlacesEachPatternAndTheClearAllRebuildsTheRest) {
         int found = 0;
         for (IBattleMonster* m : list) {
             const plat::Vec2 p = m->entity().bornPosition();
-            if (m->moveType() == w.type && std::fabs(p.x - w.at.x) < 1e-3f && std::fabs(p.y - w.at.y) < 1e-3f) {
+            if (m->moveType() == w.type && std::fabs(p.x - w.at.x) < 1e-3f &&
+                std::fabs(p.y - w.at.y) < 1e-3f) {
                 EXPECT_EQ(m->createFrom(), MonsterCreateFrom::Wave);
                 ++found;
             }
@@ -323,7 +325,9 @@ TEST_F(WaveSpawner, AStepThatThrowsIsLoggedAndTheBattleGoesOn) {
         void Update(float) override {}
     } building;
     gm().buildingList.push_back(&building);
-    Seams::battle.EntityBuilding_onFreeTime = [](EntityBase*, bool) { throw std::runtime_error("broken building"); };
+    Seams::battle.EntityBuilding_onFreeTime = [](EntityBase*, bool) {
+        throw std::runtime_error("broken building");
+    };
     log.clear();
     // The kill target met: the wave's end calls into the buildings, which throw.
     gm().monCreater->setWaveKillCount(2);
@@ -564,7 +568,8 @@ TEST_F(SpawnPointRules, EachMapsRuleWithAFixedSeed) {
         for (plat::Vec2 p : ps) {
             left |= std::fabs(p.x - (c.x + lib.min.x)) < 1e-4f;
             right |= std::fabs(p.x - (c.x + lib.max.x)) < 1e-4f;
-            EXPECT_TRUE(std::fabs(p.x - (c.x + lib.min.x)) < 1e-4f || std::fabs(p.x - (c.x + lib.max.x)) < 1e-4f);
+            EXPECT_TRUE(std::fabs(p.x - (c.x + lib.min.x)) < 1e-4f ||
+                        std::fabs(p.x - (c.x + lib.max.x)) < 1e-4f);
             EXPECT_GE(p.y, -5.12f);
             EXPECT_LE(p.y, 5.12f);
         }
