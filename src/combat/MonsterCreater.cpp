@@ -246,6 +246,10 @@ void MonsterCreater::update(float dt) {
 }
 
 void MonsterCreater::resetToWave(int idx) {
+    if (idx < 0) {
+        plat::Log::error("MonsterCreater.resetToWave: wave {} is below 0; the first wave starts", idx);
+        idx = 0;
+    }
     _curWaveIdx = idx - 1;
     _isStop = false;
     nextWave(false);

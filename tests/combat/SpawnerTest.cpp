@@ -240,6 +240,12 @@ TEST_F(WaveSpawner, ResetToWaveStartsThatWaveWithoutFreeTimeAndSavesEveryFifth) 
         EXPECT_EQ(s.canSaveWave(), idx == 5);
         EXPECT_FLOAT_EQ(s.curWaveTime(), 0);
     }
+    // A wave below 0 (a broken saved run) starts the first one.
+    log.clear();
+    s.resetToWave(-2);
+    EXPECT_EQ(s.curWaveIdx(), 0);
+    EXPECT_FALSE(s.isStop());
+    EXPECT_TRUE(log.contains("MonsterCreater.resetToWave: wave -2 is below 0; the first wave starts"));
     s.resetToWave(5);
     s.setWaveKillCount(1000);
     s.update(kStep);
