@@ -74,16 +74,20 @@ Monster::~Monster() = default;
 void Monster::init() {
     shooterData = std::make_unique<DataShooter>();
     fsm.registerState(
-        MonsterState::Alive, [this](const std::any& d) { enterAlive(d); }, [this](float dt) { updateAlive(dt); });
+        MonsterState::Alive, [this](const std::any& d) { enterAlive(d); },
+        [this](float dt) { updateAlive(dt); });
     fsm.registerState(
-        MonsterState::Dead, [this](const std::any& d) { enterDead(d); }, [this](float dt) { updateDead(dt); });
+        MonsterState::Dead, [this](const std::any& d) { enterDead(d); },
+        [this](float dt) { updateDead(dt); });
     fsm.registerState(
         MonsterState::Remove, [this](const std::any& d) { enterRemove(d); },
         [this](float dt) { updateRemove(dt); });
     fsm.registerState(
-        MonsterState::Boom, [this](const std::any& d) { enterBoom(d); }, [this](float dt) { updateBoom(dt); });
+        MonsterState::Boom, [this](const std::any& d) { enterBoom(d); },
+        [this](float dt) { updateBoom(dt); });
     fsm.registerState(
-        MonsterState::Burn, [this](const std::any& d) { enterBurn(d); }, [this](float dt) { updateBurn(dt); });
+        MonsterState::Burn, [this](const std::any& d) { enterBurn(d); },
+        [this](float dt) { updateBurn(dt); });
 
     // The row first: a cached view binds inside the role set-up.
     const db_d::role_db* row = db::get_role_db(poolKey);
@@ -281,7 +285,8 @@ void Monster::enterDead(const std::any&) {
     const db_d::role_db* row = EntityRole::roleDb;
     leftDeadTime = row ? row->deadTime : 0.0f;
     stopBody();
-    if (row && !row->deadEffect.empty()) mgrAlert::alertEffect(row->deadEffect, positionV3(), kDeadEffectTime);
+    if (row && !row->deadEffect.empty())
+        mgrAlert::alertEffect(row->deadEffect, positionV3(), kDeadEffectTime);
     if (GameManager* gm = GameManager::Inst)
         if (row) gm->killOneMonster(*row, _createFrom);
     dropItem();
@@ -399,9 +404,7 @@ void Monster::dropItem() {
 
     if (type == RoleType::Object) {
         const float luck = hero ? hero->luckValue() : 1.0f;
-        auto lucky = [luck](int w) {
-            return static_cast<int>(std::nearbyint(static_cast<float>(w) * luck));
-        };
+        auto lucky = [luck](int w) { return static_cast<int>(std::nearbyint(static_cast<float>(w) * luck)); };
         const int weights[4] = {row->coinWeight, lucky(row->hpWeight), lucky(row->pickupWeight),
                                 lucky(row->fireWeaponWeight)};
         const int i = Tools::circleRandom(weights);
@@ -409,7 +412,8 @@ void Monster::dropItem() {
         if (i == 0 && row->coin > 0) {
             item = gm->createItem(EntityDropType::Coin, 0, std::string());
             if (item)
-                item->count = (hero ? hero->coinValue : 1.0f) * static_cast<float>(row->coin) * GameManager::coinAdd;
+                item->count =
+                    (hero ? hero->coinValue : 1.0f) * static_cast<float>(row->coin) * GameManager::coinAdd;
         } else if (i == 1) {
             item = gm->createItem(EntityDropType::Hp, 0, std::string());
         } else if (i == 2) {
@@ -435,7 +439,8 @@ void Monster::shot() {
     if (!hero) return;
     const plat::Vec2 d = hero->position() - position();
     distanceToHero = plat::fsqrt(d.x * d.x + d.y * d.y);
-    const float reach = colliderRadius() * scaleX(*this) + hero->colliderRadius() * scaleX(*hero) + kContactGap;
+    const float reach =
+        colliderRadius() * scaleX(*this) + hero->colliderRadius() * scaleX(*hero) + kContactGap;
     if (distanceToHero <= reach) hero->hurt(atk, 0);
 }
 
@@ -488,7 +493,8 @@ void MonsterBigBoss::updateHurt(float dt) {
     leftHurtTime -= dt;
     if (!bLoaded) return;
     const plat::Color base = frozenBuff && frozenBuff->isStart ? frozenColor : originColor;
-    const plat::Color c = plat::Color::lerp(base, plat::Color::white(), std::max(0.0f, leftHurtTime) / TOTAL_HURT_TIME);
+    const plat::Color c =
+        plat::Color::lerp(base, plat::Color::white(), std::max(0.0f, leftHurtTime) / TOTAL_HURT_TIME);
     for (auto& ref : parts)
         if (SpriteSheetPlayer* p = ref.get())
             if (plat::SpriteRenderer* r = p->render.get()) r->color = c;

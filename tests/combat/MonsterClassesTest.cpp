@@ -21,9 +21,9 @@ TEST_F(MonsterClasses, EachClassIdMakesItsClassAndEmptySlotsAPlainMonsterWithOne
         size_t lines;
     };
     const Case cases[] = {
-        {nwtest::kWalker, typeid(Monster), 0},        {nwtest::kBigBoss, typeid(MonsterBigBoss), 0},
-        {nwtest::kPickup, typeid(MonsterSkill), 0},   {nwtest::kPathWalker, typeid(MonsterAStar), 0},
-        {nwtest::kClassNine, typeid(Monster), 1},     {nwtest::kNegativeClass, typeid(Monster), 1},
+        {nwtest::kWalker, typeid(Monster), 0},      {nwtest::kBigBoss, typeid(MonsterBigBoss), 0},
+        {nwtest::kPickup, typeid(MonsterSkill), 0}, {nwtest::kPathWalker, typeid(MonsterAStar), 0},
+        {nwtest::kClassNine, typeid(Monster), 1},   {nwtest::kNegativeClass, typeid(Monster), 1},
         {nwtest::kPastTable, typeid(Monster), 0},
     };
     begin();
@@ -119,8 +119,8 @@ TEST_F(MonsterClasses, AMonsterWithoutItsTemplateLeavesWithOneErrorAndFreesItsPl
 
 TEST_F(MonsterClasses, TheBigBossTurnsAlongItsWayAndFlashesEveryPart) {
     begin();
-    auto* m = dynamic_cast<MonsterBigBoss*>(spawn(nwtest::kBigBoss, {3, 3}, MonsterMoveType::Line,
-                                                  MonsterCreateFrom::Wave, {3, 8}));
+    auto* m = dynamic_cast<MonsterBigBoss*>(
+        spawn(nwtest::kBigBoss, {3, 3}, MonsterMoveType::Line, MonsterCreateFrom::Wave, {3, 8}));
     ASSERT_TRUE(m);
     EXPECT_EQ(m->parts.size(), 2u); // the body and the hidden burn effect
     bf().frames(3);

@@ -10,6 +10,8 @@
 
 #include "MonsterTest.h"
 #include "battle/GameManager.h"
+#include "combat/Movers.h"
+#include "platform/nav/Seeker.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
@@ -124,6 +126,9 @@ TEST_F(MonsterContact, ThePathMonsterShowsHitsButKeepsItsHitPoints) {
     Monster* m = spawn(nwtest::kPathWalker, {3, 3}, MonsterMoveType::Follow);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->moveType(), MonsterMoveType::Path);
+    auto* path = dynamic_cast<MovePath*>(m->mover.get());
+    ASSERT_TRUE(path);
+    EXPECT_TRUE(path->aiPath.get());
     EXPECT_EQ(m->hurt(50, 0), 0);
     EXPECT_FLOAT_EQ(m->curHp(), 10);
     EXPECT_EQ(m->leftHurtTime, 0);

@@ -8,6 +8,7 @@
 
 #include "MonsterTest.h"
 #include "battle/GameManager.h"
+#include "platform/sys/Log.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ class MonsterDrops : public nwtest::MonsterTest {
             m->dead();
             bf().framesUntil([m] { return m->objectId == -1; }, 60);
         }
+        EXPECT_TRUE(log.texts(plat::LogLevel::Error).empty())
+            << ::testing::PrintToString(log.texts(plat::LogLevel::Error));
         return dropsSince(mark);
     }
     EntityDropItem* lastDrop() {
@@ -115,7 +118,8 @@ TEST_F(MonsterDrops, AChestRowDropsOneChestOfTheDrawnKind) {
     bf().hero()->luckValue_ = 1000;
     int chests = 0;
     for (const auto& [kind, n] : killSome(nwtest::kChest, 8)) {
-        EXPECT_TRUE(kind == EntityDropType::Box1 || kind == EntityDropType::Box2 || kind == EntityDropType::Box3);
+        EXPECT_TRUE(kind == EntityDropType::Box1 || kind == EntityDropType::Box2 ||
+                    kind == EntityDropType::Box3);
         chests += n;
     }
     EXPECT_EQ(chests, 8);

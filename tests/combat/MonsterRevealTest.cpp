@@ -50,7 +50,8 @@ TEST_F(MonsterReveal, InvisibleMonstersNearTheHeroAreMarkedAndTheOthersCleared) 
     for (size_t i = 0; i < made.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(made[i]->showInvisibleFlag(), cases[i].flagOn);
-        EXPECT_EQ(made[i]->isFindable(), !cases[i].dead && (std::string(cases[i].row) == nwtest::kWalker || cases[i].flagOn != 0));
+        EXPECT_EQ(made[i]->isFindable(),
+                  !cases[i].dead && (std::string(cases[i].row) == nwtest::kWalker || cases[i].flagOn != 0));
     }
     h->setShowInvisible(false);
     for (size_t i = 0; i < made.size(); ++i) {

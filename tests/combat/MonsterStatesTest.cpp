@@ -10,6 +10,7 @@
 #include "MonsterTest.h"
 #include "battle/GameManager.h"
 #include "core/Seams.h"
+#include "platform/sys/Log.h"
 
 namespace {
 
@@ -70,6 +71,8 @@ TEST_F(MonsterStates, EventsByStateGiveTheNextStateTheKillsAndTheDrops) {
         // Every finishing state ends in None and the director takes the monster off its list.
         EXPECT_EQ(m->objectId, -1);
     }
+    EXPECT_TRUE(log.texts(plat::LogLevel::Error).empty())
+        << ::testing::PrintToString(log.texts(plat::LogLevel::Error));
 }
 
 TEST_F(MonsterStates, AMonsterLeavesInNoneAfterItsDeadTimeAndComesBackFresh) {

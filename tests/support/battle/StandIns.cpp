@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "battle/GameManager.h"
 #include "battle/EntityBase.h"
+#include "battle/GameManager.h"
 #include "core/Seams.h"
 
 namespace nwtest {
