@@ -12,6 +12,7 @@
 #include "BenchTempDir.h"
 #include "UpdateScene.h"
 #include "battle/BattleFixture.h"
+#include "battle/EntityBase.h"
 #include "battle/GameManager.h"
 #include "core/db.h"
 #include "platform/app/Registration.h"

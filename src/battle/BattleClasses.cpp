@@ -3,6 +3,7 @@
 #include "battle/EntityCycle.h"
 #include "battle/Hero.h"
 #include "combat/EntityBullet.h"
+#include "combat/Monster.h"
 #include "combat/MonsterCreater.h"
 
 void registerBattleClasses() {
@@ -12,5 +13,6 @@ void registerBattleClasses() {
     EntityBullet::registerPlainBullet();
     EntityWater::registerKinds();
     Hero::registerClass();
+    Monster::registerClasses();
     MonsterCreater::registerClasses();
 }

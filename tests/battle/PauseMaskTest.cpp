@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/BattleTest.h"
+#include "battle/EntityBase.h"
 #include "battle/GameManager.h"
 #include "platform/physics/Physics2D.h"
 
