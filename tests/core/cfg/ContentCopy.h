@@ -84,6 +84,24 @@ class ContentCopyTest : public ::testing::Test {
                 return true;
         return false;
     }
+    // A fault planted in the configuration alone.
+    struct CfgFault {
+        const char* name;
+        std::function<void(Json& cfg)> plant;
+        std::vector<ProblemLine> lines; // empty: the change is allowed
+    };
+    // Each planted fault gives exactly its lines.
+    void expectCfgFaults(const std::vector<CfgFault>& faults) {
+        for (const CfgFault& f : faults) {
+            SCOPED_TRACE(f.name);
+            Json c = cfg;
+            f.plant(c);
+            const ContentReport r = check(c);
+            EXPECT_EQ(r.problems.size(), f.lines.size()) << list(r);
+            for (const ProblemLine& l : f.lines)
+                EXPECT_TRUE(has(r, l)) << l.message << "\n" << list(r);
+        }
+    }
 
   private:
     std::string prefix_;

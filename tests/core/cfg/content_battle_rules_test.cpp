@@ -28,12 +28,6 @@ using Line = nwtest::ProblemLine;
 
 const fs::path kBuiltAtlases = fs::path(NW_BUILD_DIR) / "atlas_assets/Game/res/spriteatlas";
 
-struct Fault {
-    const char* name;
-    std::function<void(Json&)> plant;
-    std::vector<Line> lines; // empty: the change is allowed
-};
-
 class ContentBattleRules : public nwtest::ContentCopyTest {
   protected:
     ContentBattleRules() : ContentCopyTest("nw_battle_rules_") {}
@@ -55,7 +49,7 @@ TEST_F(ContentBattleRules, ShippedContentWithItsAtlasAndTemplatesIsClean) {
 
 TEST_F(ContentBattleRules, EachFaultGivesExactlyItsLines) {
     auto noDays = [](Json& c) { c["day_night_db"].erase("1"); };
-    const Fault faults[] = {
+    const CfgFault faults[] = {
         {"bullet class negative",
          [](Json& c) { c["bullet_db"]["1001"]["classId"] = -1; },
          {{"bullet_db", "1001", "classId", "class id -1 has no bullet kind"}}},
@@ -209,15 +203,7 @@ TEST_F(ContentBattleRules, EachFaultGivesExactlyItsLines) {
          [](Json& c) { c["role_db"]["2005"]["bGameOver"] = false; },
          {}},
     };
-    for (const Fault& f : faults) {
-        SCOPED_TRACE(f.name);
-        Json c = cfg;
-        f.plant(c);
-        const ContentReport r = check(c);
-        EXPECT_EQ(r.problems.size(), f.lines.size()) << list(r);
-        for (const Line& l : f.lines)
-            EXPECT_TRUE(has(r, l)) << l.message << "\n" << list(r);
-    }
+    expectCfgFaults({std::begin(faults), std::end(faults)});
 }
 
 TEST_F(ContentBattleRules, WavesThatRunOutWithoutEndingTheRunWarn) {

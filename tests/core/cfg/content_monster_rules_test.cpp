@@ -36,23 +36,12 @@ class ContentMonsterRules : public nwtest::ContentCopyTest {
                           root / "Game/res/spriteatlas" / (std::string(tag) + ".spriteatlas"));
     }
 
-    struct Fault {
-        const char* name;
-        std::function<void(Json& cfg)> plant;
-        std::vector<Line> lines; // empty: the change is allowed
-    };
+    using Fault = CfgFault;
+    // The shipped content is clean, and each planted fault gives exactly its lines.
     void expectFaults(const std::vector<Fault>& faults) {
         const ContentReport clean = check(cfg);
         ASSERT_TRUE(clean.ok()) << list(clean);
-        for (const Fault& f : faults) {
-            SCOPED_TRACE(f.name);
-            Json c = cfg;
-            f.plant(c);
-            const ContentReport r = check(c);
-            EXPECT_EQ(r.problems.size(), f.lines.size()) << list(r);
-            for (const Line& l : f.lines)
-                EXPECT_TRUE(has(r, l)) << l.message << "\n" << list(r);
-        }
+        expectCfgFaults(faults);
     }
 
     fs::path templatePath(const std::string& file) const { return root / "Game/res/prefab" / file; }
