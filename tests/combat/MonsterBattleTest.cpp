@@ -24,6 +24,7 @@
 #include "battle/EntityBase.h"
 #include "battle/GameManager.h"
 #include "battle/Hero.h"
+#include "battle/SpriteSheetPlayer.h"
 #include "combat/EntityRole.h"
 #include "combat/EntityWeapon.h"
 #include "combat/Monster.h"
@@ -410,7 +411,6 @@ TEST_F(MonsterShots, EveryKindRunsWhereItStandsOneBurnsOneDies) {
         kinds.push_back({row.id, bodyColour(*art)});
     }
     ASSERT_GE(kinds.size(), 2u);
-    const plat::Vec2 h = hero->position();
     auto make = [&](const std::string& id, plat::Vec2 offset) -> IBattleMonster* {
         const int before = gm.monsterList.Count();
         CreateItem item;
@@ -458,7 +458,9 @@ TEST_F(MonsterShots, EveryKindRunsWhereItStandsOneBurnsOneDies) {
     for (const Kind& k : kinds) {
         EntityBase& e = k.monster->entity();
         EXPECT_EQ(e.fsm.getState(), Monster::MonsterState::Alive) << k.id;
-        if (e.animPlayer.get()) EXPECT_EQ(e.animPlayer.get()->currentAnimName, "run") << k.id;
+        if (SpriteSheetPlayer* anim = e.animPlayer.get()) {
+            EXPECT_EQ(anim->currentAnimName, "run") << k.id;
+        }
         EXPECT_GT(count(shot, e.position(), 0.4f, [&](plat::Color32 c) { return near(c, k.colour, 14); }), 0)
             << k.id << " colour " << int(k.colour.r) << "," << int(k.colour.g) << "," << int(k.colour.b);
     }
@@ -466,7 +468,9 @@ TEST_F(MonsterShots, EveryKindRunsWhereItStandsOneBurnsOneDies) {
     EXPECT_EQ(burning->entity().fsm.getState(), Monster::MonsterState::Burn);
     EXPECT_GT(count(shot, burning->entity().position(), 0.5f, flame), 0);
     EXPECT_EQ(dying->entity().fsm.getState(), Monster::MonsterState::Dead);
-    if (dying->entity().animPlayer.get()) EXPECT_EQ(dying->entity().animPlayer.get()->currentAnimName, "dead");
+    if (SpriteSheetPlayer* anim = dying->entity().animPlayer.get()) {
+        EXPECT_EQ(anim->currentAnimName, "dead");
+    }
     EXPECT_GT(count(shot, dyingAt, 0.3f, [&](plat::Color32 c) { return near(c, kinds[0].colour, 30); }) +
                   count(shot, dyingAt, 0.3f, [](plat::Color32 c) { return c.r + c.g + c.b < 150; }),
               0);
