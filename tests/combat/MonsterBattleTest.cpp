@@ -201,6 +201,18 @@ TEST_F(MonsterBattle, TheFirstMapForAMinuteFollowsItsContent) {
             for (int i = 0; i <= std::min(dayNight->curWaveIdx(), days->count() - 1); ++i)
                 waveMonsters(days->get(i)->waveId, allowed);
         if (!mapRow->fireId.empty()) allowed.insert(mapRow->fireId);
+        // And the waves their monsters bring along.
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const std::string& id : std::set<std::string>(allowed)) {
+                const db_d::role_db* row = db::get_role_db(id);
+                const auto own = row ? db_d::getField<std::vector<std::string>>(*row, "monsterWave")
+                                     : std::vector<std::string>{};
+                const size_t before = allowed.size();
+                if (own.size() == 2) waveMonsters(own[1], allowed);
+                grew = grew || allowed.size() != before;
+            }
+        }
     };
 
     std::set<int> deadSeen;
@@ -227,7 +239,7 @@ TEST_F(MonsterBattle, TheFirstMapForAMinuteFollowsItsContent) {
             const db_d::role_db* row = m->roleDb();
             const std::string id = row ? row->id : "?";
             if (id == mapRow->fireId) ++fireNow;
-            if (!allowed.count(id) && row && row->type == 0) mismatch(idsAgree, "monster " + id);
+            if (!allowed.count(id)) mismatch(idsAgree, "monster " + id);
             EntityBase& e = m->entity();
             if (e.fsm.getState() == Monster::MonsterState::Dead && deadSeen.insert(e.objectId).second)
                 ++killsById[id];
@@ -268,9 +280,14 @@ TEST_F(MonsterBattle, TheFirstMapForAMinuteFollowsItsContent) {
     EXPECT_TRUE(idsAgree) << firstMismatch;
     EXPECT_TRUE(waveAgrees) << firstMismatch;
     EXPECT_TRUE(phaseAgrees) << firstMismatch;
-    // The first wave starts at once and the hero's weapon kills.
+    // The first wave's first monster comes when its rows say, and the hero's weapon kills.
+    float firstStart = 1e9f;
+    if (const auto* first = db::get_monster_wave_db_map().get(levels->get(0)->waveId))
+        for (const db_d::monster_wave_db& w : *first)
+            if (w.startTime >= 0) firstStart = std::min(firstStart, w.startTime);
+    ASSERT_LT(firstStart, kMinute);
     EXPECT_GE(firstLiveFrame, 1);
-    EXPECT_LE(firstLiveFrame, 120);
+    EXPECT_LE(static_cast<float>(firstLiveFrame) * BattleWorld::kDt, firstStart + 0.5f);
     EXPECT_GT(GameManager::killCount, 0);
     int seen = 0;
     for (const auto& [id, n] : killsById)
