@@ -52,6 +52,7 @@ struct Checker {
     std::map<std::string, SkillStruct::sSkill> skills;
     ContentReport report;
     int pendingAssets = 0;
+    std::set<std::string> monsterTemplates; // template keys of the rows that spawn as monsters
     std::set<std::string> pendingFolders;
 
     void problem(std::string table, std::string row, std::string field, std::string message) {
@@ -193,6 +194,21 @@ struct Checker {
                     "\"" + value + "\" is not a wave of monster_wave_db or monster_wave2_db");
     }
 
+    // Rows that spawn as monsters: enemies and breakable objects.
+    static bool isMonsterType(int32_t type) { return type == 0 || type == 1; }
+    void monsterRef(const std::string& value, const std::string& table, const std::string& row,
+                    const std::string& field) {
+        const db_d::role_db* r = value.empty() ? nullptr : all.role_db.get(value);
+        if (value.empty())
+            problem(table, row, field, "an empty monster id");
+        else if (!r)
+            problem(table, row, field, "\"" + value + "\" is not a row of role_db");
+        else if (!isMonsterType(r->type))
+            problem(table, row, field,
+                    "\"" + value + "\" is a role of type " + std::to_string(r->type) +
+                        ", not a monster (type 0) or an object (type 1)");
+    }
+
     void checkBullets() {
         for (const auto& e : all.bullet_db) {
             const db_d::bullet_db& b = e.value;
@@ -237,7 +253,19 @@ struct Checker {
                     problem("role_db", e.key, "listId",
                             "\"" + r.listId + "\" is not a skill list (text[]) of exp_db");
             }
-            if (r.monsterWave.size() == 2) waveRef(r.monsterWave[1], "role_db", e.key, "monsterWave");
+            if (!r.monsterWave.empty() && r.monsterWave.size() != 2) {
+                problem("role_db", e.key, "monsterWave",
+                        "expected [day, wave id], found " + std::to_string(r.monsterWave.size()) + " entries");
+            } else if (r.monsterWave.size() == 2) {
+                if (!plat::Fmt::parseInt(r.monsterWave[0]))
+                    problem("role_db", e.key, "monsterWave",
+                            "day \"" + r.monsterWave[0] + "\" is not a whole number");
+                if (r.monsterWave[1].empty())
+                    problem("role_db", e.key, "monsterWave", "names no wave");
+                waveRef(r.monsterWave[1], "role_db", e.key, "monsterWave");
+            }
+            if (r.expRate < 0 || r.expRate > 1)
+                problem("role_db", e.key, "expRate", "rate " + secs(r.expRate) + " is outside 0 to 1");
             if (r.type < -1 || r.type > 2)
                 problem("role_db", e.key, "type", "unknown role type " + std::to_string(r.type));
         }
@@ -366,23 +394,22 @@ struct Checker {
                 problem("map_db", e.key, "id",
                         m.mode == 2 ? "no level_tower_db floors" : "no level_db waves");
         }
-        for (const auto& e : all.level_db) {
+        for (const auto& e : all.level_db)
             if (all.level_tower_db.get(e.key))
                 problem("level_db", e.key, "id", "id also stands in level_tower_db");
-            int pos = 0;
-            for (const auto& r : e.value)
-                waveRef(r.waveId, "level_db", posName(e.key, pos++), "waveId");
-        }
-        for (const auto& e : all.level_tower_db) {
-            int pos = 0;
-            for (const auto& r : e.value)
-                waveRef(r.waveId, "level_tower_db", posName(e.key, pos++), "waveId");
-        }
-        for (const auto& e : all.day_night_db) {
-            int pos = 0;
-            for (const auto& r : e.value)
-                waveRef(r.waveId, "day_night_db", posName(e.key, pos++), "waveId");
-        }
+        auto waveIds = [&](const auto& table, const char* name) {
+            for (const auto& e : table) {
+                int pos = 0;
+                for (const auto& r : e.value) {
+                    std::string row = posName(e.key, pos++);
+                    if (r.waveId.empty()) problem(name, row, "waveId", "names no wave");
+                    waveRef(r.waveId, name, row, "waveId");
+                }
+            }
+        };
+        waveIds(all.level_db, "level_db");
+        waveIds(all.level_tower_db, "level_tower_db");
+        waveIds(all.day_night_db, "day_night_db");
         for (const auto& e : all.monster_wave_db)
             if (all.monster_wave2_db.get(e.key))
                 problem("monster_wave_db", e.key, "id", "id also stands in monster_wave2_db");
@@ -392,7 +419,9 @@ struct Checker {
                 for (const auto& r : e.value) {
                     std::string row = posName(e.key, pos++);
                     for (const std::string& mon : r.monsterIdList)
-                        ref(all.role_db, "role_db", mon, name, row, "monsterIdList");
+                        monsterRef(mon, name, row, "monsterIdList");
+                    for (const std::string& g : r.groupIdList)
+                        if (g.empty()) problem(name, row, "groupIdList", "an empty group id");
                     for (const std::string& g : r.groupIdList)
                         ref(all.monster_group_db, "monster_group_db", g, name, row, "groupIdList");
                     if (r.count > 0 && r.monsterIdList.empty() && r.groupIdList.empty())
@@ -405,8 +434,7 @@ struct Checker {
         for (const auto& e : all.monster_group_db) {
             int pos = 0;
             for (const auto& r : e.value)
-                ref(all.role_db, "role_db", r.monsterId, "monster_group_db", posName(e.key, pos++),
-                    "monsterId");
+                monsterRef(r.monsterId, "monster_group_db", posName(e.key, pos++), "monsterId");
         }
         for (const auto& e : all.map_drop_item_db) {
             ref(all.map_db, "map_db", e.key, "map_drop_item_db", e.key, "id");
@@ -546,7 +574,8 @@ struct Checker {
         std::string rel = key.rfind("Assets/", 0) == 0 ? key.substr(7) : key;
         fs::path p = root / rel;
         // A folder that does not exist yet holds content still to come: counted, not failed.
-        if (!fs::is_directory(p.parent_path())) {
+        // Monster templates are never still to come.
+        if (!fs::is_directory(p.parent_path()) && !monsterTemplates.count(key)) {
             ++pendingAssets;
             pendingFolders.insert(p.parent_path().lexically_relative(root).generic_string());
             return;
@@ -559,6 +588,8 @@ struct Checker {
     }
 
     void checkAssets() {
+        for (const auto& e : all.role_db)
+            if (isMonsterType(e.value.type) && !e.value.prefab.empty()) monsterTemplates.insert(e.value.prefab);
         for (const auto& e : all.role_db) {
             asset(e.value.prefab, "role_db", e.key, "prefab");
             asset(e.value.deadEffect, "role_db", e.key, "deadEffect");
@@ -602,7 +633,7 @@ struct Checker {
     }
 
     void checkClassSlots() {
-        // Bullet kinds fill slots 0 to 20 of 30; monster kinds 0 to 6 of 64 (64 and above: a
+        // Bullet kinds fill slots 0 to 20 of 30; monster kinds 0 to 6 (any other id spawns a
         // plain monster).
         for (const auto& e : all.bullet_db) {
             int32_t c = e.value.classId;
@@ -612,7 +643,7 @@ struct Checker {
         }
         for (const auto& e : all.role_db) {
             int32_t c = e.value.classId;
-            if ((e.value.type == 0 || e.value.type == 1) && (c < 0 || (c >= 7 && c <= 63)))
+            if (isMonsterType(e.value.type) && (c < 0 || c > 6))
                 problem("role_db", e.key, "classId",
                         "class id " + std::to_string(c) + " has no monster kind; kinds are 0 to 6");
         }
@@ -640,32 +671,28 @@ struct Checker {
         }
     }
 
-    // Position lists that a placement reads as [x, y]: group rows that move on an `Origin` path,
-    // and group rows of a wave that a monster owns (placed at the row's start).
+    // Group rows: a movement pattern a group can give, and positions read as [x, y] (an empty
+    // list is allowed: the placement then falls back to its default).
     void checkPositions() {
-        constexpr int32_t kOrigin = 4;
-        std::set<std::string> owned; // group ids of the owned waves
-        auto addGroups = [&](const auto* rows) {
-            if (!rows) return;
-            for (const auto& w : *rows)
-                for (const std::string& g : w.groupIdList)
-                    owned.insert(g);
-        };
-        for (const auto& e : all.role_db)
-            if (e.value.monsterWave.size() == 2) {
-                addGroups(all.monster_wave_db.get(e.value.monsterWave[1]));
-                addGroups(all.monster_wave2_db.get(e.value.monsterWave[1]));
-            }
+        constexpr int32_t kRandLine = 6;
         for (const auto& e : all.monster_group_db) {
             int pos = 0;
             for (const auto& r : e.value) {
                 std::string row = posName(e.key, pos++);
-                if (r.startPos.size() >= 2) continue;
-                if (r.monsterType == kOrigin)
-                    problem("monster_group_db", row, "startPos", "an Origin placement needs [x, y]");
-                else if (owned.count(e.key))
-                    problem("monster_group_db", row, "startPos",
-                            "a wave that a monster owns places this row at [x, y]");
+                if (r.monsterType == kRandLine)
+                    problem("monster_group_db", row, "monsterType",
+                            "RandLine (6) carries no entry angle or spread in a group row; an edge line "
+                            "is a wave row with type not 0");
+                else if (r.monsterType < 0 || r.monsterType > kRandLine)
+                    problem("monster_group_db", row, "monsterType",
+                            "movement pattern " + std::to_string(r.monsterType) + " is not a pattern 0 to 6");
+                const std::pair<const char*, const std::vector<float>*> lists[] = {{"startPos", &r.startPos},
+                                                                                   {"destPos", &r.destPos}};
+                for (const auto& [field, list] : lists)
+                    if (!list->empty() && list->size() != 2)
+                        problem("monster_group_db", row, field,
+                                "expected [x, y] or nothing, found " + std::to_string(list->size()) +
+                                    " value(s)");
             }
         }
         for (const auto& e : all.map_db)
@@ -918,6 +945,69 @@ struct Checker {
         }
     }
 
+    // ---- monster templates ----
+    // What the monster classes look up in their view: a rigid body and a circle collider on the
+    // root, on the monsters' layer, and the first sprite-sheet player (the one the role plays)
+    // with "run", "idle" and "dead".
+    static const Json* firstPlayer(const Json& node) {
+        if (auto cs = node.find("components"); cs != node.end() && cs->is_array())
+            for (const Json& c : *cs)
+                if (c.is_object() && c.value("type", std::string()) == "SpriteSheetPlayer") return &c;
+        if (auto ch = node.find("children"); ch != node.end() && ch->is_array())
+            for (const Json& c : *ch)
+                if (c.is_object())
+                    if (const Json* p = firstPlayer(c)) return p;
+        return nullptr;
+    }
+    static bool hasComponent(const Json& node, const char* type) {
+        if (auto cs = node.find("components"); cs != node.end() && cs->is_array())
+            for (const Json& c : *cs)
+                if (c.is_object() && c.value("type", std::string()) == type) return true;
+        return false;
+    }
+
+    void checkMonsterTemplates() {
+        for (const auto& e : all.role_db) {
+            if (!isMonsterType(e.value.type)) continue;
+            const std::string& key = e.value.prefab;
+            auto report = [&](const std::string& m) { problem("role_db", e.key, "prefab", m); };
+            if (key.empty()) {
+                report("a monster needs a view template");
+                continue;
+            }
+            std::string rel = key.rfind("Assets/", 0) == 0 ? key.substr(7) : key;
+            std::string text;
+            if (!readText(root / rel, text)) continue; // reported as an asset without a file
+            Json tpl = Json::parse(text, nullptr, false);
+            const Json* node = tpl.is_object() && tpl.contains("root") ? &tpl["root"] : nullptr;
+            if (!node || !node->is_object()) {
+                report("template \"" + key + "\" is not a template");
+                continue;
+            }
+            const std::string what = "template \"" + key + "\" ";
+            if (!hasComponent(*node, "Body2D")) report(what + "has no rigid body (Body2D) on its root");
+            if (!hasComponent(*node, "CircleCollider"))
+                report(what + "has no circle collider (CircleCollider) on its root");
+            if (std::string layer = node->value("layer", std::string()); layer != "Body")
+                report(what + "has its root on layer \"" + layer + "\", not the monsters' layer \"Body\"");
+            const Json* player = firstPlayer(*node);
+            if (!player) {
+                report(what + "has no sprite-sheet player (SpriteSheetPlayer)");
+                continue;
+            }
+            std::set<std::string> anims;
+            if (auto props = player->find("props"); props != player->end() && props->is_object())
+                if (auto list = props->find("anims"); list != props->end() && list->is_array())
+                    for (const Json& a : *list)
+                        if (a.is_object() && a.contains("sprites") && a["sprites"].is_array() &&
+                            !a["sprites"].empty())
+                            anims.insert(a.value("name", std::string()));
+            for (const char* name : {"run", "idle", "dead"})
+                if (!anims.count(name))
+                    report(what + "lacks the animation \"" + name + "\" in its first sprite-sheet player");
+        }
+    }
+
     // ---- map templates ----
     // The path layer of a map template: absent, present, or present and usable (with tiles).
     enum class PathLayer { None, Broken, Empty, Usable };
@@ -1114,6 +1204,7 @@ struct Checker {
         checkProgression();
         checkAssets();
         checkMapTemplates();
+        checkMonsterTemplates();
         checkClassSlots();
         checkDropRings();
         checkPositions();

@@ -18,6 +18,9 @@ rsvg-convert -w 512 -h 256 "$here/skill_icons.svg" -o "$out/fgui/icon/icon_atlas
 rsvg-convert -w 768 -h 128 "$here/marks.svg" -o "$out/fgui/main/main_atlas1.png"
 # Hero stat icons of the main package ("HeartBlack" to "Skip", 64 px cells).
 rsvg-convert -w 512 -h 192 "$here/prop_icons.svg" -o "$out/fgui/main/main_atlas2.png"
+# The monster frames are written by a script, and the monster templates over them.
+python3 "$here/monster_art.py"
+python3 "$here/monster_templates.py"
 # Sprite frames: each folder under atlas/ becomes one atlas at build time (atlas_packer).
 for svg in "$here"/atlas/*/*.svg; do
   [ -e "$svg" ] || continue
@@ -45,6 +48,8 @@ sox -q -n -r 44100 -c 1 "$out/sound/btn.ogg" synth 0.09 sine 700-1400 fade q 0.0
 sox -q -n -r 44100 -c 1 "$out/sound/sxf_loss.ogg" synth 0.14 sine 220-90 fade q 0.003 0.14 0.1 gain -6
 # Gem pickup: a bright two-note blip.
 sox -q -n -r 44100 -c 1 "$out/sound/QJ_Gem_v04-01-B.ogg" synth 0.05 sine 1760 : synth 0.09 sine 2637 fade q 0.003 0.09 0.07 gain -9
+# Monster hit: a dull slap of filtered noise over a falling thump.
+sox -q -n -r 44100 -c 1 "$out/sound/QJ_EnemyHit_v06-02.ogg" synth 0.07 brownnoise synth 0.07 sine mix 160-60 lowpass 1800 fade q 0.002 0.07 0.05 gain -7
 # Battle and guide sounds that the configuration names, so the sound folder is complete.
 sox -q -n -r 44100 -c 1 "$out/sound/shot_knife.ogg" synth 0.12 noise gain -10 highpass 2000 fade q 0.002 0.12 0.1
 sox -q -n -r 44100 -c 1 "$out/sound/shot_moth.ogg" synth 0.18 sine 500-220 fade q 0.005 0.18 0.12 gain -8

@@ -19,6 +19,16 @@
 namespace nwtest {
 
 // One line the validator is expected to give (the message is matched as a part).
+// The shipped templates of the rows that spawn as monsters, which the validator always requires.
+inline void copyMonsterTemplates(const std::filesystem::path& root) {
+    for (const char* dir : {"Game/res/prefab/monster", "Game/res/prefab/object"}) {
+        std::filesystem::create_directories(root / dir);
+        std::filesystem::copy(std::filesystem::path(NW_ASSETS_DIR) / dir, root / dir,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
 struct ProblemLine {
     const char* table;
     const char* row;
@@ -51,6 +61,7 @@ class ContentCopyTest : public ::testing::Test {
         std::random_device rd;
         root = std::filesystem::temp_directory_path() / (prefix_ + std::to_string(rd()));
         std::filesystem::create_directories(root / "Game/cfg");
+        copyMonsterTemplates(root);
         cfg = Json::parse(readFile(shipped("Game/cfg/allCfgDb.json")));
     }
     void TearDown() override { std::filesystem::remove_all(root); }

@@ -1,4 +1,5 @@
 // The content validator's rules for the SDK runtime's local configuration, and the shipped file.
+#include "ContentCopy.h"
 #include "core/ContentCheck.h"
 #include "platform/data/Json.h"
 
@@ -136,6 +137,7 @@ TEST(SdkConfigContent, CheckContentNamesEachPlantedFault) {
     fs::create_directories(root / "resources");
     for (const char* f : {"Game/cfg/allCfgDb.json", "Game/cfg/skill_data.json"})
         fs::copy_file(fs::path(NW_ASSETS_DIR) / f, root / f);
+    nwtest::copyMonsterTemplates(root);
     fs::copy_file(fs::path(NW_TEST_DATA) / "sdk/cConfig_faults.json", root / "resources/cConfig.json");
     std::ostringstream out;
     EXPECT_EQ(runContentCheck(root.string(), out), 1);

@@ -1,5 +1,6 @@
 // The content validator finds one planted fault of each kind in a copy of the shipped content.
 #include "CfgTestUtil.h"
+#include "ContentCopy.h"
 
 #include "core/ContentCheck.h"
 #include "platform/sys/FileSys.h"
@@ -35,6 +36,7 @@ class ContentCheckTest : public ::testing::Test {
         std::random_device rd;
         root = fs::temp_directory_path() / ("nw_cfg_check_" + std::to_string(rd()));
         fs::create_directories(root);
+        nwtest::copyMonsterTemplates(root);
         cfg = Json::parse(readFile(fs::path(NW_ASSETS_DIR) / "Game/cfg/allCfgDb.json"));
         skills = Json::parse(readFile(fs::path(NW_ASSETS_DIR) / "Game/cfg/skill_data.json"));
     }
@@ -226,16 +228,13 @@ TEST_F(ContentCheckTest, MapTemplatesNeedACompletePathLayerAndPathWavesWarnWitho
     };
     drop(open["root"]);
     writeFile(copy, open.dump(1));
-    Json group = cfg["monster_group_db"]["ring_rats"];
-    for (Json& m : group)
-        m["monsterType"] = 5;
-    group[0]["id"] = "path_rats";
-    for (Json& m : group)
-        m["id"] = "path_rats";
-    cfg["monster_group_db"]["path_rats"] = group;
+    // The shipped path walkers, then none: no wave sends Path monsters.
+    const Json walkers = cfg["monster_group_db"]["crawler_pocket"];
+    for (Json& m : cfg["monster_group_db"]["crawler_pocket"])
+        m["monsterType"] = 3;
     ContentReport quiet = check();
-    EXPECT_TRUE(quiet.warnings.empty()); // no wave uses the group yet
-    cfg["monster_wave_db"]["1_1"][0]["groupIdList"] = {"path_rats"};
+    EXPECT_TRUE(quiet.warnings.empty()) << quiet.warnings[0];
+    cfg["monster_group_db"]["crawler_pocket"] = walkers;
     ContentReport w = check();
     EXPECT_FALSE(has(w, "map_db", "1", "mapRes", "Layer_Phy")) << list(w);
     ASSERT_EQ(w.warnings.size(), 1u);

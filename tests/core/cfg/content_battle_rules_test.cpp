@@ -48,7 +48,7 @@ class ContentBattleRules : public nwtest::ContentCopyTest {
 
 TEST_F(ContentBattleRules, ShippedContentWithItsAtlasAndTemplatesIsClean) {
     fs::copy(fs::path(NW_ASSETS_DIR) / "Game/res/prefab", root / "Game/res/prefab",
-             fs::copy_options::recursive);
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     const ContentReport r = check(cfg);
     EXPECT_TRUE(r.ok()) << list(r);
 }
@@ -75,7 +75,10 @@ TEST_F(ContentBattleRules, EachFaultGivesExactlyItsLines) {
         {"monster class negative",
          [](Json& c) { c["role_db"]["2003"]["classId"] = -2; },
          {{"role_db", "2003", "classId", "class id -2"}}},
-        {"monster class 64 is a plain monster", [](Json& c) { c["role_db"]["2003"]["classId"] = 64; }, {}},
+        {"monster class past the kinds",
+         [](Json& c) { c["role_db"]["2003"]["classId"] = 64; },
+         {{"role_db", "2003", "classId", "class id 64"}}},
+        {"last monster kind", [](Json& c) { c["role_db"]["2003"]["classId"] = 6; }, {}},
         {"seventeen drop rows",
          [](Json& c) {
              Json& rows = c["map_drop_item_db"]["1"];
@@ -108,7 +111,13 @@ TEST_F(ContentBattleRules, EachFaultGivesExactlyItsLines) {
              c["monster_group_db"]["ring_rats"][0]["monsterType"] = 4;
              c["monster_group_db"]["ring_rats"][0]["startPos"] = {6.0};
          },
-         {{"monster_group_db", "ring_rats[0]", "startPos", "an Origin placement needs [x, y]"}}},
+         {{"monster_group_db", "ring_rats[0]", "startPos", "expected [x, y] or nothing, found 1"}}},
+        {"origin placement without a start",
+         [](Json& c) {
+             c["monster_group_db"]["ring_rats"][0]["monsterType"] = 4;
+             c["monster_group_db"]["ring_rats"][0]["startPos"] = Json::array();
+         },
+         {}},
         {"origin placement", [](Json& c) { c["monster_group_db"]["ring_rats"][0]["monsterType"] = 4; }, {}},
         {"follow row without a start",
          [](Json& c) { c["monster_group_db"]["ring_rats"][1]["startPos"] = Json::array(); },
@@ -118,7 +127,7 @@ TEST_F(ContentBattleRules, EachFaultGivesExactlyItsLines) {
              c["role_db"]["2004"]["monsterWave"] = {"1", "1_2"};
              c["monster_group_db"]["ring_rats"][3]["startPos"] = Json::array();
          },
-         {{"monster_group_db", "ring_rats[3]", "startPos", "a wave that a monster owns"}}},
+         {}},
         {"map object x not a number",
          [](Json& c) {
              c["map_db"]["1"]["mapObj2"] = {"3002", "west", "2"};
@@ -155,7 +164,8 @@ TEST_F(ContentBattleRules, EachFaultGivesExactlyItsLines) {
          {{"map_db", "1", "mapObj3", "\"3999\" is not a row of role_db"}}},
         {"map object role without a template",
          [](Json& c) { c["role_db"]["3002"]["prefab"] = ""; },
-         {{"map_db", "1", "mapObj2", "role \"3002\" has no template"}}},
+         {{"map_db", "1", "mapObj2", "role \"3002\" has no template"},
+          {"role_db", "3002", "prefab", "a monster needs a view template"}}},
         {"normal map ended by its game-ending monster", noDays, {}},
         {"normal map with no way to end",
          [&](Json& c) {
@@ -180,7 +190,7 @@ TEST_F(ContentBattleRules, EachFaultGivesExactlyItsLines) {
              noDays(c);
              c["level_db"]["1"][0]["finishCount"] = 1000;
          },
-         {{"map_db", "1", "id", "wave 1 (\"1_1\") spawns 40 of the 1000 kills it needs"}}},
+         {{"map_db", "1", "id", "wave 1 (\"1_1\") spawns 34 of the 1000 kills it needs"}}},
         {"game-ending monster in a group",
          [&](Json& c) {
              noDays(c);
@@ -263,9 +273,8 @@ TEST_F(ContentBattleRules, WavesThatRunOutWithoutEndingTheRunWarn) {
     }
 }
 
-TEST_F(ContentBattleRules, AMapObjectTemplateMissingOnceItsFolderExists) {
-    writeFile(root / "Game/res/prefab/object/Object_3001.prefab", "{}");
-    writeFile(root / "Game/res/prefab/object/Object_3003.prefab", "{}");
+TEST_F(ContentBattleRules, AMissingMapObjectTemplate) {
+    fs::remove(root / "Game/res/prefab/object/Object_3002.prefab");
     const ContentReport r = check(cfg);
     EXPECT_EQ(r.problems.size(), 2u) << list(r);
     const std::string key = "asset \"Assets/Game/res/prefab/object/Object_3002.prefab\" has no file";
@@ -278,6 +287,7 @@ TEST_F(ContentBattleRules, InTheSourceTreeTheSpritesAreTheFramesDrawnForTheAtlas
     const fs::path tree = root / "tree";
     fs::create_directories(tree / "assets/Game/cfg");
     fs::copy_file(root / "Game/cfg/skill_data.json", tree / "assets/Game/cfg/skill_data.json");
+    nwtest::copyMonsterTemplates(tree / "assets");
     for (const char* frame : {"crystal", "coin", "gem_blue", "moonstone", "broth"})
         writeFile(tree / "tools/art/atlas/items" / (std::string(frame) + ".png"), "png");
     std::ofstream(tree / "assets/Game/cfg/allCfgDb.json", std::ios::binary) << cfg.dump(1);

@@ -194,6 +194,7 @@ TEST_F(ContentSkillRules, EachFaultGivesExactlyItsLines) {
                  }
          },
          {{"item_db", "41", "skillId", "\"12007\" is not a skill"},
+          {"role_db", "2009", "dropSkillId", "\"12007\" is not a skill"},
           {"role_db", "3003", "skillId", "\"12007\" is not a skill"},
           {"skill_db", "12007", "id", "\"12007\" is not a skill"}}},
     };
