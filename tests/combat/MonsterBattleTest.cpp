@@ -422,7 +422,7 @@ TEST_F(MonsterShots, EveryKindRunsWhereItStandsOneBurnsOneDies) {
     std::vector<Kind> kinds;
     for (const auto& e : db::get_role_db_map()) {
         const db_d::role_db& row = e.value;
-        if (row.type != 0 || !std::filesystem::exists(runArtOf(row.id))) continue;
+        if (!std::filesystem::exists(runArtOf(row.id))) continue;
         plat::TexturePtr art = plat::Texture::loadFile(runArtOf(row.id).string());
         ASSERT_TRUE(art) << row.id;
         kinds.push_back({row.id, bodyColour(*art)});
@@ -475,8 +475,12 @@ TEST_F(MonsterShots, EveryKindRunsWhereItStandsOneBurnsOneDies) {
     for (const Kind& k : kinds) {
         EntityBase& e = k.monster->entity();
         EXPECT_EQ(e.fsm.getState(), Monster::MonsterState::Alive) << k.id;
+        // Followers run; the standing kinds (pick-ups, path walkers without a way) may idle.
         if (SpriteSheetPlayer* anim = e.animPlayer.get()) {
-            EXPECT_EQ(anim->currentAnimName, "run") << k.id;
+            if (k.monster->moveType() == MonsterMoveType::Follow)
+                EXPECT_EQ(anim->currentAnimName, "run") << k.id;
+            else
+                EXPECT_TRUE(anim->currentAnimName == "run" || anim->currentAnimName == "idle") << k.id;
         }
         EXPECT_GT(count(shot, e.position(), 0.4f, [&](plat::Color32 c) { return near(c, k.colour, 14); }), 0)
             << k.id << " colour " << int(k.colour.r) << "," << int(k.colour.g) << "," << int(k.colour.b);
