@@ -3,6 +3,7 @@
 #include "battle/EntityCycle.h"
 #include "battle/Hero.h"
 #include "combat/EntityBullet.h"
+#include "combat/MonsterCreater.h"
 
 void registerBattleClasses() {
     static bool done = false;
@@ -11,4 +12,5 @@ void registerBattleClasses() {
     EntityBullet::registerPlainBullet();
     EntityWater::registerKinds();
     Hero::registerClass();
+    MonsterCreater::registerClasses();
 }

@@ -128,6 +128,8 @@ struct CreateItem {
     float data1 = 0; // an angle in radians
     float data2 = 0; // a distance
     bool bArrow = false;
+    // The wave row the item came from (-1: none), for error lines.
+    int waveRow = -1;
 };
 
 using MonsterCreateCallback = std::function<void(const CreateItem& item, MonsterCreateFrom from)>;

@@ -143,6 +143,17 @@ template <class F> void guardedStep(const char* what, const EntityBase& e, F&& f
     }
 }
 
+// A spawner step that throws is logged; the battle goes on.
+template <class F> void guardedSpawnerStep(const char* what, F&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& ex) {
+        plat::Log::error("GameManager: {} step failed: {}", what, ex.what());
+    } catch (...) {
+        plat::Log::error("GameManager: {} step failed: unknown exception", what);
+    }
+}
+
 void putBack(EntityBase& e) {
     if (PoolManager::Inst().put(&e)) return;
     // Refused by its pool: nothing would ever free it.
@@ -707,20 +718,19 @@ void GameManager::step() {
         guardedStep("hero", h, [&h, dt] { h.Update(dt); });
     }
 
-    if (!isTaFangMode) {
-        if (monCreater) monCreater->update(dt);
-        if (monCreaterDayNight) monCreaterDayNight->update(dt);
-    } else if (isTaFangStart) {
-        if (monCreater) monCreater->update(dt);
-        if (monCreaterDayNight) monCreaterDayNight->update(dt);
-        curDiamond += dt * perSecDiamond;
+    if (!isTaFangMode || isTaFangStart) {
+        if (IBattleSpawner* s = monCreater.get())
+            guardedSpawnerStep("wave spawner", [s, dt] { s->update(dt); });
+        if (IBattleSpawner* s = monCreaterDayNight.get())
+            guardedSpawnerStep("day/night spawner", [s, dt] { s->update(dt); });
+        if (isTaFangMode) curDiamond += dt * perSecDiamond;
     }
 
     for (size_t i = monWaveList.size(); i > 0; --i) {
         if (i - 1 >= monWaveList.size()) continue;
         std::shared_ptr<IBattleSpawner> w = monWaveList[i - 1];
         if (!w) continue;
-        w->update(dt);
+        guardedSpawnerStep("owned wave", [&w, dt] { w->update(dt); });
         if (w->isStop()) {
             auto it = monWaveList.begin() + static_cast<std::ptrdiff_t>(i - 1);
             if (it < monWaveList.end() && *it == w) monWaveList.erase(it);
@@ -732,7 +742,7 @@ void GameManager::step() {
         auto skipOne = [skip](IBattleSpawner* s) {
             if (!s) return;
             s->bSkipCreate = true;
-            s->update(skip);
+            guardedSpawnerStep("spawner skip", [s, skip] { s->update(skip); });
             s->bSkipCreate = false;
         };
         skipOne(monCreater.get());

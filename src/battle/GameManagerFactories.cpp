@@ -102,10 +102,11 @@ void GameManager::createMonster(const CreateItem& item, MonsterCreateFrom from) 
     switch (item.monsterType) {
     case MonsterMoveType::RandLine: {
         const plat::Vec2 dir{plat::fcos(item.data1), plat::fsin(item.data1)};
-        plat::Vec2 p0 = GameMap::center;
+        // No crossing leaves the origin.
+        plat::Vec2 p0{0, 0};
         if (!KVMath::segment_rect(GameMap::center, GameMap::center + dir * 100.0f,
                                   GameMap::screenMonsterCreateOutSide, p0))
-            p0 = GameMap::center;
+            p0 = {0, 0};
         const plat::Vec2 around = KVMath::randomOnUnitCircle();
         const plat::Vec2 p = p0 + around * KVMath::random(0.0f, item.data2);
         e.setBornPosition(p + dir * item.data2);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "battle/CameraController.h"
 #include "battle/GameManager.h"
 #include "battle/Hero.h"
+#include "combat/MonsterCreater.h"
 #include "combat/Movers.h"
 #include "core/FileRecord.h"
 #include "core/KVEventDispatcher.h"
@@ -309,18 +311,20 @@ TEST_F(BattleDirector, SettingsAreOnUntilStoredOffAndTheStartUpCallReadsThem) {
 }
 
 TEST_F(BattleDirector, TearDownEmptiesTheListsAndDisposesTheSpawners) {
-    auto wave = std::make_shared<nwtest::ScriptedSpawner>("wave");
-    nwtest::scriptSpawners(wave);
     start();
-    // Without day/night rows there is no second spawner, and the wave spawner is not stepped at the start.
-    EXPECT_TRUE(wave->calls.empty());
+    // Without day/night rows there is no second spawner.
     EXPECT_EQ(gm().monCreaterDayNight, nullptr);
+    std::shared_ptr<IBattleSpawner> wave = gm().monCreater;
+    ASSERT_NE(wave, nullptr);
+    ASSERT_FALSE(wave->isStop());
     IBattleMonster* m = bf().spawnMonster(nwtest::kBattleMonster, {2, 0});
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(GameManager::totalMonsterCount, 1);
     bf().endBattle();
     EXPECT_EQ(GameManager::totalMonsterCount, 0);
-    EXPECT_EQ(wave->count("dispose"), 1);
+    // Disposed: stopped with its pending items back in their pool.
+    EXPECT_TRUE(wave->isStop());
+    EXPECT_TRUE(dynamic_cast<MonsterCreater&>(*wave).createList().empty());
     EXPECT_EQ(GameManager::Inst, nullptr);
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -13,11 +12,13 @@
 #include "battle/EntityDropItem.h"
 #include "battle/GameManager.h"
 #include "battle/Hero.h"
+#include "combat/MonsterCreater.h"
 #include "core/Seams.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/SceneObject.h"
 
 namespace {
 
-using nwtest::ScriptedSpawner;
 using nwtest::StandInLog;
 
 // An entity that notes its step; it throws when asked to.
@@ -45,7 +46,6 @@ class BattleFrame : public nwtest::BattleTest {
   protected:
     void SetUp() override {
         BattleTest::SetUp();
-        nwtest::scriptSpawners(wave);
         Seams::battle.JoyStick_updateKeyDown = [] { StandInLog::note("keys"); };
     }
     // The hero's running state notes its step instead of steering the hero.
@@ -63,7 +63,18 @@ class BattleFrame : public nwtest::BattleTest {
         StandInLog::steps = nullptr;
         return steps;
     }
-    std::shared_ptr<ScriptedSpawner> wave = std::make_shared<ScriptedSpawner>("wave");
+    // A fresh wave spawner of `level` bound to the director's factory, as the battle start binds it.
+    void newWaveSpawner(const char* level) {
+        GameManager* g = &gm();
+        plat::SceneObject* cam = g->gameCameraGo.get();
+        g->monCreater = std::make_shared<MonsterCreater>(
+            cam ? cam->getComponent<plat::Camera>() : nullptr, level,
+            [g](const CreateItem& item, MonsterCreateFrom from) { g->createMonster(item, from); });
+    }
+    IBattleSpawner& ownedWave(const char* waveId, IBattleMonster* owner) {
+        gm().addMonsterWave(waveId, &owner->entity());
+        return *gm().monWaveList.back();
+    }
     std::vector<std::string> steps;
     std::vector<std::unique_ptr<Noter>> buildings;
 };
@@ -71,11 +82,14 @@ class BattleFrame : public nwtest::BattleTest {
 TEST_F(BattleFrame, StepsRunInTheirFixedOrderAndListsFromTheLastItem) {
     start();
     ASSERT_TRUE(noteHeroStep());
-    auto w1 = std::make_shared<ScriptedSpawner>("extra1");
-    auto w2 = std::make_shared<ScriptedSpawner>("extra2");
-    gm().monWaveList = {w1, w2};
-    ASSERT_NE(bf().spawnMonster(nwtest::kBattleMonster, {2, 0}), nullptr);
-    ASSERT_NE(bf().spawnMonster(nwtest::kGameOverMonster, {-2, 0}), nullptr);
+    IBattleMonster* a = bf().spawnMonster(nwtest::kBattleMonster, {2, 0});
+    IBattleMonster* b = bf().spawnMonster(nwtest::kGameOverMonster, {-2, 0});
+    ASSERT_TRUE(a && b);
+    // Each spawner makes one monster of its own in the frame: the wave spawner 8952, the extra
+    // waves 8953 (first in the list) and 8954; new monsters are stepped in the same frame.
+    newWaveSpawner("898");
+    ownedWave("w8961", a);
+    ownedWave("w8962", b);
     gm().bulletList.Add(new Noter("bullet"));
     gm().dropItemList.Add(new NoterDrop());
     buildings.push_back(std::make_unique<Noter>("building1"));
@@ -83,8 +97,8 @@ TEST_F(BattleFrame, StepsRunInTheirFixedOrderAndListsFromTheLastItem) {
     for (auto& b : buildings)
         gm().buildingList.push_back(b.get());
     const std::vector<std::string> expected = {
-        "hero",   "spawner wave", "spawner extra2", "spawner extra1", "monster 8102", "monster 8101",
-        "bullet", "drop",         "building2",      "building1",      "keys",
+        "hero",         "monster 8953", "monster 8954", "monster 8952", "monster 8102", "monster 8101",
+        "bullet",       "drop",         "building2",    "building1",    "keys",
     };
     EXPECT_EQ(oneFrame(), expected);
     // Nothing runs before the battle has started or while it is paused.
@@ -97,56 +111,75 @@ TEST_F(BattleFrame, StepsRunInTheirFixedOrderAndListsFromTheLastItem) {
 
 TEST_F(BattleFrame, AnExtraWaveThatStopsInItsUpdateLeavesTheListInTheSameFrame) {
     start();
-    auto a = std::make_shared<ScriptedSpawner>("a");
-    auto b = std::make_shared<ScriptedSpawner>("b");
-    auto c = std::make_shared<ScriptedSpawner>("c");
-    b->stopOnUpdate = true;
-    gm().monWaveList = {a, b, c};
+    IBattleMonster* ownerA = bf().spawnMonster(nwtest::kBattleMonster, {2, 0});
+    IBattleMonster* ownerB = bf().spawnMonster(nwtest::kBattleMonster, {-2, 0});
+    ASSERT_TRUE(ownerA && ownerB);
+    // Waves with a row still to come; the middle one's owner dies before the frame.
+    IBattleSpawner* a = &ownedWave("w8964", ownerA);
+    ownedWave("w8964", ownerB);
+    const std::shared_ptr<IBattleSpawner> b = gm().monWaveList.back();
+    IBattleSpawner* c = &ownedWave("w8964", ownerA);
+    ownerB->dead();
+    const float t0 = a->curWaveTime();
     bf().frames(1);
-    EXPECT_EQ(gm().monWaveList, (std::vector<std::shared_ptr<IBattleSpawner>>{a, c}));
-    EXPECT_EQ(b->count("update"), 1);
+    ASSERT_EQ(gm().monWaveList.size(), 2u);
+    EXPECT_EQ(gm().monWaveList[0].get(), a);
+    EXPECT_EQ(gm().monWaveList[1].get(), c);
+    EXPECT_GT(a->curWaveTime(), t0);
+    EXPECT_GT(c->curWaveTime(), t0);
+    EXPECT_TRUE(b->isStop());
 }
 
 TEST_F(BattleFrame, ATimeSkipAdvancesTheClocksWithoutCreating) {
     start();
-    auto extra = std::make_shared<ScriptedSpawner>("extra");
-    gm().monWaveList = {extra};
+    IBattleMonster* owner = bf().spawnMonster(nwtest::kBattleMonster, {2, 0});
+    ASSERT_NE(owner, nullptr);
+    IBattleSpawner& extra = ownedWave("w8964", owner);
     bf().frames(1);
-    wave->calls.clear();
-    extra->calls.clear();
-    const float t0 = GameManager::gameTime;
-    GameManager::debugMoreTime = 300;
+    IBattleSpawner& wave = *gm().monCreater;
+    const float t0 = GameManager::gameTime, w0 = wave.curWaveTime(), e0 = extra.curWaveTime();
+    const int live = GameManager::totalMonsterCount;
+    GameManager::debugMoreTime = 950;
     bf().frames(1);
     const float dt = GameManager::deltaTime;
-    EXPECT_NEAR(GameManager::gameTime, t0 + 300 + dt, 1e-3f);
+    EXPECT_NEAR(GameManager::gameTime, t0 + 950 + dt, 1e-3f);
     EXPECT_EQ(GameManager::debugMoreTime, 0);
-    char update[32];
-    std::snprintf(update, sizeof update, "update %.4f", static_cast<double>(dt));
-    EXPECT_EQ(wave->calls, (std::vector<std::string>{update, "skip 300.0000"}));
-    EXPECT_EQ(extra->calls, (std::vector<std::string>{update, "skip 300.0000"}));
-    EXPECT_FALSE(wave->bSkipCreate);
-    EXPECT_NEAR(wave->time, 300 + 2 * dt, 1e-3f);
+    // Each spawner was stepped by the frame and by the skip; what came due in the skip is used
+    // up without a monster.
+    EXPECT_NEAR(wave.curWaveTime(), w0 + 950 + dt, 1e-2f);
+    EXPECT_NEAR(extra.curWaveTime(), e0 + 950 + dt, 1e-2f);
+    EXPECT_FALSE(wave.bSkipCreate);
+    EXPECT_FALSE(extra.bSkipCreate);
+    EXPECT_EQ(GameManager::totalMonsterCount, live);
+    auto* w = dynamic_cast<MonsterCreater*>(&wave);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->createList().empty());
+    EXPECT_TRUE(dynamic_cast<MonsterCreaterWave&>(extra).createList().empty());
 }
 
 TEST_F(BattleFrame, TowerDefenceSpawnsAndGathersBuildResourceOnlyOnceItsWavesStart) {
-    auto night = std::make_shared<ScriptedSpawner>("night");
-    nwtest::scriptSpawners(wave, night);
-    ASSERT_TRUE(bf().startBattle(nwtest::kTaFangMap, nwtest::kBattleHero));
+    // A tower-defence map whose first wave has a monster due at 0 s.
+    ASSERT_TRUE(bf().startBattle("897", nwtest::kBattleHero));
     ASSERT_TRUE(noteHeroStep());
-    // Both spawners were stepped once with 0 s at the start.
-    EXPECT_EQ(wave->calls.front(), "update 0.0000");
-    EXPECT_EQ(night->calls.front(), "update 0.0000");
-    ASSERT_NE(bf().spawnMonster(nwtest::kBattleMonster, {2, 0}), nullptr);
-    const size_t w0 = wave->calls.size(), n0 = night->calls.size();
+    auto* wave = dynamic_cast<MonsterCreater*>(gm().monCreater.get());
+    auto* night = dynamic_cast<MonsterCreaterDayNight*>(gm().monCreaterDayNight.get());
+    ASSERT_TRUE(wave && night);
+    // Both spawners were stepped once with 0 s at the start: the monster due at 0 s is there.
+    ASSERT_EQ(gm().monsterList.getList().size(), 1u);
+    EXPECT_EQ(gm().monsterList.getList()[0]->roleDb()->id, "8952");
+    EXPECT_EQ(wave->curWaveTime(), 0);
+    const float left0 = night->leftTime;
     const float d0 = GameManager::curDiamond;
     std::vector<std::string> s = oneFrame();
-    EXPECT_EQ(s, (std::vector<std::string>{"hero", "monster 8101", "keys"}));
-    EXPECT_EQ(wave->calls.size(), w0);
-    EXPECT_EQ(night->calls.size(), n0);
+    EXPECT_EQ(s, (std::vector<std::string>{"hero", "monster 8952", "keys"}));
+    EXPECT_EQ(wave->curWaveTime(), 0);
+    EXPECT_EQ(night->leftTime, left0);
     EXPECT_FLOAT_EQ(GameManager::curDiamond, d0);
     GameManager::isTaFangStart = true;
     s = oneFrame();
-    EXPECT_EQ(s, (std::vector<std::string>{"hero", "spawner wave", "spawner night", "monster 8101", "keys"}));
+    EXPECT_EQ(s, (std::vector<std::string>{"hero", "monster 8952", "keys"}));
+    EXPECT_FLOAT_EQ(wave->curWaveTime(), GameManager::deltaTime);
+    EXPECT_FLOAT_EQ(night->leftTime, left0 - GameManager::deltaTime);
     EXPECT_NEAR(GameManager::curDiamond, d0 + GameManager::deltaTime * 1.0f, 1e-5f); // 60 a minute
 }
 

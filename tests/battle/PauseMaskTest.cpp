@@ -12,27 +12,23 @@
 
 namespace {
 
-using nwtest::ScriptedSpawner;
-
 class PauseMask : public nwtest::BattleTest {
   protected:
     void SetUp() override {
         BattleTest::SetUp();
-        nwtest::scriptSpawners(wave);
         start();
         monster = bf().spawnMonster(nwtest::kBattleMonster, {3, 0});
         ASSERT_NE(monster, nullptr);
         bf().frames(2);
     }
     static bool physicsOn() { return plat::Physics2D::get().autoSimulation(); }
-    // Whether a few frames moved the battle on.
+    // Whether a few frames moved the battle and its wave spawner on.
     bool runs() {
         const float t0 = GameManager::gameTime;
-        const size_t updates = wave->calls.size();
+        const float w0 = gm().monCreater->curWaveTime();
         bf().frames(3);
-        return GameManager::gameTime > t0 && wave->calls.size() > updates;
+        return GameManager::gameTime > t0 && gm().monCreater->curWaveTime() > w0;
     }
-    std::shared_ptr<ScriptedSpawner> wave = std::make_shared<ScriptedSpawner>("wave");
     IBattleMonster* monster = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include "battle/BattleTest.h"
 #include "battle/GameManager.h"
 #include "battle/Hero.h"
+#include "combat/MonsterCreater.h"
 #include "core/FileRecord.h"
 #include "core/KVEventDispatcher.h"
 #include "core/Seams.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-using nwtest::ScriptedSpawner;
-
 constexpr const char* kDayNightMap = "804";
 constexpr const char* kClimbMap = "805";
 
@@ -30,7 +29,6 @@ class RunEnd : public nwtest::BattleTest {
   protected:
     void SetUp() override {
         BattleTest::SetUp();
-        nwtest::scriptSpawners(wave, night);
     }
     // The boxed values of the game-over requests, in order.
     static std::vector<bool> gameOvers() {
@@ -51,8 +49,15 @@ class RunEnd : public nwtest::BattleTest {
         return m;
     }
     static bool heroSimulated(Hero& h) { return h.view()->getComponent<plat::Body2D>()->simulated(); }
-    std::shared_ptr<ScriptedSpawner> wave = std::make_shared<ScriptedSpawner>("wave");
-    std::shared_ptr<ScriptedSpawner> night = std::make_shared<ScriptedSpawner>("night");
+    // The day/night spawner moved on to day `idx`; the calls of its boundaries are forgotten.
+    void toDay(int idx) {
+        auto* days = dynamic_cast<MonsterCreaterDayNight*>(gm().monCreaterDayNight.get());
+        ASSERT_NE(days, nullptr);
+        while (days->curWaveIdx() < idx)
+            days->nextWave();
+        ASSERT_EQ(days->curWaveIdx(), idx);
+        Seams::clearCalls();
+    }
 };
 
 TEST_F(RunEnd, GameOverAsksForTheReviveScreenOnlyWhileARevivesLeft) {
@@ -144,7 +149,7 @@ TEST_F(RunEnd, KillsCountTowardTheWaveOnlyFromTheWaveSpawner) {
     for (MonsterCreateFrom from :
          {MonsterCreateFrom::Wave, MonsterCreateFrom::Night, MonsterCreateFrom::MonsterWave})
         gm().killOneMonster(*m->roleDb(), from);
-    EXPECT_EQ(wave->kills, 1);
+    EXPECT_EQ(gm().monCreater->waveKillCount(), 1);
     EXPECT_EQ(GameManager::killCount, 3);
     EXPECT_EQ(gm().monsterStatis.at(nwtest::kBattleMonster), 3);
 }
@@ -192,13 +197,15 @@ TEST_F(RunEnd, FreeTimeKillsTheWavesOrdinaryMonstersAndTellsTheBuildings) {
 
 TEST_F(RunEnd, WavesRunningOutOnANormalMapStopSpawningAndFreezeTheHeroWithoutAnEndScreen) {
     start();
-    auto extra = std::make_shared<ScriptedSpawner>("extra");
-    gm().monWaveList = {extra};
-    ASSERT_NE(spawn(nwtest::kBattleMonster, MonsterCreateFrom::Wave), nullptr);
+    IBattleMonster* owner = spawn(nwtest::kBattleMonster, MonsterCreateFrom::Wave);
+    ASSERT_NE(owner, nullptr);
+    gm().addMonsterWave("w8964", &owner->entity());
+    ASSERT_EQ(gm().monWaveList.size(), 1u);
+    std::shared_ptr<IBattleSpawner> extra = gm().monWaveList[0];
     ASSERT_TRUE(heroSimulated(hero()));
     gm().onFreeTimeOver();
-    EXPECT_TRUE(wave->stopped);
-    EXPECT_TRUE(extra->stopped);
+    EXPECT_TRUE(gm().monCreater->isStop());
+    EXPECT_TRUE(extra->isStop());
     EXPECT_FALSE(heroSimulated(hero()));
     bf().frames(1);
     EXPECT_TRUE(gm().monsterList.getList().empty());
@@ -233,8 +240,8 @@ TEST_F(RunEnd, TheClimbIsWonFiveSecondsAfterItsWavesRunOutWhileTheDirectorLasts)
 TEST_F(RunEnd, TheLastDayEndsWithTheFinishAnimationTheFirstTime) {
     ASSERT_TRUE(bf().startBattle(kDayNightMap, nwtest::kBattleHero));
     gm().onDayNightOver();
-    EXPECT_TRUE(wave->stopped);
-    EXPECT_TRUE(night->stopped);
+    EXPECT_TRUE(gm().monCreater->isStop());
+    EXPECT_TRUE(gm().monCreaterDayNight->isStop());
     EXPECT_TRUE(mgrMap::isFinishAnimPlayed(kDayNightMap));
     EXPECT_TRUE(
         bf().framesUntil([] { return plat::Engine::get().world().find("EmptyPhy") != nullptr; }, 120));
@@ -261,7 +268,7 @@ TEST_F(RunEnd, AFinishAnimationArrivingAfterTheDirectorIsDroppedUnseen) {
 
 TEST_F(RunEnd, TowerDefenceCoinsComeFromTheDayReached) {
     ASSERT_TRUE(bf().startBattle(nwtest::kTaFangMap, nwtest::kBattleHero));
-    night->waveIdx = 3;
+    toDay(3);
     gm().gameOver(true);
     EXPECT_GE(GameManager::totalCoin, 240);
     EXPECT_LE(GameManager::totalCoin, 360);
@@ -269,7 +276,7 @@ TEST_F(RunEnd, TowerDefenceCoinsComeFromTheDayReached) {
 
 TEST_F(RunEnd, MorningBurnsTheNightMonstersAndAsksTheOthersForTheirWave) {
     ASSERT_TRUE(bf().startBattle(nwtest::kTaFangMap, nwtest::kBattleHero));
-    night->waveIdx = 1;
+    toDay(1);
     auto* burnt =
         dynamic_cast<nwtest::StandInMonster*>(spawn(nwtest::kBattleMonster, MonsterCreateFrom::Night));
     auto* onPath = dynamic_cast<nwtest::StandInMonster*>(
@@ -292,15 +299,30 @@ TEST_F(RunEnd, MorningBurnsTheNightMonstersAndAsksTheOthersForTheirWave) {
 
 TEST_F(RunEnd, TheClearAllHappensOnceAtItsWaveTime) {
     start();
+    auto* wave = dynamic_cast<MonsterCreater*>(gm().monCreater.get());
+    ASSERT_NE(wave, nullptr);
+    IBattleMonster* m = spawn(nwtest::kBattleMonster, MonsterCreateFrom::Wave);
+    ASSERT_NE(m, nullptr);
     gm().clearAllTime = 30;
-    wave->waveTime = 29.0f;
+    // The time skip moves the wave's clock on to 0.5 s before the clearance.
+    GameManager::debugMoreTime = 29.4f - wave->curWaveTime();
     bf().frames(1);
+    EXPECT_LT(wave->curWaveTime(), 29.5f);
     EXPECT_FALSE(gm().isClearAll);
-    wave->waveTime = 29.5f;
+    GameManager::debugMoreTime = 0.1f;
     bf().frames(1);
     EXPECT_TRUE(gm().isClearAll);
+    // The monsters went, and the wave's rows not yet started wait again.
+    bf().frames(1);
+    EXPECT_TRUE(gm().monsterList.getList().empty());
+    const size_t pending = wave->createList().size();
+    EXPECT_EQ(pending, 3u);
+    for (const auto& item : wave->createList())
+        EXPECT_GE(item->createTime, 900.0f);
+    // Once: a monster that comes later stays.
+    ASSERT_NE(spawn(nwtest::kBattleMonster, MonsterCreateFrom::Wave), nullptr);
     bf().frames(5);
-    EXPECT_EQ(wave->count("resetList"), 1);
+    EXPECT_EQ(gm().monsterList.getList().size(), 1u);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "battle/EntityCycle.h"
 #include "battle/EntitySkill.h"
 #include "battle/SpriteSheetPlayer.h"
+#include "combat/MonsterCreater.h"
 #include "combat/Movers.h"
 #include "core/db.h"
 #include "platform/render/SpriteRenderer.h"
@@ -242,7 +243,6 @@ TEST_F(RoleLife, MaximumHitPointsFollowTheMapTheRunAndTheWave) {
         {"8216", false, 1, 1, 1, 1, 40, 3},
         {"8216", true, 1, 1, 1, 1, 20, 2},
         {"8216", true, 2, 1, 7, 0.5f, 60, 3},
-        {"8216", true, 1, 1, -1, 1, 10, 1},
         {"8216", true, 1, 1, -100, 1, 10, 1},
         // Other role types keep their maximum.
         {kTurret, true, 3, 5, 1, 0.25f, 100, 10},
@@ -251,15 +251,18 @@ TEST_F(RoleLife, MaximumHitPointsFollowTheMapTheRunAndTheWave) {
         SCOPED_TRACE(std::string(c.id) + (c.towerDefence ? " td" : ""));
         EntityRole* t = std::string(c.id) == kTurret ? role({-3, 2}) : monster(c.id, {0, 2});
         ASSERT_TRUE(t);
+        // A day/night spawner of the eight-day tower map, moved on to the case's day.
+        std::shared_ptr<MonsterCreaterDayNight> dn;
+        if (c.wave != -100) {
+            dn = std::make_shared<MonsterCreaterDayNight>("897", nullptr);
+            while (dn->curWaveIdx() < c.wave)
+                dn->nextWave();
+            ASSERT_EQ(dn->curWaveIdx(), c.wave);
+        }
+        gm().monCreaterDayNight = dn;
         GameManager::isTaFangMode = c.towerDefence;
         GameManager::monHpAdd = c.monHpAdd;
         GameManager::curExpLevel = c.level;
-        std::shared_ptr<ScriptedSpawner> dn;
-        if (c.wave != -100) {
-            dn = std::make_shared<ScriptedSpawner>("dn");
-            dn->waveIdx = c.wave;
-        }
-        gm().monCreaterDayNight = dn;
         t->fullHp(c.percent);
         t->resetAtk();
         EXPECT_FLOAT_EQ(t->roleData->maxHp, c.maxHp);

@@ -17,7 +17,6 @@
 
 namespace {
 
-using nwtest::ScriptedSpawner;
 using Strings = std::vector<std::string>;
 
 constexpr const char* kClimbMap = "805";
@@ -34,7 +33,6 @@ class ClimbRecords : public nwtest::BattleTest {
         BattleTest::SetUp();
         if (HasFatalFailure()) return;
         nwtest::BattleFixture::useSkills(kClimbSkills);
-        nwtest::scriptSpawners(wave);
     }
     void startClimb(const char* weapon = "8201") {
         nwtest::RunParams p;
@@ -44,7 +42,12 @@ class ClimbRecords : public nwtest::BattleTest {
         ASSERT_TRUE(GameManager::isPaTaMode);
     }
     static std::optional<std::string> saved(const char* key) { return FileRecord::getData(key); }
-    std::shared_ptr<ScriptedSpawner> wave = std::make_shared<ScriptedSpawner>("wave");
+    // The climb's wave spawner, moved to a wave as a resumed run is.
+    void atWave(int idx) {
+        ASSERT_NE(gm().monCreater, nullptr);
+        gm().monCreater->resetToWave(idx);
+        ASSERT_EQ(gm().monCreater->curWaveIdx(), idx);
+    }
 };
 
 TEST_F(ClimbRecords, AFreeTimeSavesTheRunWithItsMembersInOrderAndTheTimeRounded) {
@@ -63,8 +66,8 @@ TEST_F(ClimbRecords, AFreeTimeSavesTheRunWithItsMembersInOrderAndTheTimeRounded)
     ASSERT_TRUE(h.addSkill("c_8880"));
     ASSERT_TRUE(h.addSkill("c_8881"));
     h.setReviveValue(2);
-    wave->waveIdx = 5;
-    wave->saveWave = true;
+    atWave(5);
+    ASSERT_TRUE(gm().monCreater->canSaveWave());
     std::string skills;
     for (const auto& s : h.skillList)
         skills += (skills.empty() ? "\"" : ",\"") + s->getId() + "\"";
@@ -82,8 +85,8 @@ TEST_F(ClimbRecords, AFreeTimeSavesTheRunWithItsMembersInOrderAndTheTimeRounded)
     }
     // A wave that may not be saved leaves the run as it was.
     const auto before = saved("pata_data");
-    wave->saveWave = false;
-    wave->waveIdx = 6;
+    atWave(6);
+    ASSERT_FALSE(gm().monCreater->canSaveWave());
     gm().onFreeTime(true);
     EXPECT_EQ(saved("pata_data"), before);
 }
@@ -108,7 +111,7 @@ TEST_F(ClimbRecords, TheBestResultKeepsTheHighestWaveInTheLeastTime) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto before = saved("best_data");
-        wave->waveIdx = c.wave;
+        atWave(c.wave);
         GameManager::gameTime = c.time;
         mgrMap::trySaveBestData();
         EXPECT_EQ(mgrMap::bestData.wave, c.bestWave);
@@ -125,7 +128,9 @@ TEST_F(ClimbRecords, ASavedRunIsResumedAtItsWaveTimeSkillsAndRevives) {
     mgrMap::pata_data = PaTaData{"8001", "8201", {"c_8881", "c_8880"}, 1, 10, 250.5f};
     startClimb();
     EXPECT_GE(GameManager::gameTime, 250.5f);
-    EXPECT_EQ(wave->count("resetToWave 10"), 1);
+    ASSERT_NE(gm().monCreater, nullptr);
+    EXPECT_EQ(gm().monCreater->curWaveIdx(), 10);
+    EXPECT_FALSE(gm().monCreater->isFreeTime());
     Hero& h = *bf().hero();
     EXPECT_TRUE(h.containsSkill("c_8880"));
     EXPECT_TRUE(h.containsSkill("c_8881"));

@@ -9,6 +9,7 @@
 
 #include "app/StartupPlan.h"
 #include "battle/GameManager.h"
+#include "combat/MonsterCreater.h"
 #include "core/FileRecord.h"
 #include "core/db.h"
 #include "platform/scene/SceneObject.h"
@@ -16,7 +17,6 @@
 #include "progression/mgrRole.h"
 #include "progression/mgrSkill.h"
 #include "progression/mgrWeapon.h"
-#include "support/battle/StandIns.h"
 #include "support/progression/ProgressionFixture.h"
 
 namespace {
@@ -51,8 +51,10 @@ class RosterRelaunch : public nwtest::ProgressionFixture {
         GameManager::setMapId(mgrMap::PATA_MAP_ID);
         GameManager::create();
         ASSERT_NE(GameManager::Inst, nullptr);
-        auto spawner = std::make_shared<nwtest::ScriptedSpawner>("wave");
-        spawner->waveIdx = wave;
+        // The climb's own wave spawner, resumed at the wave.
+        auto spawner = std::make_shared<MonsterCreater>(nullptr, mgrMap::PATA_MAP_ID, nullptr);
+        spawner->resetToWave(wave);
+        ASSERT_EQ(spawner->curWaveIdx(), wave);
         GameManager::Inst->monCreater = spawner;
         GameManager::gameTime = time;
     }
