@@ -28,6 +28,7 @@
 #include "battle/BattleRoles.h"
 #include "battle/EntityBase.h"
 #include "battle/GameManager.h"
+#include "battle/GameMap.h"
 #include "core/db.h"
 #include "platform/app/Registration.h"
 #include "platform/core/Engine.h"
@@ -88,8 +89,10 @@ struct MonsterScene {
     plat::Vec2 hero{0, 0};
     float speed = 0;
     bool ok = false;
+    // The crowd the rectangles are grown for.
+    int crowd = 0;
 
-    explicit MonsterScene(int churnRows) {
+    MonsterScene(int churnRows, int crowdSize) : crowd(crowdSize) {
         plat::registerEngineComponents();
         plat::EngineConfig c = nwbench::headlessConfig(data);
         c.assetMode = plat::AssetMode::Loose;
@@ -137,11 +140,21 @@ struct MonsterScene {
         }
         return gm().monsterList.Count() - before;
     }
+    // The map's monster rectangles grown round the whole crowd: monsters come in from beyond it
+    // and none counts as off screen (a crowd this size is far larger than the view).
+    void growMonsterRects() {
+        const float half = 0.45f * plat::fsqrt(static_cast<float>(crowd) + 4.0f) + 5.0f;
+        const plat::Rect r{GameMap::center.x - half, GameMap::center.y - half, 2 * half, 2 * half};
+        GameMap::screenMonsterCreateOutSide = r;
+        GameMap::screenMonsterOutSide = r;
+    }
     void pass() {
+        growMonsterRects();
         GameManager::deltaTime = kFrameDt;
         gm().monsterList.DoForeach();
     }
     void spawnerStep() {
+        growMonsterRects();
         if (gm().monCreater) gm().monCreater->update(kFrameDt);
     }
     void engineFrame() { engine->frame(kFrameDt); }
@@ -175,7 +188,7 @@ struct PassTiming {
 // The pass over n monsters and the raw step of as many bodies, paired.
 PassTiming timePass(int n) {
     PassTiming t;
-    MonsterScene s(0);
+    MonsterScene s(0, n);
     if (!s.ok) return t;
     t.monsters = s.spawn(n);
     if (t.monsters != n) return t;
@@ -245,7 +258,7 @@ struct ChurnScene : MonsterScene {
     size_t cursor = 0;
     int64_t kills = 0;
 
-    explicit ChurnScene(int n) : MonsterScene(std::max(1, n / 100)), limit(n), perFrame(std::max(1, n / 100)) {
+    explicit ChurnScene(int n) : MonsterScene(std::max(1, n / 100), n), limit(n), perFrame(std::max(1, n / 100)) {
         if (!ok) return;
         ok = gm().monCreater != nullptr;
         GameManager::max_random_mon_count = limit;
@@ -285,8 +298,8 @@ struct ChurnScene : MonsterScene {
     }
 };
 
-// Past the dead time, the pools and the death effects' five seconds.
-constexpr int kChurnWarmup = 420;
+// Past the dead time, so the pools hold what each frame returns and takes.
+constexpr int kChurnWarmup = 120;
 
 void BM_SpawnerChurn(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
