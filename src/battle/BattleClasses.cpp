@@ -4,6 +4,7 @@
 #include "battle/Hero.h"
 #include "combat/EntityBullet.h"
 #include "combat/MonsterCreater.h"
+#include "combat/Monster.h"
 
 void registerBattleClasses() {
     static bool done = false;
@@ -13,4 +14,5 @@ void registerBattleClasses() {
     EntityWater::registerKinds();
     Hero::registerClass();
     MonsterCreater::registerClasses();
+    Monster::registerClasses();
 }

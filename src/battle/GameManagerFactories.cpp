@@ -16,8 +16,6 @@
 
 namespace {
 
-// Monster class ids with a class of their own; the others up to the table's end make plain monsters.
-constexpr int kMonsterClassIds = 7;
 // Each bucket of the nearest search covers 0.01 of distance.
 constexpr float kBucketsPerUnit = 100.0f;
 
@@ -83,12 +81,12 @@ IBattleMonster* GameManager::newMonster(const std::string& monsterId) {
     int slot = classId;
     if (classId >= kMonsterSlots) {
         slot = 0;
-    } else if (classId < 0 || classId >= kMonsterClassIds) {
+    } else if (classId < 0 || !hasMonsterClass(classId)) {
+        // An empty slot or a negative id: a plain monster, with one line.
         plat::Log::warn("role_db " + monsterId + ": class id " + std::to_string(classId) +
                         " has no class, a plain monster is made");
         slot = 0;
     }
-    // An empty slot logs and makes nothing.
     return monsterFromSlot(slot, monsterId);
 }
 

@@ -409,9 +409,24 @@ void Hero::aliveStep(float dt) {
     }
 }
 
-void Hero::updateShowInvisible(bool) {
-    // The monsters' reveal masks: every live invisible monster within 5 units gets the Potion bit,
-    // the others lose it. The monsters bring the mask; until then there is nothing to mark.
+namespace {
+// How near the hero an invisible monster shows while the reveal is on.
+constexpr float kShowInvisibleRadius = 5;
+} // namespace
+
+void Hero::updateShowInvisible(bool reveal) {
+    // Every live invisible monster within the radius carries the Potion bit; the others lose it.
+    GameManager* gm = GameManager::Inst;
+    if (!gm) return;
+    const plat::Vec2 me = position();
+    const float r2 = kShowInvisibleRadius * kShowInvisibleRadius;
+    for (IBattleMonster* m : gm->monsterList.getList()) {
+        if (!m || m->entity().isDead || !m->isInvisible()) continue;
+        const plat::Vec2 d = m->entity().position() - me;
+        const bool near = reveal && d.x * d.x + d.y * d.y <= r2;
+        const int flag = m->showInvisibleFlag();
+        m->setShowInvisibleFlag(near ? flag | ShowInvisibleFlag::Potion : flag & ~ShowInvisibleFlag::Potion);
+    }
 }
 
 // ---- hit points ----

@@ -482,13 +482,20 @@ TEST_F(BattleEconomyMap, LootFireOncePerSecondAtTheScreenEdgeAheadOfTheHero) {
 }
 
 TEST_F(BattleEconomyMap, NoFireMadeLeavesTheMonsterCount) {
+    // The map's fire id has no row: the fire entry makes nothing.
+    size_t calls = 0;
+    auto make = Seams::battle.EntityFire;
+    Seams::battle.EntityFire = [&calls, make](const std::string& id) {
+        ++calls;
+        return make(id);
+    };
     const int count0 = GameManager::totalMonsterCount;
     frames(130);
-    EXPECT_EQ(callCount("EntityFire"), 2u);
+    EXPECT_EQ(calls, 2u);
     EXPECT_EQ(GameManager::totalMonsterCount, count0);
     gm().fireRate = 0;
     frames(130);
-    EXPECT_EQ(callCount("EntityFire"), 2u);
+    EXPECT_EQ(calls, 2u);
 }
 
 class BattleEconomyTowerDefence : public DropsTest {

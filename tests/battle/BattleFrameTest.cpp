@@ -52,6 +52,7 @@ class BattleFrame : public nwtest::BattleTest {
     bool noteHeroStep() {
         Hero* h = bf().hero();
         if (!h) return false;
+        nwtest::noteMonsterPass(gm());
         h->fsm.registerState(Hero::HeroState::Alive, nullptr, [](float) { StandInLog::note("hero"); });
         return true;
     }
@@ -190,8 +191,7 @@ TEST_F(BattleFrame, RemovalThroughTheListLowersTheMonsterCount) {
     ASSERT_TRUE(a && b);
     EXPECT_EQ(GameManager::totalMonsterCount, 2);
     a->dead();
-    bf().frames(1);
-    EXPECT_EQ(GameManager::totalMonsterCount, 1);
+    ASSERT_TRUE(bf().framesUntil([] { return GameManager::totalMonsterCount == 1; }));
     EXPECT_EQ(gm().monsterList.getList(), (std::vector<IBattleMonster*>{b}));
     // Back in its pool, the monster comes out again for the next spawn.
     EXPECT_EQ(bf().spawnMonster(nwtest::kBattleMonster, {0, 2}), a);

@@ -106,7 +106,7 @@ TEST_F(EntityFactories, MonsterClassIdsPickTheirSlot) {
     EXPECT_EQ(gm().monsterList.Count(), 0);
 }
 
-TEST_F(EntityFactories, AMonsterOfAnEmptySlotIsNotMade) {
+TEST_F(EntityFactories, AMonsterOfAnEmptySlotIsAPlainOneWithOneLine) {
     int empty = -1;
     for (int k = 1; k < 7 && empty < 0; ++k)
         if (!GameManager::hasMonsterClass(k)) empty = k;
@@ -114,14 +114,12 @@ TEST_F(EntityFactories, AMonsterOfAnEmptySlotIsNotMade) {
     start();
     addRole("empty_class", empty);
     log.clear();
-    EXPECT_EQ(gm().newMonster("empty_class"), nullptr);
-    EXPECT_GT(log.count(plat::LogLevel::Error), 0u);
-    CreateItem item = request(MonsterMoveType::Follow, {1, 1});
-    item.monsterId = "empty_class";
-    const int before = GameManager::totalMonsterCount;
-    gm().createMonster(item, MonsterCreateFrom::Wave);
-    EXPECT_EQ(gm().monsterList.Count(), 0);
-    EXPECT_EQ(GameManager::totalMonsterCount, before);
+    IBattleMonster* m = gm().newMonster("empty_class");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(ProbeSlots::slotOf(m), -1) << "slot 0 made it";
+    EXPECT_EQ(log.count(plat::LogLevel::Warn), 1u);
+    EXPECT_EQ(log.count(plat::LogLevel::Error), 0u);
+    PoolManager::Inst().put(&m->entity());
     log.clear();
     EXPECT_EQ(gm().newMonster("no_such_role"), nullptr);
     EXPECT_TRUE(logMentions("no_such_role"));
@@ -307,9 +305,6 @@ TEST_F(EntityFactories, CreatedMonstersAreListedCountedAndMaybeArrowed) {
     gm().createMonster(item, MonsterCreateFrom::MonsterWave);
     EXPECT_EQ(arrows, (std::vector<EntityBase*>{&last()->entity()}));
     EXPECT_EQ(last()->createFrom(), MonsterCreateFrom::MonsterWave);
-    if (auto* s = dynamic_cast<nwtest::StandInMonster*>(last())) {
-        EXPECT_EQ(s->waveDays, (std::vector<int>{3}));
-    }
     EXPECT_EQ(gm().monsterList.Count(), 2);
     EXPECT_EQ(GameManager::totalMonsterCount, before + 2);
 }

@@ -11,6 +11,7 @@
 #include "battle/GameManager.h"
 #include "battle/Hero.h"
 #include "combat/MonsterCreater.h"
+#include "combat/Monster.h"
 #include "core/FileRecord.h"
 #include "core/KVEventDispatcher.h"
 #include "core/Seams.h"
@@ -207,8 +208,7 @@ TEST_F(RunEnd, WavesRunningOutOnANormalMapStopSpawningAndFreezeTheHeroWithoutAnE
     EXPECT_TRUE(gm().monCreater->isStop());
     EXPECT_TRUE(extra->isStop());
     EXPECT_FALSE(heroSimulated(hero()));
-    bf().frames(1);
-    EXPECT_TRUE(gm().monsterList.getList().empty());
+    EXPECT_TRUE(bf().framesUntil([this] { return gm().monsterList.getList().empty(); }, 5));
     bf().frames(60 * 10);
     EXPECT_TRUE(gameOvers().empty());
     EXPECT_EQ(revives(), 0u);
@@ -276,22 +276,26 @@ TEST_F(RunEnd, TowerDefenceCoinsComeFromTheDayReached) {
 
 TEST_F(RunEnd, MorningBurnsTheNightMonstersAndAsksTheOthersForTheirWave) {
     ASSERT_TRUE(bf().startBattle(nwtest::kTaFangMap, nwtest::kBattleHero));
+    std::vector<EntityBase*> owners;
+    Seams::battle.MonsterCreaterWave = [&owners](const std::string&, EntityBase* owner,
+                                                 Seams::BattleEntries::CreateFn) {
+        owners.push_back(owner);
+        return Seams::BattleEntries::SpawnerPtr();
+    };
     toDay(1);
-    auto* burnt =
-        dynamic_cast<nwtest::StandInMonster*>(spawn(nwtest::kBattleMonster, MonsterCreateFrom::Night));
-    auto* onPath = dynamic_cast<nwtest::StandInMonster*>(
-        spawn(nwtest::kBattleMonster, MonsterCreateFrom::Night, MonsterMoveType::Origin));
-    auto* wavesOwn =
-        dynamic_cast<nwtest::StandInMonster*>(spawn(nwtest::kBattleMonster, MonsterCreateFrom::Wave));
+    auto* burnt = dynamic_cast<Monster*>(spawn(nwtest::kSecondDayMonster, MonsterCreateFrom::Night));
+    auto* onPath = dynamic_cast<Monster*>(
+        spawn(nwtest::kSecondDayMonster, MonsterCreateFrom::Night, MonsterMoveType::Origin));
+    auto* wavesOwn = dynamic_cast<Monster*>(spawn(nwtest::kSecondDayMonster, MonsterCreateFrom::Wave));
     ASSERT_TRUE(burnt && onPath && wavesOwn);
+    ASSERT_TRUE(bf().framesUntil([&] { return burnt->bLoaded && onPath->bLoaded && wavesOwn->bLoaded; }));
     gm().onDayTime(false);
-    EXPECT_LT(burnt->leftBurnTime(), 0);
+    EXPECT_EQ(burnt->fsm.getState(), Monster::MonsterState::Alive);
     gm().onDayTime(true);
-    EXPECT_GE(burnt->leftBurnTime(), 0);
-    EXPECT_LE(burnt->leftBurnTime(), 1);
-    EXPECT_TRUE(burnt->waveDays.empty());
-    EXPECT_EQ(onPath->waveDays, (std::vector<int>{2}));
-    EXPECT_EQ(wavesOwn->waveDays, (std::vector<int>{2}));
+    EXPECT_EQ(burnt->fsm.getState(), Monster::MonsterState::Burn);
+    EXPECT_GE(burnt->burnTime, 0);
+    EXPECT_LE(burnt->burnTime, 1);
+    EXPECT_EQ(owners, (std::vector<EntityBase*>{wavesOwn, onPath}));
     EXPECT_EQ(Seams::callsOf("Shop.updateUnlock").size(), 1u);
     bf().frames(70);
     EXPECT_TRUE(burnt->isDead || burnt->objectId == -1);

@@ -3,8 +3,6 @@
 // kind is drawn where each stands.
 #include <gtest/gtest.h>
 
-// Until the monster and spawner classes land these suites only say so.
-#if __has_include("combat/Monster.h") && __has_include("combat/MonsterCreater.h")
 
 #include <algorithm>
 #include <cmath>
@@ -500,8 +498,3 @@ TEST_F(MonsterShots, EveryKindRunsWhereItStandsOneBurnsOneDies) {
 
 } // namespace
 
-#else
-TEST(MonsterBattle, WaitsForTheMonsterClasses) {
-    GTEST_SKIP() << "the monster and spawner classes are not in this tree yet";
-}
-#endif

@@ -47,8 +47,8 @@ TEST_F(PlainWeaponBullet, AWeaponOnARoleShootsAMonsterDead) {
     EXPECT_DOUBLE_EQ(w->totalDamage, 30.0);
     EXPECT_EQ(damageTexts(), (std::vector<std::string>{"15", "15"}));
     EXPECT_GE(r->shots.size(), 2u);
-    bf().frames(2);
-    // Back in its pool, out of the list.
+    // Back in its pool after its dead time, out of the list.
+    ASSERT_TRUE(bf().framesUntil([m] { return m->objectId == -1; }, 60));
     EXPECT_EQ(m->objectId, -1);
     EXPECT_EQ(gm().monsterList.Count(), 0);
     // The shots stop with no enemy in range; what flies ends by its lifetime.

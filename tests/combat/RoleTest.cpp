@@ -344,8 +344,7 @@ TEST_F(RoleLife, APooledRoleEmptiesItsWeaponsVolleysAndStartsCleanWhenReused) {
     m->fireBuff->start();
     m->addHurtEffect();
     dynamic_cast<IBattleMonster*>(m)->remove(0);
-    bf().frames(1);
-    EXPECT_EQ(m->objectId, -1);
+    ASSERT_TRUE(bf().framesUntil([m] { return m->objectId == -1; }, 10));
     EXPECT_TRUE(w->bulletList.empty());
     EXPECT_FALSE(m->fireBuff->isStart);
     EXPECT_EQ(m->leftHurtTime, 0.0f);

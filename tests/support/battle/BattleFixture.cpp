@@ -43,7 +43,6 @@ bool BattleFixture::setUp(const BattleWorld::Options& options) {
     StartupPlan::run(StartupPlan::baseModules(), *root);
     // The draft's records, curve and prices; the catalogue is each test's own.
     mgrSkill::prepareTables();
-    registerStandIns();
     world_.step();
     return true;
 }

@@ -30,6 +30,8 @@ inline constexpr const char* kBattleHero = "8001";
 inline constexpr const char* kBattleMonster = "8101";
 inline constexpr const char* kGameOverMonster = "8102";
 inline constexpr const char* kObjectMonster = "8103";
+// Its row starts the wave "w8901" on day 2.
+inline constexpr const char* kSecondDayMonster = "8901";
 
 // What the callers set before `create`.
 struct RunParams {

@@ -1,0 +1,151 @@
+// The enemy role of a battle: states, movement pattern, contact attack, life time and off-screen
+// check, death with kill report and drops, burning, exploding and silent removal, the reveal bits
+// and the monster-owned extra wave. The small subclasses follow the base.
+#pragma once
+
+#include <any>
+#include <string>
+#include <vector>
+
+#include "battle/BattleRoles.h"
+#include "combat/EntityRole.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Handle.h"
+
+class SpriteSheetPlayer;
+
+class Monster : public EntityRole, public IBattleMonster {
+  public:
+    struct MonsterState {
+        static constexpr const char* Alive = "Alive";
+        static constexpr const char* Dead = "Dead";
+        static constexpr const char* Remove = "remove";
+        static constexpr const char* Boom = "boom";
+        static constexpr const char* Burn = "Burn";
+        static constexpr const char* None = "None";
+    };
+    static constexpr const char* kHitSound = "QJ_EnemyHit_v06-02.ogg";
+    static constexpr float kHitSoundDelta = 0.1f;
+    static constexpr float kDeadEffectTime = 5;
+    static constexpr float kMapBoundFirst = 10;
+    static constexpr float kMapBoundDelta = 3;
+    static constexpr float kContactGap = 0.12f;
+
+    // Fills the director's monster slots 0, 1, 4 and 6 and the fire entry (once per process).
+    static void registerClasses();
+
+    Monster();
+    ~Monster() override;
+
+    plat::CompRef<SpriteSheetPlayer> burnEffect;
+    float leftLifeTime = 0;
+    float leftDeadTime = 0;
+    float distanceToHero = 0;
+    float burnTime = 0;
+    float leftUpdateMapBoundTime = kMapBoundFirst;
+
+    void init() override;
+    void reuse() override;
+    void unuse() override;
+    void dispose() override;
+    void LoadView(const std::string& path) override;
+    void OnEntityLoaded() override;
+    void Update(float dt) override;
+
+    // IBattleMonster
+    bool autoRemove() const override { return EntityBase::autoRemove(); }
+    EntityBase& entity() override { return *this; }
+    RoleType roleType() const override { return type; }
+    bool isInvisible() const override { return _isInvisible; }
+    int showInvisibleFlag() const override { return _showInvisibleFlag; }
+    void setShowInvisibleFlag(int flag) override { _showInvisibleFlag = flag; }
+    const db_d::role_db* roleDb() const override { return EntityRole::roleDb; }
+    MonsterCreateFrom createFrom() const override { return _createFrom; }
+    void setCreateFrom(MonsterCreateFrom from) override { _createFrom = from; }
+    MonsterMoveType moveType() const override { return _moveType; }
+    void setMoveType(MonsterMoveType type, plat::Vec2 destination) override;
+    void setMoveType(MonsterMoveType type) { setMoveType(type, {}); }
+    bool destoryWhenRemove() const override { return _destoryWhenRemove || _loadFailed; }
+    void setDestoryWhenRemove(bool v) { _destoryWhenRemove = v; }
+    void dead() override;
+    void remove(float time) override;
+    void burn(float burnDelay) override;
+    void checkMonsterWave(int day) override;
+
+    void boom();
+    bool isFindable() const { return !_isInvisible || _showInvisibleFlag != 0; }
+    // True once the view template could not be had: the monster leaves at the next pass.
+    bool loadFailed() const { return _loadFailed; }
+
+    float hurt(float totalDamage, int32_t damageTag) override;
+    void shot() override;
+    void findNearestEnemy(float radius, int count, std::vector<EntityRole*>& list) override;
+
+  protected:
+    virtual void enterAlive(const std::any& data);
+    virtual void updateAlive(float dt);
+    virtual void enterDead(const std::any& data);
+    virtual void enterBurn(const std::any& data);
+    virtual void updateMapBound(float dt);
+    void updateDead(float dt);
+    void enterRemove(const std::any& data);
+    void updateRemove(float dt);
+    void enterBoom(const std::any& data);
+    void updateBoom(float dt);
+    void updateBurn(float dt);
+    // Experience, skill pick-up, the map object's draw and the chest, in that order.
+    void dropItem();
+    // "dead" once, velocity zero, physics off.
+    void stopBody();
+    void physicsOn(bool on);
+    void playAnim(const std::string& name, bool loop);
+    // The dead-time countdown shared by the finishing states.
+    void countDownToNone(float dt);
+    void showBurnEffect(bool show);
+    // The hero as a role, or null.
+    static EntityRole* heroRole();
+
+    MonsterMoveType _moveType = MonsterMoveType::None;
+    plat::Vec2 _moveDest{};
+    bool _moverNeedsBody = false;
+    MonsterCreateFrom _createFrom = MonsterCreateFrom::Wave;
+    bool _isInvisible = false;
+    int _showInvisibleFlag = 0;
+    bool _destoryWhenRemove = false;
+    bool _loadFailed = false;
+};
+
+// Turns its whole body along its movement; flashes every sprite part when hit.
+class MonsterBigBoss : public Monster {
+  public:
+    std::vector<plat::CompRef<SpriteSheetPlayer>> parts;
+    void OnEntityLoaded() override;
+    void addHurtEffect() override;
+    void updateHurt(float dt) override;
+
+  protected:
+    void updateAlive(float dt) override;
+};
+
+// A standing pick-up: bullets pass through it, the hero's touch takes it and its skill.
+class MonsterSkill : public Monster {
+  public:
+    void OnEntityLoaded() override;
+    void setMoveType(MonsterMoveType type, plat::Vec2 destination) override;
+    BulletAttackBefore onHurtBefore(EntityBullet* bullet) override;
+    // The hero's collider entered the trigger.
+    void onHeroTouch();
+};
+
+// Always walks by path finding and never loses health.
+class MonsterAStar : public Monster {
+  public:
+    void setMoveType(MonsterMoveType type, plat::Vec2 destination) override;
+    float hurt(float totalDamage, int32_t damageTag) override;
+};
+
+// The base of the bosses: they move themselves.
+class Boss : public Monster {
+  public:
+    void setMoveType(MonsterMoveType type, plat::Vec2 destination) override;
+};
