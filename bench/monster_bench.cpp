@@ -303,8 +303,8 @@ constexpr int kChurnWarmup = 120;
 
 void BM_SpawnerChurn(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    std::vector<double> churn;
-    double allocsPerFrame = -1, allocsPerEngineFrame = -1;
+    std::vector<double> churn, spawnerParts;
+    double allocsPerFrame = -1, allocsPerEngineFrame = -1, allocsByKills = 0;
     int live = 0, listed = 0;
     int64_t kills = 0;
     for (auto _ : state) {
@@ -324,22 +324,34 @@ void BM_SpawnerChurn(benchmark::State& state) {
         frameSeconds(s, kChurnWarmup);
         const int64_t killsBefore = s.kills;
         for (int k = 0; k < kPassSamples; ++k) {
-            double sum = 0;
+            double sum = 0, spawner = 0;
             for (int f = 0; f < kFramesPerSample; ++f) {
                 s.kill();
-                sum += timed([&] { s.churn(); });
+                const auto t0 = Clock::now();
+                s.spawnerStep();
+                const auto t1 = Clock::now();
+                s.pass();
+                const auto t2 = Clock::now();
+                sum += std::chrono::duration<double>(t2 - t0).count();
+                spawner += std::chrono::duration<double>(t1 - t0).count();
                 s.engineFrame();
             }
             churn.push_back(sum / kFramesPerSample);
+            spawnerParts.push_back(spawner / kFramesPerSample);
         }
         kills = s.kills - killsBefore;
-        // The quietest of a few frames: other engine threads allocate now and then.
+        // The quietest of a few frames: other engine threads allocate now and then. The kills
+        // and the spawner with the pass are counted apart too.
         for (int k = 0; k < 4; ++k) {
             nwbench::AllocScope allocs;
             s.kill();
+            const int64_t byKills = allocs.count();
             s.churn();
             const double got = static_cast<double>(allocs.count());
-            if (allocsPerFrame < 0 || got < allocsPerFrame) allocsPerFrame = got;
+            if (allocsPerFrame < 0 || got < allocsPerFrame) {
+                allocsPerFrame = got;
+                allocsByKills = static_cast<double>(byKills);
+            }
             s.engineFrame();
         }
         for (int k = 0; k < 4; ++k) {
@@ -353,11 +365,14 @@ void BM_SpawnerChurn(benchmark::State& state) {
     }
     const double churnTime = median(churn);
     state.counters["churn_ms"] = churnTime * 1e3;
+    state.counters["spawner_ms"] = median(spawnerParts) * 1e3;
     state.counters["live"] = live;
     state.counters["listed"] = listed;
     state.counters["kills_per_frame"] =
         static_cast<double>(kills) / static_cast<double>(kPassSamples * kFramesPerSample);
     state.counters["allocs_per_frame"] = allocsPerFrame;
+    state.counters["allocs_by_kills"] = allocsByKills;
+    state.counters["allocs_by_spawner_and_pass"] = allocsPerFrame - allocsByKills;
     state.counters["allocs_per_engine_frame"] = allocsPerEngineFrame;
     auto it = passRuns().find(n);
     if (it == passRuns().end()) {
