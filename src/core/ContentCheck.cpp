@@ -365,7 +365,7 @@ struct Checker {
         for (const auto& e : all.map_db) {
             const db_d::map_db& m = e.value;
             ref(all.role_db, "role_db", m.wallId, "map_db", e.key, "wallId");
-            ref(all.role_db, "role_db", m.fireId, "map_db", e.key, "fireId");
+            if (!m.fireId.empty()) monsterRef(m.fireId, "map_db", e.key, "fireId");
             ref(all.quest_db, "quest_db", m.unlockQuestId, "map_db", e.key, "unlockQuestId");
             for (const std::string& it : m.showItems)
                 ref(all.item_db, "item_db", it, "map_db", e.key, "showItems");
@@ -966,6 +966,21 @@ struct Checker {
         return false;
     }
 
+    // Every {"atlas", "sprite"} reference below a template node.
+    static void spriteRefs(const Json& node, std::set<std::pair<std::string, std::string>>& out) {
+        if (node.is_object()) {
+            auto a = node.find("atlas");
+            auto s = node.find("sprite");
+            if (a != node.end() && s != node.end() && a->is_string() && s->is_string())
+                out.emplace(a->get<std::string>(), s->get<std::string>());
+            for (const auto& [k, v] : node.items())
+                spriteRefs(v, out);
+        } else if (node.is_array()) {
+            for (const Json& v : node)
+                spriteRefs(v, out);
+        }
+    }
+
     void checkMonsterTemplates() {
         for (const auto& e : all.role_db) {
             if (!isMonsterType(e.value.type)) continue;
@@ -990,6 +1005,13 @@ struct Checker {
                 report(what + "has no circle collider (CircleCollider) on its root");
             if (std::string layer = node->value("layer", std::string()); layer != "Body")
                 report(what + "has its root on layer \"" + layer + "\", not the monsters' layer \"Body\"");
+            std::set<std::pair<std::string, std::string>> sprites;
+            spriteRefs(*node, sprites);
+            for (const auto& [atlas, name] : sprites) {
+                const auto& names = atlasSprites(atlas);
+                if (names && !names->count(name))
+                    report(what + "names the sprite \"" + name + "\" that the atlas \"" + atlas + "\" lacks");
+            }
             const Json* player = firstPlayer(*node);
             if (!player) {
                 report(what + "has no sprite-sheet player (SpriteSheetPlayer)");

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,12 @@ class ContentMonsterRules : public nwtest::ContentCopyTest {
     void SetUp() override {
         ContentCopyTest::SetUp();
         fs::copy_file(shipped("Game/cfg/skill_data.json"), root / "Game/cfg/skill_data.json");
+        // The packed atlases, so the templates' frames are checked against their names.
+        const fs::path packed = fs::path(NW_BUILD_DIR) / "atlas_assets/Game/res/spriteatlas";
+        fs::create_directories(root / "Game/res/spriteatlas");
+        for (const char* tag : {"monster", "drops", "items"})
+            fs::copy_file(packed / (std::string(tag) + ".spriteatlas"),
+                          root / "Game/res/spriteatlas" / (std::string(tag) + ".spriteatlas"));
     }
 
     struct Fault {
@@ -84,6 +91,10 @@ TEST_F(ContentMonsterRules, EachConfigurationFaultGivesExactlyItsLines) {
          [](Json& c) { groupRow(c, "nest_brood", 2)["monsterId"] = "2999"; },
          {{"monster_group_db", "nest_brood[2]", "monsterId", "\"2999\" is not a row of role_db"}}},
         {"group names an object", [](Json& c) { groupRow(c, "nest_brood", 2)["monsterId"] = "3001"; }, {}},
+        {"map fire is a hero",
+         [](Json& c) { c["map_db"]["1"]["fireId"] = "1003"; },
+         {{"map_db", "1", "fireId", "\"1003\" is a role of type -1"}}},
+        {"map without a fire", [](Json& c) { c["map_db"]["1"]["fireId"] = ""; }, {}},
         {"level names an unknown wave",
          [](Json& c) { c["level_db"]["1"][1]["waveId"] = "1_9"; },
          {{"level_db", "1[1]", "waveId", "\"1_9\" is not a wave"}}},
@@ -222,6 +233,10 @@ TEST_F(ContentMonsterRules, EachTemplateFaultGivesExactlyItsLines) {
              ch.erase(0);
          },
          {{"role_db", "2002", "prefab", "has no sprite-sheet player"}}},
+        {"a frame the atlas lacks", "monster/Monster_2002.prefab",
+         [&](Json& t) { animsOf(t)[1]["sprites"][1]["sprite"] = "m2002_run_7"; },
+         {{"role_db", "2002", "prefab",
+           key + "names the sprite \"m2002_run_7\" that the atlas \"monster\" lacks"}}},
         {"no template at all", "monster/Monster_2002.prefab", [](Json& t) { t = Json::array(); },
          {{"role_db", "2002", "prefab", key + "is not a template"}}},
         {"a breakable object without a body", "object/Object_3001.prefab",
@@ -268,6 +283,88 @@ TEST_F(ContentMonsterRules, AMissingTemplateFailsEvenWithoutItsFolder) {
     EXPECT_TRUE(has(r, {"role_db", "2001", "prefab", "Monster_2001.prefab\" has no file"})) << list(r);
     for (const std::string& n : r.notes)
         EXPECT_EQ(n.find("prefab/monster"), std::string::npos) << n;
+}
+
+} // namespace
+
+namespace {
+
+// The shipped first map brings every monster behaviour and every placement pattern.
+TEST(ShippedMonsterContent, TheFirstMapBringsEveryKindAndPattern) {
+    const Json cfg = Json::parse(nwtest::ContentCopyTest::readFile(nwtest::ContentCopyTest::shipped(
+        "Game/cfg/allCfgDb.json")));
+    const Json skills = Json::parse(nwtest::ContentCopyTest::readFile(nwtest::ContentCopyTest::shipped(
+        "Game/cfg/skill_data.json")));
+    const Json& roles = cfg["role_db"];
+    std::set<std::string> skillIds;
+    for (const Json& s : skills)
+        skillIds.insert(s["id"].get<std::string>());
+
+    // Every wave the first map runs, its levels' and its days', and the owned waves of their
+    // monsters.
+    std::set<std::string> waves, monsters;
+    for (const Json& lv : cfg["level_db"]["1"])
+        waves.insert(lv["waveId"].get<std::string>());
+    for (const Json& d : cfg["day_night_db"]["1"])
+        waves.insert(d["waveId"].get<std::string>());
+    std::set<std::string> owners;
+    std::set<int> patterns;
+    bool followFree = false, followPlaced = false, edgeLine = false;
+    std::set<std::string> seen;
+    while (!waves.empty()) {
+        const std::string w = *waves.begin();
+        waves.erase(waves.begin());
+        if (!seen.insert(w).second) continue;
+        for (const Json& row : cfg["monster_wave_db"][w]) {
+            edgeLine = edgeLine || (row["type"] != 0 && row["count"].get<int>() > 0);
+            std::vector<std::string> ids = row["monsterIdList"];
+            for (const std::string& g : row["groupIdList"])
+                for (const Json& m : cfg["monster_group_db"][g]) {
+                    ids.push_back(m["monsterId"]);
+                    patterns.insert(m["monsterType"].get<int>());
+                    if (m["monsterType"] == 3) (m["startPos"].empty() ? followFree : followPlaced) = true;
+                }
+            for (const std::string& id : ids) {
+                monsters.insert(id);
+                const Json& own = roles[id].value("monsterWave", Json::array());
+                if (own.size() == 2) {
+                    owners.insert(id);
+                    waves.insert(own[1].get<std::string>());
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(edgeLine);
+    EXPECT_TRUE(followFree);
+    EXPECT_TRUE(followPlaced);
+    for (int p : {1, 2, 3, 4, 5})
+        EXPECT_TRUE(patterns.count(p)) << "pattern " << p;
+
+    std::set<int> classes;
+    bool invisible = false, immune = false, pickUp = false;
+    for (const std::string& id : monsters) {
+        const Json& r = roles[id];
+        classes.insert(r.value("classId", 0));
+        invisible = invisible || r.value("bInvisible", false);
+        immune = immune || (r.value("bImmunity", false) && r.value("classId", 0) == 0);
+        pickUp = pickUp || (r.value("classId", 0) == 4 && skillIds.count(r.value("dropSkillId", "")));
+    }
+    for (int c : {0, 1, 4, 6})
+        EXPECT_TRUE(classes.count(c)) << "class " << c;
+    EXPECT_TRUE(invisible);
+    EXPECT_TRUE(immune);
+    EXPECT_TRUE(pickUp);
+    EXPECT_FALSE(owners.empty());
+
+    // The breakable objects on the map use all four drop weights between them.
+    std::set<std::string> weights;
+    for (int n = 1; cfg["map_db"]["1"].contains("mapObj" + std::to_string(n)); ++n) {
+        const Json& r = roles[cfg["map_db"]["1"]["mapObj" + std::to_string(n)][0].get<std::string>()];
+        EXPECT_EQ(r["type"], 1);
+        for (const char* w : {"coinWeight", "hpWeight", "pickupWeight", "fireWeaponWeight"})
+            if (r.value(w, 0) > 0) weights.insert(w);
+    }
+    EXPECT_EQ(weights.size(), 4u);
 }
 
 } // namespace
