@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <map>
+#include <set>
 
 #include "battle/BehaviourScript.h"
 #include "battle/DataRole.h"
@@ -19,6 +21,7 @@
 #include "core/Tools.h"
 #include "core/db.h"
 #include "platform/assets/AssetDecoders.h"
+#include "platform/core/Engine.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/SceneObject.h"
@@ -48,6 +51,42 @@ bool readInt(const std::string& text, int& out) {
 float scaleX(const EntityBase& e) {
     plat::SceneObject* v = e.view();
     return v ? std::fabs(v->transform().localScale().x) : 1.0f;
+}
+
+// Whether a loaded view asset is a template that reads; each key is parsed once per engine.
+std::map<std::string, std::string>& badTemplates() {
+    static std::map<std::string, std::string> bad;
+    return bad;
+}
+std::set<std::string>& goodTemplates() {
+    static std::set<std::string> good;
+    return good;
+}
+[[maybe_unused]] const bool kTemplatesHooked = (plat::Engine::addResetHook([] {
+                                                    badTemplates().clear();
+                                                    goodTemplates().clear();
+                                                }),
+                                                true);
+
+bool templateReads(const std::string& key, const plat::AssetHandle& h, std::string& why) {
+    if (h.get<plat::Template>() || goodTemplates().count(key)) return true;
+    if (auto it = badTemplates().find(key); it != badTemplates().end()) {
+        why = it->second;
+        return false;
+    }
+    auto text = h.get<plat::TextAsset>();
+    if (!text) {
+        why = "did not load";
+        return false;
+    }
+    std::string err;
+    if (!plat::Template::parse(text->text(), key, &err)) {
+        why = "does not read (" + err + ")";
+        badTemplates().emplace(key, why);
+        return false;
+    }
+    goodTemplates().insert(key);
+    return true;
 }
 
 template <class T> void registerSlot(int classId) {
@@ -128,13 +167,15 @@ void Monster::LoadView(const std::string& path) {
         EntityRole::LoadView(path);
         return;
     }
-    // A template that does not arrive takes the monster out of the battle with one line.
+    // A template that does not arrive, or does not read, takes the monster out of the battle with
+    // one line.
     std::weak_ptr<const void> alive = aliveToken();
     ResLoader::loadResHandle(path, std::string(), [this, alive, path](const plat::AssetHandle& h) {
         if (alive.expired() || isDisposed || bLoaded) return;
-        if (!h.get<plat::Template>() && !h.get<plat::TextAsset>()) {
-            plat::Log::error("Monster: role_db [{}] view template [{}] did not load, the monster is removed",
-                             poolKey, path);
+        std::string why;
+        if (!templateReads(path, h, why)) {
+            plat::Log::error("Monster: role_db [{}] view template [{}] {}, the monster is removed", poolKey,
+                             path, why);
             _loadFailed = true;
             setAutoRemove(true);
             return;

@@ -102,18 +102,28 @@ TEST_F(MonsterClasses, PatternsMapToTheirPooledMoversAndTheSubclassesForceTheirO
 }
 
 TEST_F(MonsterClasses, AMonsterWithoutItsTemplateLeavesWithOneErrorAndFreesItsPlace) {
+    struct Case {
+        const char* row;
+        const char* key;
+    };
+    const Case cases[] = {{nwtest::kNoTemplate, "Nowhere.prefab"}, {"8104", "Broken.prefab"}};
     begin();
-    log.clear();
-    const int live = GameManager::totalMonsterCount;
-    CreateItem item;
-    item.monsterId = nwtest::kNoTemplate;
-    item.startPos = {3, 0};
-    gm().createMonster(item, MonsterCreateFrom::Wave);
-    ASSERT_TRUE(bf().framesUntil([live] { return GameManager::totalMonsterCount == live; }, 30));
-    const auto errors = log.texts(plat::LogLevel::Error);
-    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
-    EXPECT_NE(errors[0].find(nwtest::kNoTemplate), std::string::npos);
-    EXPECT_NE(errors[0].find("Nowhere.prefab"), std::string::npos);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        for (int twice = 0; twice < 2; ++twice) {
+            log.clear();
+            const int live = GameManager::totalMonsterCount;
+            CreateItem item;
+            item.monsterId = c.row;
+            item.startPos = {3, 0};
+            gm().createMonster(item, MonsterCreateFrom::Wave);
+            ASSERT_TRUE(bf().framesUntil([live] { return GameManager::totalMonsterCount == live; }, 30));
+            const auto errors = log.texts(plat::LogLevel::Error);
+            ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+            EXPECT_NE(errors[0].find(c.row), std::string::npos);
+            EXPECT_NE(errors[0].find(c.key), std::string::npos);
+        }
+    }
     EXPECT_EQ(GameManager::killCount, 0);
 }
 

@@ -213,3 +213,25 @@ TEST_F(MonsterStates, ARowNamingThisDayStartsItsWaveOwnedByTheMonster) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MonsterStates, ADeathEffectNotInTheCacheShowsNothing) {
+    begin();
+    Monster* m = spawn(nwtest::kBattleMonster, {3, 3});
+    ASSERT_TRUE(m);
+    ASSERT_FALSE(m->roleDb()->deadEffect.empty());
+    log.clear();
+    // No gem either: the drop limit is reached.
+    const int counted = GameManager::totalDropItemCount;
+    GameManager::totalDropItemCount = 10000;
+    const size_t objects = engine().world().objectCount();
+    const int kills = GameManager::killCount;
+    m->dead();
+    EXPECT_EQ(engine().world().objectCount(), objects);
+    GameManager::totalDropItemCount = counted;
+    EXPECT_EQ(GameManager::killCount - kills, 1);
+    EXPECT_TRUE(log.texts(plat::LogLevel::Error).empty());
+}
+
+} // namespace
