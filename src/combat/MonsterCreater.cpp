@@ -1,5 +1,6 @@
 #include "combat/MonsterCreater.h"
 
+#include <exception>
 #include <utility>
 
 #include "battle/GameManager.h"
@@ -144,6 +145,20 @@ void MonsterCreaterBase::resetList() {
     }
 }
 
+void MonsterCreaterBase::create(const CreateItem& item) {
+    if (!onCreate) return;
+    // A creation that throws counts as made: the item moves on and the visit goes on.
+    try {
+        onCreate(item, _from);
+    } catch (const std::exception& ex) {
+        plat::Log::error("MonsterCreater: wave [{}] row {}: creating [{}] failed: {}", _waveId, item.waveRow,
+                         item.monsterId, ex.what());
+    } catch (...) {
+        plat::Log::error("MonsterCreater: wave [{}] row {}: creating [{}] failed", _waveId, item.waveRow,
+                         item.monsterId);
+    }
+}
+
 void MonsterCreaterBase::runList() {
     const uint32_t epoch = _listEpoch;
     for (size_t i = _createList.size(); i > 0; --i) {
@@ -154,11 +169,11 @@ void MonsterCreaterBase::runList() {
         if (bSkipCreate) {
             item.count = 0;
         } else if (!db::get_role_db(item.monsterId)) {
-            plat::Log::error("MonsterCreater: wave [{}] row {}: no role_db row [{}]; nothing is made", _waveId,
-                             item.waveRow, item.monsterId);
+            plat::Log::error("MonsterCreater: wave [{}] row {}: no role_db row [{}]; nothing is made",
+                             _waveId, item.waveRow, item.monsterId);
             item.count = 0;
         } else {
-            if (onCreate) onCreate(item, _from);
+            create(item);
             // A creation that ended the spawner leaves nothing to visit.
             if (epoch != _listEpoch) return;
         }
@@ -231,6 +246,10 @@ void MonsterCreater::update(float dt) {
 }
 
 void MonsterCreater::resetToWave(int idx) {
+    if (idx < 0) {
+        plat::Log::error("MonsterCreater.resetToWave: wave {} is below 0; the first wave starts", idx);
+        idx = 0;
+    }
     _curWaveIdx = idx - 1;
     _isStop = false;
     nextWave(false);
@@ -398,7 +417,8 @@ void MonsterCreater::registerClasses() {
                                           BE::CreateFn cb) -> BE::SpawnerPtr {
             return std::make_shared<MonsterCreater>(cam, mapId, std::move(cb));
         };
-        Seams::battle.MonsterCreaterDayNight = [](const std::string& mapId, BE::CreateFn cb) -> BE::SpawnerPtr {
+        Seams::battle.MonsterCreaterDayNight = [](const std::string& mapId,
+                                                  BE::CreateFn cb) -> BE::SpawnerPtr {
             return std::make_shared<MonsterCreaterDayNight>(mapId, std::move(cb));
         };
         Seams::battle.MonsterCreaterWave = [](const std::string& waveId, EntityBase* owner,

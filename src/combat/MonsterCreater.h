@@ -54,6 +54,7 @@ class MonsterCreaterBase : public IBattleSpawner {
     // Runs the due items once: last to first, one monster per item, up to the live limit.
     void runList();
     void releaseList();
+    void create(const CreateItem& item);
     // The owned wave's spawn position for its items; null elsewhere.
     virtual const std::vector<float>* ownerStart() const { return nullptr; }
 
@@ -97,7 +98,8 @@ class MonsterCreater : public MonsterCreaterBase {
     // The spawn-point rules, as pure steps on what they read.
     static plat::Vec2 edgePoint(plat::Vec2 center, plat::Vec2 dir, const plat::Rect& rect);
     // `angleDeg` turns the hero's average direction.
-    static plat::Vec2 shenlinPoint(plat::Vec2 center, const plat::Rect& rect, plat::Vec2 avgDir, float angleDeg);
+    static plat::Vec2 shenlinPoint(plat::Vec2 center, const plat::Rect& rect, plat::Vec2 avgDir,
+                                   float angleDeg);
     // Moves the point out from the centre in unit steps while it is within 5 of the wall.
     static plat::Vec2 pushFromWall(plat::Vec2 point, plat::Vec2 center, plat::Vec2 wall);
 

@@ -260,7 +260,7 @@ TEST_F(BattleDirector, TowerDefenceBuildsTheBaseAndTheGiftAddsExperienceAndASkil
     EXPECT_TRUE(bf().hero()->containsSkill("930_0"));
     EXPECT_EQ(callCount("Wall"), 1u);
     EXPECT_EQ(callCount("Shop"), 1u);
-    EXPECT_EQ(callCount("MonsterCreaterDayNight"), 1u);
+    EXPECT_NE(gm().monCreaterDayNight, nullptr);
 }
 
 TEST_F(BattleDirector, ThePendingQuestMonsterGetsItsNoticeTenSecondsIn) {

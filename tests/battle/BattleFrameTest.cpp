@@ -98,8 +98,8 @@ TEST_F(BattleFrame, StepsRunInTheirFixedOrderAndListsFromTheLastItem) {
     for (auto& b : buildings)
         gm().buildingList.push_back(b.get());
     const std::vector<std::string> expected = {
-        "hero",         "monster 8953", "monster 8954", "monster 8952", "monster 8102", "monster 8101",
-        "bullet",       "drop",         "building2",    "building1",    "keys",
+        "hero",   "monster 8953", "monster 8954", "monster 8952", "monster 8102", "monster 8101",
+        "bullet", "drop",         "building2",    "building1",    "keys",
     };
     EXPECT_EQ(oneFrame(), expected);
     // Nothing runs before the battle has started or while it is paused.

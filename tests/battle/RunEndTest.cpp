@@ -28,9 +28,6 @@ constexpr const char* kClimbMap = "805";
 
 class RunEnd : public nwtest::BattleTest {
   protected:
-    void SetUp() override {
-        BattleTest::SetUp();
-    }
     // The boxed values of the game-over requests, in order.
     static std::vector<bool> gameOvers() {
         std::vector<bool> out;

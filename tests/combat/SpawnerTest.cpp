@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "battle/Hero.h"
 #include "combat/EntityRole.h"
 #include "combat/MonsterCreater.h"
+#include "core/Seams.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/time/Random.h"
@@ -54,8 +56,8 @@ class SpawnerTest : public nwtest::BattleTest {
     // Keeps each creation; with `count`, the live count rises as the factory's does.
     void record(MonsterCreaterBase& s, bool count = false) {
         s.onCreate = [this, &s, count](const CreateItem& it, MonsterCreateFrom from) {
-            made.push_back({it.monsterId, it.monsterType, it.createTime, s.curWaveTime(), it.startPos, it.destPos,
-                            it.data1, it.data2, it.bArrow, from});
+            made.push_back({it.monsterId, it.monsterType, it.createTime, s.curWaveTime(), it.startPos,
+                            it.destPos, it.data1, it.data2, it.bArrow, from});
             if (count) GameManager::totalMonsterCount += 1;
         };
     }
@@ -93,9 +95,10 @@ TEST_F(SpawnerTimeline, EachRowAndGroupRowComesDueAtItsTimeAndOnlyThen) {
     // The negative start row never comes; the row with an unknown monster and the row with an
     // unknown group make nothing.
     const std::vector<Want> want = {
-        {T::Follow, 1.00f}, {T::Line, 1.01f},   {T::RandLine, 1.02f}, {T::Origin, 1.03f}, {T::Origin, 1.04f},
-        {T::Follow, 2.0f},  {T::Follow, 2.5f},  {T::Follow, 3.0f},    {T::Follow, 5.0f},  {T::Follow, 5.0f},
-        {T::RandLine, 7.0f}, {T::RandLine, 7.5f}, {T::RandLine, 8.0f}, {T::RandLine, 8.5f},
+        {T::Follow, 1.00f},  {T::Line, 1.01f},    {T::RandLine, 1.02f}, {T::Origin, 1.03f},
+        {T::Origin, 1.04f},  {T::Follow, 2.0f},   {T::Follow, 2.5f},    {T::Follow, 3.0f},
+        {T::Follow, 5.0f},   {T::Follow, 5.0f},   {T::RandLine, 7.0f},  {T::RandLine, 7.5f},
+        {T::RandLine, 8.0f}, {T::RandLine, 8.5f},
     };
     ASSERT_EQ(made.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
@@ -237,6 +240,12 @@ TEST_F(WaveSpawner, ResetToWaveStartsThatWaveWithoutFreeTimeAndSavesEveryFifth) 
         EXPECT_EQ(s.canSaveWave(), idx == 5);
         EXPECT_FLOAT_EQ(s.curWaveTime(), 0);
     }
+    // A wave below 0 (a broken saved run) starts the first one.
+    log.clear();
+    s.resetToWave(-2);
+    EXPECT_EQ(s.curWaveIdx(), 0);
+    EXPECT_FALSE(s.isStop());
+    EXPECT_TRUE(log.contains("MonsterCreater.resetToWave: wave -2 is below 0; the first wave starts"));
     s.resetToWave(5);
     s.setWaveKillCount(1000);
     s.update(kStep);
@@ -282,7 +291,8 @@ TEST_F(WaveSpawner, TheDirectorPlacesEachPatternAndTheClearAllRebuildsTheRest) {
         int found = 0;
         for (IBattleMonster* m : list) {
             const plat::Vec2 p = m->entity().bornPosition();
-            if (m->moveType() == w.type && std::fabs(p.x - w.at.x) < 1e-3f && std::fabs(p.y - w.at.y) < 1e-3f) {
+            if (m->moveType() == w.type && std::fabs(p.x - w.at.x) < 1e-3f &&
+                std::fabs(p.y - w.at.y) < 1e-3f) {
                 EXPECT_EQ(m->createFrom(), MonsterCreateFrom::Wave);
                 ++found;
             }
@@ -295,6 +305,61 @@ TEST_F(WaveSpawner, TheDirectorPlacesEachPatternAndTheClearAllRebuildsTheRest) {
     EXPECT_TRUE(gm().isClearAll);
     for (const auto& it : s->createList())
         EXPECT_GT(it->createTime, 1.1f);
+}
+
+TEST_F(WaveSpawner, ACreationThatThrowsIsLoggedAndTheWaveGoesOn) {
+    startOn(kWaveMap);
+    MonsterCreater s(camera(), kWaveMap, nullptr);
+    int calls = 0;
+    s.onCreate = [&calls](const CreateItem&, MonsterCreateFrom) {
+        ++calls;
+        throw std::runtime_error("broken factory");
+    };
+    log.clear();
+    run(s, 9);
+    EXPECT_EQ(calls, 14);
+    EXPECT_TRUE(s.createList().empty());
+    size_t failed = 0;
+    for (const std::string& e : log.texts(plat::LogLevel::Error))
+        failed += e.find("broken factory") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(failed, 14u);
+}
+
+TEST_F(WaveSpawner, AStepThatThrowsIsLoggedAndTheBattleGoesOn) {
+    startOn(kWaveMap);
+    struct Building : EntityBase {
+        void Update(float) override {}
+    } building;
+    gm().buildingList.push_back(&building);
+    Seams::battle.EntityBuilding_onFreeTime = [](EntityBase*, bool) {
+        throw std::runtime_error("broken building");
+    };
+    log.clear();
+    // The kill target met: the wave's end calls into the buildings, which throw.
+    gm().monCreater->setWaveKillCount(2);
+    const float t0 = GameManager::gameTime;
+    bf().frames(3);
+    EXPECT_TRUE(log.contains("GameManager: wave spawner step failed: broken building"))
+        << ::testing::PrintToString(log.texts(plat::LogLevel::Error));
+    EXPECT_GT(GameManager::gameTime, t0);
+    EXPECT_EQ(gm().monCreater->curWaveIdx(), 1);
+    gm().buildingList.clear();
+}
+
+TEST_F(WaveSpawner, TheDebugMonsterComesOnceItsTemplateHasArrived) {
+    startOn(kWaveMap);
+    MonsterCreater* s = director();
+    ASSERT_NE(s, nullptr);
+    const int live = GameManager::totalMonsterCount;
+    s->debug_AddOne(kQuiet);
+    ASSERT_TRUE(bf().framesUntil([&] { return GameManager::totalMonsterCount > live; }, 60));
+    IBattleMonster* m = gm().monsterList.getList().back();
+    EXPECT_EQ(m->roleDb()->id, kQuiet);
+    EXPECT_EQ(m->createFrom(), MonsterCreateFrom::Wave);
+    EXPECT_EQ(m->moveType(), MonsterMoveType::Follow);
+    log.clear();
+    s->debug_AddOne("8998");
+    EXPECT_TRUE(log.contains("MonsterCreater.debug_AddOne: no role_db row [8998]"));
 }
 
 // ---- day/night spawner ----
@@ -509,7 +574,8 @@ TEST_F(SpawnPointRules, EachMapsRuleWithAFixedSeed) {
         for (plat::Vec2 p : ps) {
             left |= std::fabs(p.x - (c.x + lib.min.x)) < 1e-4f;
             right |= std::fabs(p.x - (c.x + lib.max.x)) < 1e-4f;
-            EXPECT_TRUE(std::fabs(p.x - (c.x + lib.min.x)) < 1e-4f || std::fabs(p.x - (c.x + lib.max.x)) < 1e-4f);
+            EXPECT_TRUE(std::fabs(p.x - (c.x + lib.min.x)) < 1e-4f ||
+                        std::fabs(p.x - (c.x + lib.max.x)) < 1e-4f);
             EXPECT_GE(p.y, -5.12f);
             EXPECT_LE(p.y, 5.12f);
         }
