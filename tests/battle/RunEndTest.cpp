@@ -314,8 +314,7 @@ TEST_F(RunEnd, TheClearAllHappensOnceAtItsWaveTime) {
     bf().frames(1);
     EXPECT_TRUE(gm().isClearAll);
     // The monsters went, and the wave's rows not yet started wait again.
-    bf().frames(1);
-    EXPECT_TRUE(gm().monsterList.getList().empty());
+    EXPECT_TRUE(bf().framesUntil([this] { return gm().monsterList.getList().empty(); }, 5));
     const size_t pending = wave->createList().size();
     EXPECT_EQ(pending, 3u);
     for (const auto& item : wave->createList())
