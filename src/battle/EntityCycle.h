@@ -56,7 +56,8 @@ class EntityBuff : public EntityCycle {
     int order = 0;
 
     void updateTick(float dt, int sortOrder) {
-        EntityCycle::updateTick(dt);
+        // The idle check here too: roles tick five idle effects every frame.
+        if (leftLifeCount > 0) EntityCycle::updateTick(dt);
         order = sortOrder;
     }
     using EntityCycle::updateTick;

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <string_view>
+
 #include "core/AssetBundleManager.h"
 #include "platform/assets/AssetStore.h"
 #include "platform/core/Engine.h"
@@ -46,15 +48,31 @@ void ResLoader::reset() {
     loadingRequestCallbackList.clear();
 }
 
+namespace {
+
+// The file name of a key without its extension, as a view into the key.
+std::string_view assetNameOf(const std::string& key) {
+    std::string_view file(key);
+    if (auto slash = file.find_last_of("/\\"); slash != std::string_view::npos) file.remove_prefix(slash + 1);
+    if (auto dot = file.rfind('.'); dot != std::string_view::npos) file = file.substr(0, dot);
+    return file;
+}
+
+} // namespace
+
 std::string ResLoader::getAssetNameByKey(const std::string& key) {
-    auto slash = key.find_last_of("/\\");
-    std::string file = slash == std::string::npos ? key : key.substr(slash + 1);
-    auto dot = file.rfind('.');
-    return dot == std::string::npos ? file : file.substr(0, dot);
+    return std::string(assetNameOf(key));
 }
 
 std::string ResLoader::getObjectCacheKey(const std::string& key, const std::string& assetName) {
     return fmt::format("{0}|{1}", key, assetName.empty() ? getAssetNameByKey(key) : assetName);
+}
+
+const std::string& ResLoader::scratchCacheKey(const std::string& key, const std::string& assetName) {
+    // Reused, so the per-frame look-ups allocate nothing once warm.
+    static std::string buf;
+    buf.assign(key).append("|").append(assetName.empty() ? assetNameOf(key) : std::string_view(assetName));
+    return buf;
 }
 
 std::string ResLoader::getAssetBundleNameByKey(const std::string& key) {
@@ -122,7 +140,7 @@ void ResLoader::onLoadPrefab(const std::string& cacheKey, const std::string& bun
 }
 
 plat::AssetHandle ResLoader::getCacheHandle(const std::string& key, const std::string& assetName) {
-    auto it = OBJECT_CACHE.find(getObjectCacheKey(key, assetName));
+    auto it = OBJECT_CACHE.find(scratchCacheKey(key, assetName));
     if (it == OBJECT_CACHE.end()) return {};
     ++it->second.referencedCount;
     it->second.lastLoadTime = realNow();

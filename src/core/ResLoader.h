@@ -48,13 +48,15 @@ class ResLoader {
     }
 
     template <class T> static bool isCached(const std::string& key, const std::string& assetName = {}) {
-        return OBJECT_CACHE.count(getObjectCacheKey(key, assetName)) > 0;
+        return OBJECT_CACHE.count(scratchCacheKey(key, assetName)) > 0;
     }
     template <class T>
     static std::shared_ptr<T> getCache(const std::string& key, const std::string& assetName = {}) {
         return getCacheHandle(key, assetName).get<T>();
     }
     static plat::AssetHandle getCacheHandle(const std::string& key, const std::string& assetName = {});
+    // getObjectCacheKey into one reused buffer (valid until the next call).
+    static const std::string& scratchCacheKey(const std::string& key, const std::string& assetName);
 
     // Loads and activates the engine scene named by the key's file name from the key's bundle.
     static void loadSceneAsync(const std::string& key, std::function<void()> callback,
