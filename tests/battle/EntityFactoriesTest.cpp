@@ -393,7 +393,7 @@ TEST_F(EntityFactories, QuestMonsterWarnsAtFiveSecondsAndComesAtZero) {
     IBattleMonster* m = last();
     EXPECT_EQ(m->createFrom(), MonsterCreateFrom::MonsterWave);
     EXPECT_EQ(m->moveType(), MonsterMoveType::Follow);
-    EXPECT_GE(spawnPointCalls, 1) << "comes in at a random creation point";
+    EXPECT_EQ(spawnPointCalls, 1) << "comes in at a random creation point";
     ASSERT_EQ(tips.size(), 1u);
     EXPECT_EQ(tips[0].first, "boss soon");
     EXPECT_NEAR(tips[0].second, 3, 2 * dt);
