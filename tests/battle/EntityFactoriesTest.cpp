@@ -6,12 +6,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "battle/BattleTest.h"
-#include "battle/FactoryProbes.h"
 #include "battle/GameManager.h"
 #include "battle/GameMap.h"
+#include "combat/EntityBullet.h"
+#include "combat/Monster.h"
+#include "combat/MonsterCreater.h"
 #include "core/KVEventDispatcher.h"
 #include "core/PoolManager.h"
 #include "core/Seams.h"
@@ -23,7 +26,6 @@ namespace {
 using nwtest::kBattleHero;
 using nwtest::kBattleMap;
 using nwtest::kBattleMonster;
-using nwtest::ProbeSlots;
 
 class EntityFactories : public nwtest::BattleTest {
   protected:
@@ -57,6 +59,22 @@ class EntityFactories : public nwtest::BattleTest {
         return list.empty() ? nullptr : list.back();
     }
     plat::Vec2 heroPos() { return gm().hero->entity().position(); }
+    // True when `m` is exactly a `T`, not a class built on it.
+    template <class T> static bool isExactly(IBattleMonster* m) {
+        return m && typeid(m->entity()) == typeid(T);
+    }
+    // The fixture's wave spawner with its spawn point fixed at `at`, counting the calls.
+    MonsterCreater* fixSpawnPoint(plat::Vec2 at) {
+        auto* spawner = dynamic_cast<MonsterCreater*>(gm().monCreater.get());
+        EXPECT_NE(spawner, nullptr);
+        if (!spawner) return nullptr;
+        spawnPointCalls = 0;
+        spawner->posGetter = [this, at] {
+            ++spawnPointCalls;
+            return at;
+        };
+        return spawner;
+    }
     bool logMentions(const std::string& text) const {
         for (const std::string& t : log.texts())
             if (t.find(text) != std::string::npos) return true;
@@ -73,19 +91,22 @@ class EntityFactories : public nwtest::BattleTest {
         bool isListenerValid() const override { return true; }
     } listener;
     std::vector<std::pair<std::string, float>> tips;
+    int spawnPointCalls = 0;
 };
 
 TEST_F(EntityFactories, MonsterClassIdsPickTheirSlot) {
-    const int probe = ProbeSlots::monsterSlot(1, 6);
     start();
     struct Case {
         int classId;
-        bool plain; // made by slot 0
+        bool (*made)(IBattleMonster*);
         bool logged;
     };
     const Case cases[] = {
-        {0, true, false},  {7, true, true},   {63, true, true},    {-1, true, true},
-        {-64, true, true}, {64, true, false}, {1000, true, false},
+        {0, isExactly<Monster>, false},        {1, isExactly<MonsterBigBoss>, false},
+        {4, isExactly<MonsterSkill>, false},   {6, isExactly<MonsterAStar>, false},
+        {7, isExactly<Monster>, true},         {63, isExactly<Monster>, true},
+        {-1, isExactly<Monster>, true},        {-64, isExactly<Monster>, true},
+        {64, isExactly<Monster>, false},       {1000, isExactly<Monster>, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.classId);
@@ -94,16 +115,12 @@ TEST_F(EntityFactories, MonsterClassIdsPickTheirSlot) {
         log.clear();
         IBattleMonster* m = gm().newMonster(id);
         ASSERT_NE(m, nullptr);
-        EXPECT_EQ(ProbeSlots::slotOf(m), -1) << "slot 0 made it";
+        EXPECT_TRUE(c.made(m)) << typeid(m->entity()).name();
         EXPECT_EQ(log.count(plat::LogLevel::Warn) > 0, c.logged);
         EXPECT_EQ(gm().monsterList.Count(), 0) << "made, not listed";
+        EXPECT_EQ(m->roleDb(), db::get_role_db(id));
         PoolManager::Inst().put(&m->entity());
     }
-    if (probe < 0) GTEST_SKIP() << "every class slot has its class";
-    addRole("probe_class", probe);
-    IBattleMonster* m = gm().newMonster("probe_class");
-    EXPECT_EQ(ProbeSlots::slotOf(m), probe);
-    EXPECT_EQ(gm().monsterList.Count(), 0);
 }
 
 TEST_F(EntityFactories, AMonsterOfAnEmptySlotIsAPlainOneWithOneLine) {
@@ -116,7 +133,7 @@ TEST_F(EntityFactories, AMonsterOfAnEmptySlotIsAPlainOneWithOneLine) {
     log.clear();
     IBattleMonster* m = gm().newMonster("empty_class");
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(ProbeSlots::slotOf(m), -1) << "slot 0 made it";
+    EXPECT_TRUE(isExactly<Monster>(m)) << typeid(m->entity()).name();
     EXPECT_EQ(log.count(plat::LogLevel::Warn), 1u);
     EXPECT_EQ(log.count(plat::LogLevel::Error), 0u);
     PoolManager::Inst().put(&m->entity());
@@ -126,13 +143,13 @@ TEST_F(EntityFactories, AMonsterOfAnEmptySlotIsAPlainOneWithOneLine) {
 }
 
 TEST_F(EntityFactories, BulletClassIdsPickTheirSlotOrThePlainBullet) {
-    ProbeSlots::bulletSlots({0, 5});
     start();
     struct Case {
         int classId;
         bool unknown;
     };
-    const Case cases[] = {{5, false}, {0, false}, {21, true}, {29, true},
+    // Slot 5 has no class of its own yet: it is read as unknown like the ids past the table.
+    const Case cases[] = {{5, true},  {0, false}, {21, true}, {29, true},
                           {30, true}, {-2, true}, {99, true}, {-30, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.classId);
@@ -140,12 +157,9 @@ TEST_F(EntityFactories, BulletClassIdsPickTheirSlotOrThePlainBullet) {
         addBullet(id, c.classId);
         log.clear();
         EntityBase* b = gm().createBullet(id, nullptr, nullptr, nullptr, BulletDataResetMode::FromDb);
+        // Slot 0 and every unknown id make the plain bullet.
         ASSERT_NE(b, nullptr);
-        const int slot = ProbeSlots::slotOf(b);
-        // A slot a real class holds makes real bullets.
-        if (slot >= 0) {
-            EXPECT_EQ(slot, c.unknown ? 0 : c.classId);
-        }
+        EXPECT_EQ(typeid(*b), typeid(EntityBullet)) << typeid(*b).name();
         EXPECT_EQ(log.contains("未知子弹class Id" + std::to_string(c.classId)), c.unknown);
     }
     log.clear();
@@ -243,16 +257,14 @@ TEST_F(EntityFactories, FollowStartsBesideTheHeroOrAtTheSpawnersPoint) {
     EXPECT_TRUE(plat::approxEqual(last()->entity().position(), heroPos() + plat::Vec2{1, -2}, 1e-4f));
     EXPECT_EQ(last()->moveType(), MonsterMoveType::Follow);
 
-    auto spawner = std::make_shared<nwtest::ProbeSpawner>();
-    spawner->randomPoint = {-40, 7};
-    gm().monCreater = spawner;
+    ASSERT_NE(fixSpawnPoint({-40, 7}), nullptr);
     gm().createMonster(request(MonsterMoveType::Follow), MonsterCreateFrom::Wave);
     EXPECT_TRUE(plat::approxEqual(last()->entity().position(), {-40, 7}, 1e-4f));
-    EXPECT_EQ(spawner->randomPointCalls, 1);
+    EXPECT_EQ(spawnPointCalls, 1);
     // One number is no position: the spawner's point again.
     gm().createMonster(request(MonsterMoveType::Follow, {5}), MonsterCreateFrom::Wave);
     EXPECT_TRUE(plat::approxEqual(last()->entity().position(), {-40, 7}, 1e-4f));
-    EXPECT_EQ(spawner->randomPointCalls, 2);
+    EXPECT_EQ(spawnPointCalls, 2);
 }
 
 TEST_F(EntityFactories, PositionListsReadTwoNumbersOrNone) {
@@ -298,9 +310,6 @@ TEST_F(EntityFactories, CreatedMonstersAreListedCountedAndMaybeArrowed) {
     CreateItem item = request(MonsterMoveType::Follow, {0, 3});
     gm().createMonster(item, MonsterCreateFrom::MonsterWave);
     EXPECT_TRUE(arrows.empty());
-    auto dayNight = std::make_shared<nwtest::ProbeSpawner>();
-    dayNight->wave = 2;
-    gm().monCreaterDayNight = dayNight;
     item.bArrow = true;
     gm().createMonster(item, MonsterCreateFrom::MonsterWave);
     EXPECT_EQ(arrows, (std::vector<EntityBase*>{&last()->entity()}));
@@ -345,21 +354,19 @@ TEST_F(EntityFactories, ExtraWavesComeFromTheirEntryAndCreateWaveMonsters) {
     ASSERT_EQ(gm().monWaveList.size(), 1u);
     gm().monWaveList.clear();
 
-    std::shared_ptr<nwtest::ProbeSpawner> wave;
-    Seams::battle.MonsterCreaterWave = [&](const std::string& waveId, EntityBase* o,
-                                           Seams::BattleEntries::CreateFn onCreate) {
-        EXPECT_EQ(waveId, "w2");
-        EXPECT_EQ(o, &owner);
-        wave = std::make_shared<nwtest::ProbeSpawner>();
-        wave->onCreate = std::move(onCreate);
-        return wave;
-    };
-    gm().addMonsterWave("w2", &owner);
+    // A known wave gets a real owned-wave spawner that creates through the wave-monster factory.
+    gm().addMonsterWave("w801", &owner);
     ASSERT_EQ(gm().monWaveList.size(), 1u);
-    EXPECT_EQ(gm().monWaveList[0], wave);
+    auto* wave = dynamic_cast<MonsterCreaterWave*>(gm().monWaveList[0].get());
+    ASSERT_NE(wave, nullptr);
+    EXPECT_EQ(wave->waveId(), "w801");
+    EXPECT_EQ(wave->owner.inst(), &owner);
+    ASSERT_TRUE(wave->onCreate);
     wave->onCreate(request(MonsterMoveType::Line, {8, 9}), MonsterCreateFrom::MonsterWave);
     EXPECT_TRUE(plat::approxEqual(last()->entity().position(), {8, 9}, 1e-4f));
     EXPECT_EQ(last()->moveType(), MonsterMoveType::Follow) << "an extra wave's monsters follow";
+    EXPECT_EQ(last()->createFrom(), MonsterCreateFrom::MonsterWave);
+    gm().monWaveList.clear();
 }
 
 TEST_F(EntityFactories, QuestMonsterWarnsAtFiveSecondsAndComesAtZero) {
@@ -371,15 +378,13 @@ TEST_F(EntityFactories, QuestMonsterWarnsAtFiveSecondsAndComesAtZero) {
     minutes.id = "1073";
     minutes.chinese = minutes.english = "boss in {} min";
     db::get_language_db_map().set("1073", minutes);
-    auto spawner = std::make_shared<nwtest::ProbeSpawner>();
     ASSERT_TRUE(bf().create(kBattleMap, kBattleHero));
     ASSERT_TRUE(bf().preload());
     gm().questMonster = GameManager::QuestMonster{8, kBattleMonster, false};
     listenTips();
     gm().startGame();
     ASSERT_TRUE(bf().framesUntil([] { return GameManager::isStart; }));
-    gm().monCreater = spawner;
-    spawner->randomPoint = gm().hero->entity().position() + plat::Vec2{6, 0};
+    ASSERT_NE(fixSpawnPoint(gm().hero->entity().position() + plat::Vec2{6, 0}), nullptr);
 
     const float dt = nwtest::BattleWorld::kDt;
     ASSERT_TRUE(bf().framesUntil([&] { return gm().monsterList.Count() > 0; }, 700));
@@ -388,7 +393,7 @@ TEST_F(EntityFactories, QuestMonsterWarnsAtFiveSecondsAndComesAtZero) {
     IBattleMonster* m = last();
     EXPECT_EQ(m->createFrom(), MonsterCreateFrom::MonsterWave);
     EXPECT_EQ(m->moveType(), MonsterMoveType::Follow);
-    EXPECT_EQ(spawner->randomPointCalls, 1) << "comes in at a random creation point";
+    EXPECT_EQ(spawnPointCalls, 1) << "comes in at a random creation point";
     ASSERT_EQ(tips.size(), 1u);
     EXPECT_EQ(tips[0].first, "boss soon");
     EXPECT_NEAR(tips[0].second, 3, 2 * dt);

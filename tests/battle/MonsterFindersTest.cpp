@@ -1,52 +1,77 @@
 // The director's target searches: the nearest monsters in 0.01 steps up to 10.24, the tie rule,
-// the filters, the single-exclusion form, the random on-screen monster and the clear-outs.
+// the filters, the single-exclusion form, the random on-screen monster and the clear-outs, on real
+// monsters of the fixture battle.
 #include <cmath>
-#include <memory>
+#include <string>
 #include <vector>
 
-#include "battle/BattleWorldTest.h"
-#include "battle/FactoryProbes.h"
+#include "battle/BattleTest.h"
 #include "battle/GameManager.h"
 #include "battle/GameMap.h"
+#include "combat/Monster.h"
 
 namespace {
 
-using nwtest::ProbeMonster;
+using nwtest::kBattleMonster;
 
-class MonsterFinders : public nwtest::BattleWorldTest {
+constexpr const char* kKillable = "8920";
+constexpr const char* kObject = "8921";
+constexpr const char* kBuilding = "8922";
+constexpr const char* kHidden = "8923";
+constexpr const char* kSturdy = "8924";
+
+class MonsterFinders : public nwtest::BattleTest {
   protected:
     void SetUp() override {
-        BattleWorldTest::SetUp();
-        gm = std::make_unique<GameManager>();
+        BattleTest::SetUp();
+        if (HasFatalFailure()) return;
+        start();
+        if (HasFatalFailure()) return;
+        // Only the monsters a test adds: the spawners stay quiet and whatever came first leaves.
+        if (gm().monCreater) gm().monCreater->stop();
+        if (gm().monCreaterDayNight) gm().monCreaterDayNight->stop();
+        gm().monWaveList.clear();
+        clear();
         savedRect = GameMap::screenRect;
         savedContains = EntityBase::screenContains;
         GameMap::screenRect = plat::Rect{-5, -5, 10, 10};
         EntityBase::screenContains = [](plat::Vec2 p) { return GameMap::screenRect.contains(p); };
     }
     void TearDown() override {
-        GameMap::screenRect = savedRect;
-        EntityBase::screenContains = savedContains;
-        gm.reset();
-        monsters.clear();
-        BattleWorldTest::TearDown();
+        if (savedContains) {
+            GameMap::screenRect = savedRect;
+            EntityBase::screenContains = savedContains;
+        }
+        BattleTest::TearDown();
     }
-    // A listed enemy at `at`.
-    ProbeMonster* add(plat::Vec2 at) {
-        monsters.push_back(std::make_unique<ProbeMonster>());
-        ProbeMonster* m = monsters.back().get();
-        m->body.setBornPosition(at);
-        gm->monsterList.Add(m);
-        return m;
+    // Empties the monster list through the director's own walk.
+    void clear() {
+        for (IBattleMonster* m : gm().monsterList.getList())
+            m->entity().setAutoRemove(true);
+        ASSERT_TRUE(bf().framesUntil([this] { return gm().monsterList.Count() == 0; }, 10));
+    }
+    // A listed monster of `id` at `at`, as the factory makes it.
+    Monster* add(plat::Vec2 at, const std::string& id = kKillable) {
+        IBattleMonster* m = bf().spawnMonster(id, at);
+        auto* r = m ? dynamic_cast<Monster*>(&m->entity()) : nullptr;
+        EXPECT_NE(r, nullptr) << id;
+        // Standing still, so the searches see where they were put.
+        if (r) r->setMoveType(MonsterMoveType::None, {});
+        return r;
     }
     // A search around `center` for `count` within `radius`.
     std::vector<IBattleMonster*> nearest(plat::Vec2 center, int count, float radius = 600,
                                          const MonsterSet* except = nullptr) {
-        gm->findNearestMonster(center, radius, count, out, except);
+        gm().findNearestMonster(center, radius, count, out, except);
         return out;
     }
+    static std::vector<IBattleMonster*> list(std::initializer_list<Monster*> ms) {
+        std::vector<IBattleMonster*> v;
+        for (Monster* m : ms)
+            v.push_back(m);
+        return v;
+    }
 
-    std::unique_ptr<GameManager> gm;
-    std::vector<std::unique_ptr<ProbeMonster>> monsters;
     std::vector<IBattleMonster*> out;
     plat::Rect savedRect;
     bool (*savedContains)(plat::Vec2) = nullptr;
@@ -59,10 +84,10 @@ TEST_F(MonsterFinders, ReachEndsAtTenPointTwoFourWhateverTheRadius) {
     };
     for (const Case c : {Case{10.23f, true}, Case{10.25f, false}, Case{0.0f, true}, Case{599.0f, false}}) {
         SCOPED_TRACE(c.distance);
-        monsters.clear();
-        gm = std::make_unique<GameManager>();
+        clear();
+        if (HasFatalFailure()) return;
         // Off the axes, so the distance is not a plain coordinate.
-        ProbeMonster* m = add({5 + c.distance * 0.6f, -3 + c.distance * 0.8f});
+        Monster* m = add({5 + c.distance * 0.6f, -3 + c.distance * 0.8f});
         const auto found = nearest({5, -3}, 1);
         EXPECT_EQ(found.size(), c.found ? 1u : 0u);
         if (c.found && !found.empty()) {
@@ -72,20 +97,20 @@ TEST_F(MonsterFinders, ReachEndsAtTenPointTwoFourWhateverTheRadius) {
 }
 
 TEST_F(MonsterFinders, OneBucketPerHundredthKeepsTheMonsterNearerTheFront) {
-    ProbeMonster* front = add({3.001f, 0});
-    ProbeMonster* back = add({3.009f, 0});
-    ProbeMonster* beyond = add({0, 4.5f});
-    ProbeMonster* farther = add({-6, 0});
+    Monster* front = add({3.001f, 0});
+    Monster* back = add({3.009f, 0});
+    Monster* beyond = add({0, 4.5f});
+    Monster* farther = add({-6, 0});
     EXPECT_EQ(nearest({0, 0}, 2), (std::vector<IBattleMonster*>{front, beyond}));
     EXPECT_EQ(nearest({0, 0}, 10), (std::vector<IBattleMonster*>{front, beyond, farther}));
     (void)back;
 }
 
 TEST_F(MonsterFinders, ResultsAreNearestFirstAndStopAtCount) {
-    ProbeMonster* d5 = add({0, 5});
-    ProbeMonster* d1 = add({1, 0});
-    ProbeMonster* d3 = add({-3, 0});
-    ProbeMonster* d2 = add({0, -2});
+    Monster* d5 = add({0, 5});
+    Monster* d1 = add({1, 0});
+    Monster* d3 = add({-3, 0});
+    Monster* d2 = add({0, -2});
     EXPECT_EQ(nearest({0, 0}, 1), (std::vector<IBattleMonster*>{d1}));
     EXPECT_EQ(nearest({0, 0}, 3), (std::vector<IBattleMonster*>{d1, d2, d3}));
     EXPECT_EQ(nearest({0, 0}, 4, 2.5f), (std::vector<IBattleMonster*>{d1, d2}));
@@ -96,57 +121,53 @@ TEST_F(MonsterFinders, CountZeroOrBelowGivesAnEmptyList) {
     add({1, 0});
     for (int count : {0, -1}) {
         out = {nullptr, nullptr};
-        gm->findNearestMonster(plat::Vec2{0, 0}, 600, count, out, nullptr);
+        gm().findNearestMonster(plat::Vec2{0, 0}, 600, count, out, nullptr);
         EXPECT_TRUE(out.empty()) << count;
     }
 }
 
 TEST_F(MonsterFinders, EarlierSearchesLeaveNothingBehind) {
-    ProbeMonster* a = add({0.5f, 0});
+    Monster* a = add({0.5f, 0});
     ASSERT_EQ(nearest({0, 0}, 1).size(), 1u);
-    a->body.isDead = true;
+    a->entity().isDead = true;
     EXPECT_TRUE(nearest({0, 0}, 5).empty());
-    ProbeMonster* b = add({2, 0});
+    Monster* b = add({2, 0});
     EXPECT_EQ(nearest({0, 0}, 5), (std::vector<IBattleMonster*>{b}));
 }
 
 TEST_F(MonsterFinders, SkipsTheDeadOtherRolesTheHiddenAndTheExcluded) {
     struct Case {
         const char* name;
-        void (*set)(ProbeMonster&);
+        const char* id;
+        void (*set)(Monster&);
         bool found;
     };
     const Case cases[] = {
-        {"enemy", [](ProbeMonster&) {}, true},
-        {"dead", [](ProbeMonster& m) { m.body.isDead = true; }, false},
-        {"object", [](ProbeMonster& m) { m.type = RoleType::Object; }, false},
-        {"building", [](ProbeMonster& m) { m.type = RoleType::Building; }, false},
-        {"invisible", [](ProbeMonster& m) { m.invisible = true; }, false},
-        {"invisible but revealed",
-         [](ProbeMonster& m) {
-             m.invisible = true;
-             m.showFlag = 1;
-         },
-         true},
-        {"revealed but visible anyway", [](ProbeMonster& m) { m.showFlag = -1; }, true},
+        {"enemy", kKillable, [](Monster&) {}, true},
+        {"dead", kKillable, [](Monster& m) { m.isDead = true; }, false},
+        {"object", kObject, [](Monster&) {}, false},
+        {"building", kBuilding, [](Monster&) {}, false},
+        {"invisible", kHidden, [](Monster&) {}, false},
+        {"invisible but revealed", kHidden, [](Monster& m) { m.setShowInvisibleFlag(1); }, true},
+        {"revealed but visible anyway", kKillable, [](Monster& m) { m.setShowInvisibleFlag(-1); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        monsters.clear();
-        gm = std::make_unique<GameManager>();
-        ProbeMonster* m = add({1, 1});
+        clear();
+        if (HasFatalFailure()) return;
+        Monster* m = add({1, 1}, c.id);
+        ASSERT_NE(m, nullptr);
         c.set(*m);
-        ProbeMonster* other = add({4, 0});
+        Monster* other = add({4, 0});
         const auto found = nearest({0, 0}, 2);
-        EXPECT_EQ(found,
-                  c.found ? (std::vector<IBattleMonster*>{m, other}) : (std::vector<IBattleMonster*>{other}));
+        EXPECT_EQ(found, c.found ? list({m, other}) : list({other}));
     }
 }
 
 TEST_F(MonsterFinders, ExclusionSetsAndTheSingleExclusionForm) {
-    ProbeMonster* a = add({1, 0});
-    ProbeMonster* b = add({2, 0});
-    ProbeMonster* c = add({3, 0});
+    Monster* a = add({1, 0});
+    Monster* b = add({2, 0});
+    Monster* c = add({3, 0});
     MonsterSet except;
     except.insert(a);
     except.insert(c);
@@ -154,38 +175,38 @@ TEST_F(MonsterFinders, ExclusionSetsAndTheSingleExclusionForm) {
     MonsterSet none;
     EXPECT_EQ(nearest({0, 0}, 3, 600, &none), (std::vector<IBattleMonster*>{a, b, c}));
 
-    gm->findNearestMonster(plat::Vec3{0, 0, 7}, 600, 3, out, a);
+    gm().findNearestMonster(plat::Vec3{0, 0, 7}, 600, 3, out, a);
     EXPECT_EQ(out, (std::vector<IBattleMonster*>{b, c}));
-    gm->findNearestMonster(plat::Vec3{0, 0, 0}, 600, 3, out, static_cast<const IBattleMonster*>(nullptr));
+    gm().findNearestMonster(plat::Vec3{0, 0, 0}, 600, 3, out, static_cast<const IBattleMonster*>(nullptr));
     EXPECT_EQ(out, (std::vector<IBattleMonster*>{a, b, c}));
     // The scratch set holds only the latest exclusion.
-    gm->findNearestMonster(plat::Vec3{0, 0, 0}, 600, 3, out, b);
+    gm().findNearestMonster(plat::Vec3{0, 0, 0}, 600, 3, out, b);
     EXPECT_EQ(out, (std::vector<IBattleMonster*>{a, c}));
 }
 
 TEST_F(MonsterFinders, RandomMonsterIsAQualifyingOneOnScreen) {
-    EXPECT_EQ(gm->findRndOneMonsterInMap(nullptr), nullptr);
-    add({20, 0});                           // off screen
-    add({1, 1})->body.isDead = true;        // dead
-    add({2, 2})->type = RoleType::Object;   // not an enemy
-    add({-2, 2})->invisible = true;         // hidden
-    ProbeMonster* excluded = add({-1, -1}); // excluded
+    EXPECT_EQ(gm().findRndOneMonsterInMap(nullptr), nullptr);
+    add({20, 0});                     // off screen
+    add({1, 1})->isDead = true;       // dead
+    add({2, 2}, kObject);             // not an enemy
+    add({-2, 2}, kHidden);            // hidden
+    Monster* excluded = add({-1, -1}); // excluded
     MonsterSet except;
     except.insert(excluded);
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(gm->findRndOneMonsterInMap(&except), nullptr);
-    ProbeMonster* ok = add({3, -3});
+        EXPECT_EQ(gm().findRndOneMonsterInMap(&except), nullptr);
+    Monster* ok = add({3, -3});
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(gm->findRndOneMonsterInMap(&except), ok);
+        EXPECT_EQ(gm().findRndOneMonsterInMap(&except), static_cast<IBattleMonster*>(ok));
 }
 
 TEST_F(MonsterFinders, RandomMonsterStartsAtARandomPlace) {
-    std::vector<ProbeMonster*> all;
+    std::vector<Monster*> all;
     for (int i = 0; i < 4; ++i)
         all.push_back(add({static_cast<float>(i), 0}));
     std::vector<int> seen(all.size(), 0);
     for (int i = 0; i < 200; ++i) {
-        IBattleMonster* m = gm->findRndOneMonsterInMap(nullptr);
+        IBattleMonster* m = gm().findRndOneMonsterInMap(nullptr);
         for (size_t k = 0; k < all.size(); ++k)
             if (m == all[k]) ++seen[k];
     }
@@ -194,35 +215,35 @@ TEST_F(MonsterFinders, RandomMonsterStartsAtARandomPlace) {
 }
 
 TEST_F(MonsterFinders, ClearOutsTouchOnlyLiveEnemies) {
-    db_d::role_db killable;
-    killable.bKill = true;
-    db_d::role_db sturdy;
-    ProbeMonster* onScreen = add({1, 1});
-    onScreen->row = &killable;
-    ProbeMonster* offScreen = add({30, 0});
-    offScreen->row = &killable;
-    ProbeMonster* noKill = add({2, 0});
-    noKill->row = &sturdy;
-    ProbeMonster* object = add({0, 2});
-    object->row = &killable;
-    object->type = RoleType::Object;
-    ProbeMonster* dead = add({0, -2});
-    dead->row = &killable;
-    dead->body.isDead = true;
+    Monster* onScreen = add({1, 1});
+    Monster* offScreen = add({30, 0});
+    Monster* noKill = add({2, 0}, kSturdy);
+    Monster* object = add({0, 2}, kObject);
+    Monster* dead = add({0, -2});
+    ASSERT_TRUE(onScreen && offScreen && noKill && object && dead);
+    ASSERT_TRUE(bf().framesUntil(
+        [&] { return onScreen->bLoaded && offScreen->bLoaded && noKill->bLoaded && object->bLoaded && dead->bLoaded; },
+        120));
+    dead->dead();
+    bf().frames(1);
+    ASSERT_EQ(dead->fsm.getState(), Monster::MonsterState::Dead);
+    // The frames ran on the real screen; the searches run on the small one again.
+    GameMap::screenRect = plat::Rect{-5, -5, 10, 10};
+    const int killsBefore = GameManager::killCount;
 
-    gm->killAllVisibleMonster();
-    EXPECT_EQ(onScreen->deadCalls, 1);
-    EXPECT_EQ(offScreen->deadCalls, 0);
-    EXPECT_EQ(noKill->deadCalls, 0);
-    EXPECT_EQ(object->deadCalls, 0);
-    EXPECT_EQ(dead->deadCalls, 0);
+    gm().killAllVisibleMonster();
+    EXPECT_TRUE(onScreen->isDead);
+    EXPECT_FALSE(offScreen->isDead);
+    EXPECT_FALSE(noKill->isDead);
+    EXPECT_FALSE(object->isDead);
+    EXPECT_EQ(GameManager::killCount, killsBefore + 1) << "the corpse dies once";
 
-    gm->removeAllMonster();
-    EXPECT_TRUE(onScreen->removes.empty()) << "dead by now";
-    EXPECT_EQ(offScreen->removes, (std::vector<float>{0}));
-    EXPECT_EQ(noKill->removes, (std::vector<float>{0}));
-    EXPECT_TRUE(object->removes.empty());
-    EXPECT_TRUE(dead->removes.empty());
+    gm().removeAllMonster();
+    EXPECT_EQ(onScreen->fsm.getState(), Monster::MonsterState::Dead) << "dead by now";
+    EXPECT_EQ(offScreen->fsm.getState(), Monster::MonsterState::Remove);
+    EXPECT_EQ(noKill->fsm.getState(), Monster::MonsterState::Remove);
+    EXPECT_EQ(object->fsm.getState(), Monster::MonsterState::Alive);
+    EXPECT_NE(dead->fsm.getState(), Monster::MonsterState::Remove);
 }
 
 } // namespace
