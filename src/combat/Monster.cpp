@@ -278,17 +278,18 @@ void Monster::updateAlive(float dt) {
         if (SpriteSheetPlayer* p = animPlayer.get()) {
             plat::Transform& t = p->transform();
             plat::Vec3 s = t.localScale();
-            if (dir.x > 0)
-                s.x = std::fabs(s.x);
-            else if (dir.x < 0)
-                s.x = -std::fabs(s.x);
-            t.setLocalScale(s);
+            const float x = dir.x > 0 ? std::fabs(s.x) : dir.x < 0 ? -std::fabs(s.x) : s.x;
+            // Only a turn touches the transform.
+            if (x != s.x) {
+                s.x = x;
+                t.setLocalScale(s);
+            }
         }
         lookFacing = dir;
     } else {
         playAnim(kIdle, true);
     }
-    updateSortOrder();
+    // The drawing order follows in the entity step, right after this state step.
     updateMapBound(dt);
     leftLifeTime -= dt;
     if (leftLifeTime <= 0) remove(EntityRole::roleDb ? EntityRole::roleDb->deadTime : 0.0f);
