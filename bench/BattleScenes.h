@@ -47,6 +47,18 @@ inline plat::Vec2 dropStart(int i, plat::Vec2 hero) {
     return monsterStart(i, hero) + plat::Vec2{0.4f, 0};
 }
 
+// A headless engine on loose assets whose web requests go nowhere, for a fixture battle.
+inline std::unique_ptr<plat::Engine> battleEngine(const TempDir& data) {
+    plat::registerEngineComponents();
+    plat::EngineConfig c = headlessConfig(data);
+    c.assetMode = plat::AssetMode::Loose;
+    auto engine = std::make_unique<plat::Engine>(c);
+    auto http = std::make_shared<plat::FakeHttpTransport>();
+    http->setUnmatchedHandler([](const plat::HttpRequestInfo&) {});
+    engine->service<plat::HttpService>().useTransport(http);
+    return engine;
+}
+
 // A headless engine with the fixture battle started on its normal map, cameras off (no drawing).
 struct FixtureBattle {
     nwbench::TempDir data;
@@ -55,13 +67,7 @@ struct FixtureBattle {
     bool started = false;
 
     explicit FixtureBattle(const char* tempPrefix) : data(tempPrefix) {
-        plat::registerEngineComponents();
-        plat::EngineConfig c = nwbench::headlessConfig(data);
-        c.assetMode = plat::AssetMode::Loose;
-        engine = std::make_unique<plat::Engine>(c);
-        auto http = std::make_shared<plat::FakeHttpTransport>();
-        http->setUnmatchedHandler([](const plat::HttpRequestInfo&) {});
-        engine->service<plat::HttpService>().useTransport(http);
+        engine = battleEngine(data);
         bf = std::make_unique<nwtest::BattleFixture>(*engine);
         started = bf->setUp() && bf->startBattle(nwtest::kBattleMap, nwtest::kBattleHero);
         std::vector<plat::Camera*> cams;

@@ -93,13 +93,7 @@ struct MonsterScene {
     int crowd = 0;
 
     MonsterScene(int churnRows, int crowdSize) : crowd(crowdSize) {
-        plat::registerEngineComponents();
-        plat::EngineConfig c = nwbench::headlessConfig(data);
-        c.assetMode = plat::AssetMode::Loose;
-        engine = std::make_unique<plat::Engine>(c);
-        auto http = std::make_shared<plat::FakeHttpTransport>();
-        http->setUnmatchedHandler([](const plat::HttpRequestInfo&) {});
-        engine->service<plat::HttpService>().useTransport(http);
+        engine = nwbench::battleEngine(data);
         bf = std::make_unique<nwtest::BattleFixture>(*engine);
         if (!bf->setUp()) return;
         useBenchLevel(churnRows);
