@@ -97,12 +97,25 @@ EntityBuff::EntityBuff(plat::SceneObject* viewObj, EntityRole* r) : role(r) {
     viewObj->setActive(false);
 }
 
+void EntityBuff::markRunning(bool running) {
+    if (!role || runningBit < 0) return;
+    if (!running) {
+        role->runningBuffs &= ~(1 << runningBit);
+        return;
+    }
+    role->runningBuffs |= 1 << runningBit;
+    // The order an idle effect would have been given at the role's last tick.
+    order = role->getRenderOrder() + orderOffset;
+}
+
 void EntityBuff::onStart() {
     if (plat::SceneObject* o = viewObject.get()) o->setActive(true);
+    markRunning(true);
 }
 
 void EntityBuff::onStop() {
     if (plat::SceneObject* o = viewObject.get()) o->setActive(false);
+    markRunning(false);
 }
 
 void EntityBuff::onUpdate(float) {
@@ -145,7 +158,8 @@ void EntityBuffCold::_onTick(bool) {
 }
 
 void EntityBuffFrozen::onStart() {
-    if (isImmune(role)) return;
+    // An immune role shows nothing, but the effect still runs its ticks out.
+    if (isImmune(role)) return markRunning(true);
     EntityBuff::onStart();
     setMoveScale(role, MoveScaleValueId::BuffFrozen, 0);
     if (plat::Body2D* rb = role ? role->rigidBody.get() : nullptr) rb->setMass(kFrozenMass);
@@ -153,7 +167,7 @@ void EntityBuffFrozen::onStart() {
 }
 
 void EntityBuffFrozen::onStop() {
-    if (isImmune(role)) return;
+    if (isImmune(role)) return markRunning(false);
     EntityBuff::onStop();
     setMoveScale(role, MoveScaleValueId::BuffFrozen, 1);
     if (plat::Body2D* rb = role ? role->rigidBody.get() : nullptr) rb->setMass(role->originMass);

@@ -54,6 +54,9 @@ class EntityBuff : public EntityCycle {
     plat::ObjRef viewObject;
     EntityRole* role = nullptr;
     int order = 0;
+    // Its bit in the role's running set (-1: none) and its place above the role's render order.
+    int runningBit = -1;
+    int orderOffset = 0;
 
     void updateTick(float dt, int sortOrder) {
         // The idle check here too: roles tick five idle effects every frame.
@@ -65,6 +68,10 @@ class EntityBuff : public EntityCycle {
     void onStop() override;
     void onUpdate(float dt) override;
     virtual void _onTick(bool finished) = 0;
+
+  protected:
+    // Keeps the role's running set, which its tick reads instead of each effect.
+    void markRunning(bool running);
 };
 
 class EntityBuffFire : public EntityBuff {

@@ -148,22 +148,22 @@ void EntityRole::OnEntityLoaded() {
 
     using cnf = db::game_cnf;
     auto make = [this, v]<class T>(std::unique_ptr<EntityBuff>& slot, const char* child, int count,
-                                   float delta, T*) {
+                                   float delta, int bit, int offset, T*) {
         if (slot) return;
         slot = std::make_unique<T>(child ? v->findDescendant(child) : nullptr, this);
         slot->set(count, delta);
+        slot->runningBit = bit;
+        slot->orderOffset = offset;
     };
-    make(fireBuff, "Fire", cnf::fire_buff_count, cnf::fire_buff_delta_time,
+    make(fireBuff, "Fire", cnf::fire_buff_count, cnf::fire_buff_delta_time, 0, 1,
          static_cast<EntityBuffFire*>(nullptr));
-    make(eleBuff, "Ele", cnf::ele_buff_count, cnf::ele_buff_delta_time, static_cast<EntityBuffEle*>(nullptr));
-    make(coldBuff, "Cold", cnf::cold_buff_count, cnf::cold_buff_delta_time,
+    make(eleBuff, "Ele", cnf::ele_buff_count, cnf::ele_buff_delta_time, 1, 2,
+         static_cast<EntityBuffEle*>(nullptr));
+    make(coldBuff, "Cold", cnf::cold_buff_count, cnf::cold_buff_delta_time, 2, 0,
          static_cast<EntityBuffCold*>(nullptr));
-    make(frozenBuff, nullptr, cnf::frozen_buff_count, cnf::frozen_buff_delta_time,
+    make(frozenBuff, nullptr, cnf::frozen_buff_count, cnf::frozen_buff_delta_time, 3, 0,
          static_cast<EntityBuffFrozen*>(nullptr));
-    if (!smallBuff) {
-        smallBuff = std::make_unique<EntityBuffSmall>(nullptr, this);
-        smallBuff->set(1, 100000.0f);
-    }
+    make(smallBuff, nullptr, 1, 100000.0f, 4, 0, static_cast<EntityBuffSmall*>(nullptr));
 }
 
 void EntityRole::Update(float dt) {
@@ -340,13 +340,14 @@ int EntityRole::getRenderOrder() const {
 }
 
 void EntityRole::updateBuff(float dt) {
-    if (isDead) return;
+    if (isDead || runningBuffs == 0) return;
     const int r = getRenderOrder();
-    if (fireBuff) fireBuff->updateTick(dt, r + 1);
-    if (eleBuff) eleBuff->updateTick(dt, r + 2);
-    if (coldBuff) coldBuff->updateTick(dt, r);
-    if (frozenBuff) frozenBuff->updateTick(dt, r);
-    if (smallBuff) smallBuff->updateTick(dt, r);
+    EntityBuff* const buffs[] = {fireBuff.get(), eleBuff.get(), coldBuff.get(), frozenBuff.get(),
+                                 smallBuff.get()};
+    // Burning, electric, cold, frozen, shrink; a tick may stop or start another.
+    for (EntityBuff* b : buffs)
+        if (b && b->runningBit >= 0 && (runningBuffs & (1 << b->runningBit)))
+            b->updateTick(dt, r + b->orderOffset);
 }
 
 void EntityRole::stopBuffs() {

@@ -62,6 +62,8 @@ class EntityRole : public EntityShooter {
     float lastAttackBuildingTime = 0;
     float fireAtk = 0;
     std::unique_ptr<EntityBuff> fireBuff, eleBuff, coldBuff, frozenBuff, smallBuff;
+    // Bits of the five effects now running, in their tick order: idle ones are not touched.
+    int runningBuffs = 0;
     float leftHurtTime = 0;
     float leftHuJiaTime = 0;
 
