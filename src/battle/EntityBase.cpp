@@ -29,6 +29,12 @@ std::map<std::string, std::shared_ptr<const plat::Template>>& templates() {
     return t;
 }
 
+// Why a key's text does not parse, kept so a broken template is parsed once.
+std::map<std::string, std::string>& brokenTemplates() {
+    static std::map<std::string, std::string> t;
+    return t;
+}
+
 const bool s_resetHook = [] {
     plat::Engine::addResetHook([] {
         EntityBase::globalObjectId = 0;
@@ -50,8 +56,15 @@ std::shared_ptr<const plat::Template> templateOf(const std::string& key, const p
     }
     auto& cache = templates();
     if (auto it = cache.find(key); it != cache.end()) return it->second;
+    if (auto it = brokenTemplates().find(key); it != brokenTemplates().end()) {
+        why = it->second;
+        return nullptr;
+    }
     auto tpl = plat::Template::parse(text->text(), key, &why);
-    if (tpl) cache.emplace(key, tpl);
+    if (tpl)
+        cache.emplace(key, tpl);
+    else
+        brokenTemplates().emplace(key, why);
     return tpl;
 }
 
@@ -114,6 +127,7 @@ EntityBase::~EntityBase() = default;
 
 void EntityBase::clearTemplateCache() {
     templates().clear();
+    brokenTemplates().clear();
 }
 
 void EntityBase::newObjectId() {
@@ -164,7 +178,7 @@ void EntityBase::LoadView(const std::string& path) {
         std::string why;
         auto tpl = templateOf(path, h, why);
         if (!tpl) {
-            plat::Log::error("EntityBase.LoadView: no view template [{}] ({})", path, why);
+            OnEntityLoadFailed(path, why);
             return;
         }
         auto st = std::make_shared<NestedLoad>();
@@ -182,10 +196,14 @@ void EntityBase::instantiateView(const std::string& path, const std::shared_ptr<
     options.env = &env;
     plat::SceneObject* v = plat::instantiate(*tpl, options);
     if (!v) {
-        plat::Log::error("EntityBase.LoadView: no view template [{}] (empty)", path);
+        OnEntityLoadFailed(path, "empty");
         return;
     }
     bindView(v);
+}
+
+void EntityBase::OnEntityLoadFailed(const std::string& path, const std::string& why) {
+    plat::Log::error("EntityBase.LoadView: no view template [{}] ({})", path, why);
 }
 
 void EntityBase::bindView(plat::SceneObject* v) {

@@ -57,6 +57,8 @@ class EntityBase : public ReuseImp, public IAutoRemove {
     // Creates and binds the view from the template at `path`; a cached template binds at once.
     virtual void LoadView(const std::string& path);
     virtual void OnEntityLoaded() {}
+    // The view template could not be had ("missing", or why it does not parse); logged by default.
+    virtual void OnEntityLoadFailed(const std::string& path, const std::string& why);
     virtual void Update(float dt);
     virtual void updateSortOrder();
 

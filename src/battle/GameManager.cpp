@@ -133,25 +133,23 @@ std::string statisticsId() {
 void logStepFailure(const char* what, const EntityBase& e, const char* why) {
     plat::Log::error("GameManager: {} step failed [{}] object {}: {}", what, e.poolKey, e.objectId, why);
 }
-template <class F> void guardedStep(const char* what, const EntityBase& e, F&& fn) {
+// Runs a step; what it throws goes to `onFail` with its text.
+template <class F, class L> void guarded(F&& fn, L&& onFail) {
     try {
         fn();
     } catch (const std::exception& ex) {
-        logStepFailure(what, e, ex.what());
+        onFail(ex.what());
     } catch (...) {
-        logStepFailure(what, e, "unknown exception");
+        onFail("unknown exception");
     }
+}
+template <class F> void guardedStep(const char* what, const EntityBase& e, F&& fn) {
+    guarded(fn, [&](const char* why) { logStepFailure(what, e, why); });
 }
 
 // A spawner step that throws is logged; the battle goes on.
 template <class F> void guardedSpawnerStep(const char* what, F&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& ex) {
-        plat::Log::error("GameManager: {} step failed: {}", what, ex.what());
-    } catch (...) {
-        plat::Log::error("GameManager: {} step failed: unknown exception", what);
-    }
+    guarded(fn, [what](const char* why) { plat::Log::error("GameManager: {} step failed: {}", what, why); });
 }
 
 void putBack(EntityBase& e) {

@@ -2,8 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <map>
-#include <set>
 
 #include "battle/BehaviourScript.h"
 #include "battle/DataRole.h"
@@ -17,15 +15,11 @@
 #include "combat/Movers.h"
 #include "core/KVMath.h"
 #include "core/PoolManager.h"
-#include "core/ResLoader.h"
 #include "core/Tools.h"
 #include "core/db.h"
-#include "platform/assets/AssetDecoders.h"
-#include "platform/core/Engine.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/scene/Template.h"
 #include "platform/scene/Transform.h"
 #include "platform/sys/Log.h"
 #include "progression/mgrAlert.h"
@@ -53,40 +47,9 @@ float scaleX(const EntityBase& e) {
     return v ? std::fabs(v->transform().localScale().x) : 1.0f;
 }
 
-// Whether a loaded view asset is a template that reads; each key is parsed once per engine.
-std::map<std::string, std::string>& badTemplates() {
-    static std::map<std::string, std::string> bad;
-    return bad;
-}
-std::set<std::string>& goodTemplates() {
-    static std::set<std::string> good;
-    return good;
-}
-[[maybe_unused]] const bool kTemplatesHooked = (plat::Engine::addResetHook([] {
-                                                    badTemplates().clear();
-                                                    goodTemplates().clear();
-                                                }),
-                                                true);
-
-bool templateReads(const std::string& key, const plat::AssetHandle& h, std::string& why) {
-    if (h.get<plat::Template>() || goodTemplates().count(key)) return true;
-    if (auto it = badTemplates().find(key); it != badTemplates().end()) {
-        why = it->second;
-        return false;
-    }
-    auto text = h.get<plat::TextAsset>();
-    if (!text) {
-        why = "did not load";
-        return false;
-    }
-    std::string err;
-    if (!plat::Template::parse(text->text(), key, &err)) {
-        why = "does not read (" + err + ")";
-        badTemplates().emplace(key, why);
-        return false;
-    }
-    goodTemplates().insert(key);
-    return true;
+// A row's life time; 0 or less (or no row) never ends.
+float lifeTimeOf(const db_d::role_db* row) {
+    return !row || row->lifeTime <= 0 ? 1000000.0f : static_cast<float>(row->lifeTime);
 }
 
 template <class T> void registerSlot(int classId) {
@@ -130,21 +93,19 @@ void Monster::init() {
 
     // The row first: a cached view binds inside the role set-up.
     const db_d::role_db* row = db::get_role_db(poolKey);
+    leftLifeTime = lifeTimeOf(row);
     if (row) {
         shooterData->shotDelta = row->atkDelta;
-        leftLifeTime = row->lifeTime <= 0 ? 1000000.0f : static_cast<float>(row->lifeTime);
         _isInvisible = row->bInvisible;
     } else {
         plat::Log::error("Monster: role_db has no row [{}]", poolKey);
-        leftLifeTime = 1000000.0f;
     }
     EntityRole::init();
 }
 
 void Monster::reuse() {
     EntityRole::reuse();
-    const db_d::role_db* row = EntityRole::roleDb;
-    leftLifeTime = !row || row->lifeTime <= 0 ? 1000000.0f : static_cast<float>(row->lifeTime);
+    leftLifeTime = lifeTimeOf(EntityRole::roleDb);
 }
 
 void Monster::unuse() {
@@ -162,26 +123,12 @@ void Monster::dispose() {
     EntityRole::dispose();
 }
 
-void Monster::LoadView(const std::string& path) {
-    if (bLoaded || path.empty()) {
-        EntityRole::LoadView(path);
-        return;
-    }
-    // A template that does not arrive, or does not read, takes the monster out of the battle with
-    // one line.
-    std::weak_ptr<const void> alive = aliveToken();
-    ResLoader::loadResHandle(path, std::string(), [this, alive, path](const plat::AssetHandle& h) {
-        if (alive.expired() || isDisposed || bLoaded) return;
-        std::string why;
-        if (!templateReads(path, h, why)) {
-            plat::Log::error("Monster: role_db [{}] view template [{}] {}, the monster is removed", poolKey,
-                             path, why);
-            _loadFailed = true;
-            setAutoRemove(true);
-            return;
-        }
-        EntityRole::LoadView(path);
-    });
+void Monster::OnEntityLoadFailed(const std::string& path, const std::string& why) {
+    // Out of the battle with one line: it never holds a place under the live limit.
+    plat::Log::error("Monster: role_db [{}] view template [{}] {}, the monster is removed", poolKey, path,
+                     why == "missing" ? std::string("did not load") : "does not read (" + why + ")");
+    _loadFailed = true;
+    setAutoRemove(true);
 }
 
 void Monster::OnEntityLoaded() {
@@ -329,8 +276,12 @@ void Monster::enterDead(const std::any&) {
     stopBody();
     if (row && !row->deadEffect.empty())
         mgrAlert::alertEffect(row->deadEffect, positionV3(), kDeadEffectTime);
+    reportKill();
+}
+
+void Monster::reportKill() {
     if (GameManager* gm = GameManager::Inst)
-        if (row) gm->killOneMonster(*row, _createFrom);
+        if (EntityRole::roleDb) gm->killOneMonster(*EntityRole::roleDb, _createFrom);
     dropItem();
 }
 
@@ -402,9 +353,7 @@ void Monster::updateBurn(float dt) {
             p->play(kNormal, false);
         }
         stopBody();
-        if (GameManager* gm = GameManager::Inst)
-            if (EntityRole::roleDb) gm->killOneMonster(*EntityRole::roleDb, _createFrom);
-        dropItem();
+        reportKill();
     }
     countDownToNone(dt);
 }

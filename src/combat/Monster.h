@@ -48,7 +48,7 @@ class Monster : public EntityRole, public IBattleMonster {
     void reuse() override;
     void unuse() override;
     void dispose() override;
-    void LoadView(const std::string& path) override;
+    void OnEntityLoadFailed(const std::string& path, const std::string& why) override;
     void OnEntityLoaded() override;
     void Update(float dt) override;
 
@@ -95,6 +95,8 @@ class Monster : public EntityRole, public IBattleMonster {
     void updateBurn(float dt);
     // Experience, skill pick-up, the map object's draw and the chest, in that order.
     void dropItem();
+    // The kill to the director, then the drops.
+    void reportKill();
     // "dead" once, velocity zero, physics off.
     void stopBody();
     void physicsOn(bool on);
