@@ -2,9 +2,15 @@
 
 #include "battle/EntityCycle.h"
 #include "battle/Hero.h"
+#include "combat/BulletAreas.h"
+#include "combat/BulletBlades.h"
+#include "combat/BulletProjectiles.h"
+#include "combat/BulletViews.h"
 #include "combat/EntityBullet.h"
 #include "combat/Monster.h"
 #include "combat/MonsterCreater.h"
+#include "combat/WeaponCompanions.h"
+#include "combat/WeaponKinds.h"
 
 void registerBattleClasses() {
     static bool done = false;
@@ -15,4 +21,16 @@ void registerBattleClasses() {
     Hero::registerClass();
     Monster::registerClasses();
     MonsterCreater::registerClasses();
+    registerVolleyWeapons();
+    registerCompanionWeapons();
+    registerProjectileBullets();
+    registerAreaBullets();
+    registerBladeBullets();
+}
+
+void resetBattleClassState() {
+    resetVolleyWeaponState();
+    resetCompanionWeaponState();
+    resetProjectileBulletState();
+    resetBulletViewState();
 }

@@ -5,8 +5,13 @@
 #include "battle/Curve.h"
 #include "battle/GEffect.h"
 #include "battle/SpriteSheetPlayer.h"
+#include "combat/BulletAreas.h"
+#include "combat/BulletBlades.h"
+#include "combat/BulletProjectiles.h"
+#include "combat/BulletViews.h"
 #include "combat/Movers.h"
 #include "combat/RoleAnimPlayer.h"
+#include "combat/WeaponKinds.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneObject.h"
 
@@ -160,4 +165,9 @@ void registerBattleComponents() {
     registerMoverComponents();
     GEffect::fillSeam();
     registerCameraComponents();
+    registerBulletViews();
+    registerProjectileViews();
+    registerAreaViews();
+    registerBladeViews();
+    registerVolleyWeaponViews();
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/StartupPlan.h"
+#include "battle/BattleClasses.h"
 #include "battle/EntityDropItem.h"
 #include "battle/Hero.h"
 #include "core/FileRecord.h"
@@ -55,6 +56,8 @@ bool BattleFixture::create(const std::string& mapId, const std::string& heroId, 
     GameManager::monHpAdd = params.monHpAdd;
     GameManager::weaponId = params.weaponId;
     GameManager::heroId = heroId;
+    // A second battle in one process begins like the first.
+    resetBattleClassState();
     GameManager::create();
     return GameManager::Inst != nullptr;
 }

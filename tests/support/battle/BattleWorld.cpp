@@ -1,5 +1,10 @@
 #include "BattleWorld.h"
 
+#include <algorithm>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
 #include "battle/BattleClasses.h"
 #include "battle/BattleComponents.h"
 #include "battle/BattleLayers.h"
@@ -22,6 +27,40 @@ namespace nwtest {
 
 namespace {
 constexpr const char* kMainScene = "Assets/Game/SceneMain.scene";
+
+nlohmann::ordered_json readJson(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    nlohmann::ordered_json j = nlohmann::ordered_json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        plat::Log::error("BattleWorld: {} is not a JSON object", path.string());
+        return nlohmann::ordered_json::object();
+    }
+    return j;
+}
+
+// The fixture's configuration: its allCfgDb.json with the rows of every file under cfg/overlays/
+// on top (in name order; a row of a later file replaces the row of that key).
+std::string fixtureConfigText() {
+    const std::filesystem::path cfg = BattleWorld::overlayRoot() / "Game/cfg";
+    nlohmann::ordered_json all = readJson(cfg / "allCfgDb.json");
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(cfg / "overlays", ec))
+        if (e.path().extension() == ".json") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) {
+        for (auto& [table, rows] : readJson(f).items()) {
+            nlohmann::ordered_json& into = all[table];
+            if (!rows.is_object() || !(into.is_object() || into.is_null())) {
+                into = rows;
+                continue;
+            }
+            for (auto& [key, row] : rows.items())
+                into[key] = row;
+        }
+    }
+    return all.dump();
+}
 
 std::vector<std::string> split(const std::string& s, char sep) {
     std::vector<std::string> out;
@@ -69,10 +108,16 @@ bool BattleWorld::start(const Options& options) {
             (std::filesystem::path(NW_ASSETS_DIR) / "Game/cfg/allCfgDb.json").string());
         cfgDone = true;
     } else {
+        CfgLoader::TextSource before = CfgLoader::textSource;
+        CfgLoader::textSource = [](const std::string&, std::function<void(const std::string*)> done) {
+            const std::string text = fixtureConfigText();
+            done(&text);
+        };
         CfgLoader::init([this, &cfgDone](bool ok) {
             configLoaded_ = ok;
             cfgDone = true;
         });
+        CfgLoader::textSource = std::move(before);
     }
     registerBattleComponents();
     registerBattleClasses();

@@ -1,0 +1,6 @@
+#include "combat/BulletAreas.h"
+
+void BulletDianJu::resetDianJu(int) {}
+
+void registerAreaBullets() {}
+void registerAreaViews() {}

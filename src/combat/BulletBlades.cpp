@@ -1,0 +1,4 @@
+#include "combat/BulletBlades.h"
+
+void registerBladeBullets() {}
+void registerBladeViews() {}

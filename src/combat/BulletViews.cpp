@@ -1,0 +1,4 @@
+#include "combat/BulletViews.h"
+
+void registerBulletViews() {}
+void resetBulletViewState() {}

@@ -1,0 +1,4 @@
+#include "combat/WeaponCompanions.h"
+
+void registerCompanionWeapons() {}
+void resetCompanionWeaponState() {}

@@ -1,0 +1,5 @@
+#include "combat/WeaponKinds.h"
+
+void registerVolleyWeapons() {}
+void registerVolleyWeaponViews() {}
+void resetVolleyWeaponState() {}
