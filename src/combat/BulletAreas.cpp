@@ -274,6 +274,8 @@ void BulletDianJu::OnEntityLoaded() {
     BulletDianJuAnim* a = v ? v->getComponentInChildren<BulletDianJuAnim>(true) : nullptr;
     anim = a ? a->refAs<BulletDianJuAnim>() : plat::CompRef<BulletDianJuAnim>();
     if (!a) missingOnce(*this, "BulletDianJu", "BulletDianJuAnim");
+    if (a && !a->insideTemplate.get()) missingOnce(*this, "BulletDianJu", "insideTemplate");
+    if (a && !a->outsideTemplate.get()) missingOnce(*this, "BulletDianJu", "outsideTemplate");
 }
 
 void BulletDianJu::start() {
@@ -301,6 +303,19 @@ void BulletHeiDong::OnEntityLoaded() {
     BulletHeiDongAnim* a = v ? v->getComponentInChildren<BulletHeiDongAnim>(true) : nullptr;
     anim = a ? a->refAs<BulletHeiDongAnim>() : plat::CompRef<BulletHeiDongAnim>();
     if (!a) missingOnce(*this, "BulletHeiDong", "BulletHeiDongAnim");
+    if (a) {
+        auto check = [this](SpriteSheetPlayer* p, const char* part, std::initializer_list<const char*> names) {
+            if (!p) {
+                missingOnce(*this, "BulletHeiDong", part);
+                return;
+            }
+            for (const char* n : names)
+                if (!hasSequence(*p, n)) missingOnce(*this, "BulletHeiDong", n);
+        };
+        check(a->view.get(), "view", {"start", "run", "boomBefore", "boom"});
+        check(a->boom.get(), "boom", {"boom"});
+        if (!a->col.get()) missingOnce(*this, "BulletHeiDong", "col");
+    }
     if (_runPending) run();
 }
 
