@@ -1,6 +1,7 @@
 // The director's factories on the fixture battle: class ids to slots, bullets and chain bullets,
 // monsters and their placement, bosses, extra waves, the weekly-quest monster and what broken rows
 // fall back to.
+#include <algorithm>
 #include <any>
 #include <cmath>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "../combat/BulletKindAreaRows.h"
 #include "battle/BattleTest.h"
 #include "battle/GameManager.h"
 #include "battle/GameMap.h"
@@ -144,23 +146,32 @@ TEST_F(EntityFactories, AMonsterOfAnEmptySlotIsAPlainOneWithOneLine) {
 
 TEST_F(EntityFactories, BulletClassIdsPickTheirSlotOrThePlainBullet) {
     start();
-    struct Case {
-        int classId;
-        bool unknown;
-    };
-    // Slot 5 has no class of its own yet: it is read as unknown like the ids past the table.
-    const Case cases[] = {{5, true},  {0, false}, {21, true}, {29, true},
-                          {30, true}, {-2, true}, {99, true}, {-30, true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.classId);
-        const std::string id = "blt_" + std::to_string(c.classId);
-        addBullet(id, c.classId);
+    // Ids past the table and negative ones are unknown: the plain bullet, with the line.
+    for (int classId : {21, 29, 30, -2, 99, -30}) {
+        SCOPED_TRACE(classId);
+        const std::string id = "blt_" + std::to_string(classId);
+        addBullet(id, classId);
         log.clear();
         EntityBase* b = gm().createBullet(id, nullptr, nullptr, nullptr, BulletDataResetMode::FromDb);
-        // Slot 0 and every unknown id make the plain bullet.
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(typeid(*b), typeid(EntityBullet)) << typeid(*b).name();
-        EXPECT_EQ(log.contains("未知子弹class Id" + std::to_string(c.classId)), c.unknown);
+        EXPECT_TRUE(log.contains("未知子弹class Id" + std::to_string(classId)));
+    }
+    // Slot 0 is the plain bullet itself; slots 1 to 20 make bullets of their kinds.
+    for (int classId = 0; classId <= 20; ++classId) {
+        SCOPED_TRACE(classId);
+        const std::string id = "blt_" + std::to_string(classId);
+        addBullet(id, classId);
+        log.clear();
+        EntityBase* b = gm().createBullet(id, nullptr, nullptr, nullptr, BulletDataResetMode::FromDb);
+        ASSERT_NE(b, nullptr);
+        EXPECT_NE(dynamic_cast<EntityBullet*>(b), nullptr) << typeid(*b).name();
+        if (classId == 0) EXPECT_EQ(typeid(*b), typeid(EntityBullet));
+        const auto& area = areaBulletClassIds();
+        if (classId == 0 || std::find(area.begin(), area.end(), classId) != area.end()) {
+            EXPECT_FALSE(log.contains("未知子弹class Id" + std::to_string(classId)));
+            if (classId != 0) EXPECT_NE(typeid(*b), typeid(EntityBullet));
+        }
     }
     log.clear();
     EXPECT_EQ(gm().createBullet("nope", nullptr, nullptr, nullptr, BulletDataResetMode::FromDb), nullptr);
