@@ -124,11 +124,13 @@ void BulletFuTou::updateWorldUp(float dt) {
 
 // ---- holy-water pool ----
 
+void BulletShengShuiSuper::OnEntityLoaded() {
+    EntityBullet::OnEntityLoaded();
+    if (collider2d.empty()) reportMissing(*this, "BulletShengShuiSuper", "collider");
+}
+
 void BulletShengShuiSuper::updateFlyMove(float dt) {
-    if (collider2d.empty()) {
-        reportMissing(*this, "BulletShengShuiSuper", "collider");
-        return;
-    }
+    if (collider2d.empty()) return;
     plat::Collider2D* c = collider2d.front().get();
     if (!c || !c->isActiveAndEnabled() || !attacker) return;
     direction = (attacker->position() - position()).normalized();
@@ -187,16 +189,14 @@ void BulletShiZiJiaSuper::updateFlyMove(float dt) {
 bool BulletGeZi::bRight = true;
 
 void BulletGeZi::setFirstColEnable(bool enable) {
-    if (collider2d.empty()) {
-        reportMissing(*this, "BulletGeZi", "collider");
-        return;
-    }
+    if (collider2d.empty()) return;
     if (plat::Collider2D* c = collider2d.front().get()) c->setEnabled(enable);
 }
 
 void BulletGeZi::OnEntityLoaded() {
     EntityBullet::OnEntityLoaded();
     trail = bindTrail(*this, "BulletGeZi");
+    if (collider2d.empty()) reportMissing(*this, "BulletGeZi", "collider");
     setFirstColEnable(false);
 }
 
@@ -255,6 +255,14 @@ bool BulletGuTou::tanShe() {
 void BulletFuWenZhuiZong::OnEntityLoaded() {
     EntityBullet::OnEntityLoaded();
     trail = bindTrail(*this, "BulletFuWenZhuiZong");
+    applyTrailColor();
+}
+
+void BulletFuWenZhuiZong::applyTrailColor() {
+    if (plat::TrailRenderer* t = trail.get()) {
+        t->startColor = {trailColor.r, trailColor.g, trailColor.b, 1};
+        t->endColor = {trailColor.r, trailColor.g, trailColor.b, 0.6f};
+    }
 }
 
 void BulletFuWenZhuiZong::unuse() {
@@ -267,10 +275,8 @@ void BulletFuWenZhuiZong::start() {
     const float r = KVMath::random(0.1f, 1.0f);
     const float g = KVMath::random(0.1f, 1.0f);
     const float b = KVMath::random(0.1f, 1.0f);
-    if (plat::TrailRenderer* t = trail.get()) {
-        t->startColor = {r, g, b, 1};
-        t->endColor = {r, g, b, 0.6f};
-    }
+    trailColor = {r, g, b, 1};
+    applyTrailColor();
 }
 
 void BulletFuWenZhuiZong::updateFlyMove(float dt) {

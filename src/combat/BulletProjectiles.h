@@ -48,6 +48,7 @@ class BulletFuTou : public EntityBullet {
 // The evolved holy water: the pool drifts toward its owner while its collider is on.
 class BulletShengShuiSuper : public EntityBullet {
   public:
+    void OnEntityLoaded() override;
     void updateFlyMove(float dt) override;
 };
 
@@ -115,6 +116,11 @@ class BulletFuWenZhuiZong : public EntityBullet {
     void unuse() override;
     void start() override;
     void updateFlyMove(float dt) override;
+
+  private:
+    // This shot's drawn colour, also for a trail bound after the shot started.
+    plat::Color trailColor = plat::Color::white();
+    void applyTrailColor();
 };
 
 // The fire dragon: it wanders from one random screen point to the next.
