@@ -121,13 +121,21 @@ KIND_TEST(BulletKinds, APigeonStrikesOnlyBrieflyAtItsPointAndLingers, Projectile
     arm();
     const plat::Vec2 point{2, 0};
     EntityRole* first = monster(kImmuneTarget, point);
-    // One on the pigeon's way out: it is never struck while the pigeon flies.
     BulletGeZi* p = shot<BulletGeZi>("9408", {-1, 0});
     ASSERT_TRUE(first && p);
     p->setTarget(point);
     plat::Collider2D* col = p->collider2d.front().get();
     ASSERT_TRUE(col);
-    EXPECT_FALSE(col->enabled());
+    // Its collider stays off on the way and comes on at the point.
+    bool onEarly = col->enabled();
+    ASSERT_TRUE(bf().framesUntil(
+        [&] {
+            if (p->leftDeadTime >= 0.06f && col->enabled()) onEarly = true;
+            return p->leftDeadTime < 0.06f;
+        },
+        300));
+    EXPECT_FALSE(onEarly);
+    EXPECT_TRUE(col->enabled());
     ASSERT_TRUE(bf().framesUntil([&] { return p->state == 1 || gone(p); }, 300));
     EXPECT_FALSE(col->enabled());
     EXPECT_LT(first->curHp(), 100);
