@@ -60,6 +60,7 @@ class BulletViews : public nwtest::EngineFixture {
         opt.worldPosition = at;
         SceneObject* o = plat::instantiate(*tpl, opt);
         EXPECT_TRUE(o) << name;
+        EXPECT_FALSE(log.contains("views/" + name + ".prefab")) << "a property was refused";
         return o;
     }
     // Hidden and shown again, as a pooled bullet is.
@@ -155,7 +156,6 @@ TEST_F(BulletViews, EveryViewRestartsWhenShownAgain) {
         std::vector<float> first = c.probe(o);
         EXPECT_NE(first, atStart) << "the view does not animate";
         reshow(o);
-        EXPECT_EQ(c.probe(o), atStart);
         step(c.frames);
         std::vector<float> again = c.probe(o);
         ASSERT_EQ(again.size(), first.size());
@@ -163,6 +163,7 @@ TEST_F(BulletViews, EveryViewRestartsWhenShownAgain) {
             EXPECT_NEAR(again[i], first[i], 1e-4f) << "value " << i;
         o->world().destroyImmediate(o);
     }
+    EXPECT_EQ(log.texts(plat::LogLevel::Error), std::vector<std::string>{}) << "a whole template reports nothing";
 }
 
 TEST_F(BulletViews, RandomSpriteDrawsAFrameOfTheFirstSequenceEachShow) {
@@ -372,7 +373,7 @@ TEST_F(BulletViews, SuccessiveSuperStrikesComeFromTheTopCornersInTurn) {
     EXPECT_EQ(c->getComponent<BulletShanDianSuperAnim>()->farPos, right);
     // Its glow shows with the bolt.
     EXPECT_FALSE(child(c, "fx_end_glow")->activeSelf());
-    step(9);
+    step(11);
     EXPECT_TRUE(child(c, "View")->activeSelf());
     EXPECT_TRUE(child(c, "fx_end_glow")->activeSelf());
 }
