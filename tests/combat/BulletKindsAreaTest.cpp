@@ -2,6 +2,8 @@
 // contacts: per-role clocks, hit windows, orbits, ring speed and the pull that never damages.
 #include <gtest/gtest.h>
 
+#include "SuiteTest.h"
+
 #include <cmath>
 #include <functional>
 #include <typeinfo>
@@ -22,7 +24,7 @@ using namespace nwtest;
 
 namespace {
 
-class BulletKinds : public CombatTest {
+class AreaKinds : public CombatTest {
   protected:
     // A turret whose weapon of `weaponId` does not fire by itself.
     EntityWeapon* weapon(const std::string& weaponId, plat::Vec2 at = {-4, 0}) {
@@ -43,7 +45,7 @@ class BulletKinds : public CombatTest {
 
 } // namespace
 
-TEST_F(BulletKinds, EveryAreaClassIdMakesItsKind) {
+SUITE_TEST(BulletKinds, EveryAreaClassIdMakesItsKind, AreaKinds) {
     begin();
     struct Case {
         int classId;
@@ -71,7 +73,7 @@ TEST_F(BulletKinds, EveryAreaClassIdMakesItsKind) {
         EXPECT_NE(std::find(covered.begin(), covered.end(), id), covered.end()) << "no row for class " << id;
 }
 
-TEST_F(BulletKinds, AnAreaHitsEachRoleOnItsOwnRhythm) {
+SUITE_TEST(BulletKinds, AnAreaHitsEachRoleOnItsOwnRhythm, AreaKinds) {
     begin();
     EntityWeapon* w = weapon("9501");
     ASSERT_TRUE(w);
@@ -106,7 +108,7 @@ TEST_F(BulletKinds, AnAreaHitsEachRoleOnItsOwnRhythm) {
     EXPECT_TRUE(b->isDead || b->objectId == -1);
 }
 
-TEST_F(BulletKinds, AFlameJetIsHarmlessWhileItFlaresUpAndDiesDown) {
+SUITE_TEST(BulletKinds, AFlameJetIsHarmlessWhileItFlaresUpAndDiesDown, AreaKinds) {
     begin();
     EntityWeapon* w = weapon("9502");
     ASSERT_TRUE(w);
@@ -142,7 +144,7 @@ TEST_F(BulletKinds, AFlameJetIsHarmlessWhileItFlaresUpAndDiesDown) {
     EXPECT_LT(firstHit, 0.3f);
 }
 
-TEST_F(BulletKinds, TheEvolvedJetGrowsHitsOnAClockAndGoesOut) {
+SUITE_TEST(BulletKinds, TheEvolvedJetGrowsHitsOnAClockAndGoesOut, AreaKinds) {
     begin();
     EntityWeapon* w = weapon("9503");
     ASSERT_TRUE(w);
@@ -175,7 +177,7 @@ TEST_F(BulletKinds, TheEvolvedJetGrowsHitsOnAClockAndGoesOut) {
     EXPECT_NE(b->objectId, id);
 }
 
-TEST_F(BulletKinds, BooksKeepTheirSpacingAndFadeToTheirFullScale) {
+SUITE_TEST(BulletKinds, BooksKeepTheirSpacingAndFadeToTheirFullScale, AreaKinds) {
     begin();
     EntityWeapon* w4 = weapon("9504");
     EntityWeapon* w5 = weapon("9505", {4, 0});
@@ -233,7 +235,7 @@ TEST_F(BulletKinds, BooksKeepTheirSpacingAndFadeToTheirFullScale) {
     setRange(1);
 }
 
-TEST_F(BulletKinds, TheSawRingSlowsDownWhileTheHeroStandsStill) {
+SUITE_TEST(BulletKinds, TheSawRingSlowsDownWhileTheHeroStandsStill, AreaKinds) {
     begin();
     EntityWeapon* w = weapon("9506");
     ASSERT_TRUE(w);
@@ -268,7 +270,7 @@ TEST_F(BulletKinds, TheSawRingSlowsDownWhileTheHeroStandsStill) {
     EXPECT_NEAR(std::sqrt(out0.x * out0.x + out0.y * out0.y), b->atkRadius + 0.8f, 1e-4f);
 }
 
-TEST_F(BulletKinds, ABlackHolePullsAndShrinksButNeverDamages) {
+SUITE_TEST(BulletKinds, ABlackHolePullsAndShrinksButNeverDamages, AreaKinds) {
     begin();
     EntityWeapon* w = weapon("9507");
     ASSERT_TRUE(w);
@@ -307,7 +309,7 @@ TEST_F(BulletKinds, ABlackHolePullsAndShrinksButNeverDamages) {
     EXPECT_FALSE(immune->smallBuff->isStart);
 }
 
-TEST_F(BulletKinds, ABrokenTemplateIsLoggedOnceAndTheBulletStillEnds) {
+SUITE_TEST(BulletKinds, ABrokenTemplateIsLoggedOnceAndTheBulletStillEnds, AreaKinds) {
     begin();
     struct Case {
         const char* weapon;

@@ -2,6 +2,8 @@
 // class id, flying its own path against the fixture's monsters.
 #include <gtest/gtest.h>
 
+#include "SuiteTest.h"
+
 #include <cmath>
 #include <map>
 #include <string>
@@ -18,9 +20,6 @@
 #include "platform/scene/Transform.h"
 
 using namespace nwtest;
-
-// The suite is shared with the other bullet kinds' files, so its cases register as plain tests do.
-#define KIND_TEST(suite, name, fixture) GTEST_TEST_(suite, name, fixture, ::testing::internal::GetTestTypeId())
 
 namespace {
 
@@ -72,7 +71,7 @@ class ProjectileKinds : public CombatTest {
 
 } // namespace
 
-KIND_TEST(BulletKinds, EveryProjectileClassIdMakesItsKind, ProjectileKinds) {
+SUITE_TEST(BulletKinds, EveryProjectileClassIdMakesItsKind, ProjectileKinds) {
     arm();
     const std::map<int, std::pair<std::string, std::type_index>> rows{
         {1, {"9401", typeid(BulletFuTou)}},          {2, {"9402", typeid(BulletShengShuiSuper)}},
@@ -94,7 +93,7 @@ KIND_TEST(BulletKinds, EveryProjectileClassIdMakesItsKind, ProjectileKinds) {
     }
 }
 
-KIND_TEST(BulletKinds, PigeonsOfAVolleyLeaveOnOppositeSidesAndMeetTheirPoints, ProjectileKinds) {
+SUITE_TEST(BulletKinds, PigeonsOfAVolleyLeaveOnOppositeSidesAndMeetTheirPoints, ProjectileKinds) {
     arm();
     BulletGeZi* a = shot<BulletGeZi>("9408", {0, 0});
     BulletGeZi* b = shot<BulletGeZi>("9408", {0, 0});
@@ -117,7 +116,7 @@ KIND_TEST(BulletKinds, PigeonsOfAVolleyLeaveOnOppositeSidesAndMeetTheirPoints, P
     EXPECT_TRUE(near(b->position(), pb, reach)) << b->position().x << "," << b->position().y;
 }
 
-KIND_TEST(BulletKinds, APigeonStrikesOnlyBrieflyAtItsPointAndLingers, ProjectileKinds) {
+SUITE_TEST(BulletKinds, APigeonStrikesOnlyBrieflyAtItsPointAndLingers, ProjectileKinds) {
     arm();
     const plat::Vec2 point{2, 0};
     EntityRole* first = monster(kImmuneTarget, point);
@@ -151,7 +150,7 @@ KIND_TEST(BulletKinds, APigeonStrikesOnlyBrieflyAtItsPointAndLingers, Projectile
     EXPECT_FLOAT_EQ(late->curHp(), 100);
 }
 
-KIND_TEST(BulletKinds, ARuneReflectsOffTheFirstScreenEdgeItCrosses, ProjectileKinds) {
+SUITE_TEST(BulletKinds, ARuneReflectsOffTheFirstScreenEdgeItCrosses, ProjectileKinds) {
     arm();
     settleScreen();
     const plat::Rect s = GameMap::screenRect;
@@ -202,7 +201,7 @@ KIND_TEST(BulletKinds, ARuneReflectsOffTheFirstScreenEdgeItCrosses, ProjectileKi
     }
 }
 
-KIND_TEST(BulletKinds, ABoneFliesBackAfterEachHitAndEndsOnItsThird, ProjectileKinds) {
+SUITE_TEST(BulletKinds, ABoneFliesBackAfterEachHitAndEndsOnItsThird, ProjectileKinds) {
     arm();
     struct Case {
         const char* bullet;
@@ -238,7 +237,7 @@ KIND_TEST(BulletKinds, ABoneFliesBackAfterEachHitAndEndsOnItsThird, ProjectileKi
     }
 }
 
-KIND_TEST(BulletKinds, ACrossAtSpeedTenStopsAfterTenTwelfthsOfASecondAndReturns, ProjectileKinds) {
+SUITE_TEST(BulletKinds, ACrossAtSpeedTenStopsAfterTenTwelfthsOfASecondAndReturns, ProjectileKinds) {
     arm();
     auto* c = shot<BulletShiZiJia>("9406", {-3, 0});
     ASSERT_TRUE(c);
@@ -257,7 +256,7 @@ KIND_TEST(BulletKinds, ACrossAtSpeedTenStopsAfterTenTwelfthsOfASecondAndReturns,
     ASSERT_TRUE(bf().framesUntil([c] { return gone(c); }, 60));
 }
 
-KIND_TEST(BulletKinds, TheEvolvedCrossCapsItsSpeedAndSpinsItsAfterImagesOnceStopped, ProjectileKinds) {
+SUITE_TEST(BulletKinds, TheEvolvedCrossCapsItsSpeedAndSpinsItsAfterImagesOnceStopped, ProjectileKinds) {
     arm();
     auto* c = shot<BulletShiZiJiaSuper>("9407", {-2, 0});
     ASSERT_TRUE(c);
@@ -279,7 +278,7 @@ KIND_TEST(BulletKinds, TheEvolvedCrossCapsItsSpeedAndSpinsItsAfterImagesOnceStop
     EXPECT_FLOAT_EQ(after->rotateSpeed, 1.5f);
 }
 
-KIND_TEST(BulletKinds, AFireDragonDrawsANewPointAtOnceWhenItLeavesTheScreen, ProjectileKinds) {
+SUITE_TEST(BulletKinds, AFireDragonDrawsANewPointAtOnceWhenItLeavesTheScreen, ProjectileKinds) {
     arm();
     settleScreen();
     const plat::Rect s = GameMap::screenRect;
@@ -331,7 +330,7 @@ KIND_TEST(BulletKinds, AFireDragonDrawsANewPointAtOnceWhenItLeavesTheScreen, Pro
     }
 }
 
-KIND_TEST(BulletKinds, AnAxeArcsUnderGravityOnlyWhenShotUpTheWorld, ProjectileKinds) {
+SUITE_TEST(BulletKinds, AnAxeArcsUnderGravityOnlyWhenShotUpTheWorld, ProjectileKinds) {
     struct Case {
         const char* weapon;
         plat::Vec2 after;
@@ -361,7 +360,7 @@ KIND_TEST(BulletKinds, AnAxeArcsUnderGravityOnlyWhenShotUpTheWorld, ProjectileKi
     }
 }
 
-KIND_TEST(BulletKinds, AHolyWaterPoolDriftsToItsOwnerOnlyWhileItsColliderIsOn, ProjectileKinds) {
+SUITE_TEST(BulletKinds, AHolyWaterPoolDriftsToItsOwnerOnlyWhileItsColliderIsOn, ProjectileKinds) {
     arm();
     struct Case {
         bool colliderOn;
@@ -382,7 +381,7 @@ KIND_TEST(BulletKinds, AHolyWaterPoolDriftsToItsOwnerOnlyWhileItsColliderIsOn, P
     }
 }
 
-KIND_TEST(BulletKinds, AMissingTemplatePartIsLoggedOncePerTemplateAndTheBulletStillEnds, ProjectileKinds) {
+SUITE_TEST(BulletKinds, AMissingTemplatePartIsLoggedOncePerTemplateAndTheBulletStillEnds, ProjectileKinds) {
     arm();
     struct Case {
         const char* bullet;

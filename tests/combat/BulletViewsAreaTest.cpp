@@ -2,6 +2,8 @@
 // the collider window.
 #include <gtest/gtest.h>
 
+#include "SuiteTest.h"
+
 #include <cmath>
 
 #include "CombatHarness.h"
@@ -16,7 +18,7 @@ using namespace nwtest;
 
 namespace {
 
-class BulletViews : public CombatTest {
+class AreaViews : public CombatTest {
   protected:
     EntityWeapon* weapon(const std::string& weaponId) {
         ProbeRole* r = role({-4, 0});
@@ -38,7 +40,7 @@ class BulletViews : public CombatTest {
 
 } // namespace
 
-TEST_F(BulletViews, TheBlackHoleRestartsWhenItsPooledBulletIsShownAgain) {
+SUITE_TEST(BulletViews, TheBlackHoleRestartsWhenItsPooledBulletIsShownAgain, AreaViews) {
     begin();
     EntityWeapon* w = weapon("9507");
     ASSERT_TRUE(w);
@@ -62,7 +64,7 @@ TEST_F(BulletViews, TheBlackHoleRestartsWhenItsPooledBulletIsShownAgain) {
     EXPECT_GT(b->position().x, -2.0f);
 }
 
-TEST_F(BulletViews, TheSawRingRestartsAndASmallerCountKeepsItsCopies) {
+SUITE_TEST(BulletViews, TheSawRingRestartsAndASmallerCountKeepsItsCopies, AreaViews) {
     begin();
     EntityWeapon* w = weapon("9506");
     ASSERT_TRUE(w);
@@ -101,7 +103,7 @@ TEST_F(BulletViews, TheSawRingRestartsAndASmallerCountKeepsItsCopies) {
     EXPECT_EQ(a->insideList.size(), 5u);
 }
 
-TEST_F(BulletViews, ThePauseFreezesTheHoleWhileItsTravelFollowsScaledTime) {
+SUITE_TEST(BulletViews, ThePauseFreezesTheHoleWhileItsTravelFollowsScaledTime, AreaViews) {
     begin();
     EntityWeapon* w = weapon("9507");
     ASSERT_TRUE(w);
@@ -130,7 +132,7 @@ TEST_F(BulletViews, ThePauseFreezesTheHoleWhileItsTravelFollowsScaledTime) {
     EXPECT_LT(a->leftTime, left);
 }
 
-TEST_F(BulletViews, TheHoleColliderIsOnOnlyForItsBurstAndShrinks) {
+SUITE_TEST(BulletViews, TheHoleColliderIsOnOnlyForItsBurstAndShrinks, AreaViews) {
     begin();
     EntityWeapon* w = weapon("9507");
     ASSERT_TRUE(w);

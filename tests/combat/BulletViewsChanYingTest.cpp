@@ -2,6 +2,8 @@
 // pooled bullet, trails by the frames of its delay, and holds still while the battle is paused.
 #include <gtest/gtest.h>
 
+#include "SuiteTest.h"
+
 #include <vector>
 
 #include "CombatHarness.h"
@@ -10,9 +12,6 @@
 #include "platform/scene/Transform.h"
 
 using namespace nwtest;
-
-// The suite is shared with the other views' files, so its cases register as plain tests do.
-#define VIEW_TEST(suite, name, fixture) GTEST_TEST_(suite, name, fixture, ::testing::internal::GetTestTypeId())
 
 namespace {
 
@@ -54,7 +53,7 @@ class ChanYingViews : public CombatTest {
 
 } // namespace
 
-VIEW_TEST(BulletViews, AfterImagesLagByTheFramesOfTheDelay, ChanYingViews) {
+SUITE_TEST(BulletViews, AfterImagesLagByTheFramesOfTheDelay, ChanYingViews) {
     EntityBullet* b = shot({-3, 1});
     BulletAnim_ChanYing* c = afterImagesOf(b);
     ASSERT_TRUE(c);
@@ -82,7 +81,7 @@ VIEW_TEST(BulletViews, AfterImagesLagByTheFramesOfTheDelay, ChanYingViews) {
     EXPECT_GT(first.back().x, at(c->chanYing[1]).x);
 }
 
-VIEW_TEST(BulletViews, AfterImagesRestartWhenAPooledBulletIsShownAgain, ChanYingViews) {
+SUITE_TEST(BulletViews, AfterImagesRestartWhenAPooledBulletIsShownAgain, ChanYingViews) {
     EntityBullet* b = shot({-3, 1});
     BulletAnim_ChanYing* c = afterImagesOf(b);
     ASSERT_TRUE(c);
@@ -108,7 +107,7 @@ VIEW_TEST(BulletViews, AfterImagesRestartWhenAPooledBulletIsShownAgain, ChanYing
     EXPECT_NEAR(at(c->chanYing[1]).y, -1, 1e-4f);
 }
 
-VIEW_TEST(BulletViews, ThePauseFreezesTheAfterImages, ChanYingViews) {
+SUITE_TEST(BulletViews, ThePauseFreezesTheAfterImages, ChanYingViews) {
     EntityBullet* b = shot({-3, 1});
     BulletAnim_ChanYing* c = afterImagesOf(b);
     ASSERT_TRUE(c);

@@ -2,6 +2,8 @@
 // strike corners and the meteor shower.
 #include <gtest/gtest.h>
 
+#include "SuiteTest.h"
+
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -30,7 +32,7 @@ using plat::Vec3;
 
 constexpr int kPauseBit = 512;
 
-class BulletViews : public nwtest::EngineFixture {
+class SelfRunningViews : public nwtest::EngineFixture {
   protected:
     void SetUp() override {
         registerBattleComponents();
@@ -99,7 +101,7 @@ float on(SceneObject* o) {
     return o->activeSelf() ? 1.0f : 0.0f;
 }
 
-TEST_F(BulletViews, EveryViewRestartsWhenShownAgain) {
+SUITE_TEST(BulletViews, EveryViewRestartsWhenShownAgain, SelfRunningViews) {
     const struct {
         const char* tpl;
         int frames;
@@ -166,7 +168,7 @@ TEST_F(BulletViews, EveryViewRestartsWhenShownAgain) {
     EXPECT_EQ(log.texts(plat::LogLevel::Error), std::vector<std::string>{}) << "a whole template reports nothing";
 }
 
-TEST_F(BulletViews, RandomSpriteDrawsAFrameOfTheFirstSequenceEachShow) {
+SUITE_TEST(BulletViews, RandomSpriteDrawsAFrameOfTheFirstSequenceEachShow, SelfRunningViews) {
     SceneObject* o = make("RandomSprite");
     ASSERT_TRUE(o);
     auto* p = o->getComponent<SpriteSheetPlayer>();
@@ -183,7 +185,7 @@ TEST_F(BulletViews, RandomSpriteDrawsAFrameOfTheFirstSequenceEachShow) {
     EXPECT_GT(seen.size(), 1u);
 }
 
-TEST_F(BulletViews, TheWheelSetsUpOnceAndKeepsRolling) {
+SUITE_TEST(BulletViews, TheWheelSetsUpOnceAndKeepsRolling, SelfRunningViews) {
     SceneObject* o = make("ChiLun");
     ASSERT_TRUE(o);
     auto* w = o->getComponent<BulletChiLunAnim>();
@@ -210,7 +212,7 @@ TEST_F(BulletViews, TheWheelSetsUpOnceAndKeepsRolling) {
     EXPECT_LT(child(o, "shadow")->getComponent<plat::SpriteRenderer>()->color.a, 0.01f);
 }
 
-TEST_F(BulletViews, AlphaFadeTurnsToTheFadeOutWhenTheLifeIsShort) {
+SUITE_TEST(BulletViews, AlphaFadeTurnsToTheFadeOutWhenTheLifeIsShort, SelfRunningViews) {
     // Frames of 1/60 s; the fade-in of 0.04 s ends on frame 3.
     const struct {
         float total;
@@ -237,7 +239,7 @@ TEST_F(BulletViews, AlphaFadeTurnsToTheFadeOutWhenTheLifeIsShort) {
     }
 }
 
-TEST_F(BulletViews, PauseFreezesAllButTheBolts) {
+SUITE_TEST(BulletViews, PauseFreezesAllButTheBolts, SelfRunningViews) {
     const struct {
         const char* tpl;
         int warm;
@@ -278,7 +280,7 @@ TEST_F(BulletViews, PauseFreezesAllButTheBolts) {
     }
 }
 
-TEST_F(BulletViews, TweenPartsFollowScaledTimeNotThePause) {
+SUITE_TEST(BulletViews, TweenPartsFollowScaledTimeNotThePause, SelfRunningViews) {
     // Each runs unpaused until its tween starts, then is paused: the tween goes on; at time scale 0
     // it stands.
     const struct {
@@ -309,7 +311,7 @@ TEST_F(BulletViews, TweenPartsFollowScaledTimeNotThePause) {
     }
 }
 
-TEST_F(BulletViews, CollidersOnlyInTheirWindows) {
+SUITE_TEST(BulletViews, CollidersOnlyInTheirWindows, SelfRunningViews) {
     // Seconds from the show to the collider going on and off (-1: stays on).
     const struct {
         const char* tpl;
@@ -348,7 +350,7 @@ TEST_F(BulletViews, CollidersOnlyInTheirWindows) {
     }
 }
 
-TEST_F(BulletViews, SuccessiveSuperStrikesComeFromTheTopCornersInTurn) {
+SUITE_TEST(BulletViews, SuccessiveSuperStrikesComeFromTheTopCornersInTurn, SelfRunningViews) {
     GameMap::screenRect = {-5, -3, 10, 6};
     const Vec3 at{1, -1, 0};
     SceneObject* a = make("ShanDianSuper", at);
@@ -378,7 +380,7 @@ TEST_F(BulletViews, SuccessiveSuperStrikesComeFromTheTopCornersInTurn) {
     EXPECT_TRUE(child(c, "fx_end_glow")->activeSelf());
 }
 
-TEST_F(BulletViews, MeteorShowerMakesSixSmallMeteorsWithShuffledDelays) {
+SUITE_TEST(BulletViews, MeteorShowerMakesSixSmallMeteorsWithShuffledDelays, SelfRunningViews) {
     SceneObject* o = make("YunShi");
     ASSERT_TRUE(o);
     auto* shower = o->getComponent<BulletYunShiAnim>();
@@ -415,7 +417,7 @@ TEST_F(BulletViews, MeteorShowerMakesSixSmallMeteorsWithShuffledDelays) {
     }
 }
 
-TEST_F(BulletViews, MissingPartsAreLoggedOncePerTemplateAndSkipped) {
+SUITE_TEST(BulletViews, MissingPartsAreLoggedOncePerTemplateAndSkipped, SelfRunningViews) {
     SceneObject* a = make("JianZhenBroken");
     SceneObject* b = make("JianZhenBroken");
     ASSERT_TRUE(a && b);

@@ -1,6 +1,8 @@
 // Counts and times that could divide by zero or run backwards: each site keeps finite values.
 #include <gtest/gtest.h>
 
+#include "SuiteTest.h"
+
 #include <cmath>
 #include <functional>
 
@@ -13,7 +15,7 @@ using namespace nwtest;
 
 namespace {
 
-class NonFiniteSites : public CombatTest {
+class AreaSites : public CombatTest {
   protected:
     EntityBullet* shot(const std::string& weaponId, plat::Vec2 at) {
         ProbeRole* r = role({-4, 0});
@@ -30,7 +32,7 @@ bool finite(plat::Vec3 v) {
 
 } // namespace
 
-TEST_F(NonFiniteSites, EachSiteStaysFinite) {
+SUITE_TEST(NonFiniteSites, EachSiteStaysFinite, AreaSites) {
     begin();
     struct Site {
         const char* name;
