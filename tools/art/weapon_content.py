@@ -358,6 +358,79 @@ def tpl_boom(name, layer, radius=0.8):
     return t
 
 
+def tpl_strike(name):
+    t = Tpl(name, HERO_LAYER)
+    t.body()
+    rot = t.child(t.root, "rotNode")
+    yun = t.view(rot, "View", [("normal", ["bolt_0", "bolt_1"])], fps=16, t=T(p=(0, 3, 0), s=(0, 4, 1)))
+    ken = t.view(t.root, "ken", [("ken", ["crater_0", "crater_1"])], fps=1, active=False, t=T(s=(0.6, 0.6, 1)))
+    Tpl.comp(ken, "BulletAlphaAnim", totalTime=1.5, fadeInTime=0.03, fadeOutTime=0.5, render=ref(ken))
+    col = t.child(t.root, "col", T(s=(0, 0, 0)))
+    t.circle(col, 0.8)
+    ps = t.child(t.root, "ps", active=False)
+    t.particles(ps, [0.9, 0.95, 1.0, 1.0], rate=30, speed=(1.0, 2.5))
+    Tpl.comp(t.root, "BulletLeiFaAnim", rotNode=ref(rot), yunShi=ref(yun), ken=ref(ken), col=ref(col), ps=ref(ps),
+             startDelay=0.2)
+    return t
+
+
+def tpl_shower(name):
+    t = Tpl(name, HERO_LAYER)
+    t.body()
+    v = t.child(t.root, "View")
+    small = t.child(v, "small", active=False)
+    yun = t.view(small, "yunShi", [("fly", ["meteor_0", "meteor_1"]), ("end", ["blast_0", "blast_1"])], fps=10,
+                 t=T(p=(0, 11, 0), s=(0.5, 0.5, 1)), order=3)
+    sh = t.child(small, "shadow", T(s=(0.5, 0.5, 1)))
+    t.sprite(sh, "shadow_0", color=[1, 1, 1, 0])
+    ken = t.view(small, "ken", [("ken", ["crater_0", "crater_1"])], fps=1, active=False, t=T(s=(0.5, 0.5, 1)))
+    Tpl.comp(ken, "BulletAlphaAnim", totalTime=2.0, fadeInTime=0.03, fadeOutTime=0.5, render=ref(ken))
+    col = t.child(small, "col")
+    t.circle(col, 0.5)
+    Tpl.comp(small, "BulletYunShiAnim_small", yunShi=ref(yun), shadow=ref(sh), ken=ref(ken), col=ref(col))
+    Tpl.comp(v, "BulletYunShiAnim", smallYunShi=ref(small))
+    return t
+
+
+def tpl_laser(name):
+    t = Tpl(name, HERO_LAYER)
+    t.body()
+    pre = t.child(t.root, "preRay", T(p=(0, 0, 0), s=(0.1, 35, 1)))
+    t.sprite(pre, "line_0", color=[1, 0.3, 0.3, 0.5])
+    light = t.child(t.root, "light", T(s=(1.5, 6, 1)), active=False)
+    t.sprite(light, "beamglow_0", order=3)
+    ray = t.child(t.root, "ray", T(s=(0.1, 35, 1)), active=False)
+    t.sprite(ray, "ray_0", order=2)
+    col = t.child(t.root, "col", T(p=(0, 8, 0)))
+    t.box(col, (0.5, 16))
+    ps = t.child(t.root, "ps")
+    t.particles(ps, [1.0, 0.6, 1.0, 1.0], rate=20)
+    Tpl.comp(t.root, "BulletJiGuangAnim", preRay=ref(pre), lightSprite=ref(light), ray=ref(ray), col=ref(col),
+             ps=ref(ps))
+    return t
+
+
+def tpl_wheel(name):
+    t = Tpl(name, HERO_LAYER)
+    t.body()
+    chilun = t.view(t.root, "chilun", [("start", ["wheel_0"]), ("run", ["wheel_0", "wheel_1"])], fps=12, loop=False)
+    t.circle(chilun, 0.45)
+    tr = t.child(chilun, "Trail", active=False)
+    t.trail(tr, [1.0, 0.6, 0.2, 0.8], time=0.3, width=0.5)
+    tuo = t.child(t.root, "tuoying")
+    for k in range(2):
+        t.view(tuo, f"ying{k}", [("TuoYing", ["wheel_1", "wheel_0"])], fps=8, loop=False, t=T(p=(-0.4 * (k + 1), 0, 0)))
+    Tpl.comp(t.root, "BulletChiLunAnim", chilun=ref(chilun), tuoying=ref(tuo))
+    return t
+
+
+def tpl_spark(name):
+    t = plain(name, "spark", (0, 1), radius=0.12)
+    v = t.root["children"][0]
+    Tpl.comp(v, "BulletAnim_RandomSprite", player=ref(v))
+    return t
+
+
 # ---------------------------------------------------------------- weapon templates
 def w_plain(name, look="mount_0"):
     t = Tpl(name, "Hero")
@@ -457,7 +530,7 @@ B("1114", 0, tpl_orb, "shot_orb.ogg", speed=5.0, lifeTime=2.0, lifeCount=2, atk=
   linkBulletId="1113")
 B("1115", 0, lambda n: tpl_boom(n, HERO_LAYER, 0.9), lifeTime=0.35, lifeCount=999, atk=15, bThrough=True,
   bIgnoreTime=True)
-B("1116", 0, lambda n: plain(n, "spark", (0, 1), radius=0.12), speed=6.0, lifeTime=0.6, atk=4)
+B("1116", 0, tpl_spark, speed=6.0, lifeTime=0.6, atk=4)
 B("1117", 0, lambda n: tpl_boom(n, MONSTER_LAYER, 1.0), "shot_boom.ogg", lifeTime=0.35, lifeCount=999, atk=25,
   bThrough=True, bIgnoreTime=True)
 B("1118", 0, tpl_array, "shot_array.ogg", lifeTime=1.0, lifeCount=999, atk=24, bThrough=True, rndBornRadius=3.0,
@@ -497,6 +570,12 @@ B("1136", 15, tpl_book, "shot_book.ogg", speed=160.0, lifeTime=3.5, lifeCount=99
   bStayOnRole=True, repelForce=2.0, atkDeltaTime=0.5, param1=1.4, sortingOrder=11)
 B("1137", 0, lambda n: tpl_bolt(n, True), "shot_bolt.ogg", lifeTime=0.5, lifeCount=999, atk=26, bThrough=True,
   bIgnoreTime=True)
+B("1138", 0, tpl_strike, "shot_bolt.ogg", lifeTime=1.0, lifeCount=999, atk=18, bThrough=True, rndBornRadius=3.0,
+  bIgnoreTime=True)
+B("1139", 0, tpl_shower, "shot_meteor.ogg", lifeTime=2.0, lifeCount=999, atk=14, bThrough=True, bIgnoreTime=True)
+B("1140", 0, tpl_laser, "shot_beam.ogg", lifeTime=1.0, lifeCount=999, atk=22, bThrough=True, bStayOnRole=True,
+  bKeepDir=True, bIgnoreTime=True)
+B("1141", 0, tpl_wheel, "shot_saw.ogg", lifeTime=25.0, lifeCount=999, atk=16, bThrough=True, bIgnoreTime=True)
 
 # Weapons: id -> (class, bullet, template builder, row fields, english name, chinese name, english description,
 # chinese description, evolves from)
@@ -576,6 +655,15 @@ W("1136", 7, "1136", w_plain, ("Spinning Tomes", "旋转书", "Tomes turn as the
   bulletCount=3, bulletMaxCount=6, shotDelta=5.0, shotDir=1)
 W("1137", 8, "1137", w_plain, ("Thunder Loop", "雷环", "Bolts come down from the corners.", "闪电从两角劈下。"),
   bulletCount=3, bulletMaxCount=8, shotDelta=2.0, shotDeltaTime=0.1)
+W("1138", 16, "1138", w_plain, ("Thunder Field", "雷域", "Lightning strikes the ground around you.", "雷电劈落在你周围。"),
+  bulletCount=3, bulletMaxCount=8, shotDelta=2.2, shotDeltaTime=0.12)
+W("1139", 18, "1139", lambda n: w_once(n, "WeaponYunShiSmall"),
+  ("Star Shower", "流星雨", "Clusters of small meteors.", "成簇的小陨石。"), bulletCount=2, bulletMaxCount=10,
+  shotDelta=3.0, shotDeltaTime=0.25)
+W("1140", 0, "1140", w_plain, ("Sun Lance", "日矛", "A warning line, then a searing laser.", "先预警，再发射灼热激光。"),
+  bulletCount=1, bulletMaxCount=2, shotDelta=3.0, shotDir=1)
+W("1141", 0, "1141", w_plain, ("Fire Wheel", "火轮", "A wheel rolls slowly across the field.", "火轮缓缓滚过战场。"),
+  bulletCount=1, bulletMaxCount=1, shotDelta=30.0, shotDir=1)
 
 # The starters' bullets whose templates are written here (their rows stay as they are).
 STARTER_BULLETS = {"1002", "1008"}
@@ -742,7 +830,7 @@ def main():
 
     out = os.path.join(GAME, "sound")
     for name, recipe in SOUNDS.items():
-        os.system(f"sox -q -n -r 44100 -c 1 '{os.path.join(out, name)}' {recipe}")
+        os.system(f"sox -q -R -n -r 44100 -c 1 '{os.path.join(out, name)}' {recipe}")
 
 
 if __name__ == "__main__":
