@@ -827,8 +827,10 @@ struct Checker {
                         "an active weapon with bulletMaxCount " + std::to_string(w.bulletMaxCount) +
                             " never fires");
             if (const auto* classes = templateBulletClasses(w.classId)) {
+                // A bullet class outside the kinds is reported on the bullet's row alone.
                 if (const db_d::bullet_db* b = all.bullet_db.get(w.bulletId);
-                    b && std::find(classes->begin(), classes->end(), b->classId) == classes->end()) {
+                    b && b->classId >= 0 && b->classId <= 20 &&
+                    std::find(classes->begin(), classes->end(), b->classId) == classes->end()) {
                     std::string want;
                     for (int32_t c : *classes)
                         want += (want.empty() ? "" : " or ") + std::to_string(c);

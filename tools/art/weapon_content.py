@@ -531,7 +531,7 @@ B("1114", 0, tpl_orb, "shot_orb.ogg", speed=5.0, lifeTime=2.0, lifeCount=2, atk=
 B("1115", 0, lambda n: tpl_boom(n, HERO_LAYER, 0.9), lifeTime=0.35, lifeCount=999, atk=15, bThrough=True,
   bIgnoreTime=True)
 B("1116", 0, tpl_spark, speed=6.0, lifeTime=0.6, atk=4)
-B("1117", 0, lambda n: tpl_boom(n, MONSTER_LAYER, 1.0), "shot_boom.ogg", lifeTime=0.35, lifeCount=999, atk=25,
+B("1117", 0, lambda n: plain(n, "blast", (0, 1, 2), radius=1.0, layer=MONSTER_LAYER, scale=1.6), "shot_boom.ogg", lifeTime=0.35, lifeCount=999, atk=25,
   bThrough=True, bIgnoreTime=True)
 B("1118", 0, tpl_array, "shot_array.ogg", lifeTime=1.0, lifeCount=999, atk=24, bThrough=True, rndBornRadius=3.0,
   bIgnoreTime=True)
