@@ -46,6 +46,174 @@ std::string posName(const std::string& key, int pos) {
     return key + "[" + std::to_string(pos) + "]";
 }
 
+
+// ---- weapon and bullet templates ----
+// A node's children by name, "a/b" walking one name per level (each found anywhere below).
+const Json* findChild(const Json& node, const std::string& path) {
+    const Json* at = &node;
+    size_t from = 0;
+    while (at && from <= path.size()) {
+        size_t slash = path.find('/', from);
+        std::string name = path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+        const Json* found = nullptr;
+        std::function<void(const Json&)> walk = [&](const Json& n) {
+            auto ch = n.find("children");
+            if (found || ch == n.end() || !ch->is_array()) return;
+            for (const Json& c : *ch) {
+                if (!c.is_object()) continue;
+                if (c.value("name", std::string()) == name) {
+                    found = &c;
+                    return;
+                }
+                walk(c);
+                if (found) return;
+            }
+        };
+        walk(*at);
+        at = found;
+        if (slash == std::string::npos) break;
+        from = slash + 1;
+    }
+    return at;
+}
+
+// Components of a node and everything below it, in pre-order.
+void eachComponent(const Json& node, const std::function<void(const Json&)>& fn) {
+    if (auto cs = node.find("components"); cs != node.end() && cs->is_array())
+        for (const Json& c : *cs)
+            if (c.is_object()) fn(c);
+    if (auto ch = node.find("children"); ch != node.end() && ch->is_array())
+        for (const Json& c : *ch)
+            if (c.is_object()) eachComponent(c, fn);
+}
+
+bool hasComponentBelow(const Json& node, const std::string& types) {
+    bool found = false;
+    eachComponent(node, [&](const Json& c) {
+        std::string t = c.value("type", std::string());
+        size_t from = 0;
+        while (!found) {
+            size_t bar = types.find('|', from);
+            if (types.substr(from, bar == std::string::npos ? std::string::npos : bar - from) == t) found = true;
+            if (bar == std::string::npos) break;
+            from = bar + 1;
+        }
+    });
+    return found;
+}
+
+// The animation names with frames of the first sprite-sheet player at or below the node.
+std::set<std::string> firstPlayerAnims(const Json& node) {
+    std::set<std::string> names;
+    bool seen = false;
+    eachComponent(node, [&](const Json& c) {
+        if (seen || c.value("type", std::string()) != "SpriteSheetPlayer") return;
+        seen = true;
+        if (auto props = c.find("props"); props != c.end() && props->is_object())
+            if (auto list = props->find("anims"); list != props->end() && list->is_array())
+                for (const Json& a : *list)
+                    if (a.is_object() && a.contains("sprites") && a["sprites"].is_array() && !a["sprites"].empty())
+                        names.insert(a.value("name", std::string()));
+    });
+    return names;
+}
+
+// Animation names with frames in any sprite-sheet player of the template.
+std::set<std::string> allPlayerAnims(const Json& node) {
+    std::set<std::string> names;
+    eachComponent(node, [&](const Json& c) {
+        if (c.value("type", std::string()) != "SpriteSheetPlayer") return;
+        if (auto props = c.find("props"); props != c.end() && props->is_object())
+            if (auto list = props->find("anims"); list != props->end() && list->is_array())
+                for (const Json& a : *list)
+                    if (a.is_object() && a.contains("sprites") && a["sprites"].is_array() && !a["sprites"].empty())
+                        names.insert(a.value("name", std::string()));
+    });
+    return names;
+}
+
+// The animations a view component plays by name on one of the template's players.
+const std::map<std::string, std::vector<std::string>>& componentSequences() {
+    static const std::map<std::string, std::vector<std::string>> table = {
+        {"BulletFullAnim", {"start", "loop", "end"}},
+        {"BulletHeiDongAnim", {"start", "run", "boomBefore", "boom"}},
+        {"BulletJianZhenAnim", {"start", "fly", "end", "normal"}},
+        {"BulletLeiFaAnim", {"ken"}},
+        {"BulletYunShiAnim_small", {"fly", "end", "ken"}},
+        {"BulletYunShiAnim_big", {"fly", "ken", "normal"}},
+        {"BulletChiLunAnim", {"start", "run", "TuoYing"}},
+    };
+    return table;
+}
+
+} // namespace
+
+const std::vector<KindPart>& weaponKindParts(int32_t classId) {
+    static const std::map<int32_t, std::vector<KindPart>> table = {
+        {9, {{"bird", "", ""}, {"circle", "", "SpriteRenderer"}}},
+        {10, {{"bird", "", ""}, {"circle", "", "SpriteRenderer"}, {"circle2", "", "SpriteRenderer"}}},
+        {17, {{"item", "", ""}, {"item/View", "", "SpriteSheetPlayer"}, {"item/shadow", "", "SpriteRenderer"}}},
+    };
+    static const std::vector<KindPart> none;
+    auto it = table.find(classId);
+    return it == table.end() ? none : it->second;
+}
+
+const std::vector<KindPart>& bulletKindParts(int32_t classId) {
+    static const std::string col = "BoxCollider|CircleCollider";
+    static const std::map<int32_t, std::vector<KindPart>> table = {
+        {2, {{"", "", col}}},
+        {3, {{"", "", "BoxCollider"}}},
+        {7, {{"", "", "BulletAnim_ChanYing"}}},
+        {8, {{"", "", col}, {"", "", "TrailRenderer"}}},
+        {10, {{"", "", "TrailRenderer"}}},
+        {11, {{"", "", "BoxCollider"}}},
+        {13, {{"", "", "BulletDianJuAnim"}}},
+        {14, {{"", "", "BulletHeiDongAnim"}}},
+        {16, {{"", "start", ""}, {"", "idle", ""}, {"", "end", ""}, {"", "", col}}},
+        {17, {{"", "", "SpriteSheetPlayer"}, {"", "", col}}},
+        {18, {{"col", "", col}, {"ps", "", "ParticleSystem"}, {"", "start", ""}, {"", "idle", ""}, {"", "end", ""}}},
+        {19, {{"View", "", ""}, {"View2", "", ""}, {"fx_begain_glow", "", ""}, {"fx_end_glow", "", ""},
+              {"fx_smoke02", "", "ParticleSystem"}, {"col", "", col}, {"heroView", "hide", ""},
+              {"heroView", "show", ""}, {"heroView", "loop_start", ""}, {"heroView", "loop", ""}}},
+        {20, {{"", "", "SpriteSheetPlayer"}, {"", "", col}}},
+    };
+    static const std::vector<KindPart> none;
+    auto it = table.find(classId);
+    return it == table.end() ? none : it->second;
+}
+
+std::vector<std::string> missingKindParts(const std::string& templateText, const std::vector<KindPart>& parts) {
+    Json tpl = Json::parse(templateText, nullptr, false);
+    const Json* root = tpl.is_object() && tpl.contains("root") && tpl["root"].is_object() ? &tpl["root"] : nullptr;
+    if (!root) return {"not a template"};
+    std::vector<std::string> out;
+    for (const KindPart& p : parts) {
+        const Json* at = p.child.empty() ? root : findChild(*root, p.child);
+        const std::string where = p.child.empty() ? std::string() : " of \"" + p.child + "\"";
+        if (!at) {
+            const std::string line = "child \"" + p.child + "\"";
+            if (std::find(out.begin(), out.end(), line) == out.end()) out.push_back(line);
+            continue;
+        }
+        if (!p.sequence.empty() && !firstPlayerAnims(*at).count(p.sequence))
+            out.push_back("animation \"" + p.sequence + "\"" + where);
+        if (!p.component.empty() && !hasComponentBelow(*at, p.component))
+            out.push_back("component " + p.component + where);
+    }
+    std::set<std::string> used;
+    eachComponent(*root, [&](const Json& c) { used.insert(c.value("type", std::string())); });
+    const std::set<std::string> anims = allPlayerAnims(*root);
+    for (const auto& [type, seqs] : componentSequences()) {
+        if (!used.count(type)) continue;
+        for (const std::string& q : seqs)
+            if (!anims.count(q)) out.push_back("animation \"" + q + "\" that " + type + " plays");
+    }
+    return out;
+}
+
+namespace {
+
 struct Checker {
     fs::path root;
     db::AllDbType all;
@@ -620,6 +788,62 @@ struct Checker {
             soundAsset(e.value.fileName, "sound_db", e.key, "fileName");
         checkItemSprites();
         checkMapObjectTemplates();
+    }
+
+
+    // ---- weapons and bullets: kinds, their template bullets and their view templates ----
+    // The bullet class a weapon kind fires and relies on (none: any class).
+    static const std::vector<int32_t>* templateBulletClasses(int32_t weaponClass) {
+        static const std::map<int32_t, std::vector<int32_t>> table = {
+            {7, {4, 15}}, {9, {8}}, {10, {8}}, {19, {12}}, {20, {13}}, {21, {17, 20}}};
+        auto it = table.find(weaponClass);
+        return it == table.end() ? nullptr : &it->second;
+    }
+
+    // A view template's missing parts, reported once per row against its prefab field.
+    void kindTemplate(const std::string& key, const std::vector<KindPart>& parts, const std::string& table,
+                      const std::string& row) {
+        if (key.empty()) return;
+        std::string rel = key.rfind("Assets/", 0) == 0 ? key.substr(7) : key;
+        std::string text;
+        if (!readText(root / rel, text)) return; // reported as an asset without a file
+        for (const std::string& m : missingKindParts(text, parts))
+            problem(table, row, "prefab",
+                    m == "not a template" ? "template \"" + key + "\" is not a template"
+                                          : "template \"" + key + "\" lacks the " + m);
+    }
+
+    void checkWeaponKinds() {
+        constexpr int32_t kMaxWeaponClass = 21;
+        for (const auto& e : all.weapon_db) {
+            const db_d::weapon_db& w = e.value;
+            if (w.classId < 0 || w.classId > kMaxWeaponClass) {
+                problem("weapon_db", e.key, "classId",
+                        "class id " + std::to_string(w.classId) + " has no weapon kind; kinds are 0 to 21");
+                continue;
+            }
+            if (w.active && w.bulletMaxCount <= 0)
+                problem("weapon_db", e.key, "bulletMaxCount",
+                        "an active weapon with bulletMaxCount " + std::to_string(w.bulletMaxCount) +
+                            " never fires");
+            if (const auto* classes = templateBulletClasses(w.classId)) {
+                // A bullet class outside the kinds is reported on the bullet's row alone.
+                if (const db_d::bullet_db* b = all.bullet_db.get(w.bulletId);
+                    b && b->classId >= 0 && b->classId <= 20 &&
+                    std::find(classes->begin(), classes->end(), b->classId) == classes->end()) {
+                    std::string want;
+                    for (int32_t c : *classes)
+                        want += (want.empty() ? "" : " or ") + std::to_string(c);
+                    problem("weapon_db", e.key, "bulletId",
+                            "weapon class " + std::to_string(w.classId) + " fires bullets of class " + want +
+                                "; bullet \"" + w.bulletId + "\" is class " + std::to_string(b->classId));
+                }
+            }
+            kindTemplate(w.prefab, weaponKindParts(w.classId), "weapon_db", e.key);
+        }
+        for (const auto& e : all.bullet_db)
+            if (e.value.classId >= 0 && e.value.classId <= 20)
+                kindTemplate(e.value.prefab, bulletKindParts(e.value.classId), "bullet_db", e.key);
     }
 
     // ---- battle rules: class slots, drop rings, positions, quest bosses, sprites, run end ----
@@ -1228,6 +1452,7 @@ struct Checker {
         checkMapTemplates();
         checkMonsterTemplates();
         checkClassSlots();
+        checkWeaponKinds();
         checkDropRings();
         checkPositions();
         checkQuestBosses();

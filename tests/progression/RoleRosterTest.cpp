@@ -102,7 +102,7 @@ TEST_F(RoleRoster, AnUnlockItemChangeInEitherDirectionGivesItsHeroWithoutStatist
     // Other kinds do nothing.
     mItem::Inst->addItem("2", 5, -1);
     EXPECT_EQ(saved(mgrRole::ROLE_GET_KEY),
-              R"({"1001":true,"300":true,"3001":true,"3002":true,"3003":true,"8700":true,"1003":true})");
+              R"({"1001":true,"300":true,"3001":true,"3002":true,"3003":true,"2012":true,"8700":true,"1003":true})");
 }
 
 TEST_F(RoleRoster, BuyingAHeroSavesBothMapsAndReportsIt) {
@@ -110,7 +110,7 @@ TEST_F(RoleRoster, BuyingAHeroSavesBothMapsAndReportsIt) {
     mgrRole::getRole("1002", false);
     EXPECT_TRUE(mgrRole::isRoleGetted("1002"));
     EXPECT_EQ(saved(mgrRole::ROLE_GET_KEY),
-              R"({"1001":true,"300":true,"3001":true,"3002":true,"3003":true,"8700":true,"1002":true})");
+              R"({"1001":true,"300":true,"3001":true,"3002":true,"3003":true,"2012":true,"8700":true,"1002":true})");
     EXPECT_NE(saved(mgrRole::ROLE_LOCK_KEY).find("\"1002\":false"), std::string::npos);
     bool reported = false;
     for (const Strings& s : statistics())
@@ -133,7 +133,7 @@ TEST_F(RoleRoster, UnlockAllRoleOnlyChangesEntriesThatExist) {
     EXPECT_FALSE(mgrRole::isRoleGetted("1003"));
     EXPECT_FALSE(mgrRole::isRoleGetted("8702"));
     EXPECT_EQ(saved(mgrRole::ROLE_GET_KEY),
-              R"({"1001":true,"300":true,"3001":true,"3002":true,"3003":true,"8700":true,"1002":true})");
+              R"({"1001":true,"300":true,"3001":true,"3002":true,"3003":true,"2012":true,"8700":true,"1002":true})");
 }
 
 TEST_F(RoleRoster, UnlockAllMapIsLostOnRestartUnlessAMapUnlockSavedIt) {

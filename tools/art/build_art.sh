@@ -21,6 +21,9 @@ rsvg-convert -w 512 -h 192 "$here/prop_icons.svg" -o "$out/fgui/main/main_atlas2
 # The monster frames are written by a script, and the monster templates over them.
 python3 "$here/monster_art.py"
 python3 "$here/monster_templates.py"
+# The weapon and bullet frames ("weapons" atlas), then their templates, rows, skills and start sounds.
+python3 "$here/weapon_art.py"
+python3 "$here/weapon_content.py"
 # Sprite frames: each folder under atlas/ becomes one atlas at build time (atlas_packer).
 for svg in "$here"/atlas/*/*.svg; do
   [ -e "$svg" ] || continue

@@ -12,7 +12,7 @@ ASSETS = os.path.normpath(os.path.join(HERE, "..", "..", "assets", "Game", "res"
 # id: collider radius (units). The frames are drawn at 100 px per unit.
 MONSTERS = {
     "2001": 0.24, "2002": 0.26, "2003": 0.22, "2004": 0.4, "2005": 0.52, "2006": 0.24,
-    "2007": 0.25, "2008": 0.26, "2009": 0.32, "2010": 0.28, "2011": 0.24,
+    "2007": 0.25, "2008": 0.26, "2009": 0.32, "2010": 0.28, "2011": 0.24, "2012": 0.26,
 }
 # Path walkers carry the grid seeker their path agent asks.
 PATH_WALKERS = {"2011"}

@@ -59,7 +59,7 @@ TEST_F(ContentBattleRules, EachFaultGivesExactlyItsLines) {
         {"bullet class past the table",
          [](Json& c) { c["bullet_db"]["1003"]["classId"] = 30; },
          {{"bullet_db", "1003", "classId", "class id 30"}}},
-        {"last bullet kind", [](Json& c) { c["bullet_db"]["1003"]["classId"] = 20; }, {}},
+        {"last bullet kind", [](Json& c) { c["bullet_db"]["1001"]["classId"] = 20; }, {}},
         {"monster class in an empty slot",
          [](Json& c) { c["role_db"]["2001"]["classId"] = 7; },
          {{"role_db", "2001", "classId", "class id 7 has no monster kind"}}},

@@ -267,7 +267,7 @@ TEST_F(ContentMonsterRules, AMissingTemplateFailsEvenWithoutItsFolder) {
     int rows = 0;
     for (const auto& [id, row] : cfg["role_db"].items())
         if (row.value("prefab", "").rfind("Assets/Game/res/prefab/monster/", 0) == 0) ++rows;
-    EXPECT_EQ(rows, 11);
+    EXPECT_EQ(rows, 12);
     EXPECT_EQ(static_cast<int>(r.problems.size()), rows) << list(r);
     EXPECT_TRUE(has(r, {"role_db", "2001", "prefab", "Monster_2001.prefab\" has no file"})) << list(r);
     for (const std::string& n : r.notes)
