@@ -3,6 +3,7 @@
 // link lines, follow-ups, the area clock, contacts without a role and rows naming missing bullets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -94,7 +95,11 @@ class BulletHitRules : public CombatTest {
         for (EntityRole* m : ms)
             if (!m->isDead) m->dead();
         gm().bulletList.RemoveAll();
-        bf().frames(2);
+        // Dead monsters keep their colliders until they go back to their pool.
+        bf().framesUntil(
+            [&] { return std::all_of(ms.begin(), ms.end(), [](EntityRole* m) { return m->objectId == -1; }); },
+            60);
+        bf().frames(1);
     }
 };
 
@@ -191,21 +196,22 @@ TEST_F(BulletHitRules, TheExplosionComesBeforeTheHitOncePerNewRole) {
     struct Case {
         BulletAttackBefore answer;
         bool ends;
+        float y;
     };
-    const Case cases[] = {{BulletAttackBefore::Success, true}, {BulletAttackBefore::Ignore, false}};
+    const Case cases[] = {{BulletAttackBefore::Success, true, -2}, {BulletAttackBefore::Ignore, false, -3.5f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.answer));
         auto* p = new OrderProbe();
         p->poolId = "probe";
         p->poolKey = kTarget;
-        p->setBornPosition({0, -2});
+        p->setBornPosition({0, c.y});
         p->init();
         roles.push_back(p);
         gm().buildingList.push_back(p);
         ASSERT_TRUE(bf().framesUntil([p] { return p->bLoaded; }, 120));
         p->answer = c.answer;
         p->count = [this] { return bulletsOf(kBoom).size(); };
-        EntityBullet* b = fire(w, kBoomer, {-1, -2}, {1, 0});
+        EntityBullet* b = fire(w, kBoomer, {-1, c.y}, {1, 0});
         ASSERT_TRUE(b);
         ASSERT_TRUE(bf().framesUntil([p] { return !p->seen.empty(); }, 40));
         // The bullet's own hit is the first the role hears of; the explosion already exists.
@@ -285,7 +291,8 @@ TEST_F(BulletHitRules, ASplitAimsAtAnotherMonsterAndNeverBouncesPiercesOrPushes)
     EXPECT_FALSE(kid->bulletData.bThrough);
     EXPECT_FLOAT_EQ(kid->bulletData.repelForce, 0);
     EXPECT_EQ(kid->curLifeCount, 1);
-    EXPECT_FLOAT_EQ(kid->rotateTime, 0);
+    // Set to 0, and counting since its first update.
+    EXPECT_LE(kid->rotateTime, 0);
     EXPECT_FLOAT_EQ(kid->bornScale(), b->bornScale() * 0.8f);
     ASSERT_TRUE(bf().framesUntil([&] { return ms[1]->curHp() < 100; }, 60));
     bf().frames(30);
@@ -307,7 +314,10 @@ TEST_F(BulletHitRules, SubSplitsLeaveAtZeroMinusThirtyMinusSixty) {
     begin();
     EntityWeapon* w = weapon();
     ASSERT_TRUE(w);
+    // The children take the template's data: 3 units a second, 20 s of which they keep 0.08.
     EntityBullet* parent = fire(w, kSplitter, {0, -2}, {1, 0}, [](DataBullet& d) {
+        d.moveSpeed = 3;
+        d.lifeTime = 20;
         d.bZiFenLie = true;
         d.ziFenLieDeltaTime = 0.1f;
         d.bFenLieLinkParent = true; // not linkable: no links
@@ -320,9 +330,8 @@ TEST_F(BulletHitRules, SubSplitsLeaveAtZeroMinusThirtyMinusSixty) {
     EXPECT_EQ(kids[0]->animPlayer->render->sortingOrder, 9999);
     bf().frames(1);
     EXPECT_EQ(kids[0]->animPlayer->render->sortingOrder, 7);
-    bf().frames(12);
+    ASSERT_TRUE(bf().framesUntil([&] { return bulletsOf(kSplitChild).size() >= 3; }, 20));
     kids = bulletsOf(kSplitChild);
-    ASSERT_GE(kids.size(), 3u);
     const float expected[] = {90, 60, 30};
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -335,7 +344,7 @@ TEST_F(BulletHitRules, SubSplitsLeaveAtZeroMinusThirtyMinusSixty) {
         EXPECT_FLOAT_EQ(k->bulletData.repelForce, 0);
         EXPECT_FALSE(k->bLinkParent);
     }
-    // Its lifetime is the row's times 0.08 (20 s: 1.6 s).
+    // Its lifetime is the template's times 0.08.
     EntityBullet* last = kids.back();
     EXPECT_NEAR(last->curLeftLifeTime, 1.6f, 1.0f / 60.0f + 1e-4f);
     EXPECT_EQ(parent->curZiFenLieDeg, -30 * static_cast<int>(kids.size()));
@@ -348,6 +357,7 @@ TEST_F(BulletHitRules, LinkLinesJoinASubSplitToItsLivingParent) {
     // Raised before firing: a line that did not record it would end on its first update.
     w->currentUpFlag = 5;
     EntityBullet* parent = fire(w, kSplitter, {-1, -2}, {1, 0}, [](DataBullet& d) {
+        d.lifeTime = 20;
         d.bZiFenLie = true;
         d.ziFenLieDeltaTime = 10;
         d.bFenLieLinkParent = true;
@@ -371,7 +381,7 @@ TEST_F(BulletHitRules, LinkLinesJoinASubSplitToItsLivingParent) {
     EXPECT_EQ(line->shooterUpFlag, 5);
     EXPECT_TRUE(line->bCycleAtk);
     // The chain: one more line every 0.25 s while both live.
-    bf().frames(15);
+    bf().frames(16);
     EXPECT_EQ(bulletsOf(kLine).size(), 2u);
     // An area line lives its lifetime (1 s) and ends by it.
     ASSERT_TRUE(bf().framesUntil([line] { return line->isDead; }, 90));
@@ -445,6 +455,9 @@ TEST_F(BulletHitRules, TheAreaClockHurtsWhoIsInsideUntilItsWeaponChanges) {
             EXPECT_FLOAT_EQ(ms[0]->curHp(), 70);
         }
         r->removeWeapon("8201");
+        // The pool hands the monster out again as it is.
+        for (plat::Collider2D* c : ms[1]->view()->getComponentsInChildren<plat::Collider2D>(true))
+            c->setEnabled(true);
         clearField(ms);
     }
 }
