@@ -5,11 +5,16 @@
 #include "platform/sys/Log.h"
 
 const std::vector<BattleLayers::Pair>& BattleLayers::pairs() {
-    // "Ground" holds the static obstacles, "Body" the monsters' solid circles, "Hero" the hero's;
-    // "Bullet" holds the triggers of the hero's bullets, which touch the monsters only.
+    // "Ground" holds the static obstacles, "Body" the monsters' solid circles and the map objects,
+    // "Hero" the hero's. Bullets never check sides: "HeroBullet" (the hero's and the towers') meets
+    // "Body" only, "MonsterBullet" the hero, the towers and the walls; no bullet meets another
+    // bullet, a drop or "Ground".
     static const std::vector<Pair> table = {
-        {"Hero", "Hero"}, {"Hero", "Body"},   {"Hero", "Ground"}, {"Hero", "Tower"}, {"Hero", "Wall"},
-        {"Body", "Body"}, {"Body", "Ground"}, {"Body", "Tower"},  {"Body", "Wall"},  {"Bullet", "Body"},
+        {"Hero", "Hero"},          {"Hero", "Body"},           {"Hero", "Ground"},
+        {"Hero", "Tower"},         {"Hero", "Wall"},           {"Body", "Body"},
+        {"Body", "Ground"},        {"Body", "Tower"},          {"Body", "Wall"},
+        {"HeroBullet", "Body"},    {"MonsterBullet", "Hero"},  {"MonsterBullet", "Tower"},
+        {"MonsterBullet", "Wall"},
     };
     return table;
 }

@@ -61,11 +61,6 @@ void install() {
         Seams::recordBattle("MonsterCreaterWave", {waveId, owner});
         return nullptr;
     };
-    b.createBulletLink = [](const std::string& bulletId, EntityBase* shooter, EntityBase* attacker,
-                            int mode) -> EntityBase* {
-        Seams::recordBattle("createBulletLink", {bulletId, shooter, attacker, mode});
-        return nullptr;
-    };
     b.Wall = [](const std::string& wallId) -> EntityBase* {
         Seams::recordBattle("Wall", {wallId});
         return nullptr;

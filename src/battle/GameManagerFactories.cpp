@@ -6,9 +6,11 @@
 #include "battle/GameManager.h"
 #include "battle/GameMap.h"
 #include "combat/EntityBullet.h"
+#include "combat/EntityBulletLine.h"
 #include "combat/EntityRole.h"
 #include "core/KVEventDispatcher.h"
 #include "core/KVMath.h"
+#include "core/PoolManager.h"
 #include "core/Seams.h"
 #include "core/db.h"
 #include "core/mgrLanguage.h"
@@ -69,9 +71,22 @@ EntityBase* GameManager::createBullet(const std::string& bulletId, EntityBase* s
     return b;
 }
 
-EntityBase* GameManager::createBulletLink(const std::string& bulletId, EntityBase* shooter, const DataBullet*,
+EntityBase* GameManager::createBulletLink(const std::string& bulletId, EntityBase* shooter, const DataBullet* data,
                                           EntityBase* attacker, BulletDataResetMode mode) {
-    return Seams::battle.createBulletLink(bulletId, shooter, attacker, static_cast<int>(mode));
+    if (!db::get_bullet_db(bulletId)) return nullptr;
+    auto* line = PoolManager::Inst().get<EntityBulletLine>(PoolId::BulletLink, bulletId);
+    if (!line) return nullptr;
+    auto* from = dynamic_cast<EntityShooter*>(shooter);
+    line->shooter = from;
+    line->attacker = dynamic_cast<EntityRole*>(attacker);
+    line->resetData(data, mode);
+    line->shotDir = from && from->shooterData ? from->shooterData->shotDir : WeaponShotDir::Target;
+    // A line keeps its template's scale, but records its weapon's upgrade counter like any bullet,
+    // so an area line lives its lifetime.
+    line->shooterUpFlag = from ? from->currentUpFlag : 0;
+    line->start();
+    bulletList.Add(line);
+    return line;
 }
 
 IBattleMonster* GameManager::newMonster(const std::string& monsterId) {

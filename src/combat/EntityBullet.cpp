@@ -1,9 +1,12 @@
 #include "combat/EntityBullet.h"
 
+#include <cmath>
+
 #include "battle/BehaviourScript.h"
 #include "battle/GameManager.h"
 #include "battle/GameMap.h"
 #include "battle/SpriteSheetPlayer.h"
+#include "combat/EntityBulletLine.h"
 #include "combat/EntityRole.h"
 #include "core/PoolManager.h"
 #include "core/db.h"
@@ -249,11 +252,128 @@ void EntityBullet::updateCycleAtk(float dt) {
     leftCycleAtkDelta -= dt;
     if (leftCycleAtkDelta > 0) return;
     leftCycleAtkDelta = bulletData.atkDeltaTime;
-    const std::vector<EntityRole*> copy(triggered.begin(), triggered.end());
-    for (EntityRole* r : copy) {
+    // A hit can change the set (a role that ignores or fails leaves it): walk a copy.
+    triggeredScratch.assign(triggered.begin(), triggered.end());
+    for (EntityRole* r : triggeredScratch) {
         attackRole(r);
         if (isDead) break;
     }
+    triggeredScratch.clear();
+}
+
+// ---- features ----
+
+EntityBullet* EntityBullet::spawnChild(const std::string& id, const char* field, const DataBullet* data,
+                                       BulletDataResetMode mode) {
+    GameManager* gm = GameManager::Inst;
+    if (!gm || id.empty()) return nullptr;
+    if (!db::get_bullet_db_map().get(id)) {
+        plat::Log::error("bullet_db [{}]: {} [{}] is no bullet row, nothing is made", bulletId, field, id);
+        return nullptr;
+    }
+    auto* b = dynamic_cast<EntityBullet*>(gm->createBullet(id, shooter, data, attacker, mode));
+    if (!b) {
+        plat::Log::error("bullet_db [{}]: {} [{}] made no bullet", bulletId, field, id);
+        return nullptr;
+    }
+    b->setBornPosition(position());
+    return b;
+}
+
+void EntityBullet::fenLie() {
+    GameManager* gm = GameManager::Inst;
+    if (!gm) return;
+    BounceScratch& s = bounceScratch();
+    auto* last = dynamic_cast<IBattleMonster*>(targetRoleLast);
+    const plat::Vec2 here = position();
+    gm->findNearestMonster(plat::Vec3{here.x, here.y, 0}, bulletShotRadius, 1, s.found, last);
+    EntityRole* next = s.found.empty() ? nullptr : dynamic_cast<EntityRole*>(&s.found.front()->entity());
+    s.found.clear();
+    if (!next) return;
+    EntityBullet* child = spawnChild(bulletId, "bulletId", &bulletData, BulletDataResetMode::FromDb_AtkExtends);
+    if (!child) return;
+    child->setTarget(next);
+    if (targetRoleLast) child->triggered.insert(targetRoleLast);
+    child->bulletData.bFenLie = false;
+    child->bulletData.bTanShe = false;
+    child->bulletData.bThrough = false;
+    child->bulletData.repelForce = 0;
+    child->curLifeCount = 1;
+    child->rotateTime = 0;
+    child->setBornScale(child->bornScale() * db::game_cnf::fenlie_scale_rate);
+}
+
+void EntityBullet::boom() {
+    if (bulletData.boomBulletId.empty()) return;
+    EntityBullet* b =
+        spawnChild(bulletData.boomBulletId, "boomBulletId", bulletTemplateData.get(), BulletDataResetMode::FromDb);
+    if (!b) return;
+    b->bulletData.bFenLie = false;
+    b->bulletData.bTanShe = false;
+    b->rotateTime = 0;
+}
+
+void EntityBullet::updateNextBullet(float dt) {
+    if (leftNextBulletTime <= 0) return;
+    leftNextBulletTime -= dt;
+    if (leftNextBulletTime > 0) return;
+    if (bulletDb && !bulletDb->nextBulletId.empty())
+        spawnChild(bulletDb->nextBulletId, "nextBulletId", bulletTemplateData.get(), BulletDataResetMode::FromDb);
+}
+
+void EntityBullet::updateZiFenLie(float dt) {
+    if (!bulletData.bZiFenLie) return;
+    leftZiFenLieTime -= dt;
+    if (leftZiFenLieTime > 0 || !bulletDb || bulletDb->fenLieBulletId.empty()) return;
+    leftZiFenLieTime = bulletData.ziFenLieDeltaTime;
+    EntityBullet* child = spawnChild(bulletDb->fenLieBulletId, "fenLieBulletId", bulletTemplateData.get(),
+                                     BulletDataResetMode::FromTemplate);
+    if (!child) return;
+    DataBullet& cd = child->bulletData;
+    cd.bFenLie = cd.bTanShe = cd.bZiFenLie = cd.bFenLieLinkParent = false;
+    cd.bThrough = true;
+    cd.repelForce = 0;
+    child->curLifeCount = 1;
+    child->rotateTime = 0;
+    child->setBornScale(child->bornScale() * db::game_cnf::zi_fenlie_scale_rate);
+    cd.moveSpeed *= db::game_cnf::zi_fenlie_speed_rate;
+    child->curLeftLifeTime *= db::game_cnf::zi_fenlie_time_rate;
+    // Drawn just under the bullets until its own order applies on its first update.
+    if (SpriteSheetPlayer* p = child->animPlayer.get())
+        if (plat::SpriteRenderer* r = p->render.get()) r->sortingOrder = 9999;
+    if (bulletData.isLinkable()) {
+        child->bLinkParent = bulletData.bFenLieLinkParent;
+        child->linkDeltaTime = child->leftLinkTime = bulletData.fenLieLinkDeltaTime;
+        child->linkBulletId = bulletData.linkBulletId;
+        child->linkParent.setInst(this);
+    }
+    const float rad = static_cast<float>(curZiFenLieDeg) * plat::Deg2Rad;
+    child->resetDirection({-plat::fsin(rad), plat::fcos(rad)});
+    curZiFenLieDeg -= db::game_cnf::zi_fenlie_delta_deg;
+}
+
+void EntityBullet::updateLink(float dt) {
+    if (!bLinkParent) return;
+    leftLinkTime -= dt;
+    if (leftLinkTime > 0) return;
+    auto* parent = static_cast<EntityBullet*>(linkParent.inst());
+    GameManager* gm = GameManager::Inst;
+    if (!parent || parent->isDead || linkBulletId.empty() || !gm) {
+        bLinkParent = false;
+        return;
+    }
+    leftLinkTime = linkDeltaTime;
+    if (!db::get_bullet_db_map().get(linkBulletId)) {
+        plat::Log::error("bullet_db [{}]: linkBulletId [{}] is no bullet row, nothing is made", bulletId,
+                         linkBulletId);
+        bLinkParent = false;
+        return;
+    }
+    auto* line = dynamic_cast<EntityBulletLine*>(gm->createBulletLink(
+        linkBulletId, shooter, &bulletData, attacker, BulletDataResetMode::FromDb_AtkExtends));
+    if (!line) return;
+    line->setBornPosition(position());
+    line->setFromTo(this, parent);
 }
 
 // ---- motion ----
@@ -376,7 +496,10 @@ void EntityBullet::updateFlyToTarget(float dt) {
 
 void EntityBullet::updateFlyToPos(float dt) {
     const plat::Vec2 d = targetPos.value - position();
-    if (d.sqrMagnitude() <= 0.001f) {
+    // It ends on the point when this frame's step reaches or passes it.
+    const float reach = std::fabs(getMoveSpeed() * dt) + 1e-5f;
+    if (d.sqrMagnitude() <= reach * reach) {
+        setPosition(targetPos.value);
         dead();
         return;
     }

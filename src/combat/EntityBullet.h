@@ -47,7 +47,7 @@ class EntityBullet : public EntityShooter {
     float linkDeltaTime = 0;
     float leftLinkTime = 0;
     std::string linkBulletId;
-    // The parent bullet; its entity reads as none once it was recycled.
+    // The parent bullet (always a bullet); it reads as none once it was recycled.
     ReuseInst<EntityBase> linkParent;
     bool bCycleAtk = false;
     float leftCycleAtkDelta = 0;
@@ -55,6 +55,8 @@ class EntityBullet : public EntityShooter {
     std::vector<plat::CompRef<plat::Collider2D>> collider2d;
     float leftNextBulletTime = 0;
     std::string curAnimName;
+    // Reused copy of `triggered` that the area clock walks.
+    std::vector<EntityRole*> triggeredScratch;
 
     void init() override;
     void reuse() override;
@@ -89,17 +91,25 @@ class EntityBullet : public EntityShooter {
     // The lifetime step on its own, for kinds.
     void updateLifeTime(float dt);
     void resetCollider();
-    // Split, explosion, follow-up, sub-split and link steps: bullet kinds build them.
-    virtual void fenLie() {}
-    virtual void boom() {}
-    virtual void updateNextBullet(float) {}
-    virtual void updateZiFenLie(float) {}
-    virtual void updateLink(float) {}
+    // Split on hit: a copy of this bullet aimed at the nearest other monster.
+    virtual void fenLie();
+    // The explosion bullet of the row, on the first contact with every new role.
+    virtual void boom();
+    // The row's follow-up bullet, once, when its delay runs out.
+    virtual void updateNextBullet(float dt);
+    // Timed sub-splits fanning out clockwise from straight up.
+    virtual void updateZiFenLie(float dt);
+    // Link lines back to the parent bullet, on their own clock.
+    virtual void updateLink(float dt);
 
     // Registers the plain bullet as class 0 of the director's bullet factory (once per process).
     static void registerPlainBullet();
 
   protected:
+    // A bullet of row `id` at this bullet's position, for this bullet's shooter and attacker; a row
+    // that does not exist is logged with the field that named it, and nothing is made.
+    EntityBullet* spawnChild(const std::string& id, const char* field, const DataBullet* data,
+                             BulletDataResetMode mode);
     // The view's right axis along dir (unless the row keeps its direction).
     void faceAlong(plat::Vec2 dir);
     // Turns direction toward `to` by at most rotSpeed, after the rotate delay.

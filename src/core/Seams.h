@@ -138,9 +138,6 @@ struct Seams {
         std::function<SpawnerPtr(const std::string& mapId, CreateFn onCreate)> MonsterCreaterDayNight;
         std::function<SpawnerPtr(const std::string& waveId, EntityBase* owner, CreateFn onCreate)>
             MonsterCreaterWave;
-        std::function<EntityBase*(const std::string& bulletId, EntityBase* shooter, EntityBase* attacker,
-                                  int mode)>
-            createBulletLink;
         // Tower defence base.
         std::function<EntityBase*(const std::string& wallId)> Wall;
         std::function<EntityBase*()> Shop;

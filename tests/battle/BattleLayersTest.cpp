@@ -41,6 +41,12 @@ TEST_F(BattleLayersTest, MatrixHoldsExactlyThePlannedPairs) {
         {"Hero", "Tower", true},    {"Body", "Wall", true},      {"Hero", "Shop", false},
         {"Body", "Shop", false},    {"Ground", "Ground", false}, {"Body", "Foot", false},
         {"Hero", "Default", false}, {"Body", "UI", false},       {"Tower", "Wall", false},
+        // Bullets: each side meets only what it may hit.
+        {"HeroBullet", "Body", true}, {"HeroBullet", "Hero", false}, {"HeroBullet", "Ground", false},
+        {"HeroBullet", "HeroBullet", false}, {"HeroBullet", "MonsterBullet", false},
+        {"MonsterBullet", "Hero", true}, {"MonsterBullet", "Tower", true}, {"MonsterBullet", "Wall", true},
+        {"MonsterBullet", "Body", false}, {"MonsterBullet", "Ground", false},
+        {"MonsterBullet", "MonsterBullet", false},
     };
     plat::Physics2D& phy = plat::Physics2D::get();
     for (const Case& c : cases) {

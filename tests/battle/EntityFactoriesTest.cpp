@@ -15,6 +15,7 @@
 #include "battle/GameManager.h"
 #include "battle/GameMap.h"
 #include "combat/EntityBullet.h"
+#include "combat/EntityBulletLine.h"
 #include "combat/Monster.h"
 #include "combat/MonsterCreater.h"
 #include "core/KVEventDispatcher.h"
@@ -194,25 +195,17 @@ TEST_F(EntityFactories, WithoutThePlainBulletTheFallbackMakesNothing) {
     }
 }
 
-TEST_F(EntityFactories, ChainBulletGoesThroughItsEntry) {
+TEST_F(EntityFactories, ChainBulletComesFromItsOwnPool) {
     start();
-    EntityBase shooter, attacker, made;
-    Seams::clearCalls();
-    EXPECT_EQ(gm().createBulletLink("7001", &shooter, nullptr, &attacker, BulletDataResetMode::FromTemplate),
-              nullptr);
-    const auto calls = Seams::callsOf("createBulletLink");
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(std::any_cast<std::string>(calls[0].args.at(0)), "7001");
-
-    Seams::battle.createBulletLink = [&](const std::string& id, EntityBase* s, EntityBase* a, int mode) {
-        EXPECT_EQ(id, "7002");
-        EXPECT_EQ(s, &shooter);
-        EXPECT_EQ(a, &attacker);
-        EXPECT_EQ(mode, static_cast<int>(BulletDataResetMode::FromDb));
-        return &made;
-    };
-    EXPECT_EQ(gm().createBulletLink("7002", &shooter, nullptr, &attacker, BulletDataResetMode::FromDb),
-              &made);
+    log.clear();
+    EXPECT_EQ(gm().createBulletLink("nope", nullptr, nullptr, nullptr, BulletDataResetMode::FromDb), nullptr);
+    EXPECT_TRUE(logMentions("nope"));
+    EntityBase* made = gm().createBulletLink("8201", nullptr, nullptr, nullptr, BulletDataResetMode::FromDb);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(typeid(*made), typeid(EntityBulletLine));
+    EXPECT_EQ(made->poolId, PoolId::BulletLink);
+    EXPECT_EQ(made->poolKey, "8201");
+    EXPECT_EQ(gm().bulletList.getList().back(), made);
 }
 
 TEST_F(EntityFactories, RandLineWithNoSpreadStartsWhereTheRayLeavesTheCreationRect) {

@@ -20,7 +20,8 @@ const std::array<std::string, 32>& names() {
         t[Wall] = "Wall";
         t[Shop] = "Shop";
         t[Hero] = "Hero";
-        t[Bullet] = "Bullet";
+        t[HeroBullet] = "HeroBullet";
+        t[MonsterBullet] = "MonsterBullet";
         return t;
     }();
     return table;

@@ -17,7 +17,9 @@ inline constexpr int32_t Tower = 9;
 inline constexpr int32_t Wall = 10;
 inline constexpr int32_t Shop = 11;
 inline constexpr int32_t Hero = 12;
-inline constexpr int32_t Bullet = 13;
+// Bullet triggers by side: the hero's (and towers') bullets, and the monsters'.
+inline constexpr int32_t HeroBullet = 13;
+inline constexpr int32_t MonsterBullet = 14;
 
 // -1 for a name that is not a layer.
 int32_t nameToLayer(std::string_view name);
