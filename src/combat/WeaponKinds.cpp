@@ -344,11 +344,20 @@ void WeaponMonBoom::init() {
 void WeaponMonBoom::unuse() {
     EntityWeapon::unuse();
     leftShotTime = weaponDb ? weaponDb->shotDelta : 0.0f;
+    _boomPending = false;
+}
+
+void WeaponMonBoom::Update(float dt) {
+    if (_boomPending) {
+        _boomPending = false;
+        if (auto* m = dynamic_cast<Monster*>(attacker)) m->boom();
+    }
+    EntityWeapon::Update(dt);
 }
 
 void WeaponMonBoom::shot() {
     EntityWeapon::shot();
-    if (auto* m = dynamic_cast<Monster*>(attacker)) m->boom();
+    if (dynamic_cast<Monster*>(attacker)) _boomPending = true;
 }
 
 // ---- WeaponJianZhen ----

@@ -106,12 +106,18 @@ class WeaponDianQiu : public EntityWeapon {
     void onBulletCreate(const BulletInfo& info, EntityBullet* bullet) override;
 };
 
-// A monster's self-destruct: one plain shot, then its carrier explodes.
+// A monster's self-destruct: one plain shot, then its carrier explodes. The carrier goes into its
+// explode state at the weapon's next update, after one physics step: a dead attacker's bullets hit
+// nothing, so the blast needs its monster alive when it touches.
 class WeaponMonBoom : public EntityWeapon {
   public:
     void init() override;
     void unuse() override;
+    void Update(float dt) override;
     void shot() override;
+
+  private:
+    bool _boomPending = false;
 };
 
 // Swords dropped at random spots of a disc round the shot point.

@@ -2,6 +2,8 @@
 // up beside the hero a full interval after it came.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "MonsterTest.h"
 #include "combat/WeaponKinds.h"
 
@@ -45,4 +47,9 @@ TEST_F(MonsterBoom, BlowsUpBesideTheHeroAndHurtsItOnce) {
     run(1.0f);
     EXPECT_FLOAT_EQ(hero->curHp(), hp - 7.0f);
     EXPECT_FALSE(hero->isDead);
+    // Gone from the battle, with no second blast.
+    const auto& list = gm().monsterList.getList();
+    EXPECT_EQ(std::find(list.begin(), list.end(), static_cast<IBattleMonster*>(m)), list.end());
+    run(1.0f);
+    EXPECT_FLOAT_EQ(hero->curHp(), hp - 7.0f);
 }

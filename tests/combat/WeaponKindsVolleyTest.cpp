@@ -92,9 +92,20 @@ float length(plat::Vec2 v) {
 
 // Angle of v turned into (-180, 180].
 float wrap(float deg) {
-    while (deg > 180) deg -= 360;
-    while (deg <= -180) deg += 360;
+    while (deg > 180)
+        deg -= 360;
+    while (deg <= -180)
+        deg += 360;
     return deg;
+}
+
+// Entries of an earlier volley still waiting in the queue.
+void fillQueue(EntityWeapon* w, int n) {
+    for (int i = 0; i < n; ++i) {
+        auto info = std::make_unique<BulletInfo>();
+        info->leftTime = 5;
+        w->bulletList.push_back(std::move(info));
+    }
 }
 
 } // namespace
@@ -145,11 +156,7 @@ TEST_F(WeaponKinds, FuTouAtItsCapAddsOneEntryAndSkipsTheHook) {
     // 9221 caps the queue at 3; two entries of an earlier volley still wait.
     EntityWeapon* w = arm("9221");
     ASSERT_TRUE(w);
-    for (int i = 1; i <= 2; ++i) {
-        auto info = std::make_unique<BulletInfo>();
-        info->leftTime = 5;
-        w->bulletList.push_back(std::move(info));
-    }
+    fillQueue(w, 2);
     draws({3});
     w->shot();
     EXPECT_EQ(w->bulletList.size(), 3u);
@@ -274,7 +281,8 @@ TEST_F(WeaponKinds, ShengShuiSuperLaysPoolsOnAnExactCircle) {
     const plat::Vec2 sp = shotPoint();
     for (size_t i = 0; i < 4; ++i) {
         const float deg = 30.0f - 90.0f * static_cast<float>(i) + 90.0f;
-        const plat::Vec2 at = sp + plat::Vec2{std::cos(deg * plat::Deg2Rad), std::sin(deg * plat::Deg2Rad)} * 2.0f;
+        const plat::Vec2 at =
+            sp + plat::Vec2{std::cos(deg * plat::Deg2Rad), std::sin(deg * plat::Deg2Rad)} * 2.0f;
         expectNear(list[i]->position(), at, "on the circle");
         expectNear(list[i]->direction, {0, 0}, "still");
     }
@@ -319,7 +327,7 @@ TEST_F(WeaponKinds, ShanDianStrikesEachMonsterOncePerVolley) {
         for (size_t i = 0; i < 2; ++i)
             struck.insert({list[i]->position().x, list[i]->position().y});
         EXPECT_EQ(struck, (std::set<std::pair<float, float>>{{a->position().x, a->position().y},
-                                                              {b->position().x, b->position().y}}));
+                                                             {b->position().x, b->position().y}}));
         expectNear(list[2]->position(), sp, "left at the shot point");
         for (EntityBullet* bolt : list)
             expectNear(bolt->direction, {1, 0}, "direction");
@@ -346,29 +354,32 @@ TEST_F(WeaponKinds, FeiDaoThrowsAlongTheAimFromNearbySpots) {
 }
 
 TEST_F(WeaponKinds, DianQiuSuperSendsOrbsAllRoundUncapped) {
-    // 4 orbs although the row caps at 2.
+    // The row caps at 4, two entries still wait: all 4 orbs are queued anyway.
     EntityWeapon* w = arm("9212");
     ASSERT_TRUE(w);
+    fillQueue(w, 2);
     draws({30});
     w->shot();
-    ASSERT_EQ(w->bulletList.size(), 4u);
+    ASSERT_EQ(w->bulletList.size(), 6u);
     EXPECT_EQ(turret->shots.size(), 1u);
     for (size_t i = 0; i < 4; ++i) {
+        const BulletInfo& e = *w->bulletList[i + 2];
         const float deg = 90.0f * static_cast<float>(i) + 30.0f;
-        EXPECT_FLOAT_EQ(w->bulletList[i]->leftTime, 0.1f * static_cast<float>(i));
-        EXPECT_NEAR(wrap(angleOf(w->bulletList[i]->vec2) - 90.0f - deg), 0.0f, 1e-3f) << i;
+        EXPECT_FLOAT_EQ(e.leftTime, 0.1f * static_cast<float>(i));
+        EXPECT_NEAR(wrap(angleOf(e.vec2) - 90.0f - deg), 0.0f, 1e-3f) << i;
     }
 }
 
 TEST_F(WeaponKinds, FuWenZhuiZongFansWithoutSpreadOrCap) {
     EntityWeapon* w = arm("9213");
     ASSERT_TRUE(w);
+    fillQueue(w, 2);
     plat::ScriptedRandom& r = draws({5});
     w->shot();
-    ASSERT_EQ(w->bulletList.size(), 3u);
+    ASSERT_EQ(w->bulletList.size(), 5u);
     const float angles[] = {-20.0f, 0.0f, 20.0f};
     for (size_t i = 0; i < 3; ++i)
-        EXPECT_NEAR(angleOf(w->bulletList[i]->vec2), angles[i], kEps) << i;
+        EXPECT_NEAR(angleOf(w->bulletList[i + 2]->vec2), angles[i], kEps) << i;
     EXPECT_EQ(r.intsDrawn(), 0u);
     EXPECT_EQ(turret->shots.size(), 1u);
 }
@@ -446,7 +457,8 @@ TEST_F(WeaponKinds, YunShiFillsEveryCellOfItsGridOnce) {
     std::set<std::pair<int, int>> cells;
     for (EntityBullet* b : list) {
         const plat::Vec2 d = (b->position() - sp) * (1.0f / 1.5f);
-        const int cx = static_cast<int>(std::floor(d.x + 1e-4f)), cy = static_cast<int>(std::floor(d.y + 1e-4f));
+        const int cx = static_cast<int>(std::floor(d.x + 1e-4f)),
+                  cy = static_cast<int>(std::floor(d.y + 1e-4f));
         EXPECT_GE(cx, -3);
         EXPECT_LE(cx, 3);
         EXPECT_GE(cy, -2);
