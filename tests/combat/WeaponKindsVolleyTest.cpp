@@ -309,6 +309,11 @@ TEST_F(WeaponKinds, ShengJingPutsBooksOnTheShotPointAtOnce) {
 TEST_F(WeaponKinds, ShanDianStrikesEachMonsterOncePerVolley) {
     EntityWeapon* w = arm("9208");
     ASSERT_TRUE(w);
+    // No monster in the battle: no volley and no hook.
+    ASSERT_TRUE(gm().monsterList.getList().empty());
+    w->shot();
+    EXPECT_TRUE(w->bulletList.empty());
+    EXPECT_TRUE(turret->shots.empty());
     EntityRole* a = monster(kTarget, {2, 1});
     EntityRole* b = monster(kTarget, {-2, 1});
     ASSERT_TRUE(a && b);
