@@ -365,7 +365,10 @@ TEST_F(RoleWeaponsSkills, EveryClassIdGivesAWorkingWeaponOnTheRole) {
         SCOPED_TRACE(id);
         EntityWeapon* w = r->addWeapon(id);
         ASSERT_TRUE(w);
-        EXPECT_EQ(typeid(*w), typeid(EntityWeapon));
+        ASSERT_TRUE(w->weaponDb);
+        // Class 0 and ids past the table give the plain weapon, a kind's id that kind.
+        const int cls = w->weaponDb->classId;
+        EXPECT_EQ(typeid(*w) == typeid(EntityWeapon), cls == 0 || cls >= EntityWeapon::kWeaponSlots);
         EXPECT_EQ(w->getId(), id);
         EXPECT_EQ(w->attacker, r);
         EXPECT_EQ(w->parent(), r);
