@@ -438,7 +438,6 @@ void WeaponDaoGuang::unuse() {
     EntityWeapon::unuse();
     curState = Following;
     curTime = totalTime = 0;
-    if (plat::SceneObject* v = view()) v->setActive(true);
 }
 
 void WeaponDaoGuang::shot() {
