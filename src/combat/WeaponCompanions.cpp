@@ -45,8 +45,8 @@ plat::SceneObject* bindChild(const EntityWeapon& w, const char* name) {
     if (c && c != v) return c;
     const std::string key = prefabOf(w) + "|" + name;
     if (missingLogged().insert(key).second)
-        plat::Log::error("weapon_db [{}]: template [{}] has no child \"{}\", that part is skipped", w.weaponId,
-                         prefabOf(w), name);
+        plat::Log::error("weapon_db [{}]: template [{}] has no child \"{}\", that part is skipped",
+                         w.weaponId, prefabOf(w), name);
     return nullptr;
 }
 
@@ -122,7 +122,8 @@ void WeaponGeZi::OnEntityLoaded() {
     if (plat::SceneObject* c = bindChild(*this, "circle")) {
         circle = c->ref();
         circleOriginScale = c->transform().localScale();
-        if (auto* r = c->getComponent<plat::SpriteRenderer>()) circleRender = r->refAs<plat::SpriteRenderer>();
+        if (auto* r = c->getComponent<plat::SpriteRenderer>())
+            circleRender = r->refAs<plat::SpriteRenderer>();
     }
     deg = static_cast<float>(KVMath::random(1, 360));
     rotDir = createState == 0 ? 1 : -1;
@@ -219,7 +220,8 @@ void WeaponGeZiSuper::OnEntityLoaded() {
     WeaponGeZi::OnEntityLoaded();
     if (plat::SceneObject* c = bindChild(*this, "circle2")) {
         circle2 = c->ref();
-        if (auto* r = c->getComponent<plat::SpriteRenderer>()) circleRender2 = r->refAs<plat::SpriteRenderer>();
+        if (auto* r = c->getComponent<plat::SpriteRenderer>())
+            circleRender2 = r->refAs<plat::SpriteRenderer>();
     }
     deg = 0;
     rotDir = 1;
@@ -256,8 +258,8 @@ void WeaponGeZiSuper::onBulletCreate(const BulletInfo& info, EntityBullet* bulle
         bullet->setTarget(pigeonTarget(deg, curRotSpeed));
     if (plat::SceneObject* v = bullet->view())
         if (auto* trail = v->getComponentInChildren<plat::TrailRenderer>(true)) {
-            const plat::Color c{KVMath::random(0.1f, 1.0f), KVMath::random(0.1f, 1.0f), KVMath::random(0.1f, 1.0f),
-                                0.35f};
+            const plat::Color c{KVMath::random(0.1f, 1.0f), KVMath::random(0.1f, 1.0f),
+                                KVMath::random(0.1f, 1.0f), 0.35f};
             trail->startColor = c;
             trail->endColor = c;
         }
@@ -415,8 +417,8 @@ void WeaponFeiJian::shot() {
     gm->findNearestMonster(position(), kFindRadius, 1, _found, nullptr);
     if (_found.empty() || !_found.front()) return;
     const plat::Vec2 at = _found.front()->entity().position();
-    const float speed =
-        (bulletTemplateData ? bulletTemplateData->moveSpeed : 0.0f) * (attacker ? attacker->bulletSpeedValue : 1.0f);
+    const float speed = (bulletTemplateData ? bulletTemplateData->moveSpeed : 0.0f) *
+                        (attacker ? attacker->bulletSpeedValue : 1.0f);
     for (size_t i = 0; i < bullets.size(); ++i)
         bullets[i]->setTarget(at.x, at.y, shooterData->shotDeltaTime * static_cast<float>(i), speed);
 }
@@ -522,8 +524,9 @@ void WeaponDianJu::shot() {
     if (!row || row->classId != kRingClassId) {
         const std::string key = "ring|" + weaponId;
         if (missingLogged().insert(key).second)
-            plat::Log::error("weapon_db [{}]: template bullet [{}] is not a saw ring (classId {}), nothing fired",
-                             weaponId, bulletTemplateData->bulletId, row ? row->classId : -1);
+            plat::Log::error(
+                "weapon_db [{}]: template bullet [{}] is not a saw ring (classId {}), nothing fired",
+                weaponId, bulletTemplateData->bulletId, row ? row->classId : -1);
         return;
     }
     onWeaponUp();

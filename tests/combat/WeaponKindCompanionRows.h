@@ -6,7 +6,8 @@
 #include "combat/EntityWeapon.h"
 
 inline const std::vector<int>& companionWeaponClassIds() {
-    static const std::vector<int> ids{WeaponClassId::GeZi,    WeaponClassId::GeZiSuper, WeaponClassId::FeiJian,
-                                      WeaponClassId::HuoLong, WeaponClassId::DianJu,    WeaponClassId::DaoGuang};
+    static const std::vector<int> ids{WeaponClassId::GeZi,    WeaponClassId::GeZiSuper,
+                                      WeaponClassId::FeiJian, WeaponClassId::HuoLong,
+                                      WeaponClassId::DianJu,  WeaponClassId::DaoGuang};
     return ids;
 }

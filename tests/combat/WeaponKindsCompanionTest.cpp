@@ -78,11 +78,15 @@ TEST_F(WeaponKinds, EveryCompanionClassIdMakesItsKind) {
     };
     const std::vector<Row> rows{
         {WeaponClassId::GeZi, kGeZi, [](EntityWeapon* w) { return typeid(*w) == typeid(WeaponGeZi); }},
-        {WeaponClassId::GeZiSuper, kGeZiSuper, [](EntityWeapon* w) { return typeid(*w) == typeid(WeaponGeZiSuper); }},
-        {WeaponClassId::FeiJian, kFeiJian, [](EntityWeapon* w) { return typeid(*w) == typeid(WeaponFeiJian); }},
-        {WeaponClassId::HuoLong, kHuoLong, [](EntityWeapon* w) { return typeid(*w) == typeid(WeaponHuoLong); }},
+        {WeaponClassId::GeZiSuper, kGeZiSuper,
+         [](EntityWeapon* w) { return typeid(*w) == typeid(WeaponGeZiSuper); }},
+        {WeaponClassId::FeiJian, kFeiJian,
+         [](EntityWeapon* w) { return typeid(*w) == typeid(WeaponFeiJian); }},
+        {WeaponClassId::HuoLong, kHuoLong,
+         [](EntityWeapon* w) { return typeid(*w) == typeid(WeaponHuoLong); }},
         {WeaponClassId::DianJu, kDianJu, [](EntityWeapon* w) { return typeid(*w) == typeid(WeaponDianJu); }},
-        {WeaponClassId::DaoGuang, kDaoGuang, [](EntityWeapon* w) { return typeid(*w) == typeid(WeaponDaoGuang); }},
+        {WeaponClassId::DaoGuang, kDaoGuang,
+         [](EntityWeapon* w) { return typeid(*w) == typeid(WeaponDaoGuang); }},
     };
     std::vector<int> covered;
     for (const Row& r : rows) {
@@ -425,7 +429,8 @@ TEST_F(WeaponKinds, ATemplateLackingAPartIsLoggedOnceAndThatPartSkipped) {
         const char* weapon;
         std::vector<std::string> missing;
     };
-    const Case cases[] = {{"9308", {"\"bird\"", "\"circle\""}}, {"9310", {"\"circle2\""}}, {"9309", {"\"item\""}}};
+    const Case cases[] = {
+        {"9308", {"\"bird\"", "\"circle\""}}, {"9310", {"\"circle2\""}}, {"9309", {"\"item\""}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.weapon);
         EntityWeapon* a = hero->addWeapon(c.weapon);
