@@ -8,6 +8,7 @@
 #include "core/ObjExtentions.h"
 #include "core/Seams.h"
 #include "core/db.h"
+#include "platform/physics/Physics2D.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/sys/Log.h"
@@ -82,6 +83,10 @@ void EntityDropItem::OnEntityLoaded() {
     spriteIcon.reset();
     qipao.reset();
     if (plat::SceneObject* v = view()) {
+        // A map object lies as a pickup on the template it has as a monster: the body that
+        // template carries would block roles and stop bullets, so a drop switches it off.
+        for (plat::Collider2D* c : v->getComponentsInChildren<plat::Collider2D>(true))
+            c->setEnabled(false);
         if (plat::SceneObject* icon = v->findDirectChild("icon")) {
             if (auto* r = icon->getComponent<plat::SpriteRenderer>()) {
                 spriteIcon = r->refAs<plat::SpriteRenderer>();

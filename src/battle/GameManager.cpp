@@ -207,6 +207,10 @@ void GameManager::registerMonsterClass(int classId, MonsterCreaterFun fn) {
     registerInSlot(registrations().monsters, "registerMonsterClass", classId, std::move(fn));
 }
 
+bool GameManager::hasBulletClass(int classId) {
+    return classId >= 0 && classId < kBulletSlots && registrations().bullets[static_cast<size_t>(classId)];
+}
+
 bool GameManager::hasMonsterClass(int classId) {
     return classId >= 0 && classId < kMonsterSlots && registrations().monsters[static_cast<size_t>(classId)];
 }

@@ -105,6 +105,7 @@ class GameManager : public plat::Component, public IEventListener {
     // Each entity class adds itself here (once per process, before the first battle).
     static void registerBulletClass(int classId, BulletCreaterFun fn);
     static void registerMonsterClass(int classId, MonsterCreaterFun fn);
+    static bool hasBulletClass(int classId);
     static bool hasMonsterClass(int classId);
     // The tables in use: the entity the slot makes, or null (logged) for an empty slot or a class
     // id outside the table.

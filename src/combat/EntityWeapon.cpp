@@ -62,6 +62,10 @@ void EntityWeapon::registerWeaponClass(int classId, WeaponCreaterFun fn) {
     weaponClasses()[static_cast<size_t>(classId)] = std::move(fn);
 }
 
+bool EntityWeapon::hasWeaponClass(int classId) {
+    return classId >= 0 && classId < kWeaponSlots && weaponClasses()[static_cast<size_t>(classId)];
+}
+
 EntityWeapon* EntityWeapon::create(int classId, const std::string& weaponId) {
     auto& table = weaponClasses();
     if (classId < 0 || classId >= kWeaponSlots || !table[static_cast<size_t>(classId)])

@@ -25,6 +25,7 @@ class EntityWeapon : public EntityShooter {
     using WeaponCreaterFun = std::function<EntityWeapon*(const std::string& weaponId)>;
     static constexpr int kWeaponSlots = 22;
     static void registerWeaponClass(int classId, WeaponCreaterFun fn);
+    static bool hasWeaponClass(int classId);
     // A weapon of the row's kind (plain for an empty slot or an unknown class id).
     static EntityWeapon* create(int classId, const std::string& weaponId);
 

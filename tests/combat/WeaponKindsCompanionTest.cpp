@@ -2,6 +2,8 @@
 // swords, the blade's lunge cycle, the saw ring and the fire dragons.
 #include <gtest/gtest.h>
 
+#include "SuiteTest.h"
+
 #include <cmath>
 #include <functional>
 #include <set>
@@ -30,7 +32,7 @@ constexpr const char* kDaoGuang = "9306";
 constexpr const char* kDianJuWrongRing = "9307";
 constexpr const char* kFeiJianNone = "9311";
 
-class WeaponKinds : public CombatTest {
+class CompanionKinds : public CombatTest {
   protected:
     Hero* hero = nullptr;
 
@@ -69,7 +71,7 @@ bool finite(plat::Vec2 v) {
 
 } // namespace
 
-TEST_F(WeaponKinds, EveryCompanionClassIdMakesItsKind) {
+SUITE_TEST(WeaponKinds, EveryCompanionClassIdMakesItsKind, CompanionKinds) {
     begin();
     struct Row {
         int classId;
@@ -100,7 +102,7 @@ TEST_F(WeaponKinds, EveryCompanionClassIdMakesItsKind) {
     EXPECT_EQ(covered, companionWeaponClassIds());
 }
 
-TEST_F(WeaponKinds, APigeonVolleyHasTimeValueTimesCountPigeonsRoundedToEven) {
+SUITE_TEST(WeaponKinds, APigeonVolleyHasTimeValueTimesCountPigeonsRoundedToEven, CompanionKinds) {
     begin();
     struct Case {
         float timeValue;
@@ -126,7 +128,7 @@ TEST_F(WeaponKinds, APigeonVolleyHasTimeValueTimesCountPigeonsRoundedToEven) {
     }
 }
 
-TEST_F(WeaponKinds, PigeonsLeaveTheBirdForTheRingsPlaceAheadAndTheRingDimsWhenIdle) {
+SUITE_TEST(WeaponKinds, PigeonsLeaveTheBirdForTheRingsPlaceAheadAndTheRingDimsWhenIdle, CompanionKinds) {
     begin();
     hero->rangeValue_ = 2;
     hero->bulletSpeedValue = 1.5f;
@@ -168,7 +170,7 @@ TEST_F(WeaponKinds, PigeonsLeaveTheBirdForTheRingsPlaceAheadAndTheRingDimsWhenId
     }
 }
 
-TEST_F(WeaponKinds, SuccessivePigeonWeaponsTurnOppositeAndTheEvolvedRingsStartOpposite) {
+SUITE_TEST(WeaponKinds, SuccessivePigeonWeaponsTurnOppositeAndTheEvolvedRingsStartOpposite, CompanionKinds) {
     begin();
     auto* first = add<WeaponGeZi>(kGeZi);
     auto* second = add<WeaponGeZi>(kGeZi);
@@ -215,7 +217,7 @@ TEST_F(WeaponKinds, SuccessivePigeonWeaponsTurnOppositeAndTheEvolvedRingsStartOp
     EXPECT_FALSE(BulletGeZi::bRight);
 }
 
-TEST_F(WeaponKinds, SwordsOrbitAndStrikeTheNearestMonsterWithinFive) {
+SUITE_TEST(WeaponKinds, SwordsOrbitAndStrikeTheNearestMonsterWithinFive, CompanionKinds) {
     begin();
     auto* w = add<WeaponFeiJian>(kFeiJian);
     ASSERT_TRUE(w);
@@ -267,7 +269,7 @@ TEST_F(WeaponKinds, SwordsOrbitAndStrikeTheNearestMonsterWithinFive) {
     EXPECT_FLOAT_EQ(w->bullets[0]->transform->transform().localEulerZ(), 0.0f);
 }
 
-TEST_F(WeaponKinds, LoweringOrZeroingTheSwordCountRemovesNothingAndStaysFinite) {
+SUITE_TEST(WeaponKinds, LoweringOrZeroingTheSwordCountRemovesNothingAndStaysFinite, CompanionKinds) {
     begin();
     struct Case {
         const char* weapon;
@@ -297,7 +299,7 @@ TEST_F(WeaponKinds, LoweringOrZeroingTheSwordCountRemovesNothingAndStaysFinite) 
     }
 }
 
-TEST_F(WeaponKinds, ABladeShotWhileLungingOrWaitingIsLost) {
+SUITE_TEST(WeaponKinds, ABladeShotWhileLungingOrWaitingIsLost, CompanionKinds) {
     begin();
     auto* w = add<WeaponDaoGuang>(kDaoGuang);
     ASSERT_TRUE(w);
@@ -326,7 +328,7 @@ TEST_F(WeaponKinds, ABladeShotWhileLungingOrWaitingIsLost) {
     EXPECT_EQ(w->curState, WeaponDaoGuang::Lunging);
 }
 
-TEST_F(WeaponKinds, TheBladeOnItsClockLungesOnlyFromFollowing) {
+SUITE_TEST(WeaponKinds, TheBladeOnItsClockLungesOnlyFromFollowing, CompanionKinds) {
     begin();
     auto* w = add<WeaponDaoGuang>(kDaoGuang);
     ASSERT_TRUE(w);
@@ -342,7 +344,7 @@ TEST_F(WeaponKinds, TheBladeOnItsClockLungesOnlyFromFollowing) {
     EXPECT_EQ(flashes, 2);
 }
 
-TEST_F(WeaponKinds, TheSawRingIsRebuiltOnlyWhenItsCountChanges) {
+SUITE_TEST(WeaponKinds, TheSawRingIsRebuiltOnlyWhenItsCountChanges, CompanionKinds) {
     begin();
     auto* w = add<WeaponDianJu>(kDianJu);
     ASSERT_TRUE(w);
@@ -382,7 +384,7 @@ TEST_F(WeaponKinds, TheSawRingIsRebuiltOnlyWhenItsCountChanges) {
     EXPECT_EQ(made, 2u);
 }
 
-TEST_F(WeaponKinds, ASawRingWeaponWhoseTemplateIsNoSawRingFiresNothing) {
+SUITE_TEST(WeaponKinds, ASawRingWeaponWhoseTemplateIsNoSawRingFiresNothing, CompanionKinds) {
     begin();
     auto* w = add<WeaponDianJu>(kDianJuWrongRing);
     ASSERT_TRUE(w);
@@ -396,7 +398,7 @@ TEST_F(WeaponKinds, ASawRingWeaponWhoseTemplateIsNoSawRingFiresNothing) {
     EXPECT_EQ(mentions("not a saw ring"), 1u);
 }
 
-TEST_F(WeaponKinds, DragonsAreToppedUpToTheCountAndRenewedAfterAnUpgrade) {
+SUITE_TEST(WeaponKinds, DragonsAreToppedUpToTheCountAndRenewedAfterAnUpgrade, CompanionKinds) {
     begin();
     auto* w = add<WeaponHuoLong>(kHuoLong);
     ASSERT_TRUE(w);
@@ -423,7 +425,7 @@ TEST_F(WeaponKinds, DragonsAreToppedUpToTheCountAndRenewedAfterAnUpgrade) {
     EXPECT_EQ(bulletsOf(w), total + 3);
 }
 
-TEST_F(WeaponKinds, ATemplateLackingAPartIsLoggedOnceAndThatPartSkipped) {
+SUITE_TEST(WeaponKinds, ATemplateLackingAPartIsLoggedOnceAndThatPartSkipped, CompanionKinds) {
     begin();
     struct Case {
         const char* weapon;

@@ -2,6 +2,8 @@
 // and what happens to a bullet when it leaves.
 #include <gtest/gtest.h>
 
+#include "SuiteTest.h"
+
 #include <cmath>
 #include <memory>
 #include <set>
@@ -46,7 +48,7 @@ const std::vector<VolleyRow> kVolleyRows = {
     {18, "9218", "YunShiFillsEveryCellOfItsGridOnce"},
 };
 
-class WeaponKinds : public CombatTest {
+class VolleyKinds : public CombatTest {
   protected:
     void SetUp() override {
         CombatTest::SetUp();
@@ -110,7 +112,7 @@ void fillQueue(EntityWeapon* w, int n) {
 
 } // namespace
 
-TEST_F(WeaponKinds, EveryVolleyClassIdHasARowAndMakesItsOwnKind) {
+SUITE_TEST(WeaponKinds, EveryVolleyClassIdHasARowAndMakesItsOwnKind, VolleyKinds) {
     for (int id : volleyWeaponClassIds()) {
         SCOPED_TRACE(id);
         const VolleyRow* row = nullptr;
@@ -126,7 +128,7 @@ TEST_F(WeaponKinds, EveryVolleyClassIdHasARowAndMakesItsOwnKind) {
     }
 }
 
-TEST_F(WeaponKinds, FuTouQueuesAFanWithSpreadOnTheSideSteps) {
+SUITE_TEST(WeaponKinds, FuTouQueuesAFanWithSpreadOnTheSideSteps, VolleyKinds) {
     EntityWeapon* w = arm("9201");
     ASSERT_TRUE(w);
     draws({2, 4});
@@ -152,7 +154,7 @@ TEST_F(WeaponKinds, FuTouQueuesAFanWithSpreadOnTheSideSteps) {
         EXPECT_NEAR(angleOf(list[i]->direction), angles[i], kEps) << i;
 }
 
-TEST_F(WeaponKinds, FuTouAtItsCapAddsOneEntryAndSkipsTheHook) {
+SUITE_TEST(WeaponKinds, FuTouAtItsCapAddsOneEntryAndSkipsTheHook, VolleyKinds) {
     // 9221 caps the queue at 3; two entries of an earlier volley still wait.
     EntityWeapon* w = arm("9221");
     ASSERT_TRUE(w);
@@ -163,7 +165,7 @@ TEST_F(WeaponKinds, FuTouAtItsCapAddsOneEntryAndSkipsTheHook) {
     EXPECT_TRUE(turret->shots.empty());
 }
 
-TEST_F(WeaponKinds, MoFaWithoutAnEnemyInRangeDoesNotShoot) {
+SUITE_TEST(WeaponKinds, MoFaWithoutAnEnemyInRangeDoesNotShoot, VolleyKinds) {
     // 9204 aims at targets; none is in range.
     EntityWeapon* w = arm("9204");
     ASSERT_TRUE(w);
@@ -172,7 +174,7 @@ TEST_F(WeaponKinds, MoFaWithoutAnEnemyInRangeDoesNotShoot) {
     EXPECT_TRUE(turret->shots.empty());
 }
 
-TEST_F(WeaponKinds, FuTouSuperReleasesASpiralOnePerInterval) {
+SUITE_TEST(WeaponKinds, FuTouSuperReleasesASpiralOnePerInterval, VolleyKinds) {
     EntityWeapon* w = arm("9202");
     ASSERT_TRUE(w);
     w->leftShotTime = 0;
@@ -192,7 +194,7 @@ TEST_F(WeaponKinds, FuTouSuperReleasesASpiralOnePerInterval) {
     EXPECT_TRUE(w->bulletList.empty());
 }
 
-TEST_F(WeaponKinds, BianZiLashesBothSidesOneAboveTheOther) {
+SUITE_TEST(WeaponKinds, BianZiLashesBothSidesOneAboveTheOther, VolleyKinds) {
     EntityWeapon* w = arm("9203");
     ASSERT_TRUE(w);
     w->shot();
@@ -212,7 +214,7 @@ TEST_F(WeaponKinds, BianZiLashesBothSidesOneAboveTheOther) {
     }
 }
 
-TEST_F(WeaponKinds, MoFaAimsAtWhereTheNearestEnemyStood) {
+SUITE_TEST(WeaponKinds, MoFaAimsAtWhereTheNearestEnemyStood, VolleyKinds) {
     EntityWeapon* w = arm("9204");
     ASSERT_TRUE(w);
     EntityRole* m = monster(kTarget, {3, 2});
@@ -235,7 +237,7 @@ TEST_F(WeaponKinds, MoFaAimsAtWhereTheNearestEnemyStood) {
     }
 }
 
-TEST_F(WeaponKinds, ShengShuiLaysPoolsOnACircleOrLooser) {
+SUITE_TEST(WeaponKinds, ShengShuiLaysPoolsOnACircleOrLooser, VolleyKinds) {
     struct Case {
         const char* weaponId;
         size_t count;
@@ -268,7 +270,7 @@ TEST_F(WeaponKinds, ShengShuiLaysPoolsOnACircleOrLooser) {
     }
 }
 
-TEST_F(WeaponKinds, ShengShuiSuperLaysPoolsOnAnExactCircle) {
+SUITE_TEST(WeaponKinds, ShengShuiSuperLaysPoolsOnAnExactCircle, VolleyKinds) {
     EntityWeapon* w = arm("9206");
     ASSERT_TRUE(w);
     draws({30});
@@ -288,7 +290,7 @@ TEST_F(WeaponKinds, ShengShuiSuperLaysPoolsOnAnExactCircle) {
     }
 }
 
-TEST_F(WeaponKinds, ShengJingPutsBooksOnTheShotPointAtOnce) {
+SUITE_TEST(WeaponKinds, ShengJingPutsBooksOnTheShotPointAtOnce, VolleyKinds) {
     EntityWeapon* w = arm("9207");
     ASSERT_TRUE(w);
     w->shot();
@@ -306,7 +308,7 @@ TEST_F(WeaponKinds, ShengJingPutsBooksOnTheShotPointAtOnce) {
     }
 }
 
-TEST_F(WeaponKinds, ShanDianStrikesEachMonsterOncePerVolley) {
+SUITE_TEST(WeaponKinds, ShanDianStrikesEachMonsterOncePerVolley, VolleyKinds) {
     EntityWeapon* w = arm("9208");
     ASSERT_TRUE(w);
     // No monster in the battle: no volley and no hook.
@@ -340,7 +342,7 @@ TEST_F(WeaponKinds, ShanDianStrikesEachMonsterOncePerVolley) {
     EXPECT_EQ(turret->shots.size(), 2u);
 }
 
-TEST_F(WeaponKinds, FeiDaoThrowsAlongTheAimFromNearbySpots) {
+SUITE_TEST(WeaponKinds, FeiDaoThrowsAlongTheAimFromNearbySpots, VolleyKinds) {
     EntityWeapon* w = arm("9211");
     ASSERT_TRUE(w);
     w->shot();
@@ -358,7 +360,7 @@ TEST_F(WeaponKinds, FeiDaoThrowsAlongTheAimFromNearbySpots) {
     }
 }
 
-TEST_F(WeaponKinds, DianQiuSuperSendsOrbsAllRoundUncapped) {
+SUITE_TEST(WeaponKinds, DianQiuSuperSendsOrbsAllRoundUncapped, VolleyKinds) {
     // The row caps at 4, two entries still wait: all 4 orbs are queued anyway.
     EntityWeapon* w = arm("9212");
     ASSERT_TRUE(w);
@@ -375,7 +377,7 @@ TEST_F(WeaponKinds, DianQiuSuperSendsOrbsAllRoundUncapped) {
     }
 }
 
-TEST_F(WeaponKinds, FuWenZhuiZongFansWithoutSpreadOrCap) {
+SUITE_TEST(WeaponKinds, FuWenZhuiZongFansWithoutSpreadOrCap, VolleyKinds) {
     EntityWeapon* w = arm("9213");
     ASSERT_TRUE(w);
     fillQueue(w, 2);
@@ -389,7 +391,7 @@ TEST_F(WeaponKinds, FuWenZhuiZongFansWithoutSpreadOrCap) {
     EXPECT_EQ(turret->shots.size(), 1u);
 }
 
-TEST_F(WeaponKinds, DianQiuAimsWhenTheOrbLeaves) {
+SUITE_TEST(WeaponKinds, DianQiuAimsWhenTheOrbLeaves, VolleyKinds) {
     EntityWeapon* w = arm("9214");
     ASSERT_TRUE(w);
     EntityRole* m = monster(kTarget, {3, 2});
@@ -408,7 +410,7 @@ TEST_F(WeaponKinds, DianQiuAimsWhenTheOrbLeaves) {
     expectNear(list[1]->position(), shotPoint(), "no offset at 0.5");
 }
 
-TEST_F(WeaponKinds, MonBoomWaitsOneFullIntervalThenShoots) {
+SUITE_TEST(WeaponKinds, MonBoomWaitsOneFullIntervalThenShoots, VolleyKinds) {
     turret = role({0, 2});
     // The first blast comes after the row's 1 s, whatever the cooldown factor.
     turret->cdValue = 0.5f;
@@ -424,7 +426,7 @@ TEST_F(WeaponKinds, MonBoomWaitsOneFullIntervalThenShoots) {
     EXPECT_FLOAT_EQ(w->leftShotTime, 0.5f);
 }
 
-TEST_F(WeaponKinds, JianZhenDropsSwordsOnADisc) {
+SUITE_TEST(WeaponKinds, JianZhenDropsSwordsOnADisc, VolleyKinds) {
     EntityWeapon* w = arm("9216");
     ASSERT_TRUE(w);
     w->shot();
@@ -447,7 +449,7 @@ TEST_F(WeaponKinds, JianZhenDropsSwordsOnADisc) {
     EXPECT_FLOAT_EQ(list[0]->view()->transform().localEulerZ(), 30.0f);
 }
 
-TEST_F(WeaponKinds, YunShiFillsEveryCellOfItsGridOnce) {
+SUITE_TEST(WeaponKinds, YunShiFillsEveryCellOfItsGridOnce, VolleyKinds) {
     engine().setRandom(std::make_unique<plat::Random>(21));
     EntityWeapon* w = arm("9218");
     ASSERT_TRUE(w);
@@ -477,7 +479,7 @@ TEST_F(WeaponKinds, YunShiFillsEveryCellOfItsGridOnce) {
     EXPECT_TRUE(WeaponYunShi::randomListY.empty());
 }
 
-TEST_F(WeaponKinds, APermanentUpgradeScalesDamageAndInterval) {
+SUITE_TEST(WeaponKinds, APermanentUpgradeScalesDamageAndInterval, VolleyKinds) {
     turret = role({0, 2});
     EntityWeapon* up = turret->addWeapon("9231");
     EntityWeapon* plain = turret->addWeapon("9232");
@@ -486,7 +488,7 @@ TEST_F(WeaponKinds, APermanentUpgradeScalesDamageAndInterval) {
     EXPECT_FLOAT_EQ(up->getShotDelta(), 0.9f * plain->getShotDelta());
 }
 
-TEST_F(WeaponKinds, HealMonNeverFires) {
+SUITE_TEST(WeaponKinds, HealMonNeverFires, VolleyKinds) {
     turret = role({0, 2});
     auto* w = PoolManager::Inst().get<WeaponHealMon>(PoolId::Weapon, "9213");
     ASSERT_TRUE(w);
@@ -499,7 +501,7 @@ TEST_F(WeaponKinds, HealMonNeverFires) {
     EXPECT_TRUE(turret->shots.empty());
 }
 
-TEST_F(WeaponKinds, TheWeaponViewMarkersAreTemplateComponents) {
+SUITE_TEST(WeaponKinds, TheWeaponViewMarkersAreTemplateComponents, VolleyKinds) {
     for (const char* name : {"WeaponShotOnce", "WeaponYunShiSmall"}) {
         const auto* entry = plat::ComponentRegistry::find(name);
         ASSERT_NE(entry, nullptr) << name;
