@@ -211,10 +211,16 @@ TEST_F(BulletKinds, BeamSweepsThreeTimesWithTheHeroInvincible) {
         ++frames;
         if (b->objectId != id || b->isDead) break;
         alwaysInvincible = alwaysInvincible && hero->isInvincible();
-        if (b->state == 1) sweep.push_back({b->curTime, beamDeg(*b)});
-        if (b->state == 1) EXPECT_TRUE(colliderOn(b));
-        if (b->state >= 2) EXPECT_FALSE(colliderOn(b));
-        if (b->state >= 3) EXPECT_TRUE(hero->overrideAnim.empty() || b->state < 3);
+        if (b->state == 1) {
+            sweep.push_back({b->curTime, beamDeg(*b)});
+            EXPECT_TRUE(colliderOn(b));
+            EXPECT_EQ(hero->overrideAnim, "alpha");
+        } else if (b->state >= 2) {
+            EXPECT_FALSE(colliderOn(b));
+        }
+        if (b->state >= 3) {
+            EXPECT_TRUE(hero->overrideAnim.empty());
+        }
         lastState = b->state;
     }
     EXPECT_TRUE(alwaysInvincible);

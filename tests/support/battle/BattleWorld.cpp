@@ -49,7 +49,9 @@ std::string fixtureConfigText() {
         if (e.path().extension() == ".json") files.push_back(e.path());
     std::sort(files.begin(), files.end());
     for (const auto& f : files) {
-        for (auto& [table, rows] : readJson(f).items()) {
+        // Held here: the rows must outlive the walk over them.
+        nlohmann::ordered_json overlay = readJson(f);
+        for (auto& [table, rows] : overlay.items()) {
             nlohmann::ordered_json& into = all[table];
             if (!rows.is_object() || !(into.is_object() || into.is_null())) {
                 into = rows;
