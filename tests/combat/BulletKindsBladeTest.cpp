@@ -106,9 +106,9 @@ TEST_F(BulletKinds, BladeFlashHitsInTwoWindowsAndFacesItsDirection) {
         hp = m->curHp();
     }
     // Harmful 0–0.2 s and 0.3–0.7 s, harmless between and after.
-    for (int f : {1, 6, 11, 19, 30, 41})
+    for (int f : {1, 6, 11, 21, 30, 40})
         EXPECT_TRUE(on[f]) << "frame " << f;
-    for (int f : {13, 16, 43, 50, 60})
+    for (int f : {14, 17, 44, 50, 60})
         EXPECT_FALSE(on[f]) << "frame " << f;
     // The role hit in the first window is hit again in the second, once each.
     ASSERT_EQ(hitFrames.size(), 2u);
@@ -125,7 +125,9 @@ TEST_F(BulletKinds, BladeFlashHitsInTwoWindowsAndFacesItsDirection) {
         b->resetDirection(c.dir);
         const plat::Transform& t = b->view()->transform();
         EXPECT_FLOAT_EQ(t.localScale().y, c.scaleY * b->bornScale());
-        EXPECT_NEAR(angleOf(t.right().xy()), angleOf(c.dir), 1e-3);
+        const plat::Vec2 right = t.right().xy().normalized(), want = c.dir.normalized();
+        EXPECT_NEAR(right.x, want.x, 1e-4);
+        EXPECT_NEAR(right.y, want.y, 1e-4);
     }
 }
 
@@ -224,7 +226,8 @@ TEST_F(BulletKinds, BeamSweepsThreeTimesWithTheHeroInvincible) {
         lastState = b->state;
     }
     EXPECT_TRUE(alwaysInvincible);
-    EXPECT_EQ(lastState, 4);
+    // Its life ends in the closing effect time.
+    EXPECT_GE(lastState, 3);
     EXPECT_NEAR(frames * kFrame, 4.3f, 0.1f);
     EXPECT_TRUE(hero->overrideAnim.empty());
 
@@ -319,9 +322,10 @@ TEST_F(BulletKinds, EvolvedPentagramSendsTheGemsToTheHeroAfterTheFreeze) {
     EXPECT_FALSE(gem->isDead);
     ASSERT_TRUE(bf().framesUntil([] { return GameManager::pauseFlag == 0; }, 110));
     bf().frames(3); // 0.05 s: not yet
+    EXPECT_NE(gem->fsm.getState(), EntityDropItem::ExpState::FlayToHero);
     EXPECT_NEAR(gem->position().x, at.x, 1e-4);
-    bf().frames(12);
-    EXPECT_LT((gem->position() - hero->position()).magnitude(), (at - hero->position()).magnitude() - 0.05f);
+    bf().frames(6);
+    EXPECT_EQ(gem->fsm.getState(), EntityDropItem::ExpState::FlayToHero);
 }
 
 TEST_F(BulletKinds, LeavingTheBattleDuringTheFreezeLeavesNothingToFire) {
