@@ -498,12 +498,17 @@ void BulletFullAnim::onCreated() {
     if (!player.get())
         if (auto* p = object().getComponentInChildren<SpriteSheetPlayer>(true)) player = p->refAs<SpriteSheetPlayer>();
     SpriteSheetPlayer* p = player.get();
+    // Once per template (its root's name) and missing part.
+    auto missing = [this](const std::string& part) {
+        if (reported().insert("BulletFullAnim|" + object().name() + "|" + part).second)
+            plat::Log::error("BulletFullAnim [{}]: has no \"{}\"", object().name(), part);
+    };
     if (!p) {
-        plat::Log::error("BulletFullAnim [{}]: no sprite player", object().name());
+        missing("player");
         return;
     }
     for (const char* seq : {"start", "loop", "end"})
-        if (!hasAnim(*p, seq)) plat::Log::error("BulletFullAnim [{}]: no sequence \"{}\"", object().name(), seq);
+        if (!hasAnim(*p, seq)) missing(seq);
     auto self = refAs<BulletFullAnim>();
     p->setComplateCallback([self](const std::string& name) {
         BulletFullAnim* c = self.get();

@@ -94,3 +94,27 @@ TEST_F(BulletViews, FullAnimStandsStillWhileTheBattleIsPaused) {
     bf().frames(30);
     EXPECT_NEAR(full->_leftEndTime, left - 0.5f, 0.02f);
 }
+
+TEST_F(BulletViews, FullAnimWithoutAnEndLogsOnceAndItsBulletStillEnds) {
+    begin();
+    ProbeRole* r = role({-4, 0});
+    EntityWeapon* w = r->addWeapon("9702");
+    ASSERT_TRUE(w);
+    w->isShotEnable = false;
+    log.clear();
+    std::vector<EntityBullet*> shots;
+    for (int i = 0; i < 2; ++i) {
+        auto* b = dynamic_cast<EntityBullet*>(
+            gm().createBullet("9712", w, nullptr, r, BulletDataResetMode::FromDb));
+        ASSERT_TRUE(b);
+        ASSERT_TRUE(bf().framesUntil([b] { return b->bLoaded; }, 60));
+        BulletFullAnim* full = fullAnimOf(b);
+        ASSERT_TRUE(full);
+        full->setTotalTime(b->curLeftLifeTime);
+        EXPECT_FLOAT_EQ(full->endAnimTime(), 0.0f);
+        shots.push_back(b);
+    }
+    EXPECT_EQ(mentions("has no \"end\""), 1u);
+    for (EntityBullet* b : shots)
+        EXPECT_TRUE(bf().framesUntil([b] { return b->isDead || b->objectId == -1; }, 120));
+}
