@@ -33,4 +33,5 @@ void resetBattleClassState() {
     resetCompanionWeaponState();
     resetProjectileBulletState();
     resetBulletViewState();
+    resetBladeBulletState();
 }
