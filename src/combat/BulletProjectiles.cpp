@@ -38,13 +38,12 @@ plat::Vec2 rotated(plat::Vec2 v, float degrees) {
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 
-// The trail renderer on the view's "Trail" child.
+// The view's trail renderer, wherever in the view it sits.
 plat::CompRef<plat::TrailRenderer> bindTrail(EntityBullet& b, const char* kind) {
     plat::SceneObject* v = b.view();
-    plat::SceneObject* t = v ? v->findDescendant("Trail") : nullptr;
-    auto* r = t ? t->getComponent<plat::TrailRenderer>() : nullptr;
+    auto* r = v ? v->getComponentInChildren<plat::TrailRenderer>(true) : nullptr;
     if (!r) {
-        reportMissing(b, kind, "Trail");
+        reportMissing(b, kind, "TrailRenderer");
         return {};
     }
     return r->refAs<plat::TrailRenderer>();

@@ -387,7 +387,7 @@ SUITE_TEST(BulletKinds, AMissingTemplatePartIsLoggedOncePerTemplateAndTheBulletS
         const char* bullet;
         const char* part;
     };
-    const Case cases[] = {{"9420", "'Trail'"}, {"9421", "'BulletAnim_ChanYing'"}, {"9422", "'collider'"}};
+    const Case cases[] = {{"9420", "'TrailRenderer'"}, {"9421", "'BulletAnim_ChanYing'"}, {"9422", "'collider'"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bullet);
         log.clear();

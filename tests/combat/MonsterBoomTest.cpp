@@ -6,6 +6,9 @@
 
 #include "MonsterTest.h"
 #include "combat/WeaponKinds.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/scene/Layers.h"
+#include "platform/scene/SceneObject.h"
 
 using namespace nwtest;
 
@@ -36,6 +39,15 @@ TEST_F(MonsterBoom, BlowsUpBesideTheHeroAndHurtsItOnce) {
     ASSERT_EQ(m->weaponList.size(), 1u);
     EntityWeapon* w = m->weaponList[0];
     ASSERT_TRUE(dynamic_cast<WeaponMonBoom*>(w));
+    // The fixture's hero wears the walker template on the monsters' layer: here it stands on the
+    // hero's own layer, which the monsters' bullets meet.
+    if (plat::SceneObject* v = hero->view()) {
+        v->setLayerRecursively(plat::Layers::Hero);
+        for (plat::Collider2D* c : v->getComponentsInChildren<plat::Collider2D>(true)) {
+            c->setEnabled(false);
+            c->setEnabled(true);
+        }
+    }
     const float hp = hero->curHp();
 
     // Nothing before its interval; then the blast and the monster's own end.

@@ -47,17 +47,12 @@ std::string fileOf(const std::string& key) {
 
 class ShippedWeaponContent : public nwtest::BattleWorldTest {
   protected:
-    // Template warnings and errors, less the view components and bullet layers that the kinds
-    // register in their own step.
+    // Template warnings and errors.
     std::string complaints() {
         std::string all;
         for (plat::LogLevel level : {plat::LogLevel::Warn, plat::LogLevel::Error})
             for (const std::string& t : log.texts(level))
-                if (t.find("allCfgDb.json") == std::string::npos &&
-                    t.find("unknown component type") == std::string::npos &&
-                    t.find("unknown layer \"HeroBullet\"") == std::string::npos &&
-                    t.find("unknown layer \"MonsterBullet\"") == std::string::npos)
-                    all += t + "\n";
+                if (t.find("allCfgDb.json") == std::string::npos) all += t + "\n";
         return all;
     }
 };
