@@ -10,6 +10,7 @@
 // points with the same exclusion (target per search <= 1.3).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -44,6 +45,12 @@ constexpr const char* kArea = "9803";
 constexpr const char* kBounce = "9804";
 constexpr float kBulletRadius = 0.15f;
 constexpr float kStraightSpeed = 6.0f, kStraightLife = 1.0f;
+// Bullets live on the screen: they are born among the monsters of the inner crowd, which lies
+// within the bullet bounds at every size (a larger crowd reaches past them).
+constexpr int kInnerCrowd = 600;
+int innerMonster(int n) {
+    return KVMath::random(0, std::min(n, kInnerCrowd) - 1);
+}
 
 EntityRole* roleOf(IBattleMonster* m) {
     return m ? dynamic_cast<EntityRole*>(&m->entity()) : nullptr;
@@ -101,7 +108,7 @@ struct BulletScene {
         if (!straight || !homing || !area || !straight->canFire() || !homing->canFire() || !area->canFire()) return;
         const int areas = n / 3;
         for (int i = 0; i < areas; ++i)
-            battle.bullet(area, monsterStart(i * 3 + 1, battle.hero));
+            battle.bullet(area, monsterStart(innerMonster(n), battle.hero));
         moving = n - areas;
         ok = true;
         topUp();
@@ -112,7 +119,7 @@ struct BulletScene {
         const std::vector<EntityRole*>& ms = battle.monsters;
         for (int have = live(); have < n; ++have) {
             const bool even = (next++ % 2) == 0;
-            const plat::Vec2 at = battle.hero + KVMath::randomOnUnitCircle() * 0.5f;
+            const plat::Vec2 at = monsterStart(innerMonster(n), battle.hero);
             if (even) {
                 if (EntityBullet* b = battle.bullet(straight, at)) b->resetDirection(KVMath::randomOnUnitCircle());
             } else if (EntityBullet* b = battle.bullet(homing, at)) {
@@ -136,7 +143,7 @@ struct BulletScene {
 
 // The plain world: the monster circles of RawBattle and n kinematic sensors moved by their
 // transforms as the engine moves a bullet: a third standing among the monsters, the rest flying
-// straight out from the hero and starting again there after a bullet's lifetime.
+// straight from a point of the crowd and starting again at another after a bullet's lifetime.
 struct RawBullets {
     RawBattle raw;
     std::vector<b2Body*> sensors;
@@ -148,7 +155,7 @@ struct RawBullets {
         const int areas = n / 3;
         for (int i = 0; i < n; ++i) {
             const bool standing = i < areas;
-            const plat::Vec2 at = standing ? monsterStart(i * 3 + 1, heroAt) : heroAt;
+            const plat::Vec2 at = monsterStart(innerMonster(n), heroAt);
             sensors.push_back(sensor(at));
             dirs.push_back(standing ? plat::Vec2{0, 0} : KVMath::randomOnUnitCircle());
             age.push_back(standing ? 0.0f : KVMath::random(0.0f, kStraightLife));
@@ -176,7 +183,8 @@ struct RawBullets {
             b2Vec2 p = sensors[i]->GetPosition();
             if (age[i] >= kStraightLife) {
                 age[i] = 0;
-                p.Set(hero.x, hero.y);
+                const plat::Vec2 at = monsterStart(innerMonster(static_cast<int>(sensors.size())), hero);
+                p.Set(at.x, at.y);
             } else {
                 p += b2Vec2(dirs[i].x * kStraightSpeed * kFrameDt, dirs[i].y * kStraightSpeed * kFrameDt);
             }

@@ -1,3 +1,4 @@
+#include "battle/ComponentRefs.h"
 #include "battle/BattleComponents.h"
 
 #include "battle/BehaviourScript.h"
@@ -80,34 +81,6 @@ TplJson writeAnims(const SpriteSheetPlayer& p, PropertyContext&) {
     return a;
 }
 
-// {"ref": id} of an object inside the instance, for an object handle.
-template <class T> auto objRef(plat::ObjRef T::*member) {
-    return std::pair{
-        [member](T& c, const TplJson& j, PropertyContext& ctx) {
-            plat::SceneObject* o = plat::prop::readRef(j, ctx);
-            if (!o && !j.is_null()) return false;
-            c.*member = o ? o->ref() : plat::ObjRef();
-            return true;
-        },
-        [member](const T& c, PropertyContext& ctx) { return plat::prop::writeRef((c.*member).get(), ctx); }};
-}
-
-// {"ref": id} of an object inside the instance whose sprite renderer is meant.
-template <class T> auto rendererRef(plat::CompRef<plat::SpriteRenderer> T::*member) {
-    return std::pair{[member](T& c, const TplJson& j, PropertyContext& ctx) {
-                         plat::SceneObject* o = plat::prop::readRef(j, ctx);
-                         if (!o && !j.is_null()) return false;
-                         auto* r = o ? o->getComponent<plat::SpriteRenderer>() : nullptr;
-                         c.*member =
-                             r ? r->refAs<plat::SpriteRenderer>() : plat::CompRef<plat::SpriteRenderer>();
-                         return true;
-                     },
-                     [member](const T& c, PropertyContext& ctx) {
-                         plat::SpriteRenderer* r = (c.*member).get();
-                         return plat::prop::writeRef(r ? &r->object() : nullptr, ctx);
-                     }};
-}
-
 } // namespace
 
 void registerBattleComponents() {
@@ -117,7 +90,7 @@ void registerBattleComponents() {
     using plat::ComponentRegistry;
     using plat::PropertyTable;
 
-    auto playerRender = rendererRef(&SpriteSheetPlayer::render);
+    auto playerRender = compRef(&SpriteSheetPlayer::render);
     ComponentRegistry::add<SpriteSheetPlayer>(
         "SpriteSheetPlayer",
         PropertyTable<SpriteSheetPlayer>()
@@ -129,7 +102,7 @@ void registerBattleComponents() {
             .custom("render", playerRender.first, playerRender.second)
             .custom("anims", readAnims, writeAnims));
 
-    auto switcherRender = rendererRef(&SpriteSwitcher::render);
+    auto switcherRender = compRef(&SpriteSwitcher::render);
     ComponentRegistry::add<SpriteSwitcher>(
         "SpriteSwitcher",
         PropertyTable<SpriteSwitcher>()
@@ -144,7 +117,7 @@ void registerBattleComponents() {
 
     auto lineTran = objRef(&SpriteLineTool::tranRender);
     auto lineTarget = objRef(&SpriteLineTool::target);
-    auto lineRender = rendererRef(&SpriteLineTool::render);
+    auto lineRender = compRef(&SpriteLineTool::render);
     ComponentRegistry::add<SpriteLineTool>("SpriteLineTool",
                                            PropertyTable<SpriteLineTool>()
                                                .custom("tranRender", lineTran.first, lineTran.second)

@@ -1,3 +1,4 @@
+#include "battle/ComponentRefs.h"
 #include "battle/CameraController.h"
 
 #include <cmath>
@@ -113,21 +114,6 @@ void FollowTarget::onStart() {
 void FollowTarget::onLateUpdate() {
     if (plat::SceneObject* to = target.get()) transform().setPosition(to->transform().position() + offset);
 }
-
-namespace {
-// {"ref": id} of an object inside the instance, for an object handle.
-template <class T> auto objRef(plat::ObjRef T::*member) {
-    return std::pair{[member](T& c, const plat::TplJson& j, plat::PropertyContext& ctx) {
-                         plat::SceneObject* o = plat::prop::readRef(j, ctx);
-                         if (!o && !j.is_null()) return false;
-                         c.*member = o ? o->ref() : plat::ObjRef();
-                         return true;
-                     },
-                     [member](const T& c, plat::PropertyContext& ctx) {
-                         return plat::prop::writeRef((c.*member).get(), ctx);
-                     }};
-}
-} // namespace
 
 void registerCameraComponents() {
     plat::ComponentRegistry::add<CameraController>(

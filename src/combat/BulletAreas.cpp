@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "battle/ComponentRefs.h"
 #include "battle/GameManager.h"
 #include "battle/EntityCycle.h"
 #include "battle/Hero.h"
@@ -519,33 +520,6 @@ namespace {
 using plat::PropertyContext;
 using plat::TplJson;
 
-// {"ref": id} of an object inside the instance.
-template <class T> auto objRef(plat::ObjRef T::*member) {
-    return std::pair{
-        [member](T& c, const TplJson& j, PropertyContext& ctx) {
-            plat::SceneObject* o = plat::prop::readRef(j, ctx);
-            if (!o && !j.is_null()) return false;
-            c.*member = o ? o->ref() : plat::ObjRef();
-            return true;
-        },
-        [member](const T& c, PropertyContext& ctx) { return plat::prop::writeRef((c.*member).get(), ctx); }};
-}
-
-// {"ref": id} of an object inside the instance whose sprite player is meant.
-template <class T> auto playerRef(plat::CompRef<SpriteSheetPlayer> T::*member) {
-    return std::pair{[member](T& c, const TplJson& j, PropertyContext& ctx) {
-                         plat::SceneObject* o = plat::prop::readRef(j, ctx);
-                         if (!o && !j.is_null()) return false;
-                         auto* p = o ? o->getComponent<SpriteSheetPlayer>() : nullptr;
-                         c.*member = p ? p->refAs<SpriteSheetPlayer>() : plat::CompRef<SpriteSheetPlayer>();
-                         return true;
-                     },
-                     [member](const T& c, PropertyContext& ctx) {
-                         SpriteSheetPlayer* p = (c.*member).get();
-                         return plat::prop::writeRef(p ? &p->object() : nullptr, ctx);
-                     }};
-}
-
 } // namespace
 
 void registerAreaViews() {
@@ -560,8 +534,8 @@ void registerAreaViews() {
                                                      .custom("outsideTemplate", out.first, out.second));
     }
     {
-        auto v = playerRef(&BulletHeiDongAnim::view);
-        auto b = playerRef(&BulletHeiDongAnim::boom);
+        auto v = compRef(&BulletHeiDongAnim::view);
+        auto b = compRef(&BulletHeiDongAnim::boom);
         auto c = objRef(&BulletHeiDongAnim::col);
         ComponentRegistry::add<BulletHeiDongAnim>("BulletHeiDongAnim", PropertyTable<BulletHeiDongAnim>()
                                                                            .custom("view", v.first, v.second)
@@ -569,7 +543,7 @@ void registerAreaViews() {
                                                                            .custom("col", c.first, c.second));
     }
     {
-        auto v = playerRef(&DianJu::view);
+        auto v = compRef(&DianJu::view);
         auto up = objRef(&DianJu::diFengUp);
         auto mv = objRef(&DianJu::diFengMove);
         ComponentRegistry::add<DianJu>("DianJu", PropertyTable<DianJu>()

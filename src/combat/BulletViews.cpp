@@ -6,6 +6,7 @@
 #include <tuple>
 #include <utility>
 
+#include "battle/ComponentRefs.h"
 #include "battle/GameManager.h"
 #include "battle/GameMap.h"
 #include "battle/SpriteSheetPlayer.h"
@@ -701,33 +702,6 @@ namespace {
 
 using plat::PropertyContext;
 using plat::TplJson;
-
-// {"ref": id} of an object inside the instance.
-template <class T> auto objRef(plat::ObjRef T::*member) {
-    return std::pair{
-        [member](T& c, const TplJson& j, PropertyContext& ctx) {
-            plat::SceneObject* o = plat::prop::readRef(j, ctx);
-            if (!o && !j.is_null()) return false;
-            c.*member = o ? o->ref() : plat::ObjRef();
-            return true;
-        },
-        [member](const T& c, PropertyContext& ctx) { return plat::prop::writeRef((c.*member).get(), ctx); }};
-}
-
-// {"ref": id} of an object inside the instance whose component C is meant.
-template <class T, class C, class M> auto compRef(M member) {
-    return std::pair{[member](T& c, const TplJson& j, PropertyContext& ctx) {
-                         plat::SceneObject* o = plat::prop::readRef(j, ctx);
-                         if (!o && !j.is_null()) return false;
-                         C* r = o ? o->getComponent<C>() : nullptr;
-                         c.*member = r ? r->template refAs<C>() : plat::CompRef<C>();
-                         return true;
-                     },
-                     [member](const T& c, PropertyContext& ctx) {
-                         C* r = (c.*member).get();
-                         return plat::prop::writeRef(r ? &r->object() : nullptr, ctx);
-                     }};
-}
 
 template <class T> struct Table {
     plat::PropertyTable<T> t;

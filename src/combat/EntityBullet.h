@@ -8,6 +8,7 @@
 
 #include "combat/DataBullet.h"
 #include "combat/EntityShooter.h"
+#include "core/FlatSet.h"
 #include "core/KVMath.h"
 #include "core/ReuseInst.h"
 #include "platform/core/Math.h"
@@ -35,7 +36,8 @@ class EntityBullet : public EntityShooter {
     EntityRole* targetRole = nullptr;
     EntityRole* targetRoleLast = nullptr;
     Vec2 targetPos;
-    std::set<EntityRole*> triggered;
+    // Kept sorted in place and cleared, not freed: a hit adds no heap block once warm.
+    FlatSet<EntityRole*> triggered;
     plat::Vec2 direction{1, 0};
     float rotSpeed = 0.017453294f;
     float curLeftLifeTime = 0;

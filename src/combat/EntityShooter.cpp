@@ -246,6 +246,14 @@ std::unique_ptr<BulletInfo> EntityShooter::takeInfo() {
     return info;
 }
 
+void EntityShooter::queueEntry(int i, plat::Vec2 vec2) {
+    auto info = takeInfo();
+    info->leftTime = shooterData ? shooterData->shotDeltaTime * static_cast<float>(i) : 0.0f;
+    info->vec2 = vec2;
+    info->idx = i;
+    bulletList.push_back(std::move(info));
+}
+
 void EntityShooter::putInfo(std::unique_ptr<BulletInfo> info) {
     Pool::Inst().putByKey(BulletInfo::kPoolKey, std::move(info));
 }

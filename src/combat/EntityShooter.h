@@ -102,6 +102,8 @@ class EntityShooter : public EntityBase {
     // A queue entry from the pool "info".
     static std::unique_ptr<BulletInfo> takeInfo();
     static void putInfo(std::unique_ptr<BulletInfo> info);
+    // Appends entry `i` of a volley: it leaves shotDeltaTime × i after the shot.
+    void queueEntry(int i, plat::Vec2 vec2 = {0, 0});
     // A bullet of the template's id from the director, or null.
     EntityBullet* createTemplateBullet();
     plat::Transform* attackerShotPoint() const;

@@ -438,7 +438,8 @@ void Monster::shot() {
 float Monster::hurt(float totalDamage, int32_t damageTag) {
     const float dealt = EntityRole::hurt(totalDamage, damageTag);
     addHurtEffect();
-    mgrSound::playSoundIfTimeout(kHitSound, kHitSoundDelta);
+    static const std::string hitSound = kHitSound;
+    mgrSound::playSoundIfTimeout(hitSound, kHitSoundDelta);
     return dealt;
 }
 

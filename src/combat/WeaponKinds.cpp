@@ -118,11 +118,7 @@ void WeaponBianZi::shot() {
     const int n = getBulletCount();
     for (int i = 0; i < n; ++i) {
         if (queueFull(*this)) break;
-        auto info = takeInfo();
-        info->leftTime = shooterData->shotDeltaTime * static_cast<float>(i);
-        info->vec2 = i % 2 == 0 ? dir : plat::Vec2{-dir.x, dir.y};
-        info->idx = i;
-        bulletList.push_back(std::move(info));
+        queueEntry(i, i % 2 == 0 ? dir : plat::Vec2{-dir.x, dir.y});
     }
 }
 
@@ -148,11 +144,7 @@ void WeaponMoFa::shot() {
     const int n = getBulletCount();
     for (int i = 0; i < n; ++i) {
         if (queueFull(*this)) return;
-        auto info = takeInfo();
-        info->leftTime = shooterData->shotDeltaTime * static_cast<float>(i);
-        info->vec2 = at;
-        info->idx = i;
-        bulletList.push_back(std::move(info));
+        queueEntry(i, at);
     }
     attacker->onShot(this, nullptr);
 }
@@ -172,10 +164,7 @@ void WeaponShengShui::shot() {
     const int n = getBulletCount();
     for (int i = 0; i < n; ++i) {
         if (queueFull(*this)) return;
-        auto info = takeInfo();
-        info->leftTime = shooterData->shotDeltaTime * static_cast<float>(i);
-        info->idx = i;
-        bulletList.push_back(std::move(info));
+        queueEntry(i);
     }
     // Fewer pools scatter more; six or more lie on the circle.
     ranSeed = (1.0f - std::clamp(static_cast<float>(n) / 6.0f, 0.0f, 1.0f)) * 0.5f;
@@ -202,11 +191,7 @@ void WeaponShengShuiSuper::shot() {
     const int n = getBulletCount();
     for (int i = 0; i < n; ++i) {
         if (queueFull(*this)) return;
-        auto info = takeInfo();
-        info->leftTime = shooterData->shotDeltaTime * static_cast<float>(i);
-        info->vec2 = centre + rotate(kUp, a - static_cast<float>(i) * shooterData->shotDeltaDeg) * radius;
-        info->idx = i;
-        bulletList.push_back(std::move(info));
+        queueEntry(i, centre + rotate(kUp, a - static_cast<float>(i) * shooterData->shotDeltaDeg) * radius);
     }
     attacker->onShot(this, nullptr);
 }
@@ -249,10 +234,7 @@ void WeaponShanDian::shot() {
     const int n = getBulletCount();
     for (int i = 0; i < n; ++i) {
         if (queueFull(*this)) return;
-        auto info = takeInfo();
-        info->leftTime = shooterData->shotDeltaTime * static_cast<float>(i);
-        info->idx = i;
-        bulletList.push_back(std::move(info));
+        queueEntry(i);
     }
     attacker->onShot(this, nullptr);
     attackTargets.clear();
@@ -277,11 +259,7 @@ void WeaponFeiDao::shot() {
     const int n = getBulletCount();
     for (int i = 0; i < n; ++i) {
         if (queueFull(*this)) break;
-        auto info = takeInfo();
-        info->leftTime = shooterData->shotDeltaTime * static_cast<float>(i);
-        info->vec2 = dir;
-        info->idx = i;
-        bulletList.push_back(std::move(info));
+        queueEntry(i, dir);
     }
 }
 
@@ -300,11 +278,7 @@ void WeaponDianQiuSuper::shot() {
     const float a = static_cast<float>(KVMath::random(1, 360));
     const int n = getBulletCount();
     for (int i = 0; i < n; ++i) {
-        auto info = takeInfo();
-        info->leftTime = shooterData->shotDeltaTime * static_cast<float>(i);
-        info->vec2 = rotate(kUp, 360.0f / static_cast<float>(n) * static_cast<float>(i) + a);
-        info->idx = i;
-        bulletList.push_back(std::move(info));
+        queueEntry(i, rotate(kUp, 360.0f / static_cast<float>(n) * static_cast<float>(i) + a));
     }
     attacker->onShot(this, nullptr);
 }
@@ -316,10 +290,7 @@ void WeaponDianQiu::shot() {
     const int n = getBulletCount();
     for (int i = 0; i < n; ++i) {
         if (queueFull(*this)) break;
-        auto info = takeInfo();
-        info->leftTime = shooterData->shotDeltaTime * static_cast<float>(i);
-        info->idx = i;
-        bulletList.push_back(std::move(info));
+        queueEntry(i);
     }
 }
 
@@ -367,10 +338,7 @@ void WeaponJianZhen::shot() {
     const int n = getBulletCount();
     for (int i = 0; i < n; ++i) {
         if (queueFull(*this)) return;
-        auto info = takeInfo();
-        info->leftTime = shooterData->shotDeltaTime * static_cast<float>(i);
-        info->idx = i;
-        bulletList.push_back(std::move(info));
+        queueEntry(i);
     }
     attacker->onShot(this, nullptr);
 }
@@ -398,10 +366,7 @@ void WeaponYunShi::shot() {
     const int n = getBulletCount();
     for (int i = 0; i < n; ++i) {
         if (queueFull(*this)) return;
-        auto info = takeInfo();
-        info->leftTime = shooterData->shotDeltaTime * static_cast<float>(i);
-        info->idx = i;
-        bulletList.push_back(std::move(info));
+        queueEntry(i);
     }
     attacker->onShot(this, nullptr);
 }
