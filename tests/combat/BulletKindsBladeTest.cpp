@@ -20,7 +20,7 @@
 
 using namespace nwtest;
 
-// Shared with the other bullet kinds' files: one fixture class for the suite.
+// The blade, beam and pentagram cases of the suite.
 using BladeKinds = CombatTest;
 
 namespace {

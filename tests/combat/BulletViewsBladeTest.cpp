@@ -12,7 +12,7 @@
 
 using namespace nwtest;
 
-// Shared with the other view components' files: one fixture class for the suite.
+// The full animation's cases of the suite.
 using BladeViews = CombatTest;
 
 namespace {

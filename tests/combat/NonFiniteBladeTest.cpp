@@ -15,7 +15,7 @@
 
 using namespace nwtest;
 
-// Shared with the other kinds' files: one fixture class for the suite.
+// The blade's and the beam's sites of the suite.
 using BladeSites = CombatTest;
 
 namespace {
