@@ -64,6 +64,7 @@ void EntityBullet::unuse() {
     bLinkParent = false;
     linkParent.setInst(nullptr);
     triggered.clear();
+    pendingParent.reset();
     if (SpriteSheetPlayer* p = animPlayer.get()) p->stop();
 }
 
@@ -103,7 +104,24 @@ void EntityBullet::start() {
     if (bulletDb && !bulletDb->startSound.empty()) mgrSound::playSoundIfTimeout(bulletDb->startSound, 0.1f);
 }
 
+void EntityBullet::attachTo(plat::Transform* point) {
+    setBornPosition({0, 0});
+    pendingParent.reset();
+    if (!point) return;
+    plat::SceneObject* v = view();
+    if (!v) {
+        pendingParent = point->object().ref();
+        return;
+    }
+    v->setParent(&point->object(), false);
+    v->transform().setLocalPosition({0, 0, v->transform().localPosition().z});
+}
+
 void EntityBullet::OnEntityLoaded() {
+    if (plat::SceneObject* p = pendingParent.get()) {
+        pendingParent.reset();
+        attachTo(&p->transform());
+    }
     resetCollider();
     if (SpriteSheetPlayer* p = animPlayer.get())
         if (!curAnimName.empty()) p->play(curAnimName, p->loop);

@@ -93,6 +93,9 @@ class EntityBullet : public EntityShooter {
     // The lifetime step on its own, for kinds.
     void updateLifeTime(float dt);
     void resetCollider();
+    // Born at the origin of `point` and carried by it; a view still loading is hung there when
+    // it arrives.
+    void attachTo(plat::Transform* point);
     // Split on hit: a copy of this bullet aimed at the nearest other monster.
     virtual void fenLie();
     // The explosion bullet of the row, on the first contact with every new role.
@@ -108,6 +111,8 @@ class EntityBullet : public EntityShooter {
     static void registerPlainBullet();
 
   protected:
+    // Where a view that is still loading is to be hung.
+    plat::ObjRef pendingParent;
     // A bullet of row `id` at this bullet's position, for this bullet's shooter and attacker; a row
     // that does not exist is logged with the field that named it, and nothing is made.
     EntityBullet* spawnChild(const std::string& id, const char* field, const DataBullet* data,

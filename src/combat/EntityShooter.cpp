@@ -156,9 +156,7 @@ void EntityShooter::shotNoTarget() {
         EntityBullet* b = createTemplateBullet();
         if (!b) continue;
         if (stay) {
-            b->setBornPosition({0, 0});
-            plat::Transform* sp = attackerShotPoint();
-            if (plat::SceneObject* v = b->view(); v && sp) v->setParent(&sp->object(), false);
+            b->attachTo(attackerShotPoint());
         } else {
             b->setBornPosition(shotPointPosition());
         }

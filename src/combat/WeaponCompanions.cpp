@@ -83,15 +83,6 @@ void setWorldXY(plat::SceneObject* o, plat::Vec2 p) {
     o->transform().setPosition({p.x, p.y, wp.z});
 }
 
-// The bullet's view hung under the attacker's shot point at its origin.
-void attachToShotPoint(EntityBullet* b, plat::Transform* sp) {
-    b->setBornPosition({0, 0});
-    if (plat::SceneObject* v = b->view(); v && sp) {
-        v->setParent(&sp->object(), false);
-        v->transform().setLocalPosition({0, 0, v->transform().localPosition().z});
-    }
-}
-
 } // namespace
 
 // ---- pigeons ----
@@ -463,7 +454,7 @@ void WeaponDaoGuang::nextState() {
         if (v) v->setActive(false);
         totalTime = 0;
         if (EntityBullet* b = createTemplateBullet()) {
-            attachToShotPoint(b, attackerShotPoint());
+            b->attachTo(attackerShotPoint());
             b->resetDirection(shotDir);
             totalTime = b->curLeftLifeTime;
         }
@@ -533,7 +524,7 @@ void WeaponDianJu::shot() {
     curBulletCount = n;
     EntityBullet* b = createTemplateBullet();
     if (!b) return;
-    attachToShotPoint(b, attackerShotPoint());
+    b->attachTo(attackerShotPoint());
     if (auto* ring = dynamic_cast<BulletDianJu*>(b)) ring->resetDianJu(n);
 }
 

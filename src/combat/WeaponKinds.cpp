@@ -210,9 +210,7 @@ void WeaponShengJing::shot() {
     for (int i = 0; i < n; ++i) {
         EntityBullet* b = createTemplateBullet();
         if (!b) continue;
-        b->setBornPosition({0, 0});
-        plat::Transform* sp = attackerShotPoint();
-        if (plat::SceneObject* v = b->view(); v && sp) v->setParent(&sp->object(), false);
+        b->attachTo(attackerShotPoint());
         b->setVisible(shooterData->bulletVisible);
         const float deg = 360.0f / static_cast<float>(n) * static_cast<float>(i);
         if (auto* book = dynamic_cast<BulletShengJing*>(b))
