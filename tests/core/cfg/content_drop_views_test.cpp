@@ -1,7 +1,7 @@
 // The shipped drop and map-object templates and the day-start light load through the real
 // loader on the battle world: the icon shows a packed sprite, the glow starts hidden and the
 // idle sequence finds all of its frames.
-#include "battle/BattleWorldTest.h"
+#include "TemplateViewTest.h"
 #include "battle/EntityBase.h"
 #include "battle/SpriteSheetPlayer.h"
 #include "platform/effects/ParticleSystem.h"
@@ -12,26 +12,7 @@
 
 namespace {
 
-class DropView : public EntityBase {
-  public:
-    std::string key;
-    void init() override {
-        EntityBase::init();
-        LoadView(key);
-    }
-};
-
-class ShippedDropViews : public nwtest::BattleWorldTest {
-  protected:
-    // Template warnings and errors: unknown properties, bad values, missing frames.
-    std::string complaints() {
-        std::string all;
-        for (plat::LogLevel level : {plat::LogLevel::Warn, plat::LogLevel::Error})
-            for (const std::string& t : log.texts(level))
-                if (t.find("allCfgDb.json") == std::string::npos) all += t + "\n";
-        return all;
-    }
-};
+using ShippedDropViews = nwtest::TemplateViewTest;
 
 TEST_F(ShippedDropViews, LoadWithTheirIconHiddenGlowAndIdleFrames) {
     bw().camera();
@@ -39,7 +20,7 @@ TEST_F(ShippedDropViews, LoadWithTheirIconHiddenGlowAndIdleFrames) {
          {"Exp1", "Exp2", "ExpRed", "ItemCoin", "ItemDiamond", "ItemHp", "ItemPickup", "ItemBox1", "ItemBox2",
           "ItemBox3", "ItemSkill", "object/Object_3001", "object/Object_3002", "object/Object_3003"}) {
         SCOPED_TRACE(name);
-        DropView v;
+        nwtest::TemplateView v;
         v.key = std::string("Assets/Game/res/prefab/") + name + ".prefab";
         v.init();
         ASSERT_TRUE(bw().stepUntil([&] { return v.bLoaded; }));
@@ -67,7 +48,7 @@ TEST_F(ShippedDropViews, LoadWithTheirIconHiddenGlowAndIdleFrames) {
 
 TEST_F(ShippedDropViews, TheDayStartLightPlaysItsRays) {
     bw().camera();
-    DropView v;
+    nwtest::TemplateView v;
     v.key = "Assets/Artist/Effect/Prefab/fx_rayshine01.prefab";
     v.init();
     ASSERT_TRUE(bw().stepUntil([&] { return v.bLoaded; }));

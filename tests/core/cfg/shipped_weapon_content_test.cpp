@@ -1,6 +1,6 @@
 // Every shipped weapon and bullet row's view template exists, loads through the real loader on the
 // battle world with all of its frames, and holds every child and sequence its kind binds.
-#include "battle/BattleWorldTest.h"
+#include "TemplateViewTest.h"
 #include "battle/EntityBase.h"
 #include "battle/SpriteSheetPlayer.h"
 #include "core/ContentCheck.h"
@@ -15,15 +15,6 @@
 #include <vector>
 
 namespace {
-
-class KindView : public EntityBase {
-  public:
-    std::string key;
-    void init() override {
-        EntityBase::init();
-        LoadView(key);
-    }
-};
 
 struct Row {
     std::string table, id, prefab;
@@ -45,17 +36,7 @@ std::string fileOf(const std::string& key) {
     return (std::filesystem::path(NW_ASSETS_DIR) / key.substr(std::string("Assets/").size())).string();
 }
 
-class ShippedWeaponContent : public nwtest::BattleWorldTest {
-  protected:
-    // Template warnings and errors.
-    std::string complaints() {
-        std::string all;
-        for (plat::LogLevel level : {plat::LogLevel::Warn, plat::LogLevel::Error})
-            for (const std::string& t : log.texts(level))
-                if (t.find("allCfgDb.json") == std::string::npos) all += t + "\n";
-        return all;
-    }
-};
+using ShippedWeaponContent = nwtest::TemplateViewTest;
 
 TEST_F(ShippedWeaponContent, EveryKindCoversAShippedRow) {
     std::set<int> weapons, bullets;
@@ -82,7 +63,7 @@ TEST_F(ShippedWeaponContent, EveryTemplateLoadsWithItsChildrenAndFrames) {
     bw().camera();
     for (const Row& r : shippedRows()) {
         SCOPED_TRACE(r.table + " " + r.id);
-        KindView v;
+        nwtest::TemplateView v;
         v.key = r.prefab;
         v.init();
         ASSERT_TRUE(bw().stepUntil([&] { return v.bLoaded; }));
