@@ -1,0 +1,3 @@
+#include "services/mgrAdv.h"
+
+void mgrAdv::hotfixTessel() {}
