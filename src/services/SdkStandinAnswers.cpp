@@ -25,7 +25,8 @@ void SdkStandin::answerWith(const std::string& cmd, const std::string& answerCmd
 
 void SdkStandin::answerPay(int code, const std::string& msg, int times) {
     answerWith(SdkStruct::Cmd::openPay, SdkStruct::Cmd::payResult,
-               Json{{"code", code}, {"msg", msg}, {"userData", "$req.userData"}, {"payId", "$req.payId"}}, times);
+               Json{{"code", code}, {"msg", msg}, {"userData", "$req.userData"}, {"payId", "$req.payId"}},
+               times);
 }
 
 void SdkStandin::silence(const std::string& cmd, int times) {

@@ -25,7 +25,8 @@ void mgrChannel::onCreated() {
     review_data = ReviewData{};
     if (std::optional<std::string> v = FileRecord::getData(REVIEW_KEY); v && !v->empty()) {
         std::optional<plat::Json> j = plat::tryParseJson(*v);
-        std::optional<ReviewData> r = j && j->is_object() ? plat::fromJsonStrict<ReviewData>(*j) : std::nullopt;
+        std::optional<ReviewData> r =
+            j && j->is_object() ? plat::fromJsonStrict<ReviewData>(*j) : std::nullopt;
         if (r)
             review_data = *r;
         else

@@ -1,5 +1,6 @@
 #include "services/mgrSdk.h"
 
+#include "core/FileRecord.h"
 #include "core/KVEventDispatcher.h"
 #include "core/Timer.h"
 #include "core/build_config.h"
@@ -9,7 +10,6 @@
 #include "platform/sys/Log.h"
 #include "progression/mItem.h"
 #include "progression/mgrAlert.h"
-#include "core/FileRecord.h"
 #include "services/SdkBridge.h"
 #include "services/mgrAdv.h"
 #include "services/mgrVideoRecorder.h"
@@ -51,7 +51,8 @@ std::optional<std::vector<CdkGrant>> readCdkEntries(const Json& list, std::strin
         if (count == e.end() || !count->is_number_integer())
             return why = "the count of " + g.itemId + " is not an integer", std::nullopt;
         const int64_t n = count->get<int64_t>();
-        if (n <= 0 || n > INT32_MAX) return why = "the count of " + g.itemId + " is " + count->dump(), std::nullopt;
+        if (n <= 0 || n > INT32_MAX)
+            return why = "the count of " + g.itemId + " is " + count->dump(), std::nullopt;
         g.count = static_cast<int32_t>(n);
         out.push_back(std::move(g));
     }
@@ -79,16 +80,19 @@ void mgrSdk::onCreated() {
         plat::Engine::addResetHook([] { mgrSdk::reset(); });
     }
     SdkBridge::registerCmd<R_channelInfoResult>(Cmd::channelInfoResult, onChannelInfoResult_V6);
-    SdkBridge::registerCmd<R_getBaseChannelInfoResult>(Cmd::getBaseChannelInfoResult, onBaseChannelInfoResult_V6);
+    SdkBridge::registerCmd<R_getBaseChannelInfoResult>(Cmd::getBaseChannelInfoResult,
+                                                       onBaseChannelInfoResult_V6);
     SdkBridge::registerCmd<R_tesselInfoResult>(Cmd::tesselInfoResult, onTesselInfoResult);
-    SdkBridge::registerCmd<R_recorderGameVideoResult>(Cmd::recorderGameVideoResult, onRecorderGameVideoResult);
+    SdkBridge::registerCmd<R_recorderGameVideoResult>(Cmd::recorderGameVideoResult,
+                                                      onRecorderGameVideoResult);
     SdkBridge::registerCmd<R_shareGameVideoResult>(Cmd::shareGameVideoResult, onShareGameVideoResult);
     SdkBridge::registerCmd<R_installShortcutResult>(Cmd::installShortcutResult, onInstallShortcutResult);
     SdkBridge::registerCmd<R_getShortcutStateResult>(Cmd::getShortcutStateResult, onGetShortcutStateResult);
     SdkBridge::registerCmd<R_shareResult>(Cmd::shareResult, onShareResult);
     SdkBridge::registerCmd<R_openJumpGame>(Cmd::openJumpResult, onOpenJumpResult);
     SdkBridge::registerCmd<R_jumpOtherGameNormal>(Cmd::jumpOtherGameResult, onJumpOtherGameResult);
-    SdkBridge::registerCmd<R_jumpOtherGameReward>(Cmd::jumpOtherGameRewardResult, onJumpOtherGameRewardResult);
+    SdkBridge::registerCmd<R_jumpOtherGameReward>(Cmd::jumpOtherGameRewardResult,
+                                                  onJumpOtherGameRewardResult);
     SdkBridge::registerCmd(Cmd::useCdkey, std::function<void(const Json&)>(onUseCDKResult));
     SdkBridge::registerCmd<R_openPay>(Cmd::payResult, onPayGoodsResult);
     SdkBridge::registerCmd<R_PrePayResult>(Cmd::prePayResult, onBeforePayResult);
@@ -230,7 +234,8 @@ void mgrSdk::openJump(const std::string& type, int count) {
     SdkBridge::sendToSdk(Cmd::openJump, c);
 }
 
-void mgrSdk::jumpOtherGame(const std::string& gameIndex, const std::string& type, const std::string& userData) {
+void mgrSdk::jumpOtherGame(const std::string& gameIndex, const std::string& type,
+                           const std::string& userData) {
     Log::info("jumpOtherGame:" + gameIndex);
     C_jumpOtherGame c;
     c.gameIndex = gameIndex;

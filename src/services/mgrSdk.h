@@ -78,7 +78,8 @@ class mgrSdk : public plat::Component, public IEventListener {
     static bool canShare();
     static bool canRewardJumpOtherGame();
     static void openJump(const std::string& type, int count);
-    static void jumpOtherGame(const std::string& gameIndex, const std::string& type, const std::string& userData);
+    static void jumpOtherGame(const std::string& gameIndex, const std::string& type,
+                              const std::string& userData);
     static void openMoreWonderful();
     static void sendCDK(const std::string& cdkStr);
     static void openPay(const std::string& payId, const std::string& userData);

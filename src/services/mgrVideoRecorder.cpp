@@ -23,7 +23,8 @@ void mgrVideoRecorder::reset() {
 void mgrVideoRecorder::onCreated() {
     Inst = this;
     recordStatus = RECORD_STATUS::PRE_RECORD;
-    loop_ = Timer::callLoop(1.0f, [] { onTimerLoop(); }, this);
+    loop_ = Timer::callLoop(
+        1.0f, [] { onTimerLoop(); }, this);
     std::optional<std::string> v = FileRecord::getData(RECORD_VIDEO_KEY);
     if (!v || v->empty()) {
         _userOpenVideoRecord = true;
