@@ -14,6 +14,7 @@
 #include "services/mgrAdv.h"
 #include "services/mgrVideoRecorder.h"
 #include "ui/Director.h"
+#include "ui/PanelSplash.h"
 
 using plat::Json;
 using plat::Log;
@@ -96,6 +97,9 @@ void mgrSdk::onCreated() {
     SdkBridge::registerCmd(Cmd::useCdkey, std::function<void(const Json&)>(onUseCDKResult));
     SdkBridge::registerCmd<R_openPay>(Cmd::payResult, onPayGoodsResult);
     SdkBridge::registerCmd<R_PrePayResult>(Cmd::prePayResult, onBeforePayResult);
+    // The splash buttons ask the facade.
+    PanelSplash::isInstallShortcut = &mgrSdk::isInstallShortcut;
+    PanelSplash::canRewardJumpOtherGame = &mgrSdk::canRewardJumpOtherGame;
     // The purchase wait counts only while the application is shown.
     KVEventDispatcher::RegisterEvent(BASE_MSG::SYS_HIDE, this, [](const std::any&) { appHidden = true; });
     KVEventDispatcher::RegisterEvent(BASE_MSG::SYS_SHOW, this, [](const std::any&) { appHidden = false; });

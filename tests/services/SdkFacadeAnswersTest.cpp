@@ -5,6 +5,7 @@
 #include "core/FileRecord.h"
 #include "core/db.h"
 #include "services/SdkBridge.h"
+#include "ui/PanelSplash.h"
 
 using plat::Json;
 
@@ -144,6 +145,11 @@ TEST_F(SdkFacadeAnswers, AShortcutIsStoredForCodesOneAndTwoOnly) {
         EXPECT_EQ(log.contains("添加到桌面失败:full"), !stored);
     }
     EXPECT_EQ(FileRecord::getData(mgrSdk::RECORD_INSTALL_SHORTCUT), "1");
+    // The splash screen's add-to-desktop button asks the same.
+    ASSERT_TRUE(PanelSplash::isInstallShortcut);
+    EXPECT_TRUE(PanelSplash::isInstallShortcut());
+    ASSERT_TRUE(PanelSplash::canRewardJumpOtherGame);
+    EXPECT_EQ(PanelSplash::canRewardJumpOtherGame(), mgrSdk::canRewardJumpOtherGame());
 }
 
 TEST_F(SdkFacadeAnswers, TheShortcutStateSetsTheChannelsSupportWhateverTheCode) {
