@@ -62,6 +62,19 @@ TEST_F(Purchase, AResultThatNeverComesGivesTheInputBackAfterTheTimeOut) {
     EXPECT_FALSE(waiting());
 }
 
+TEST_F(Purchase, AMalformedResultIsDroppedAndTheTimeOutStillReleasesTheWait) {
+    mgrSdk::payWaitTimeout = 3.0f;
+    standin->answerWith("/c/openPay", "/c/payResult", Json{{"code", "paid"}, {"userData", "$req.userData"}}, 1);
+    mgrSdk::openPay("pay_06", "goods_6");
+    answers();
+    EXPECT_TRUE(logged("执行cmd:[/c/payResult]异常"));
+    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(waiting());
+    seconds(3.0f);
+    EXPECT_FALSE(waiting());
+    EXPECT_TRUE(seen.empty());
+}
+
 TEST_F(Purchase, TheTimeOutCountsOnlyWhileTheApplicationIsShown) {
     mgrSdk::payWaitTimeout = 5.0f;
     standin->silence("/c/openPay", 1);
