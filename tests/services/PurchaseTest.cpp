@@ -64,7 +64,8 @@ TEST_F(Purchase, AResultThatNeverComesGivesTheInputBackAfterTheTimeOut) {
 
 TEST_F(Purchase, AMalformedResultIsDroppedAndTheTimeOutStillReleasesTheWait) {
     mgrSdk::payWaitTimeout = 3.0f;
-    standin->answerWith("/c/openPay", "/c/payResult", Json{{"code", "paid"}, {"userData", "$req.userData"}}, 1);
+    standin->answerWith("/c/openPay", "/c/payResult", Json{{"code", "paid"}, {"userData", "$req.userData"}},
+                        1);
     mgrSdk::openPay("pay_06", "goods_6");
     answers();
     EXPECT_TRUE(logged("执行cmd:[/c/payResult]异常"));
