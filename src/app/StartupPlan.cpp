@@ -13,6 +13,8 @@
 #include "progression/mgrSkill.h"
 #include "progression/mgrSound.h"
 #include "progression/mgrWeapon.h"
+#include "services/mgrChannel.h"
+#include "services/mgrVideoRecorder.h"
 
 namespace {
 template <class T> std::function<void(plat::SceneObject&)> add() {
@@ -33,11 +35,11 @@ const std::vector<StartupEntry>& StartupPlan::managers() {
     static const std::vector<StartupEntry> list = {
         {"mgrSound", add<mgrSound>()},
         {"mgrDebug", kNotBuilt},
-        {"mgrVideoRecorder", kNotBuilt},
+        {"mgrVideoRecorder", add<mgrVideoRecorder>()},
         {"mgrGuide", kNotBuilt},
         {"mgrLanguage", add<mgrLanguage>()},
         {"mgrDailyQuest", kNotBuilt},
-        {"mgrChannel", kNotBuilt},
+        {"mgrChannel", add<mgrChannel>()},
         {"mgrSkill", add<mgrSkill>()},
         {"mgrRole", add<mgrRole>()},
         {"mgrSignin", kNotBuilt},

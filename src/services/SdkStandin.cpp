@@ -111,6 +111,21 @@ Json substitute(const Json& v, const Json& request) {
     return v;
 }
 
+// A gift code never reaches the log whole.
+std::string loggable(const SdkStandin::Received& rec) {
+    if (rec.cmd != "/c/useCdkey" || !rec.data.is_object()) return rec.text;
+    Json masked = rec.data;
+    if (auto it = masked.find("cdkStr"); it != masked.end() && it->is_string()) {
+        const std::string code = it->get<std::string>();
+        std::size_t end = 0;
+        for (int chars = 0; chars < 2 && end < code.size(); ++chars)
+            for (++end; end < code.size() && (static_cast<unsigned char>(code[end]) & 0xC0) == 0x80;)
+                ++end;
+        *it = code.substr(0, end) + "***";
+    }
+    return plat::dumpJson(Json{{"cmd", rec.cmd}, {"data", masked}});
+}
+
 std::string textOf(const Json& j) {
     return j.is_string() ? j.get<std::string>() : std::string();
 }
@@ -270,7 +285,7 @@ void SdkStandin::receive(const std::string& text, plat::JavaReplyPort& port) {
         for (const Json& v : rec.data)
             rec.quorvane.push_back(v.is_string() ? v.get<std::string>() : plat::dumpJson(v));
     received_.push_back(rec);
-    Log::debug("SdkStandin: received " + SdkBridge::clip(text, 512));
+    Log::debug("SdkStandin: received " + SdkBridge::clip(loggable(rec), 512));
 
     auto pick = [&](std::vector<Rule>& rules) -> Rule* {
         for (Rule& r : rules)

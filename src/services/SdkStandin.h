@@ -97,6 +97,18 @@ class SdkStandin : public plat::JavaResponder {
     void addRule(Rule rule);
     bool addRules(std::string_view jsonArray, std::string* why = nullptr);
 
+    // Scripted answers, taking precedence over every rule so far (SdkStandinAnswers.cpp). `cmd`
+    // is answered with one `answerCmd` message of `data` ("$req.<member>" strings echo the
+    // request), `times` times (negative: always), when `match` holds.
+    void answerWith(const std::string& cmd, const std::string& answerCmd, plat::Json data, int times = -1,
+                    plat::Json match = plat::Json::object());
+    // The purchase answer: code and message, the goods id and pay code echoed.
+    void answerPay(int code, const std::string& msg, int times = -1);
+    // `cmd` gets no answer at all.
+    void silence(const std::string& cmd, int times = -1);
+    // `cmd` gets this text as it is (a malformed answer).
+    void answerRaw(const std::string& cmd, std::string text, int times = -1);
+
     // The ad type of a request: the resolver first, then the profile's advTypes by advName, advId.
     void
     setAdvTypeResolver(std::function<std::string(const std::string& advId, const std::string& advName)> fn) {

@@ -103,7 +103,7 @@ struct C_openJumpGame {
 };
 PLAT_FIELDS(C_openJumpGame, gameIndex, type, count)
 
-// Built by the facade and never sent.
+// Sent by the facade as "/c/jumpOtherGame".
 struct C_jumpOtherGame {
     OptString gameIndex;
     OptString type;
@@ -297,6 +297,7 @@ inline constexpr const char* openShare = "/c/openShare";
 inline constexpr const char* shareResult = "/c/shareResult";
 inline constexpr const char* openJump = "/c/openJump";
 inline constexpr const char* openJumpResult = "/c/openJumpResult";
+inline constexpr const char* jumpOtherGame = "/c/jumpOtherGame";
 inline constexpr const char* jumpOtherGameResult = "/c/jumpOtherGameResult";
 inline constexpr const char* jumpOtherGameRewardResult = "/c/jumpOtherGameRewardResult";
 inline constexpr const char* useCdkey = "/c/useCdkey";

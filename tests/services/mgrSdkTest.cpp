@@ -59,11 +59,15 @@ TEST_F(mgrSdkTest, APaidRequestIsAnnouncedAtOnceEvenWhileResultsAreHeld) {
     sdktest::RecordingBridge::bind();
     addFacade();
     std::vector<std::string>& got = listen();
+    std::vector<std::string> toasts;
+    KVEventDispatcher::RegisterCommonEvent(BASE_MSG::UI_SHOW_TIP, [&toasts](const std::any& d) {
+        toasts.push_back(std::any_cast<std::string>(d));
+    });
     answer("/c/prePayResult", 1, "held");
     answer("/c/payResult", 1, "asked");
     answer("/c/payResult", 0, "failed");
     EXPECT_EQ(got, std::vector<std::string>{"asked"});
-    EXPECT_TRUE(log.contains("mfailed"));
+    EXPECT_EQ(toasts, std::vector<std::string>{"mfailed"});
     EXPECT_TRUE(log.contains("购买失败！！"));
     mgrSdk::startAllLaterMsg();
     EXPECT_EQ(got, (std::vector<std::string>{"asked", "held"}));
