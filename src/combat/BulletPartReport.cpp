@@ -37,15 +37,19 @@ void BulletPartReport::missing(const EntityWeapon& w, std::string_view kind, std
 }
 
 void BulletPartReport::missing(const plat::SceneObject& viewPart, std::string_view kind, std::string_view name) {
-    if (const auto* b = dynamic_cast<const EntityBullet*>(BehaviourScript::entityOf(&viewPart));
-        b && b->bulletDb && !b->bulletDb->prefab.empty()) {
-        missing(*b, kind, name);
-        return;
+    // A view reports before its bullet binds it (when it is made) as well as after (when a pooled
+    // bullet is shown again): its template is named by its root object, which reads the same both ways.
+    const auto* b = dynamic_cast<const EntityBullet*>(BehaviourScript::entityOf(&viewPart));
+    const plat::SceneObject* root = b ? b->view() : nullptr;
+    if (!root) {
+        root = &viewPart;
+        while (root->parent())
+            root = root->parent();
     }
-    const plat::SceneObject* root = &viewPart;
-    while (root->parent())
-        root = root->parent();
-    report("view", root->name(), root->name(), kind, name);
+    if (b)
+        report("bullet_db", b->bulletId, root->name(), kind, name);
+    else
+        report("view", root->name(), root->name(), kind, name);
 }
 
 bool BulletPartReport::first(const std::string& key) {

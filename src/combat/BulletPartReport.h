@@ -18,8 +18,8 @@ class BulletPartReport {
     static void missing(const EntityBullet& b, std::string_view kind, std::string_view name);
     // "weapon_db [id]: template [key] has no \"name\" (kind), that part is skipped"
     static void missing(const EntityWeapon& w, std::string_view kind, std::string_view name);
-    // A view component's part: the row is its bullet's once the view is bound to one, else the
-    // view is named by its root object.
+    // A view component's part: the template is named by the view's root object; the row is its
+    // bullet's once the view is bound to one ("view [root]" before).
     static void missing(const plat::SceneObject& viewPart, std::string_view kind, std::string_view name);
     // True the first time `key` is told: other once-only complaints of these kinds.
     static bool first(const std::string& key);
