@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "battle/ComponentRefs.h"
-#include "battle/GameManager.h"
 #include "battle/EntityCycle.h"
+#include "battle/GameManager.h"
 #include "battle/Hero.h"
 #include "battle/SpriteSheetPlayer.h"
 #include "combat/BulletPartReport.h"

@@ -23,7 +23,8 @@ void report(std::string_view row, const std::string& id, const std::string& key,
     once += '\n';
     once += name;
     if (!told().insert(std::move(once)).second) return;
-    plat::Log::error("{} [{}]: template [{}] has no \"{}\" ({}), that part is skipped", row, id, key, name, kind);
+    plat::Log::error("{} [{}]: template [{}] has no \"{}\" ({}), that part is skipped", row, id, key, name,
+                     kind);
 }
 
 } // namespace
@@ -36,7 +37,8 @@ void BulletPartReport::missing(const EntityWeapon& w, std::string_view kind, std
     report("weapon_db", w.weaponId, w.weaponDb ? w.weaponDb->prefab : std::string(), kind, name);
 }
 
-void BulletPartReport::missing(const plat::SceneObject& viewPart, std::string_view kind, std::string_view name) {
+void BulletPartReport::missing(const plat::SceneObject& viewPart, std::string_view kind,
+                               std::string_view name) {
     // A view reports before its bullet binds it (when it is made) as well as after (when a pooled
     // bullet is shown again): its template is named by its root object, which reads the same both ways.
     const auto* b = dynamic_cast<const EntityBullet*>(BehaviourScript::entityOf(&viewPart));

@@ -23,7 +23,8 @@ SUITE_TEST(BulletViews, AViewOnAPooledBulletTellsEachMissingPartOnce, ReportView
     log.clear();
     EntityBullet* first = nullptr;
     for (int n = 0; n < 2; ++n) {
-        auto* b = dynamic_cast<EntityBullet*>(gm().createBullet("7700", w, nullptr, r, BulletDataResetMode::FromDb));
+        auto* b = dynamic_cast<EntityBullet*>(
+            gm().createBullet("7700", w, nullptr, r, BulletDataResetMode::FromDb));
         ASSERT_TRUE(b);
         ASSERT_TRUE(bf().framesUntil([b] { return b->bLoaded; }, 60));
         if (n == 0) first = b;
@@ -33,9 +34,12 @@ SUITE_TEST(BulletViews, AViewOnAPooledBulletTellsEachMissingPartOnce, ReportView
         ASSERT_TRUE(bf().framesUntil([b, id] { return b->objectId != id; }, 200)) << "ends by its lifetime";
     }
     std::vector<std::string> lines = {
-        "view [JianZhenBroken]: template [JianZhenBroken] has no \"hole\" (BulletJianZhenAnim), that part is skipped",
-        "bullet_db [7700]: template [JianZhenBroken] has no \"fly\" (BulletJianZhenAnim), that part is skipped",
-        "bullet_db [7700]: template [JianZhenBroken] has no \"col\" (BulletJianZhenAnim), that part is skipped",
+        "view [JianZhenBroken]: template [JianZhenBroken] has no \"hole\" (BulletJianZhenAnim), that part is "
+        "skipped",
+        "bullet_db [7700]: template [JianZhenBroken] has no \"fly\" (BulletJianZhenAnim), that part is "
+        "skipped",
+        "bullet_db [7700]: template [JianZhenBroken] has no \"col\" (BulletJianZhenAnim), that part is "
+        "skipped",
     };
     std::vector<std::string> told = log.texts(plat::LogLevel::Error);
     std::sort(lines.begin(), lines.end());

@@ -99,7 +99,8 @@ TEST_F(NonFiniteSites, EachSiteStaysFinite) {
         std::function<void()> run;
     };
     const Site sites[] = {
-        {"flying swords whose count drops to 0: none removed, spacing kept", [this] { swordsToZero("9303", 3); }},
+        {"flying swords whose count drops to 0: none removed, spacing kept",
+         [this] { swordsToZero("9303", 3); }},
         {"flying swords with a count of 0 from the start: none made", [this] { swordsToZero("9311", 0); }},
         {"saw ring with a count of 0: nothing rebuilt, spacing kept",
          [this] {

@@ -192,7 +192,7 @@ class WeaponShots : public ShippedWeaponBattle {
         std::string what;
         bool own = false; // a bullet or companion, not the weapon's mount
         std::vector<plat::Drawable*> drawables;
-        plat::IntRect box; // target pixels on the screen; empty when nothing of it is there
+        plat::IntRect box;   // target pixels on the screen; empty when nothing of it is there
         float drawnArea = 0; // target pixels of its whole geometry's bounds, on the screen or not
         plat::TexturePtr onBlack, onWhite;
     };
@@ -256,7 +256,8 @@ class WeaponShots : public ShippedWeaponBattle {
                 x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
             }
             const int l = std::max(0, static_cast<int>(x0)), t = std::max(0, static_cast<int>(y0));
-            const int r = std::min(screen.x, static_cast<int>(x1) + 1), b = std::min(screen.y, static_cast<int>(y1) + 1);
+            const int r = std::min(screen.x, static_cast<int>(x1) + 1),
+                      b = std::min(screen.y, static_cast<int>(y1) + 1);
             p.drawnArea = (x1 - x0) * (y1 - y0);
             if (r > l && b > t) p.box = {l, t, r - l, b - t};
             if (paint && p.box.w > 0) {
@@ -367,8 +368,10 @@ class WeaponShots : public ShippedWeaponBattle {
                     }
                 }
             if (cover == 0) continue;
-            EXPECT_GE(showing * 4, cover) << "its art is hidden: " << showing << " of " << cover << " pixels show";
-            EXPECT_GE(ownColour * 4, opaque) << "its colours are not there: " << ownColour << " of " << opaque;
+            EXPECT_GE(showing * 4, cover)
+                << "its art is hidden: " << showing << " of " << cover << " pixels show";
+            EXPECT_GE(ownColour * 4, opaque)
+                << "its colours are not there: " << ownColour << " of " << opaque;
             if (p.own && showing > 0) ++ownShown;
         }
         EXPECT_GT(ownShown, 0) << "no bullet or companion of it shows";
