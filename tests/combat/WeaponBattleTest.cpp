@@ -14,6 +14,7 @@
 
 #include "battle/BattleTest.h"
 #include "battle/EntityBase.h"
+#include "battle/EntityDropItem.h"
 #include "battle/GameManager.h"
 #include "battle/Hero.h"
 #include "combat/EntityBullet.h"
@@ -23,6 +24,7 @@
 #include "combat/WeaponCompanions.h"
 #include "core/db.h"
 #include "platform/core/Engine.h"
+#include "platform/physics/Physics2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/Drawable.h"
@@ -180,6 +182,47 @@ TEST_F(WeaponReplay, EveryWeaponKindReplaysFrameByFrame) {
     EXPECT_NE(a[10], a[300]);
     EXPECT_NE(a.back().find("kills"), std::string::npos);
     EXPECT_EQ(a.back().find("kills0;"), std::string::npos);
+}
+
+// ---- the map objects ----
+
+// The first map's objects lie as pickups on the templates they have as breakable monsters: their
+// bodies are off, so no bullet meets them (a met object would be told as a contact without a role)
+// and none stops there.
+class MapObjectPickups : public ShippedWeaponBattle {};
+
+TEST_F(MapObjectPickups, MeetNoBullet) {
+    ASSERT_TRUE(start(3)) << ::testing::PrintToString(log.texts(plat::LogLevel::Error));
+    std::vector<EntityDropItem*> objects;
+    for (EntityDropItem* d : GameManager::Inst->dropItemList.getList())
+        if (d->type == EntityDropType::Skill && d->bLoaded) objects.push_back(d);
+    ASSERT_FALSE(objects.empty());
+    Hero* hero = bf->hero();
+    EntityWeapon* w = hero->addWeapon("1004");
+    ASSERT_NE(w, nullptr);
+    w->isShotEnable = false;
+    log.clear();
+    for (EntityDropItem* d : objects) {
+        const plat::Vec2 at = d->position();
+        SCOPED_TRACE(::testing::Message() << "object at " << at.x << "," << at.y);
+        for (plat::Collider2D* c : d->view()->getComponentsInChildren<plat::Collider2D>(true))
+            EXPECT_FALSE(c->enabled());
+        auto* b = dynamic_cast<EntityBullet*>(GameManager::Inst->createBullet(
+            "1005", w, w->bulletTemplateData.get(), w->attacker, BulletDataResetMode::FromTemplate));
+        ASSERT_NE(b, nullptr);
+        b->setBornPosition(at - plat::Vec2{1, 0});
+        b->resetDirection({1, 0});
+        const int id = b->objectId;
+        bool past = false;
+        for (int f = 0; f < 30 && b->objectId == id && !b->isDead; ++f) {
+            bf->frames(1);
+            past = past || (b->objectId == id && b->position().x > at.x + 0.5f);
+        }
+        EXPECT_TRUE(past) << "the bullet stopped at the object";
+        b->dead();
+        bf->frames(1);
+    }
+    EXPECT_EQ(log.texts(plat::LogLevel::Error), std::vector<std::string>{});
 }
 
 // ---- the pictures ----
