@@ -4,6 +4,7 @@
 #include "battle/Hero.h"
 #include "combat/BulletAreas.h"
 #include "combat/BulletBlades.h"
+#include "combat/BulletPartReport.h"
 #include "combat/BulletProjectiles.h"
 #include "combat/BulletViews.h"
 #include "combat/EntityBullet.h"
@@ -33,5 +34,5 @@ void resetBattleClassState() {
     resetCompanionWeaponState();
     resetProjectileBulletState();
     resetBulletViewState();
-    resetBladeBulletState();
+    BulletPartReport::reset();
 }

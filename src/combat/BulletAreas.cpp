@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "battle/ComponentRefs.h"
-#include "battle/GameManager.h"
 #include "battle/EntityCycle.h"
+#include "battle/GameManager.h"
 #include "battle/Hero.h"
 #include "battle/SpriteSheetPlayer.h"
+#include "combat/BulletPartReport.h"
 #include "combat/EntityRole.h"
 #include "core/PoolManager.h"
 #include "core/db.h"
@@ -26,14 +26,6 @@
 
 namespace {
 
-// One error line per template and missing part; the kind then goes on without that part.
-void missingOnce(const EntityBullet& b, const char* kind, const std::string& name) {
-    static std::set<std::string> told;
-    const std::string tpl = b.bulletDb ? b.bulletDb->prefab : std::string();
-    if (!told.insert(tpl + '\n' + name).second) return;
-    plat::Log::error("{} [{}]: template {} has no \"{}\"", kind, b.bulletId, tpl, name);
-}
-
 bool hasSequence(const SpriteSheetPlayer& p, const std::string& name) {
     return std::any_of(p.anims.begin(), p.anims.end(), [&](const SpriteSheetData& d) { return d.name == name; });
 }
@@ -42,11 +34,11 @@ bool hasSequence(const SpriteSheetPlayer& p, const std::string& name) {
 SpriteSheetPlayer* playerWith(EntityBullet& b, const char* kind, std::initializer_list<const char*> names) {
     SpriteSheetPlayer* p = b.animPlayer.get();
     if (!p) {
-        missingOnce(b, kind, "SpriteSheetPlayer");
+        BulletPartReport::missing(b, kind, "SpriteSheetPlayer");
         return nullptr;
     }
     for (const char* n : names)
-        if (!hasSequence(*p, n)) missingOnce(b, kind, n);
+        if (!hasSequence(*p, n)) BulletPartReport::missing(b, kind, n);
     return p;
 }
 
@@ -146,11 +138,11 @@ void BulletPenHuoSuper::OnEntityLoaded() {
     plat::SceneObject* v = view();
     plat::SceneObject* c = v ? v->findDescendant("col") : nullptr;
     colNode = c ? c->ref() : plat::ObjRef();
-    if (!c) missingOnce(*this, "BulletPenHuoSuper", "col");
+    if (!c) BulletPartReport::missing(*this, "BulletPenHuoSuper", "col");
     plat::SceneObject* ps = v ? v->findDescendant("ps") : nullptr;
     plat::ParticleSystem* sys = ps ? ps->getComponent<plat::ParticleSystem>() : nullptr;
     effect = sys ? sys->refAs<plat::ParticleSystem>() : plat::CompRef<plat::ParticleSystem>();
-    if (!sys) missingOnce(*this, "BulletPenHuoSuper", "ps");
+    if (!sys) BulletPartReport::missing(*this, "BulletPenHuoSuper", "ps");
     if (_viewPending) startView();
 }
 
@@ -274,9 +266,9 @@ void BulletDianJu::OnEntityLoaded() {
     plat::SceneObject* v = view();
     BulletDianJuAnim* a = v ? v->getComponentInChildren<BulletDianJuAnim>(true) : nullptr;
     anim = a ? a->refAs<BulletDianJuAnim>() : plat::CompRef<BulletDianJuAnim>();
-    if (!a) missingOnce(*this, "BulletDianJu", "BulletDianJuAnim");
-    if (a && !a->insideTemplate.get()) missingOnce(*this, "BulletDianJu", "insideTemplate");
-    if (a && !a->outsideTemplate.get()) missingOnce(*this, "BulletDianJu", "outsideTemplate");
+    if (!a) BulletPartReport::missing(*this, "BulletDianJu", "BulletDianJuAnim");
+    if (a && !a->insideTemplate.get()) BulletPartReport::missing(*this, "BulletDianJu", "insideTemplate");
+    if (a && !a->outsideTemplate.get()) BulletPartReport::missing(*this, "BulletDianJu", "outsideTemplate");
 }
 
 void BulletDianJu::start() {
@@ -303,19 +295,19 @@ void BulletHeiDong::OnEntityLoaded() {
     plat::SceneObject* v = view();
     BulletHeiDongAnim* a = v ? v->getComponentInChildren<BulletHeiDongAnim>(true) : nullptr;
     anim = a ? a->refAs<BulletHeiDongAnim>() : plat::CompRef<BulletHeiDongAnim>();
-    if (!a) missingOnce(*this, "BulletHeiDong", "BulletHeiDongAnim");
+    if (!a) BulletPartReport::missing(*this, "BulletHeiDong", "BulletHeiDongAnim");
     if (a) {
         auto check = [this](SpriteSheetPlayer* p, const char* part, std::initializer_list<const char*> names) {
             if (!p) {
-                missingOnce(*this, "BulletHeiDong", part);
+                BulletPartReport::missing(*this, "BulletHeiDong", part);
                 return;
             }
             for (const char* n : names)
-                if (!hasSequence(*p, n)) missingOnce(*this, "BulletHeiDong", n);
+                if (!hasSequence(*p, n)) BulletPartReport::missing(*this, "BulletHeiDong", n);
         };
         check(a->view.get(), "view", {"start", "run", "boomBefore", "boom"});
         check(a->boom.get(), "boom", {"boom"});
-        if (!a->col.get()) missingOnce(*this, "BulletHeiDong", "col");
+        if (!a->col.get()) BulletPartReport::missing(*this, "BulletHeiDong", "col");
     }
     if (_runPending) run();
 }

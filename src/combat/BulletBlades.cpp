@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "battle/BehaviourScript.h"
 #include "battle/GameManager.h"
 #include "battle/GameMap.h"
 #include "battle/Hero.h"
 #include "battle/SpriteSheetPlayer.h"
+#include "combat/BulletPartReport.h"
 #include "combat/EntityRole.h"
 #include "core/KVMath.h"
 #include "core/PoolManager.h"
@@ -25,24 +25,6 @@
 #include "platform/time/Routine.h"
 
 namespace {
-
-// Template parts already reported missing, by template key and part name.
-std::set<std::string>& reported() {
-    static std::set<std::string> s;
-    return s;
-}
-
-const std::string& templateKey(const EntityBullet& b) {
-    static const std::string none;
-    return b.bulletDb ? b.bulletDb->prefab : none;
-}
-
-// One error line per template and missing part.
-void reportMissing(const char* kind, const EntityBullet& b, const std::string& part) {
-    const std::string& key = templateKey(b);
-    if (!reported().insert(key + "|" + part).second) return;
-    plat::Log::error("{} [{}]: template [{}] has no \"{}\"", kind, b.bulletId, key, part);
-}
 
 bool hasAnim(const SpriteSheetPlayer& p, const std::string& name) {
     for (const SpriteSheetData& d : p.anims)
@@ -72,15 +54,11 @@ plat::Vec3 withZ(plat::Vec2 p, float z) {
 
 } // namespace
 
-void resetBladeBulletState() {
-    reported().clear();
-}
-
 // ---- blade flash ----
 
 void BulletDaoGuang::OnEntityLoaded() {
     EntityBullet::OnEntityLoaded();
-    if (collider2d.empty()) reportMissing("BulletDaoGuang", *this, "col");
+    if (collider2d.empty()) BulletPartReport::missing(*this, "BulletDaoGuang", "col");
     if (startPending) {
         startPending = false;
         kindStart();
@@ -176,7 +154,8 @@ void BulletDaoGuangSuper::createSlash(int state) {
     if (!gm || !bulletDb) return;
     const std::string& slashId = bulletDb->fenLieBulletId;
     if (slashId.empty()) {
-        reportMissing("BulletDaoGuangSuper", *this, "fenLieBulletId");
+        if (BulletPartReport::first("slash|" + bulletId))
+            plat::Log::error("bullet_db [{}]: no fenLieBulletId, the evolved blade makes no slash", bulletId);
         return;
     }
     auto* b = dynamic_cast<EntityBullet*>(gm->createBullet(slashId, shooter, &bulletData, attacker,
@@ -192,7 +171,7 @@ void BulletDaoGuangSuper::createSlash(int state) {
     if (auto* full = v->getComponentInChildren<BulletFullAnim>(true))
         full->setTotalTime(b->curLeftLifeTime);
     else
-        reportMissing("BulletDaoGuangSuper", *b, "BulletFullAnim");
+        BulletPartReport::missing(*b, "BulletDaoGuangSuper", "BulletFullAnim");
     const float s = bornScale();
     const plat::Vec3 cur = v->transform().localScale();
     v->transform().setLocalScale({s, state == -1 ? -s : s, cur.z});
@@ -213,7 +192,7 @@ void BulletRay::OnEntityLoaded() {
     if (!v) return;
     auto child = [&](const char* name) -> plat::SceneObject* {
         plat::SceneObject* o = v->findDescendant(name);
-        if (!o) reportMissing("BulletRay", *this, name);
+        if (!o) BulletPartReport::missing(*this, "BulletRay", name);
         return o;
     };
     view1 = child("View") ? v->findDescendant("View")->ref() : plat::ObjRef();
@@ -242,9 +221,9 @@ void BulletRay::OnEntityLoaded() {
                 if (!alive.expired()) onHeroAnimComplete(name);
             });
             for (const char* seq : {"hide", "show", "loop_start", "loop"})
-                if (!hasAnim(*p, seq)) reportMissing("BulletRay", *this, seq);
+                if (!hasAnim(*p, seq)) BulletPartReport::missing(*this, "BulletRay", seq);
         } else {
-            reportMissing("BulletRay", *this, "heroView player");
+            BulletPartReport::missing(*this, "BulletRay", "heroView player");
         }
     }
     if (startPending) {
@@ -424,7 +403,7 @@ void BulletWuMangXing::OnEntityLoaded() {
     if (auto* box = dynamic_cast<plat::BoxCollider*>(first))
         box->setSize(GameMap::screenSize);
     else
-        reportMissing("BulletWuMangXing", *this, "box collider");
+        BulletPartReport::missing(*this, "BulletWuMangXing", "box collider");
     if (startPending) {
         startPending = false;
         kindStart();
@@ -498,11 +477,7 @@ void BulletFullAnim::onCreated() {
     if (!player.get())
         if (auto* p = object().getComponentInChildren<SpriteSheetPlayer>(true)) player = p->refAs<SpriteSheetPlayer>();
     SpriteSheetPlayer* p = player.get();
-    // Once per template (its root's name) and missing part.
-    auto missing = [this](const std::string& part) {
-        if (reported().insert("BulletFullAnim|" + object().name() + "|" + part).second)
-            plat::Log::error("BulletFullAnim [{}]: has no \"{}\"", object().name(), part);
-    };
+    auto missing = [this](const char* part) { BulletPartReport::missing(object(), "BulletFullAnim", part); };
     if (!p) {
         missing("player");
         return;

@@ -134,5 +134,3 @@ class BulletFullAnim : public plat::Component {
 void registerBladeBullets();
 // The full-animation component the evolved blade drives.
 void registerBladeViews();
-// Forgets which templates were reported for missing parts (a new battle reports again).
-void resetBladeBulletState();

@@ -1,11 +1,11 @@
 #include "combat/BulletProjectiles.h"
 
 #include <algorithm>
-#include <set>
 #include <utility>
 
 #include "battle/GameManager.h"
 #include "battle/GameMap.h"
+#include "combat/BulletPartReport.h"
 #include "combat/EntityRole.h"
 #include "core/KVMath.h"
 #include "core/PoolManager.h"
@@ -20,18 +20,6 @@
 
 namespace {
 
-// Template parts already reported missing, one line per template and name.
-std::set<std::pair<std::string, std::string>>& reportedMissing() {
-    static std::set<std::pair<std::string, std::string>> s;
-    return s;
-}
-
-void reportMissing(const EntityBullet& b, const char* kind, const std::string& name) {
-    const std::string tpl = b.bulletDb ? b.bulletDb->prefab : std::string();
-    if (!reportedMissing().insert({tpl, name}).second) return;
-    plat::Log::error("{} [{}]: template '{}' has no '{}'", kind, b.bulletId, tpl, name);
-}
-
 plat::Vec2 rotated(plat::Vec2 v, float degrees) {
     const float r = degrees * plat::Deg2Rad;
     const float c = plat::fcos(r), s = plat::fsin(r);
@@ -43,7 +31,7 @@ plat::CompRef<plat::TrailRenderer> bindTrail(EntityBullet& b, const char* kind) 
     plat::SceneObject* v = b.view();
     auto* r = v ? v->getComponentInChildren<plat::TrailRenderer>(true) : nullptr;
     if (!r) {
-        reportMissing(b, kind, "TrailRenderer");
+        BulletPartReport::missing(b, kind, "TrailRenderer");
         return {};
     }
     return r->refAs<plat::TrailRenderer>();
@@ -125,7 +113,7 @@ void BulletFuTou::updateWorldUp(float dt) {
 
 void BulletShengShuiSuper::OnEntityLoaded() {
     EntityBullet::OnEntityLoaded();
-    if (collider2d.empty()) reportMissing(*this, "BulletShengShuiSuper", "collider");
+    if (collider2d.empty()) BulletPartReport::missing(*this, "BulletShengShuiSuper", "collider");
 }
 
 void BulletShengShuiSuper::updateFlyMove(float dt) {
@@ -154,7 +142,7 @@ void BulletShiZiJiaSuper::OnEntityLoaded() {
     plat::SceneObject* v = view();
     auto* c = v ? v->getComponentInChildren<BulletAnim_ChanYing>(true) : nullptr;
     if (!c) {
-        reportMissing(*this, "BulletShiZiJiaSuper", "BulletAnim_ChanYing");
+        BulletPartReport::missing(*this, "BulletShiZiJiaSuper", "BulletAnim_ChanYing");
         chanYing = {};
         return;
     }
@@ -195,7 +183,7 @@ void BulletGeZi::setFirstColEnable(bool enable) {
 void BulletGeZi::OnEntityLoaded() {
     EntityBullet::OnEntityLoaded();
     trail = bindTrail(*this, "BulletGeZi");
-    if (collider2d.empty()) reportMissing(*this, "BulletGeZi", "collider");
+    if (collider2d.empty()) BulletPartReport::missing(*this, "BulletGeZi", "collider");
     setFirstColEnable(false);
 }
 
@@ -381,5 +369,4 @@ void registerProjectileViews() {
 
 void resetProjectileBulletState() {
     BulletGeZi::bRight = true;
-    reportedMissing().clear();
 }

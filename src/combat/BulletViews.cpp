@@ -2,14 +2,13 @@
 
 #include <cmath>
 #include <memory>
-#include <set>
-#include <tuple>
 #include <utility>
 
 #include "battle/ComponentRefs.h"
 #include "battle/GameManager.h"
 #include "battle/GameMap.h"
 #include "battle/SpriteSheetPlayer.h"
+#include "combat/BulletPartReport.h"
 #include "core/KVMath.h"
 #include "core/Tools.h"
 #include "platform/core/Engine.h"
@@ -34,19 +33,6 @@ namespace {
 
 constexpr Vec3 kZero{0, 0, 0};
 constexpr Vec3 kOne{1, 1, 1};
-
-// Parts already reported missing: view type, template root and part.
-std::set<std::tuple<std::string, std::string, std::string>>& reported() {
-    static std::set<std::tuple<std::string, std::string, std::string>> s;
-    return s;
-}
-
-const plat::SceneObject& topOf(const plat::SceneObject& o) {
-    const plat::SceneObject* t = &o;
-    while (t->parent())
-        t = t->parent();
-    return *t;
-}
 
 void show(const plat::ObjRef& r, bool on) {
     if (plat::SceneObject* o = r.get()) o->setActive(on);
@@ -93,9 +79,7 @@ bool BulletViewBase::battlePaused() {
 }
 
 void BulletViewBase::reportMissing(const char* part) const {
-    const std::string& root = topOf(object()).name();
-    if (!reported().emplace(typeName(), root, part).second) return;
-    plat::Log::error("{}: template [{}] has no [{}]", typeName().empty() ? "BulletView" : typeName(), root, part);
+    BulletPartReport::missing(object(), typeName().empty() ? "BulletView" : typeName(), part);
 }
 
 bool BulletViewBase::hasSequence(SpriteSheetPlayer* p, const char* name) const {
@@ -860,5 +844,4 @@ void resetBulletViewState() {
     BulletLeiFaAnim::startPos = {0, 3, 0};
     BulletYunShiAnim_small::startPos = {0, 11, 0};
     BulletYunShiAnim_big::startPos = {0, 11, 0};
-    reported().clear();
 }

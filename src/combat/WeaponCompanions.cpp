@@ -1,13 +1,13 @@
 #include "combat/WeaponCompanions.h"
 
 #include <algorithm>
-#include <set>
 
 #include "battle/BattleRoles.h"
 #include "battle/GameManager.h"
 #include "battle/Hero.h"
 #include "battle/SpriteSheetPlayer.h"
 #include "combat/BulletAreas.h"
+#include "combat/BulletPartReport.h"
 #include "combat/BulletProjectiles.h"
 #include "combat/EntityBullet.h"
 #include "combat/EntityRole.h"
@@ -27,26 +27,12 @@ int WeaponGeZi::createState = 0;
 
 namespace {
 
-// Template parts already reported missing, by template key and part name.
-std::set<std::string>& missingLogged() {
-    static std::set<std::string> logged;
-    return logged;
-}
-
-const std::string& prefabOf(const EntityWeapon& w) {
-    static const std::string none;
-    return w.weaponDb ? w.weaponDb->prefab : none;
-}
-
 // The named child of the weapon's view; a missing one is logged once per template.
-plat::SceneObject* bindChild(const EntityWeapon& w, const char* name) {
+plat::SceneObject* bindChild(const EntityWeapon& w, const char* kind, const char* name) {
     plat::SceneObject* v = w.view();
     plat::SceneObject* c = v ? Tools3D::findChild(v, name) : nullptr;
     if (c && c != v) return c;
-    const std::string key = prefabOf(w) + "|" + name;
-    if (missingLogged().insert(key).second)
-        plat::Log::error("weapon_db [{}]: template [{}] has no child \"{}\", that part is skipped",
-                         w.weaponId, prefabOf(w), name);
+    BulletPartReport::missing(w, kind, name);
     return nullptr;
 }
 
@@ -106,11 +92,11 @@ void WeaponGeZi::dispose() {
 
 void WeaponGeZi::OnEntityLoaded() {
     EntityWeapon::OnEntityLoaded();
-    if (plat::SceneObject* bird = bindChild(*this, "bird")) {
+    if (plat::SceneObject* bird = bindChild(*this, "WeaponGeZi", "bird")) {
         bird->setParent(nullptr, true);
         geZi = bird->ref();
     }
-    if (plat::SceneObject* c = bindChild(*this, "circle")) {
+    if (plat::SceneObject* c = bindChild(*this, "WeaponGeZi", "circle")) {
         circle = c->ref();
         circleOriginScale = c->transform().localScale();
         if (auto* r = c->getComponent<plat::SpriteRenderer>())
@@ -209,7 +195,7 @@ void WeaponGeZi::onBulletCreate(const BulletInfo&, EntityBullet* bullet) {
 
 void WeaponGeZiSuper::OnEntityLoaded() {
     WeaponGeZi::OnEntityLoaded();
-    if (plat::SceneObject* c = bindChild(*this, "circle2")) {
+    if (plat::SceneObject* c = bindChild(*this, "WeaponGeZiSuper", "circle2")) {
         circle2 = c->ref();
         if (auto* r = c->getComponent<plat::SpriteRenderer>())
             circleRender2 = r->refAs<plat::SpriteRenderer>();
@@ -335,7 +321,7 @@ void FeiJianItem::update(float dt) {
 
 void WeaponFeiJian::OnEntityLoaded() {
     EntityWeapon::OnEntityLoaded();
-    if (plat::SceneObject* item = bindChild(*this, "item")) {
+    if (plat::SceneObject* item = bindChild(*this, "WeaponFeiJian", "item")) {
         template_ = item->ref();
         item->setActive(false);
     }
@@ -513,8 +499,7 @@ void WeaponDianJu::shot() {
     if (n == curBulletCount || !bulletTemplateData) return;
     const db_d::bullet_db* row = db::get_bullet_db(bulletTemplateData->bulletId);
     if (!row || row->classId != kRingClassId) {
-        const std::string key = "ring|" + weaponId;
-        if (missingLogged().insert(key).second)
+        if (BulletPartReport::first("ring|" + weaponId))
             plat::Log::error(
                 "weapon_db [{}]: template bullet [{}] is not a saw ring (classId {}), nothing fired",
                 weaponId, bulletTemplateData->bulletId, row ? row->classId : -1);
@@ -575,5 +560,4 @@ void registerCompanionWeapons() {
 
 void resetCompanionWeaponState() {
     WeaponGeZi::createState = 0;
-    missingLogged().clear();
 }

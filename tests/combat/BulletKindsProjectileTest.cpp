@@ -385,9 +385,15 @@ SUITE_TEST(BulletKinds, AMissingTemplatePartIsLoggedOncePerTemplateAndTheBulletS
     arm();
     struct Case {
         const char* bullet;
-        const char* part;
+        const char* line;
     };
-    const Case cases[] = {{"9420", "'TrailRenderer'"}, {"9421", "'BulletAnim_ChanYing'"}, {"9422", "'collider'"}};
+    const Case cases[] = {
+        {"9420", "bullet_db [9420]: template [Assets/Game/res/prefab/bullet/TestBullet.prefab] has no "
+                 "\"TrailRenderer\" (BulletGeZi), that part is skipped"},
+        {"9421", "bullet_db [9421]: template [Assets/Game/res/prefab/bullet/TestBullet.prefab] has no "
+                 "\"BulletAnim_ChanYing\" (BulletShiZiJiaSuper), that part is skipped"},
+        {"9422", "bullet_db [9422]: template [Assets/Game/res/prefab/projectile/NoCollider.prefab] has no "
+                 "\"collider\" (BulletShengShuiSuper), that part is skipped"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bullet);
         log.clear();
@@ -398,7 +404,6 @@ SUITE_TEST(BulletKinds, AMissingTemplatePartIsLoggedOncePerTemplateAndTheBulletS
         a->resetDirection({1, 0});
         b->resetDirection({1, 0});
         ASSERT_TRUE(bf().framesUntil([&] { return gone(a) && gone(b); }, 60));
-        EXPECT_EQ(mentions(c.part), 1u);
-        EXPECT_EQ(mentions(c.bullet), 1u);
+        EXPECT_EQ(log.texts(plat::LogLevel::Error), std::vector<std::string>{c.line});
     }
 }

@@ -18,6 +18,7 @@
 #include "battle/GameManager.h"
 #include "battle/GameMap.h"
 #include "battle/SpriteSheetPlayer.h"
+#include "combat/BulletPartReport.h"
 #include "combat/BulletViews.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/scene/SceneObject.h"
@@ -37,12 +38,14 @@ class SelfRunningViews : public nwtest::EngineFixture {
     void SetUp() override {
         registerBattleComponents();
         resetBulletViewState();
+        BulletPartReport::reset();
         GameManager::pauseFlag = 0;
         engine().setRandom(std::make_unique<plat::Random>(7));
     }
     void TearDown() override {
         GameManager::pauseFlag = 0;
         resetBulletViewState();
+        BulletPartReport::reset();
         EngineFixture::TearDown();
     }
 
@@ -424,13 +427,15 @@ SUITE_TEST(BulletViews, MissingPartsAreLoggedOncePerTemplateAndSkipped, SelfRunn
     step(40);
     reshow(a);
     step(40);
-    for (const char* part : {"[hole]", "[fly]", "[col]"}) {
-        SCOPED_TRACE(part);
-        size_t n = 0;
-        for (const std::string& line : log.texts(plat::LogLevel::Error))
-            if (line.find("JianZhenBroken") != std::string::npos && line.find(part) != std::string::npos) ++n;
-        EXPECT_EQ(n, 1u);
-    }
+    // A view of no bullet is named by its root.
+    std::vector<std::string> lines;
+    for (const char* part : {"hole", "fly", "col"})
+        lines.push_back(std::string("view [JianZhenBroken]: template [JianZhenBroken] has no \"") + part +
+                        "\" (BulletJianZhenAnim), that part is skipped");
+    std::vector<std::string> told = log.texts(plat::LogLevel::Error);
+    std::sort(lines.begin(), lines.end());
+    std::sort(told.begin(), told.end());
+    EXPECT_EQ(told, lines);
     // It still flies in and ends its swing.
     EXPECT_EQ(a->getComponent<BulletJianZhenAnim>()->state, 2);
     EXPECT_NEAR(child(a, "View")->transform().localPosition().y, 0, 1e-4f);

@@ -3,7 +3,10 @@
 // names, its view template instantiated, and every child and sequence its kind binds present.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "core/ContentCheck.h"
 #include "core/PoolManager.h"
 #include "core/db.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/sys/FileSys.h"
 
 using namespace nwtest;
@@ -107,6 +111,44 @@ TEST_F(KindContent, EveryShippedBulletComesOutOfTheFactoryAsItsKind) {
     EXPECT_GT(rows, 20);
     // No kind found its template lacking a part, and no class id fell back to the plain bullet.
     EXPECT_EQ(log.texts(plat::LogLevel::Error), std::vector<std::string>{});
+}
+
+// The holy water falls from above onto its pool, and the pool lies flat, also while the evolved
+// pools drift back to their owner.
+TEST_F(KindContent, HolyWaterFallsStraightDownOntoItsPool) {
+    Hero* hero = bf->hero();
+    for (const char* id : {"1106", "1107"}) {
+        SCOPED_TRACE(std::string("weapon ") + id);
+        EntityWeapon* w = hero->addWeapon(id);
+        ASSERT_NE(w, nullptr);
+        int falling = 0, turned = 0, fromSide = 0;
+        float drift = 0;
+        std::map<int, plat::Vec2> firstSeen;
+        for (int f = 0; f < 300; ++f) {
+            bf->frames(1);
+            for (EntityBase* e : GameManager::Inst->bulletList.getList()) {
+                auto* b = dynamic_cast<EntityBullet*>(e);
+                plat::SceneObject* v = b && !b->isDead && b->shooter == w ? b->view() : nullptr;
+                if (!v) continue;
+                if (v->transform().eulerZ() != 0.0f) ++turned;
+                const plat::Vec2 at = b->position();
+                auto [seen, isNew] = firstSeen.emplace(b->objectId, at);
+                drift = std::max(drift, (at - seen->second).magnitude());
+                plat::SceneObject* drop = v->findDescendant("drop");
+                if (!drop || !drop->activeInHierarchy()) continue;
+                const plat::Vec2 d = drop->transform().position().xy() - at;
+                if (d.y <= 0.01f) continue; // landed
+                ++falling;
+                if (std::abs(d.x) > 0.5f * d.y + 1e-3f) ++fromSide;
+            }
+        }
+        EXPECT_GT(falling, 0);
+        EXPECT_EQ(turned, 0) << "frames with a pool turned";
+        EXPECT_EQ(fromSide, 0) << "frames with a drop coming in from the side";
+        if (std::string(id) == "1107") EXPECT_GT(drift, 0.1f) << "no pool drifted";
+        hero->removeWeapon(id);
+        bf->frames(1);
+    }
 }
 
 } // namespace

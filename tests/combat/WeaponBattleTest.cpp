@@ -14,15 +14,23 @@
 
 #include "battle/BattleTest.h"
 #include "battle/EntityBase.h"
+#include "battle/EntityDropItem.h"
 #include "battle/GameManager.h"
 #include "battle/Hero.h"
 #include "combat/EntityBullet.h"
 #include "combat/EntityRole.h"
 #include "combat/EntityWeapon.h"
 #include "combat/Monster.h"
+#include "combat/WeaponCompanions.h"
 #include "core/db.h"
 #include "platform/core/Engine.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/render/Camera.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/Drawable.h"
+#include "platform/render/RenderDevice.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/SpriteDraw.h"
 #include "platform/render/Texture.h"
 #include "platform/render/VideoBackend.h"
 #include "platform/scene/SceneObject.h"
@@ -61,6 +69,8 @@ class ShippedWeaponBattle : public EngineFixture {
         config.windowWidth = width;
         config.windowHeight = height;
         resetEngine();
+        // The renderer is there from the first frame on, so every frame's list is built.
+        engine().service<plat::Renderer>();
         engine().setRandom(std::make_unique<plat::Random>(seed));
         bf = std::make_unique<BattleFixture>(engine());
         BattleWorld::Options o;
@@ -174,23 +184,73 @@ TEST_F(WeaponReplay, EveryWeaponKindReplaysFrameByFrame) {
     EXPECT_EQ(a.back().find("kills0;"), std::string::npos);
 }
 
+// ---- the map objects ----
+
+// The first map's objects lie as pickups on the templates they have as breakable monsters: their
+// bodies are off, so no bullet meets them (a met object would be told as a contact without a role)
+// and none stops there.
+class MapObjectPickups : public ShippedWeaponBattle {};
+
+TEST_F(MapObjectPickups, MeetNoBullet) {
+    ASSERT_TRUE(start(3)) << ::testing::PrintToString(log.texts(plat::LogLevel::Error));
+    std::vector<EntityDropItem*> objects;
+    for (EntityDropItem* d : GameManager::Inst->dropItemList.getList())
+        if (d->type == EntityDropType::Skill && d->bLoaded) objects.push_back(d);
+    ASSERT_FALSE(objects.empty());
+    Hero* hero = bf->hero();
+    EntityWeapon* w = hero->addWeapon("1004");
+    ASSERT_NE(w, nullptr);
+    w->isShotEnable = false;
+    log.clear();
+    for (EntityDropItem* d : objects) {
+        const plat::Vec2 at = d->position();
+        SCOPED_TRACE(::testing::Message() << "object at " << at.x << "," << at.y);
+        for (plat::Collider2D* c : d->view()->getComponentsInChildren<plat::Collider2D>(true))
+            EXPECT_FALSE(c->enabled());
+        auto* b = dynamic_cast<EntityBullet*>(GameManager::Inst->createBullet(
+            "1005", w, w->bulletTemplateData.get(), w->attacker, BulletDataResetMode::FromTemplate));
+        ASSERT_NE(b, nullptr);
+        b->setBornPosition(at - plat::Vec2{1, 0});
+        b->resetDirection({1, 0});
+        const int id = b->objectId;
+        bool past = false;
+        for (int f = 0; f < 30 && b->objectId == id && !b->isDead; ++f) {
+            bf->frames(1);
+            past = past || (b->objectId == id && b->position().x > at.x + 0.5f);
+        }
+        EXPECT_TRUE(past) << "the bullet stopped at the object";
+        b->dead();
+        bf->frames(1);
+    }
+    EXPECT_EQ(log.texts(plat::LogLevel::Error), std::vector<std::string>{});
+}
+
 // ---- the pictures ----
 
 class WeaponShots : public ShippedWeaponBattle {
   protected:
-    // Pixels that differ between two pictures of one size, every second pixel of every second row.
-    static int differing(const plat::Texture& a, const plat::Texture& b) {
-        int n = 0;
-        for (int y = 0; y < a.height(); y += 2)
-            for (int x = 0; x < a.width(); x += 2) {
-                const plat::Color32 p = a.pixel(x, y), q = b.pixel(x, y);
-                if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 24) ++n;
-            }
-        return n;
+    // One drawn part of the weapon: a bullet's view, a companion or the weapon's own view, drawn alone
+    // over black and over white (the pixels its art covers differ from one or the other).
+    struct Part {
+        std::string what;
+        bool own = false; // a bullet or companion, not the weapon's mount
+        std::vector<plat::Drawable*> drawables;
+        plat::IntRect box;   // target pixels on the screen; empty when nothing of it is there
+        float drawnArea = 0; // target pixels of its whole geometry's bounds, on the screen or not
+        plat::TexturePtr onBlack, onWhite;
+    };
+    static bool same(plat::Color32 p, plat::Color32 q) {
+        return std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) <= 24;
     }
-    plat::TexturePtr picture() {
-        bf->frames(1);
-        return engine().service<plat::Renderer>().video().readScreen();
+    plat::Renderer& renderer() { return engine().service<plat::Renderer>(); }
+    // The screen drawn from `list` over `clear`; the frame on show is already in pixels, so the read
+    // takes these.
+    plat::TexturePtr draw(plat::DrawList& list, plat::Color clear) {
+        plat::RenderDevice& d = renderer().device();
+        d.setTarget(nullptr);
+        d.clear(clear);
+        d.execute(list);
+        return renderer().video().readScreen();
     }
     static std::vector<EntityBullet*> bulletsOf(EntityWeapon* w) {
         std::vector<EntityBullet*> out;
@@ -199,8 +259,68 @@ class WeaponShots : public ShippedWeaponBattle {
                 out.push_back(b);
         return out;
     }
-    // Each kind alone among a ring of monsters: a picture once its bullets have been out a while,
-    // and the same frame again with the weapon's bullets and view hidden, which must differ.
+    // The weapon's parts as the main camera draws them now.
+    static std::vector<Part> partsOf(EntityWeapon* w, const plat::Camera& cam) {
+        std::vector<std::pair<std::string, plat::SceneObject*>> views;
+        for (EntityBullet* b : bulletsOf(w))
+            views.emplace_back("bullet " + b->bulletId, b->view());
+        // Flying swords are objects of their own beside the weapon.
+        if (auto* fj = dynamic_cast<WeaponFeiJian*>(w))
+            for (const auto& item : fj->bullets)
+                views.emplace_back("sword", item->transform.get());
+        views.emplace_back("weapon", w->view());
+        std::vector<Part> parts;
+        for (const auto& [what, view] : views) {
+            Part p;
+            p.what = what;
+            p.own = what != "weapon";
+            if (view && view->activeInHierarchy())
+                for (plat::Drawable* d : view->getComponentsInChildren<plat::Drawable>())
+                    if (d->isActiveAndEnabled() && (cam.cullingMask & (1u << d->object().layer())) != 0)
+                        p.drawables.push_back(d);
+            parts.push_back(std::move(p));
+        }
+        return parts;
+    }
+    // Where each part is drawn on the screen, from its drawables' geometry through the camera.
+    void place(std::vector<Part>& parts, const plat::Camera& cam, bool paint) {
+        const plat::Affine2 toTarget = plat::worldToTargetMap(cam.view());
+        const plat::Vec2i screen = renderer().screenSize();
+        for (Part& p : parts) {
+            plat::DrawList alone;
+            for (plat::Drawable* d : p.drawables)
+                d->submit(alone, toTarget);
+            p.box = {};
+            const auto& v = alone.vertices();
+            if (v.empty()) continue;
+            float x0 = v[0].x, y0 = v[0].y, x1 = x0, y1 = y0;
+            for (const plat::Vertex& q : v) {
+                x0 = std::min(x0, q.x), y0 = std::min(y0, q.y);
+                x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+            }
+            const int l = std::max(0, static_cast<int>(x0)), t = std::max(0, static_cast<int>(y0));
+            const int r = std::min(screen.x, static_cast<int>(x1) + 1),
+                      b = std::min(screen.y, static_cast<int>(y1) + 1);
+            p.drawnArea = (x1 - x0) * (y1 - y0);
+            if (r > l && b > t) p.box = {l, t, r - l, b - t};
+            if (paint && p.box.w > 0) {
+                p.onBlack = draw(alone, plat::Color{0, 0, 0, 1});
+                p.onWhite = draw(alone, plat::Color{1, 1, 1, 1});
+            }
+        }
+    }
+    // Whether a bullet or companion of the weapon is drawn now, at least half of it on the screen.
+    bool ownArtOnScreen(EntityWeapon* w) {
+        plat::Camera* cam = plat::Camera::main();
+        if (!cam) return false;
+        std::vector<Part> parts = partsOf(w, *cam);
+        place(parts, *cam, false);
+        return std::any_of(parts.begin(), parts.end(), [](const Part& p) {
+            return p.own && p.box.w > 0 && 2.0f * static_cast<float>(p.box.w * p.box.h) >= p.drawnArea;
+        });
+    }
+
+    // Each kind alone among a ring of monsters, paused mid-effect once its own art is on the screen.
     void shootEveryKind(int width, int height) {
         ASSERT_TRUE(start(5, width, height)) << ::testing::PrintToString(log.texts(plat::LogLevel::Error));
         Hero* hero = bf->hero();
@@ -211,32 +331,29 @@ class WeaponShots : public ShippedWeaponBattle {
             ring(12, 2.6f);
             EntityWeapon* w = hero->addWeapon(id);
             ASSERT_NE(w, nullptr);
-            bool out = bf->framesUntil(
+            EXPECT_TRUE(bf->framesUntil(
                 [&] {
                     closeDrafts();
                     return !bulletsOf(w).empty();
                 },
-                600);
-            EXPECT_TRUE(out) << "no bullet of its own came out";
+                600))
+                << "no bullet of its own came out";
             bf->frames(8);
-            closeDrafts();
+            EXPECT_TRUE(bf->framesUntil(
+                [&] {
+                    closeDrafts();
+                    return ownArtOnScreen(w);
+                },
+                120))
+                << "none of its bullets is drawn on the screen";
             GameManager::pause(PauseFlag::debug);
-            plat::TexturePtr shown = picture();
+            bf->frames(1);
+            plat::TexturePtr shown = renderer().video().readScreen();
             ASSERT_TRUE(shown);
             const std::string name = "weapon_" + std::to_string(classId) + "_" + std::to_string(width) + "x" +
                                      std::to_string(height) + ".png";
             EXPECT_TRUE(shown->savePng((dir / name).string()));
-            std::vector<plat::SceneObject*> hidden;
-            for (EntityBullet* b : bulletsOf(w))
-                if (plat::SceneObject* v = b->view(); v && v->activeSelf()) hidden.push_back(v);
-            if (plat::SceneObject* v = w->view(); v && v->activeSelf()) hidden.push_back(v);
-            for (plat::SceneObject* v : hidden)
-                v->setActive(false);
-            plat::TexturePtr bare = picture();
-            ASSERT_TRUE(bare);
-            EXPECT_GT(differing(*shown, *bare), 10) << "its art is not drawn";
-            for (plat::SceneObject* v : hidden)
-                v->setActive(true);
+            probe(w, *shown);
             GameManager::resume(PauseFlag::debug);
             hero->removeWeapon(id);
             for (EntityBase* e : GameManager::Inst->bulletList.getList())
@@ -245,6 +362,62 @@ class WeaponShots : public ShippedWeaponBattle {
                 if (m->roleType() == RoleType::Enemy) m->remove(0);
             bf->frames(4);
         }
+    }
+
+    // The picture against its own frame drawn again without the weapon (its objects moved to a layer
+    // no camera draws; nothing steps in between): in each part's pixels on the screen, the picture
+    // must differ from that frame, and where the part's art is opaque it must show the art's own
+    // colours. At least one bullet or companion must be among them.
+    void probe(EntityWeapon* w, const plat::Texture& shown) {
+        plat::Camera* cam = plat::Camera::main();
+        ASSERT_NE(cam, nullptr);
+        std::vector<Part> parts = partsOf(w, *cam);
+        place(parts, *cam, true);
+        uint32_t drawn = 0;
+        engine().world().forEach<plat::Camera>([&](plat::Camera& c) { drawn |= c.cullingMask; });
+        int32_t offLayer = 0;
+        while (offLayer < 31 && (drawn & (1u << offLayer)) != 0)
+            ++offLayer;
+        ASSERT_EQ(drawn & (1u << offLayer), 0u) << "every layer is drawn";
+        std::vector<std::pair<plat::SceneObject*, int32_t>> layers;
+        for (const Part& p : parts)
+            for (plat::Drawable* d : p.drawables)
+                if (d->object().layer() != offLayer) {
+                    layers.emplace_back(&d->object(), d->object().layer());
+                    d->object().setLayer(offLayer);
+                }
+        renderer().buildDrawList();
+        plat::TexturePtr bare = draw(renderer().drawList(), renderer().clearColor);
+        for (auto it = layers.rbegin(); it != layers.rend(); ++it)
+            it->first->setLayer(it->second);
+        ASSERT_TRUE(bare);
+
+        int ownShown = 0;
+        for (const Part& p : parts) {
+            if (p.box.w <= 0) continue;
+            SCOPED_TRACE(p.what);
+            ASSERT_TRUE(p.onBlack && p.onWhite);
+            int cover = 0, showing = 0, opaque = 0, ownColour = 0;
+            for (int y = p.box.y; y < p.box.y + p.box.h; ++y)
+                for (int x = p.box.x; x < p.box.x + p.box.w; ++x) {
+                    const plat::Color32 b = p.onBlack->pixel(x, y), wh = p.onWhite->pixel(x, y);
+                    if (same(b, {0, 0, 0, 255}) && same(wh, {255, 255, 255, 255})) continue;
+                    ++cover;
+                    const plat::Color32 s = shown.pixel(x, y);
+                    if (!same(s, bare->pixel(x, y))) ++showing;
+                    if (same(b, wh)) {
+                        ++opaque;
+                        if (same(s, b)) ++ownColour;
+                    }
+                }
+            if (cover == 0) continue;
+            EXPECT_GE(showing * 4, cover)
+                << "its art is hidden: " << showing << " of " << cover << " pixels show";
+            EXPECT_GE(ownColour * 4, opaque)
+                << "its colours are not there: " << ownColour << " of " << opaque;
+            if (p.own && showing > 0) ++ownShown;
+        }
+        EXPECT_GT(ownShown, 0) << "no bullet or companion of it shows";
     }
 };
 

@@ -514,10 +514,11 @@ B("1104", 0, lambda n: plain(n, "magic", (0, 1), radius=0.16), "shot_magic.ogg",
   bTrack=True, boomBulletId="1105")
 B("1105", 0, lambda n: tpl_boom(n, HERO_LAYER, 0.6), lifeTime=0.35, lifeCount=999, atk=5, bThrough=True,
   bIgnoreTime=True)
+# The holy water falls from above and its pool lies flat: neither turns with its direction.
 B("1106", 5, tpl_water, "shot_water.ogg", lifeTime=3.0, lifeCount=999, atk=6, bThrough=True, atkDeltaTime=0.5,
-  rndBornRadius=2.0, sortingOrder=5)
+  rndBornRadius=2.0, sortingOrder=5, bKeepDir=True)
 B("1107", 2, tpl_water, "shot_water.ogg", speed=0.8, lifeTime=4.0, lifeCount=999, atk=8, bThrough=True,
-  atkDeltaTime=0.4, rndBornRadius=2.5, sortingOrder=5)
+  atkDeltaTime=0.4, rndBornRadius=2.5, sortingOrder=5, bKeepDir=True)
 B("1108", 0, tpl_bolt, "shot_bolt.ogg", lifeTime=0.5, lifeCount=999, atk=20, bThrough=True, bIgnoreTime=True)
 B("1109", 8, tpl_pigeon, "shot_pigeon.ogg", speed=9.0, lifeTime=3.0, lifeCount=999, atk=16, bThrough=True,
   rndBornRadius=2.0)
