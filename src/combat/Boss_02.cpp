@@ -16,6 +16,17 @@
 #include "platform/scene/Transform.h"
 
 
+plat::MaterialPtr Boss_02::phantomMaterial() {
+    static plat::MaterialPtr m = [] {
+        auto p = std::make_shared<plat::Material>();
+        p->name = "Boss-Phantom";
+        p->tint = plat::Color::black();
+        p->blend = plat::BlendMode::Add;
+        return p;
+    }();
+    return m;
+}
+
 void Boss_02::OnEntityLoaded() {
     Monster::OnEntityLoaded();
     plat::SceneObject* v = view();
@@ -36,6 +47,7 @@ void Boss_02::OnEntityLoaded() {
     plat::SceneObject* phantom = b ? b->findDescendant("phantom") : nullptr;
     auto* d = phantom ? phantom->getComponent<plat::Drawable>() : nullptr;
     if (d) {
+        if (d->sharedMaterial()->blend != plat::BlendMode::Add) d->setSharedMaterial(phantomMaterial());
         bodyMat = d->sharedMaterial();
         setTint(plat::Color::black());
     } else {

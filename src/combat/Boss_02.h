@@ -37,6 +37,9 @@ class Boss_02 : public Boss {
     void addHurtEffect() override;
     void updateHurt(float dt) override;
 
+    // The additive material whose tint is the hurt flash, shared by every circling boss.
+    static plat::MaterialPtr phantomMaterial();
+
     // The stop at `dirState` around the hero; advances dirState (after 8 comes 0).
     plat::Vec3 getNextPos();
     // Turns the facing towards the hero (at most rot_speed × dt, or at once); a hero standing on

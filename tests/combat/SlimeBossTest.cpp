@@ -108,6 +108,7 @@ TEST_F(SlimeBoss, KillingEveryShellByHitsMakes897KillsAndTheHeartEndsItsWave) {
     ASSERT_TRUE(until([&] { return !living<Boss_01>().empty(); }, 200));
     EXPECT_EQ(living<Boss_01>().front()->bornScale(), Boss_01::kSpawnScale);
     const int killsBefore = GameManager::killCount;
+    int killsAtHeart = 0;
     Boss_01* heart = nullptr;
     // Children made in a frame join the list at the next pass: only the heart means for two frames.
     int heartAlone = 0;
@@ -129,6 +130,7 @@ TEST_F(SlimeBoss, KillingEveryShellByHitsMakes897KillsAndTheHeartEndsItsWave) {
         if (heartAlone > 2 && heart && heart->onHurtBefore(nullptr) == BulletAttackBefore::Success) {
             const int waveBefore = waves->curWaveIdx();
             heart->hurt(1e6f, 0);
+            killsAtHeart = GameManager::killCount;
             EXPECT_EQ(waves->waveFinishCount, 0);
             EXPECT_EQ(waves->curWaveIdx(), waveBefore);
             frames(1);
@@ -139,8 +141,8 @@ TEST_F(SlimeBoss, KillingEveryShellByHitsMakes897KillsAndTheHeartEndsItsWave) {
     }
     ASSERT_TRUE(heart);
     EXPECT_TRUE(heart->isDead);
-    // Nothing else died: every kill is a slime of this one boss.
-    EXPECT_EQ(GameManager::killCount - killsBefore, 897);
+    // Nothing else died before the heart (the wave's end then clears its rats).
+    EXPECT_EQ(killsAtHeart - killsBefore, 897);
 }
 
 TEST_F(SlimeBoss, TheBarShowsFromTheFirstSlimeAndFollowsOnlyTheHeart) {

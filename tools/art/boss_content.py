@@ -128,8 +128,8 @@ def tpl_circler(name):
     t.sprite(bn, "b2_body_0", order=0)
     t.player(bn, {"run": ["b2_body_0", "b2_body_1"], "idle": ["b2_body_0", "b2_body_1"], "dead": ["b2_body_dead"]})
     ph = t.child(bn, "phantom")
-    t.sprite(ph, "b2_phantom", order=1,
-             material={"name": "Boss-Phantom", "tint": [0.0, 0.0, 0.0, 1.0], "blend": "Add"})
+    # Drawn additively: the boss gives it the shared tint material when it loads.
+    t.sprite(ph, "b2_phantom", order=1)
     t.child(root, "shotPoint")
     root["children"] += [dict(e) for e in EFFECTS]
     return t
