@@ -224,6 +224,8 @@ void Boss_03_Ray_Anim::nextState() {
         const plat::Vec3 from{local.x * near_distance, local.y * near_distance, 0};
         const plat::Vec3 far{local.x * far_distance, local.y * far_distance, 0};
         if (end) {
+            // A step started over (a new target) replaces the one under way.
+            tw::killTweens(*end);
             end->setLocalPosition(from);
             tw::localMove(*end, far, (from - far).magnitude() / move_speed)
                 ->setDelay(pre_time)
@@ -234,6 +236,7 @@ void Boss_03_Ray_Anim::nextState() {
         }
     } else {
         const float a = s == 0 ? -kSweepDeg : kSweepDeg;
+        tw::killTweens(transform());
         transform().setLocalEulerZ(a);
         tw::localRotateZ(transform(), -a, rotTime)->setDelay(pre_time).setEase(tw::Ease::InOutSine).onComplete(done);
     }
