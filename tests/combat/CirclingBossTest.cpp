@@ -1,6 +1,7 @@
 // The circling boss: its nine stops around the hero, one volley at each, the 5 s limit on a move,
 // the armoured front, the pool, and the hurt tint on its additive phantom.
 #include "BossTest.h"
+#include "SuiteTest.h"
 
 #include <cmath>
 #include <set>
@@ -12,7 +13,7 @@ using namespace nwtest;
 
 namespace {
 
-class CirclingBoss : public BossTest {
+class CirclingBossCase : public BossTest {
   protected:
     void SetUp() override {
         ASSERT_TRUE(begin(kLibraryMap));
@@ -33,7 +34,7 @@ class CirclingBoss : public BossTest {
     }
 };
 
-TEST_F(CirclingBoss, StopsRunZeroToEightAroundTheHeroWithTheTopTwice) {
+SUITE_TEST(CirclingBoss, StopsRunZeroToEightAroundTheHeroWithTheTopTwice, CirclingBossCase) {
     Boss_02* b = boss();
     ASSERT_TRUE(b);
     // Placed on stop 0 (the top) with stop 1 as its target.
@@ -53,7 +54,7 @@ TEST_F(CirclingBoss, StopsRunZeroToEightAroundTheHeroWithTheTopTwice) {
     }
 }
 
-TEST_F(CirclingBoss, EachStopFiresExactlyOneVolley) {
+SUITE_TEST(CirclingBoss, EachStopFiresExactlyOneVolley, CirclingBossCase) {
     Boss_02* b = boss();
     ASSERT_TRUE(b && b->weapon);
     const int perVolley = b->weapon->getBulletCount();
@@ -75,7 +76,7 @@ TEST_F(CirclingBoss, EachStopFiresExactlyOneVolley) {
     EXPECT_GE(stops, 4);
 }
 
-TEST_F(CirclingBoss, AStopOutOfReachIsLeftAfterFiveSeconds) {
+SUITE_TEST(CirclingBoss, AStopOutOfReachIsLeftAfterFiveSeconds, CirclingBossCase) {
     Boss_02* b = boss();
     ASSERT_TRUE(b);
     b->moveSpeed.setBaseValue(0.2f);
@@ -91,7 +92,7 @@ TEST_F(CirclingBoss, AStopOutOfReachIsLeftAfterFiveSeconds) {
     EXPECT_EQ(b->moveState, 0);
 }
 
-TEST_F(CirclingBoss, OnlyHitsFromBehindAndNotPointBlankGetThroughTheArmour) {
+SUITE_TEST(CirclingBoss, OnlyHitsFromBehindAndNotPointBlankGetThroughTheArmour, CirclingBossCase) {
     Boss_02* b = boss();
     ASSERT_TRUE(b);
     Hero* h = hero();
@@ -129,7 +130,7 @@ TEST_F(CirclingBoss, OnlyHitsFromBehindAndNotPointBlankGetThroughTheArmour) {
     }
 }
 
-TEST_F(CirclingBoss, ABossFromThePoolStartsAtTheFirstStop) {
+SUITE_TEST(CirclingBoss, ABossFromThePoolStartsAtTheFirstStop, CirclingBossCase) {
     Boss_02* first = boss();
     ASSERT_TRUE(first);
     run(3);
@@ -148,7 +149,7 @@ TEST_F(CirclingBoss, ABossFromThePoolStartsAtTheFirstStop) {
     EXPECT_NE(again->weapon, nullptr);
 }
 
-TEST_F(CirclingBoss, TheHurtTintRunsFromWhiteBackToBlackOverAFlash) {
+SUITE_TEST(CirclingBoss, TheHurtTintRunsFromWhiteBackToBlackOverAFlash, CirclingBossCase) {
     Boss_02* b = boss();
     ASSERT_TRUE(b && b->bodyMat);
     GameManager::setBEffect(true);

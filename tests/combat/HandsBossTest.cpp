@@ -1,6 +1,7 @@
 // The hands boss: which hand slams, the reach, one hand at a time, the slam's timing and shake,
 // lights and doors, its hit filter, the ray cycle and lines, and what stops with its death.
 #include "BossTest.h"
+#include "SuiteTest.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,7 @@ constexpr plat::Vec2 kRightPlate{2.6f, 6.5f};
 // Far below the boss: no hand moves for a hero here.
 constexpr plat::Vec2 kAway{0, -6};
 
-class HandsBoss : public BossTest {
+class HandsBossCase : public BossTest {
   protected:
     Boss_03* boss = nullptr;
     Boss_03_Anim* rig = nullptr;
@@ -56,7 +57,7 @@ class HandsBoss : public BossTest {
     float doorX(bool leftDoor) { return (leftDoor ? rig->left_door : rig->right_door).get()->transform().localPosition().x; }
 };
 
-TEST_F(HandsBoss, StandsAtTheTopAndTheHeroSideChoosesTheHand) {
+SUITE_TEST(HandsBoss, StandsAtTheTopAndTheHeroSideChoosesTheHand, HandsBossCase) {
     EXPECT_NEAR(boss->position().x, 0, 1e-5f);
     EXPECT_NEAR(boss->position().y, 12, 1e-5f);
     struct Case {
@@ -73,7 +74,7 @@ TEST_F(HandsBoss, StandsAtTheTopAndTheHeroSideChoosesTheHand) {
     }
 }
 
-TEST_F(HandsBoss, NoSlamStartsBeyondNineUnitsWhileTheRaysGoOn) {
+SUITE_TEST(HandsBoss, NoSlamStartsBeyondNineUnitsWhileTheRaysGoOn, HandsBossCase) {
     struct Case {
         float y;
         bool slams;
@@ -98,7 +99,7 @@ TEST_F(HandsBoss, NoSlamStartsBeyondNineUnitsWhileTheRaysGoOn) {
     EXPECT_GE(changes, 4);
 }
 
-TEST_F(HandsBoss, OneHandMovesAtATime) {
+SUITE_TEST(HandsBoss, OneHandMovesAtATime, HandsBossCase) {
     restHands();
     heroAt({2, 6});
     frames(1);
@@ -113,7 +114,7 @@ TEST_F(HandsBoss, OneHandMovesAtATime) {
     EXPECT_TRUE(left->isMoving);
 }
 
-TEST_F(HandsBoss, ASlamLiftsFollowsDropsRestsAndShakesTheCamera) {
+SUITE_TEST(HandsBoss, ASlamLiftsFollowsDropsRestsAndShakesTheCamera, HandsBossCase) {
     restHands();
     plat::Transform& cam = gm().gameCameraGo.get()->transform();
     plat::Transform& node = right->handNode.get()->transform();
@@ -149,7 +150,7 @@ TEST_F(HandsBoss, ASlamLiftsFollowsDropsRestsAndShakesTheCamera) {
     EXPECT_NEAR(now() - t0, 3.15f, 0.04f);
 }
 
-TEST_F(HandsBoss, LandingsOnThePlatesLightTheSidesAndOpenTheDoors) {
+SUITE_TEST(HandsBoss, LandingsOnThePlatesLightTheSidesAndOpenTheDoors, HandsBossCase) {
     struct Step {
         const char* name;
         plat::Vec2 at;
@@ -187,7 +188,7 @@ TEST_F(HandsBoss, LandingsOnThePlatesLightTheSidesAndOpenTheDoors) {
     EXPECT_NEAR(doorX(true), -0.035f, 1e-4f);
 }
 
-TEST_F(HandsBoss, OnlyBulletsNearTheCentreHitAndOnlyWhileTheDoorsAreOpen) {
+SUITE_TEST(HandsBoss, OnlyBulletsNearTheCentreHitAndOnlyWhileTheDoorsAreOpen, HandsBossCase) {
     Hero* h = hero();
     EntityWeapon* w = h->addWeapon("1001");
     ASSERT_TRUE(w);
@@ -213,7 +214,7 @@ TEST_F(HandsBoss, OnlyBulletsNearTheCentreHitAndOnlyWhileTheDoorsAreOpen) {
     }
 }
 
-TEST_F(HandsBoss, TheRaysThrustSweepAndSweepBackWithFlickeringLines) {
+SUITE_TEST(HandsBoss, TheRaysThrustSweepAndSweepBackWithFlickeringLines, HandsBossCase) {
     plat::Transform& end = ray->endNode.get()->transform();
     Boss_03_Ray_Line* line = ray->leftLine.get();
     ASSERT_TRUE(line);
@@ -279,7 +280,7 @@ TEST_F(HandsBoss, TheRaysThrustSweepAndSweepBackWithFlickeringLines) {
     EXPECT_EQ(ray->state, 0);
 }
 
-TEST_F(HandsBoss, AfterDeathNoNewSlamOrRayStepStarts) {
+SUITE_TEST(HandsBoss, AfterDeathNoNewSlamOrRayStepStarts, HandsBossCase) {
     restHands();
     heroAt({2, 6});
     frames(1);

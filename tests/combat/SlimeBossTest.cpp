@@ -2,6 +2,7 @@
 // that ends the wave, the boss bar, the pause before the settle step, the hop's next point, and
 // slimes that are destroyed, never pooled, with no tween left behind.
 #include "BossTest.h"
+#include "SuiteTest.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,7 @@ using namespace nwtest;
 
 namespace {
 
-class SlimeBoss : public BossTest {
+class SlimeBossCase : public BossTest {
   protected:
     void SetUp() override { ASSERT_TRUE(begin(kLibraryMap)); }
 
@@ -41,7 +42,7 @@ class SlimeBoss : public BossTest {
     }
 };
 
-TEST_F(SlimeBoss, HitsFailForTwoSecondsPassUnderAHopAndThenLand) {
+SUITE_TEST(SlimeBoss, HitsFailForTwoSecondsPassUnderAHopAndThenLand, SlimeBossCase) {
     Boss_01* b = spawn<Boss_01>(kSlime, {3, 0});
     ASSERT_TRUE(b);
     EXPECT_EQ(b->onHurtBefore(nullptr), BulletAttackBefore::Fail);
@@ -56,7 +57,7 @@ TEST_F(SlimeBoss, HitsFailForTwoSecondsPassUnderAHopAndThenLand) {
     EXPECT_EQ(fresh->onHurtBefore(nullptr), BulletAttackBefore::Fail);
 }
 
-TEST_F(SlimeBoss, SplitsFollowTypeScaleAndGeneration) {
+SUITE_TEST(SlimeBoss, SplitsFollowTypeScaleAndGeneration, SlimeBossCase) {
     struct Case {
         Boss_Acid_Type type;
         float scale;
@@ -99,7 +100,7 @@ TEST_F(SlimeBoss, SplitsFollowTypeScaleAndGeneration) {
     }
 }
 
-TEST_F(SlimeBoss, KillingEveryShellByHitsMakes897KillsAndTheHeartEndsItsWave) {
+SUITE_TEST(SlimeBoss, KillingEveryShellByHitsMakes897KillsAndTheHeartEndsItsWave, SlimeBossCase) {
     // The shipped wave brings the slime; only its own rats walk in beside it.
     ASSERT_TRUE(begin(kLibraryMap, false));
     disarmHero();
@@ -145,7 +146,7 @@ TEST_F(SlimeBoss, KillingEveryShellByHitsMakes897KillsAndTheHeartEndsItsWave) {
     EXPECT_EQ(killsAtHeart - killsBefore, 897);
 }
 
-TEST_F(SlimeBoss, TheBarShowsFromTheFirstSlimeAndFollowsOnlyTheHeart) {
+SUITE_TEST(SlimeBoss, TheBarShowsFromTheFirstSlimeAndFollowsOnlyTheHeart, SlimeBossCase) {
     Boss_01* first = spawn<Boss_01>(kSlime, {2, 1});
     ASSERT_TRUE(first);
     EXPECT_EQ(barEvents(), std::vector<std::string>{"show:1"});
@@ -172,7 +173,7 @@ TEST_F(SlimeBoss, TheBarShowsFromTheFirstSlimeAndFollowsOnlyTheHeart) {
     EXPECT_EQ(std::count(after.begin(), after.end(), "show:0"), 1);
 }
 
-TEST_F(SlimeBoss, APauseJustBeforeTheSettleStepHoldsTheCycle) {
+SUITE_TEST(SlimeBoss, APauseJustBeforeTheSettleStepHoldsTheCycle, SlimeBossCase) {
     Boss_01* b = spawn<Boss_01>(kSlime, {2, 0});
     ASSERT_TRUE(b);
     Boss_Acid_Anim* rig = b->bossAnim.get();
@@ -190,7 +191,7 @@ TEST_F(SlimeBoss, APauseJustBeforeTheSettleStepHoldsTheCycle) {
     EXPECT_EQ(rig->state, 0);
 }
 
-TEST_F(SlimeBoss, TheNextPointIsTheHeroOrTheScreenWithinOneSpeedAndJittered) {
+SUITE_TEST(SlimeBoss, TheNextPointIsTheHeroOrTheScreenWithinOneSpeedAndJittered, SlimeBossCase) {
     Boss_01* b = spawn<Boss_01>(kSlime, {0, 0});
     ASSERT_TRUE(b);
     b->setPosition({0, 0});
@@ -226,7 +227,7 @@ TEST_F(SlimeBoss, TheNextPointIsTheHeroOrTheScreenWithinOneSpeedAndJittered) {
     }
 }
 
-TEST_F(SlimeBoss, SlimesAreDestroyedNeverPooledAndLeaveNoTween) {
+SUITE_TEST(SlimeBoss, SlimesAreDestroyedNeverPooledAndLeaveNoTween, SlimeBossCase) {
     Boss_01* b = spawn<Boss_01>(kSlime, {2, 0});
     ASSERT_TRUE(b);
     b->fenLieCount = 9;
@@ -255,7 +256,7 @@ TEST_F(SlimeBoss, SlimesAreDestroyedNeverPooledAndLeaveNoTween) {
 
 // A homing bullet and an area on a slime that a hit kills: the bullet flies on straight and the
 // area stops hitting it, while the destroyed slime's object waits for the tear-down.
-TEST_F(SlimeBoss, ADestroyedSlimeStaysDeadForTheBulletsThatHoldIt) {
+SUITE_TEST(SlimeBoss, ADestroyedSlimeStaysDeadForTheBulletsThatHoldIt, SlimeBossCase) {
     Hero* h = hero();
     ASSERT_TRUE(h);
     heroAt({0, 0});

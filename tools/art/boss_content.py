@@ -90,7 +90,7 @@ def body(tpl, kind, radius, mass=None):
 
 # ---- the slime ----
 
-def tpl_slime(name):
+def tpl_slime(name, shadow_collider=True):
     t = Tpl(name)
     root = t.root
     body(t, "Dynamic", 0.4, mass=5)
@@ -108,7 +108,8 @@ def tpl_slime(name):
     t.sprite(gv, "slime_ground", order=0)
     s = t.child(root, "shadow")
     t.sprite(s, "slime_shadow", order=-1)
-    t.comp(s, "CircleCollider", isTrigger=True, radius=0.45)
+    if shadow_collider:
+        t.comp(s, "CircleCollider", isTrigger=True, radius=0.45)
     root["children"] += [dict(e) for e in EFFECTS]
     t.comp(root, "Boss_Acid_Anim", body=ref(b), heart=ref(h), bodyView=ref(bv), touchGround=ref(g),
            touchGroundView=ref(gv), shadow=ref(s), view1=ref(v1), view2=ref(v2), jumpTime=0.8, flyTime=0.5,
@@ -379,9 +380,19 @@ TEMPLATES = {
 }
 
 
+# Broken boss templates for the battle fixture's tests (rows of tests/data/battle/Game/cfg/overlays/boss.json).
+TEST_PREFAB = os.path.normpath(os.path.join(HERE, "..", "..", "tests", "data", "battle", "Game", "res", "prefab"))
+TEST_TEMPLATES = {
+    "boss/Boss_7301.prefab": lambda: tpl_slime("Boss_7301", shadow_collider=False),
+    "boss/Boss_7303.prefab": lambda: tpl_hands("Boss_7303", right_hand=False),
+}
+
+
 def main():
     for rel, fn in TEMPLATES.items():
         write_json(os.path.join(PREFAB, rel), fn().doc())
+    for rel, fn in TEST_TEMPLATES.items():
+        write_json(os.path.join(TEST_PREFAB, rel), fn().doc())
     write_rows(CFG, content())
 
 
