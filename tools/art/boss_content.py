@@ -122,7 +122,8 @@ def tpl_slime(name, shadow_collider=True):
 def tpl_circler(name):
     t = Tpl(name)
     root = t.root
-    body(t, "Kinematic", 1.5)
+    # Dynamic (the kinematic bullets meet only dynamic bodies), heavy enough not to be pushed.
+    body(t, "Dynamic", 1.5, mass=1000)
     sh = t.child(root, "shadowNode", T((0, -0.15, 0), s=(2, 2, 1)))
     t.sprite(sh, "b2_shadow", order=-1)
     bn = t.child(root, "bodyNode", T(s=(2, 2, 1)))
@@ -185,7 +186,7 @@ def ray_line(t, parent, name, x, end):
 def tpl_hands(name, right_hand=True):
     t = Tpl(name)
     root = t.root
-    body(t, "Kinematic", 1.3)
+    body(t, "Dynamic", 1.3, mass=1000)
     head = t.child(root, "head", T((0, 0.3, 0)))
     t.sprite(head, "b3_head_0", order=0)
     t.player(head, {"run": ["b3_head_0", "b3_head_1"], "idle": ["b3_head_0", "b3_head_1"], "dead": ["b3_head_dead"]},
