@@ -215,6 +215,7 @@ void Boss_01::OnEntityLoaded() {
     plat::SceneObject* v = view();
     if (!v) return;
     const std::string tpl = BossParts::templateOf(*v);
+    _sorted.collect(*v);
     if (auto* rig = v->getComponent<Boss_Acid_Anim>()) {
         bossAnim = rig->refAs<Boss_Acid_Anim>();
         std::weak_ptr<const void> alive = aliveToken();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "combat/Boss_0Parts.h"
 #include "combat/Monster.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Handle.h"
@@ -69,6 +70,7 @@ class Boss_01 : public Boss {
     void init() override;
     void unuse() override;
     void OnEntityLoaded() override;
+    void updateSortOrder() override { _sorted.apply(position().y); }
     void setBornPosition(plat::Vec2 p) override;
     void setBornScale(float s) override;
     BulletAttackBefore onHurtBefore(EntityBullet* bullet) override;
@@ -88,6 +90,7 @@ class Boss_01 : public Boss {
     void enterDead(const std::any& data) override;
 
   private:
+    BossParts::SortedParts _sorted;
     void split();
     void makeChild(Boss_Acid_Type type, float scale, int generation, plat::Vec2 at);
     float speed() const;

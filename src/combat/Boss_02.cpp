@@ -32,6 +32,7 @@ void Boss_02::OnEntityLoaded() {
     plat::SceneObject* v = view();
     if (!v) return;
     const std::string tpl = BossParts::templateOf(*v);
+    _sorted.collect(*v);
     _colliderRadius = kColliderRadius;
     if (auto* c = dynamic_cast<plat::CircleCollider*>(collider2d.get())) c->setRadius(kColliderRadius);
     if (!weapon) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "combat/Boss_0Parts.h"
 #include "combat/Monster.h"
 #include "platform/render/Material.h"
 
@@ -29,6 +30,7 @@ class Boss_02 : public Boss {
     float leftTime = 0;
 
     void OnEntityLoaded() override;
+    void updateSortOrder() override { _sorted.apply(position().y); }
     void unuse() override;
     void setBornPosition(plat::Vec2 p) override;
     BulletAttackBefore onHurtBefore(EntityBullet* bullet) override;
@@ -52,6 +54,7 @@ class Boss_02 : public Boss {
     void updateAlive(float dt) override;
 
   private:
+    BossParts::SortedParts _sorted;
     void applyFacing();
     void setTint(plat::Color c);
 };

@@ -1,5 +1,6 @@
 #include "combat/Boss_0Parts.h"
 
+#include <cmath>
 #include <memory>
 #include <set>
 #include <utility>
@@ -103,6 +104,18 @@ std::string templateOf(const plat::SceneObject& anyPart) {
 
 void resetReported() {
     reported().clear();
+}
+
+void SortedParts::collect(plat::SceneObject& root) {
+    parts_.clear();
+    for (plat::SpriteRenderer* r : root.getComponentsInChildren<plat::SpriteRenderer>(true))
+        parts_.emplace_back(r->refAs<plat::SpriteRenderer>(), r->sortingOrder);
+}
+
+void SortedParts::apply(float y) const {
+    const int base = static_cast<int>(std::nearbyint(y * -100.0f));
+    for (const auto& [ref, order] : parts_)
+        if (plat::SpriteRenderer* r = ref.get()) r->sortingOrder = base + order;
 }
 
 void registerBossClasses() {

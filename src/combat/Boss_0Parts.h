@@ -4,8 +4,12 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/scene/Handle.h"
 
 class EntityRole;
 namespace plat {
@@ -40,6 +44,17 @@ void reportMissing(const std::string& templateName, const std::string& part);
 std::string templateOf(const plat::SceneObject& anyPart);
 // Forgets what was reported (a new engine).
 void resetReported();
+
+// The drawing order of a boss made of several sprites: each keeps its template order above the
+// entity's order (-100 × y), so the parts stay layered as drawn while the boss moves.
+class SortedParts {
+  public:
+    void collect(plat::SceneObject& root);
+    void apply(float y) const;
+
+  private:
+    std::vector<std::pair<plat::CompRef<plat::SpriteRenderer>, int>> parts_;
+};
 
 // Fills the monster slots 2, 3 and 5 and registers the rig components (once per process).
 void registerBossClasses();
