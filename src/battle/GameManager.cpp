@@ -371,8 +371,9 @@ void GameManager::creationReset() {
     monsterList.onRemove = [](IBattleMonster* m) {
         totalMonsterCount -= 1;
         if (m->destoryWhenRemove()) {
-            m->entity().dispose();
-            delete m;
+            // Kept dead-marked and viewless until the tear-down: bullets, areas and finders that
+            // still hold it see a dead monster.
+            EntityRole::retire(&m->entity());
         } else {
             putBack(m->entity());
         }

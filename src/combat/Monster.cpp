@@ -11,6 +11,7 @@
 #include "battle/GameMap.h"
 #include "battle/Hero.h"
 #include "battle/SpriteSheetPlayer.h"
+#include "combat/Boss_0Parts.h"
 #include "combat/EntityFire.h"
 #include "combat/Movers.h"
 #include "core/KVMath.h"
@@ -65,6 +66,7 @@ void Monster::registerClasses() {
     registerSlot<MonsterBigBoss>(1);
     registerSlot<MonsterSkill>(4);
     registerSlot<MonsterAStar>(6);
+    BossParts::registerBossClasses();
     EntityFire::registerClass();
 }
 

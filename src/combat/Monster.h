@@ -31,7 +31,7 @@ class Monster : public EntityRole, public IBattleMonster {
     static constexpr float kMapBoundDelta = 3;
     static constexpr float kContactGap = 0.12f;
 
-    // Fills the director's monster slots 0, 1, 4 and 6 and the fire entry (once per process).
+    // Fills the director's monster slots 0 to 6 and the fire entry (once per process).
     static void registerClasses();
 
     Monster();

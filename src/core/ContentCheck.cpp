@@ -1414,6 +1414,92 @@ struct Checker {
         s.push_back("exp_db levels: " + std::to_string(all.exp_db.count()));
     }
 
+    // ---- bosses: the slime's row and waves, the circling boss's weapon, the rig templates ----
+    static constexpr int32_t kSlimeClass = 2, kCirclerClass = 3, kHandsClass = 5;
+    // One spawned slime dies as 897 slimes: 3 parents, the heart and 511, 255 and 127 shells.
+    static constexpr int kSlimeKills = 897;
+
+    bool isClass(const std::string& roleId, int32_t classId) {
+        const db_d::role_db* r = all.role_db.get(roleId);
+        return r && isMonsterType(r->type) && r->classId == classId;
+    }
+
+    void checkBosses() {
+        bool circler = false;
+        for (const auto& e : all.role_db) {
+            const db_d::role_db& r = e.value;
+            if (!isMonsterType(r.type)) continue;
+            if (r.classId == kSlimeClass) {
+                if (r.bGameOver)
+                    problem("role_db", e.key, "bGameOver",
+                            "the splitting slime reports every slime's death with its row, so the first split "
+                            "would end the run");
+                if (r.bKill)
+                    problem("role_db", e.key, "bKill",
+                            "the splitting slime must not die at once: an instant kill skips its split and a heart "
+                            "killed so never ends its wave");
+            }
+            if (r.classId == kCirclerClass) circler = true;
+            static const std::map<int32_t, std::vector<KindPart>> rigs = {
+                {kSlimeClass,
+                 {{"", "", "Boss_Acid_Anim"}, {"body", "", ""}, {"heart", "", ""}, {"touchGround", "", ""},
+                  {"shadow", "", "CircleCollider|BoxCollider"}}},
+                {kCirclerClass, {{"bodyNode", "", ""}, {"shadowNode", "", ""}, {"bodyNode/phantom", "", "SpriteRenderer"}}},
+                {kHandsClass,
+                 {{"", "", "Boss_03_Anim"}, {"left_hand", "", "Boss_03_Hand_Anim"},
+                  {"right_hand", "", "Boss_03_Hand_Anim"}, {"left_touch", "", "SpriteSheetPlayer"},
+                  {"right_touch", "", "SpriteSheetPlayer"}, {"left_door", "", ""}, {"right_door", "", ""},
+                  {"ray", "", "Boss_03_Ray_Anim"}, {"ray/endNode", "", "CircleCollider|BoxCollider"},
+                  {"ray/leftLine", "", "Boss_03_Ray_Line"}, {"ray/rightLine", "", "Boss_03_Ray_Line"}}},
+            };
+            if (auto rig = rigs.find(r.classId); rig != rigs.end())
+                kindTemplate(r.prefab, rig->second, "role_db", e.key);
+        }
+        if (circler && !all.weapon_db.get("b_102"))
+            problem("weapon_db", "b_102", "id", "the circling boss (monster class 3) fires the weapon \"b_102\"");
+        // A wave with the slime needs more kills than its slimes make, on a map without a clearance.
+        for (const auto& e : all.level_db) {
+            int pos = 0;
+            bool slimeWave = false;
+            for (const auto& lv : e.value) {
+                const std::string row = posName(e.key, pos++);
+                const auto* rows = all.monster_wave_db.get(lv.waveId);
+                if (!rows) continue;
+                int slimes = 0, others = 0;
+                for (const auto& w : *rows) {
+                    if (w.startTime < 0) continue;
+                    bool slime = false;
+                    for (const std::string& id : w.monsterIdList)
+                        slime = slime || isClass(id, kSlimeClass);
+                    if (w.count > 0 && !w.monsterIdList.empty()) (slime ? slimes : others) += w.count;
+                    int most = 0, groupSlimes = 0;
+                    for (const std::string& g : w.groupIdList)
+                        if (const auto* members = all.monster_group_db.get(g)) {
+                            int n = 0;
+                            for (const auto& m : *members)
+                                n += isClass(m.monsterId, kSlimeClass) ? 1 : 0;
+                            groupSlimes = std::max(groupSlimes, n);
+                            most = std::max(most, members->count() - n);
+                        }
+                    slimes += groupSlimes;
+                    others += most;
+                }
+                if (slimes == 0) continue;
+                slimeWave = true;
+                const int need = kSlimeKills * slimes + others;
+                if (lv.finishCount <= need)
+                    problem("level_db", row, "finishCount",
+                            "wave \"" + lv.waveId + "\" spawns the splitting slime: its kill target must be above " +
+                                std::to_string(need) + " (" + std::to_string(kSlimeKills) + " per slime and " +
+                                std::to_string(others) + " others), found " + std::to_string(lv.finishCount));
+            }
+            if (const db_d::map_db* m = all.map_db.get(e.key); m && slimeWave && m->clearMonMin > 0)
+                problem("map_db", e.key, "clearMonMin",
+                        "the map's waves spawn the splitting slime, whose wave a clearance would leave unable to "
+                        "end; it must be 0, found " + std::to_string(m->clearMonMin));
+        }
+    }
+
     // ---- resources/cConfig.json ----
     void checkSdkConfig() {
         const fs::path folder = root / "resources";
@@ -1457,6 +1543,7 @@ struct Checker {
         checkPositions();
         checkQuestBosses();
         checkRunEnd();
+        checkBosses();
         minimums();
         checkSdkConfig();
         if (pendingAssets > 0) {

@@ -21,7 +21,7 @@ namespace nwtest {
 // One line the validator is expected to give (the message is matched as a part).
 // The shipped templates of the rows that spawn as monsters, which the validator always requires.
 inline void copyMonsterTemplates(const std::filesystem::path& root) {
-    for (const char* dir : {"Game/res/prefab/monster", "Game/res/prefab/object"}) {
+    for (const char* dir : {"Game/res/prefab/monster", "Game/res/prefab/object", "Game/res/prefab/boss"}) {
         std::filesystem::create_directories(root / dir);
         std::filesystem::copy(std::filesystem::path(NW_ASSETS_DIR) / dir, root / dir,
                               std::filesystem::copy_options::recursive |

@@ -115,8 +115,8 @@ TEST_F(ContentRosterRules, EachFaultGivesExactlyItsLine) {
            "\"3002\" is a role_db row of type 1, not a building (type 2)"}}},
         {"a tower skill names a building",
          [](Json& c, Json& s) {
-             addBuilding(c, "5001");
-             skill(s, "14011")["includeTower"] = {"5001"};
+             addBuilding(c, "5901");
+             skill(s, "14011")["includeTower"] = {"5901"};
          },
          {}},
         // Price rows.
