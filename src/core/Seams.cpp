@@ -84,6 +84,7 @@ std::function<void(std::vector<std::string>, int, std::function<void(int)>)> Sea
 Seams::IconAnimEntry Seams::IconAnim;
 std::function<void(const std::string&, int, plat::Vec2)> Seams::ViewTipIcon;
 Seams::CustomScoreBarEntry Seams::CustomScoreBar;
+Seams::ComNativeAdEntry Seams::ComNativeAd;
 Seams::KVHttpEntry Seams::KVHttp;
 std::function<void(const std::string&, plat::Vec3, int, float)> Seams::GEffect;
 Seams::KVStatisManagerEntry Seams::KVStatisManager;
@@ -138,6 +139,16 @@ void Seams::reset() {
         record("ViewTipIcon", "ViewTipIcon", {itemId, amount, gPos});
     };
     CustomScoreBar = defaultScoreBar();
+    ComNativeAd.create = [](const std::string& advName, std::shared_ptr<plat::ui::Component>,
+                            std::shared_ptr<plat::ui::Node>, std::shared_ptr<plat::ui::Node>,
+                            std::shared_ptr<plat::ui::Node>, std::shared_ptr<plat::ui::Node>,
+                            std::shared_ptr<plat::ui::Node>) {
+        record("ComNativeAd", "ComNativeAd.create", {advName});
+        return ComNativeAdEntry::Block();
+    };
+    ComNativeAd.close = [](const ComNativeAdEntry::Block&, bool manual) {
+        record("ComNativeAd", "ComNativeAd.close", {manual});
+    };
     GEffect = [](const std::string& url, V3 pos, int order, float time) {
         record("GEffect", "GEffect", {url, pos, order, time});
     };

@@ -16,7 +16,8 @@
 
 namespace plat::ui {
 class Component;
-}
+class Node;
+} // namespace plat::ui
 namespace plat {
 class Camera;
 class Texture;
@@ -89,6 +90,19 @@ struct Seams {
         std::function<void(const View&, float x, float y, float value)> play;
     };
     static CustomScoreBarEntry CustomScoreBar;
+    // List rows: the native advert block shown in a row's advert cell. `create` makes the block for
+    // an ad point on the cell's nodes (it requests the advert at once and handles the panel and
+    // download taps itself; null: none); `close` closes it, manual or not.
+    struct ComNativeAdEntry {
+        using Block = std::shared_ptr<void>;
+        std::function<Block(const std::string& advName, std::shared_ptr<plat::ui::Component> comNativeAd,
+                            std::shared_ptr<plat::ui::Node> advIcon, std::shared_ptr<plat::ui::Node> advTitle,
+                            std::shared_ptr<plat::ui::Node> advDesc, std::shared_ptr<plat::ui::Node> buttonPanel,
+                            std::shared_ptr<plat::ui::Node> buttonDownload)>
+            create;
+        std::function<void(const Block& block, bool manual)> close;
+    };
+    static ComNativeAdEntry ComNativeAd;
     // Battle world: a particle effect shown on the UI at a world position, sorted at `order`,
     // playing for `time` seconds.
     static std::function<void(const std::string& url, plat::Vec3 worldPos, int order, float time)> GEffect;
