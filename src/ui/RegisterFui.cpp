@@ -9,6 +9,8 @@
 #include "platform/ui/Package.h"
 #include "platform/ui/Text.h"
 #include "ui/CustomComponent.h"
+#include "ui/CustomJoyStick.h"
+#include "ui/PanelGame.h"
 
 namespace {
 std::vector<std::string> g_urls;
@@ -22,6 +24,8 @@ template <class T> void reg(const std::string& url) {
 void RegisterFui::registerClass() {
     g_urls.clear();
     // Widget classes come with the screens that host them; each adds its line here.
+    reg<CustomJoyStick>(CustomJoyStick::URL);
+    PanelGame::fillSeam();
 }
 
 const std::vector<std::string>& RegisterFui::registeredUrls() {
