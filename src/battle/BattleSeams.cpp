@@ -41,6 +41,14 @@ void install() {
         seen = s_battle;
         Seams::recordBattle("JoyStick.updateKeyDown", {});
     };
+    b.GameManager_updateClickBuilding = [] { Seams::recordBattle("GameManager.updateClickBuilding", {}); };
+    b.GameManager_getBoat = []() -> EntityBase* {
+        Seams::recordBattle("GameManager.getBoat", {});
+        return nullptr;
+    };
+    b.GameManager_removeTower = [](EntityBase* building) {
+        Seams::recordBattle("GameManager.removeTower", {building});
+    };
     b.Hero = [](const std::string& heroId) -> IBattleHero* {
         Seams::recordBattle("Hero", {heroId});
         return nullptr;

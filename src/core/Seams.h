@@ -72,6 +72,24 @@ struct Seams {
     static std::function<void(std::vector<std::string> labels, int width, std::function<void(int)> onPick)>
         EditorList_openList;
 
+    // Battle HUD: the pause screen, the bonus box screen (its callback runs when it closes), the
+    // tower choice of wall-less tower-defence maps, the developer's in-battle cheat list, today's
+    // unfinished daily quests (none: no list), the advert request by point (false: refused), the
+    // point's state, the advert offer dialog and the run's video recording.
+    static std::function<void()> Panel_zanting;
+    static std::function<void(std::function<void()> onClosed)> Panel_gamebox;
+    static std::function<void()> Panel_tower_select;
+    static std::function<void()> mgrAlert_alertGameDebug;
+    static std::function<std::optional<std::vector<std::string>>()> mgrDailyQuest_getUnfinishedDaily;
+    static std::function<bool(const std::string& advName, const std::string& param, bool ignoreCheck,
+                              bool showLoading)>
+        mgrAdv_dispatchAdv;
+    static std::function<bool(const std::string& advName, bool checkGuide)> mgrAdv_checkActive;
+    static std::function<void(const std::string& desc, const std::string& advName, Action onSure,
+                              Action onCancel)>
+        PanelAdDialog;
+    static std::function<void()> mgrVideoRecorder_startRecordGameVideo;
+
     // HUD: the flying icon. `create` makes an empty one (null: none can be made).
     struct IconAnimEntry {
         std::function<View()> create;
@@ -155,6 +173,11 @@ struct Seams {
         std::function<void(float unscaledTime)> Panel_guanxingdianji_startGameTime;
         std::function<void()> Panel_guanxingdianji_tryAlert;
         std::function<void()> JoyStick_updateKeyDown;
+        // Tower defence: a released stick touch as a tap on a building; the boat the hero rides
+        // (null: none); a building taken off the map.
+        std::function<void()> GameManager_updateClickBuilding;
+        std::function<EntityBase*()> GameManager_getBoat;
+        std::function<void(EntityBase* building)> GameManager_removeTower;
         // Entity factories; null when nothing can be made.
         std::function<IBattleHero*(const std::string& heroId)> Hero;
         std::function<IBattleMonster*(const std::string& fireId)> EntityFire;

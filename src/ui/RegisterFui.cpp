@@ -11,7 +11,9 @@
 #include "ui/BattleRows.h"
 #include "ui/CustomComponent.h"
 #include "ui/CustomDamageNum.h"
+#include "ui/CustomJoyStick.h"
 #include "ui/HudWidgets.h"
+#include "ui/PanelGame.h"
 #include "ui/WidgetSeams.h"
 
 namespace {
@@ -36,6 +38,7 @@ void RegisterFui::registerClass() {
     reg<CustomGameBox>(CustomGameBox::URL);
     reg<CustomGameMark>(CustomGameMark::URL);
     reg<CustomGameQuestItem>(CustomGameQuestItem::URL);
+    reg<CustomJoyStick>(CustomJoyStick::URL);
     reg<CustomMiJiItem>(CustomMiJiItem::URL);
     reg<CustomScoreBar>(CustomScoreBar::URL);
     reg<CustomScreenMask>(CustomScreenMask::URL);
@@ -48,6 +51,7 @@ void RegisterFui::registerClass() {
     reg<CustomTimeBar>(CustomTimeBar::URL);
     reg<CustomWeaponInfoItem>(CustomWeaponInfoItem::URL);
     WidgetSeams::fill();
+    PanelGame::fillSeam();
 }
 
 const std::vector<std::string>& RegisterFui::registeredUrls() {
