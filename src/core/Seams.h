@@ -67,8 +67,6 @@ struct Seams {
     static std::function<void()> Panel_shop_juese;
     static std::function<void(std::any context)> Panel_gongxijiesuo;
     static std::function<void(std::any context)> PanelGame;
-    // The bonus box screen, one instance; `onClosed` runs when it is disposed.
-    static std::function<void(std::function<void()> onClosed)> Panel_gamebox;
     static std::function<void(std::vector<std::string> labels, int width, std::function<void(int)> onPick)>
         EditorList_openList;
 
@@ -85,6 +83,8 @@ struct Seams {
                               bool showLoading)>
         mgrAdv_dispatchAdv;
     static std::function<bool(const std::string& advName, bool checkGuide)> mgrAdv_checkActive;
+    // List rows: an advert button's showing, reported for statistics.
+    static std::function<void(const std::string& advName)> mgrAdv_statisVideoShow;
     static std::function<void(const std::string& desc, const std::string& advName, Action onSure,
                               Action onCancel)>
         PanelAdDialog;
@@ -123,13 +123,6 @@ struct Seams {
         std::function<void(const Block& block, bool manual)> close;
     };
     static ComNativeAdEntry ComNativeAd;
-    // The advert manager as widgets call it: a point's showing reported for statistics, and a
-    // request (checks skipped, no loading screen) that answers whether it was sent.
-    struct MgrAdvEntry {
-        std::function<void(const std::string& advName)> statisVideoShow;
-        std::function<bool(const std::string& advName, const std::string& param)> dispatchAdv;
-    };
-    static MgrAdvEntry mgrAdv;
     // Battle world: a particle effect shown on the UI at a world position, sorted at `order`,
     // playing for `time` seconds.
     static std::function<void(const std::string& url, plat::Vec3 worldPos, int order, float time)> GEffect;
