@@ -81,6 +81,9 @@ void install() {
         Seams::recordBattle("TowerShop.Inst", {});
         return std::optional<BE::ShopInfo>();
     };
+    b.createTowerUnderHero = [](const std::string& towerId) {
+        Seams::recordBattle("GameManager.createTowerUnderHero", {towerId});
+    };
     b.Shop_play = [](const std::string& anim, bool loop) { Seams::recordBattle("Shop.play", {anim, loop}); };
     b.Shop_updateUnlock = [] { Seams::recordBattle("Shop.updateUnlock", {}); };
     b.TowerPower_clear = [] { Seams::recordBattle("TowerPower.clear", {}); };

@@ -80,6 +80,7 @@ std::function<void()> Seams::Panel_shop;
 std::function<void()> Seams::Panel_shop_juese;
 std::function<void(std::any)> Seams::Panel_gongxijiesuo;
 std::function<void(std::any)> Seams::PanelGame;
+std::function<void(std::function<void()>)> Seams::Panel_gamebox;
 std::function<void(std::vector<std::string>, int, std::function<void(int)>)> Seams::EditorList_openList;
 std::function<void()> Seams::Panel_zanting;
 std::function<void(std::function<void()>)> Seams::Panel_gamebox;
@@ -94,6 +95,7 @@ Seams::IconAnimEntry Seams::IconAnim;
 std::function<void(const std::string&, int, plat::Vec2)> Seams::ViewTipIcon;
 Seams::CustomScoreBarEntry Seams::CustomScoreBar;
 Seams::ComNativeAdEntry Seams::ComNativeAd;
+Seams::MgrAdvEntry Seams::mgrAdv;
 Seams::KVHttpEntry Seams::KVHttp;
 std::function<void(const std::string&, plat::Vec3, int, float)> Seams::GEffect;
 Seams::KVStatisManagerEntry Seams::KVStatisManager;
@@ -139,6 +141,8 @@ void Seams::reset() {
         record("Panel_gongxijiesuo", "Panel_gongxijiesuo", {std::move(ctx)});
     };
     PanelGame = [](std::any ctx) { record("PanelGame", "PanelGame", {std::move(ctx)}); };
+    // A screen that is not shown is never closed: onClosed does not run.
+    Panel_gamebox = [](std::function<void()>) { record("Panel_gamebox", "Panel_gamebox", {}); };
     // Nobody picks from a list that is not shown: onPick does not run.
     EditorList_openList = [](std::vector<std::string> labels, int width, std::function<void(int)>) {
         record("EditorList", "EditorList.openList", {std::move(labels), width});
@@ -182,6 +186,14 @@ void Seams::reset() {
     };
     ComNativeAd.close = [](const ComNativeAdEntry::Block&, bool manual) {
         record("ComNativeAd", "ComNativeAd.close", {manual});
+    };
+    mgrAdv.statisVideoShow = [](const std::string& advName) {
+        record("mgrAdv", "mgrAdv.statisVideoShow", {advName});
+    };
+    // A request nobody sends is refused.
+    mgrAdv.dispatchAdv = [](const std::string& advName, const std::string& param) {
+        record("mgrAdv", "mgrAdv.dispatchAdv", {advName, param});
+        return false;
     };
     GEffect = [](const std::string& url, V3 pos, int order, float time) {
         record("GEffect", "GEffect", {url, pos, order, time});

@@ -67,6 +67,8 @@ struct Seams {
     static std::function<void()> Panel_shop_juese;
     static std::function<void(std::any context)> Panel_gongxijiesuo;
     static std::function<void(std::any context)> PanelGame;
+    // The bonus box screen, one instance; `onClosed` runs when it is disposed.
+    static std::function<void(std::function<void()> onClosed)> Panel_gamebox;
     static std::function<void(std::vector<std::string> labels, int width, std::function<void(int)> onPick)>
         EditorList_openList;
 
@@ -121,6 +123,13 @@ struct Seams {
         std::function<void(const Block& block, bool manual)> close;
     };
     static ComNativeAdEntry ComNativeAd;
+    // The advert manager as widgets call it: a point's showing reported for statistics, and a
+    // request (checks skipped, no loading screen) that answers whether it was sent.
+    struct MgrAdvEntry {
+        std::function<void(const std::string& advName)> statisVideoShow;
+        std::function<bool(const std::string& advName, const std::string& param)> dispatchAdv;
+    };
+    static MgrAdvEntry mgrAdv;
     // Battle world: a particle effect shown on the UI at a world position, sorted at `order`,
     // playing for `time` seconds.
     static std::function<void(const std::string& url, plat::Vec3 worldPos, int order, float time)> GEffect;
@@ -147,6 +156,8 @@ struct Seams {
         struct ShopInfo {
             plat::Vec2 position;
             float radius = 0;
+            // The potion price factor of the shop's current upgrade row.
+            float shopPrice = 1;
         };
 
         // Managers.
@@ -179,6 +190,8 @@ struct Seams {
         std::function<EntityBase*(const std::string& wallId)> Wall;
         std::function<EntityBase*()> Shop;
         std::function<std::optional<ShopInfo>()> TowerShop_Inst;
+        // The HUD's build button: a tower of this row under the hero.
+        std::function<void(const std::string& towerId)> createTowerUnderHero;
         std::function<void(const std::string& anim, bool loop)> Shop_play;
         std::function<void()> Shop_updateUnlock;
         std::function<void()> TowerPower_clear;

@@ -3,6 +3,7 @@
 // icons with progress, the revive angel, the fade mask and a few display-only widgets.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "battle/EntityBase.h"
 #include "core/ReuseInst.h"
 #include "platform/tween/Tween.h"
+#include "progression/mQuest.h"
 #include "platform/ui/Widgets.h"
 #include "ui/CustomComponent.h"
 
@@ -23,8 +25,6 @@ namespace db_d {
 struct quest_db;
 struct role_db;
 } // namespace db_d
-
-enum class QUEST_STATE : int32_t { NONE = 0, UPDATABLE = 1, FAIL = 2, COMMITABLE = 3, FINISHED = 4 };
 
 // A battle item's count with its icon.
 class CustomCounterBar : public CustomComponent {
@@ -180,8 +180,10 @@ class CustomSKillShowItem : public CustomComponent {
 
     std::shared_ptr<plat::ui::Loader> spriteIcon;
     std::shared_ptr<plat::ui::Image> progressBar;
+    // The hero's weapon (an EntityWeapon) or none.
     ReuseInst<EntityBase> weapon;
-    ReuseInst<EntityBase> water;
+    // A running potion of the battle's list, or none; dropped once the list no longer holds it.
+    EntityWater* water = nullptr;
 };
 
 // The revive angel: plays its clip once and reports the end.
@@ -213,6 +215,9 @@ class CustomExpBar : public CustomComponent {
     void onUpdate(float dt) override;
 
     std::shared_ptr<plat::ui::TextField> textValue;
+
+  private:
+    int64_t shown_ = INT64_MIN;
 };
 
 class CustomGameMark : public CustomComponent {
