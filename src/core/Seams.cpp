@@ -83,12 +83,9 @@ std::function<void(std::any)> Seams::PanelGame;
 std::function<void(std::function<void()>)> Seams::Panel_gamebox;
 std::function<void(std::vector<std::string>, int, std::function<void(int)>)> Seams::EditorList_openList;
 std::function<void()> Seams::Panel_zanting;
-std::function<void(std::function<void()>)> Seams::Panel_gamebox;
 std::function<void()> Seams::Panel_tower_select;
 std::function<void()> Seams::mgrAlert_alertGameDebug;
 std::function<std::optional<std::vector<std::string>>()> Seams::mgrDailyQuest_getUnfinishedDaily;
-std::function<bool(const std::string&, const std::string&, bool, bool)> Seams::mgrAdv_dispatchAdv;
-std::function<bool(const std::string&, bool)> Seams::mgrAdv_checkActive;
 std::function<void(const std::string&, const std::string&, Seams::Action, Seams::Action)> Seams::PanelAdDialog;
 std::function<void()> Seams::mgrVideoRecorder_startRecordGameVideo;
 Seams::IconAnimEntry Seams::IconAnim;
@@ -148,22 +145,11 @@ void Seams::reset() {
         record("EditorList", "EditorList.openList", {std::move(labels), width});
     };
     Panel_zanting = [] { record("Panel_zanting", "Panel_zanting", {}); };
-    // The box screen is not shown, so it never closes: the callback does not run.
-    Panel_gamebox = [](std::function<void()>) { record("Panel_gamebox", "Panel_gamebox", {}); };
     Panel_tower_select = [] { record("Panel_tower_select", "Panel_tower_select", {}); };
     mgrAlert_alertGameDebug = [] { record("mgrAlert.alertGameDebug", "mgrAlert.alertGameDebug", {}); };
     mgrDailyQuest_getUnfinishedDaily = [] {
         record("mgrDailyQuest", "mgrDailyQuest.getUnfinishedDaily", {});
         return std::optional<std::vector<std::string>>();
-    };
-    mgrAdv_dispatchAdv = [](const std::string& advName, const std::string& param, bool ignoreCheck,
-                            bool showLoading) {
-        record("mgrAdv.dispatchAdv", "mgrAdv.dispatchAdv", {advName, param, ignoreCheck, showLoading});
-        return false;
-    };
-    mgrAdv_checkActive = [](const std::string& advName, bool checkGuide) {
-        record("mgrAdv.checkActive", "mgrAdv.checkActive", {advName, checkGuide});
-        return false;
     };
     // Nobody answers an offer that is not shown: neither answer runs.
     PanelAdDialog = [](const std::string& desc, const std::string& advName, Action, Action) {
@@ -193,6 +179,10 @@ void Seams::reset() {
     // A request nobody sends is refused.
     mgrAdv.dispatchAdv = [](const std::string& advName, const std::string& param) {
         record("mgrAdv", "mgrAdv.dispatchAdv", {advName, param});
+        return false;
+    };
+    mgrAdv.checkActive = [](const std::string& advName, bool checkGuide) {
+        record("mgrAdv", "mgrAdv.checkActive", {advName, checkGuide});
         return false;
     };
     GEffect = [](const std::string& url, V3 pos, int order, float time) {

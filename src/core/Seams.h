@@ -72,19 +72,13 @@ struct Seams {
     static std::function<void(std::vector<std::string> labels, int width, std::function<void(int)> onPick)>
         EditorList_openList;
 
-    // Battle HUD: the pause screen, the bonus box screen (its callback runs when it closes), the
-    // tower choice of wall-less tower-defence maps, the developer's in-battle cheat list, today's
-    // unfinished daily quests (none: no list), the advert request by point (false: refused), the
-    // point's state, the advert offer dialog and the run's video recording.
+    // Battle HUD: the pause screen, the tower choice of wall-less tower-defence maps, the
+    // developer's in-battle cheat list, today's unfinished daily quests (none: no list), the advert
+    // offer dialog and the run's video recording.
     static std::function<void()> Panel_zanting;
-    static std::function<void(std::function<void()> onClosed)> Panel_gamebox;
     static std::function<void()> Panel_tower_select;
     static std::function<void()> mgrAlert_alertGameDebug;
     static std::function<std::optional<std::vector<std::string>>()> mgrDailyQuest_getUnfinishedDaily;
-    static std::function<bool(const std::string& advName, const std::string& param, bool ignoreCheck,
-                              bool showLoading)>
-        mgrAdv_dispatchAdv;
-    static std::function<bool(const std::string& advName, bool checkGuide)> mgrAdv_checkActive;
     static std::function<void(const std::string& desc, const std::string& advName, Action onSure,
                               Action onCancel)>
         PanelAdDialog;
@@ -128,6 +122,8 @@ struct Seams {
     struct MgrAdvEntry {
         std::function<void(const std::string& advName)> statisVideoShow;
         std::function<bool(const std::string& advName, const std::string& param)> dispatchAdv;
+        // Whether a point can be offered now (the guide check optional).
+        std::function<bool(const std::string& advName, bool checkGuide)> checkActive;
     };
     static MgrAdvEntry mgrAdv;
     // Battle world: a particle effect shown on the UI at a world position, sorted at `order`,
