@@ -67,18 +67,24 @@ struct Seams {
     static std::function<void()> Panel_shop_juese;
     static std::function<void(std::any context)> Panel_gongxijiesuo;
     static std::function<void(std::any context)> PanelGame;
-    // The bonus box screen, one instance; `onClosed` runs when it is disposed.
-    static std::function<void(std::function<void()> onClosed)> Panel_gamebox;
     static std::function<void(std::vector<std::string> labels, int width, std::function<void(int)> onPick)>
         EditorList_openList;
 
-    // Battle HUD: the pause screen, the tower choice of wall-less tower-defence maps, the
-    // developer's in-battle cheat list, today's unfinished daily quests (none: no list), the advert
-    // offer dialog and the run's video recording.
+    // Battle HUD: the pause screen, the bonus box screen (its callback runs when it closes), the
+    // tower choice of wall-less tower-defence maps, the developer's in-battle cheat list, today's
+    // unfinished daily quests (none: no list), the advert request by point (false: refused), the
+    // point's state, the advert offer dialog and the run's video recording.
     static std::function<void()> Panel_zanting;
+    static std::function<void(std::function<void()> onClosed)> Panel_gamebox;
     static std::function<void()> Panel_tower_select;
     static std::function<void()> mgrAlert_alertGameDebug;
     static std::function<std::optional<std::vector<std::string>>()> mgrDailyQuest_getUnfinishedDaily;
+    static std::function<bool(const std::string& advName, const std::string& param, bool ignoreCheck,
+                              bool showLoading)>
+        mgrAdv_dispatchAdv;
+    static std::function<bool(const std::string& advName, bool checkGuide)> mgrAdv_checkActive;
+    // List rows: an advert button's showing, reported for statistics.
+    static std::function<void(const std::string& advName)> mgrAdv_statisVideoShow;
     static std::function<void(const std::string& desc, const std::string& advName, Action onSure,
                               Action onCancel)>
         PanelAdDialog;
@@ -117,15 +123,6 @@ struct Seams {
         std::function<void(const Block& block, bool manual)> close;
     };
     static ComNativeAdEntry ComNativeAd;
-    // The advert manager as widgets call it: a point's showing reported for statistics, and a
-    // request (checks skipped, no loading screen) that answers whether it was sent.
-    struct MgrAdvEntry {
-        std::function<void(const std::string& advName)> statisVideoShow;
-        std::function<bool(const std::string& advName, const std::string& param)> dispatchAdv;
-        // Whether a point can be offered now (the guide check optional).
-        std::function<bool(const std::string& advName, bool checkGuide)> checkActive;
-    };
-    static MgrAdvEntry mgrAdv;
     // Battle world: a particle effect shown on the UI at a world position, sorted at `order`,
     // playing for `time` seconds.
     static std::function<void(const std::string& url, plat::Vec3 worldPos, int order, float time)> GEffect;

@@ -304,7 +304,7 @@ void CustomShopRoleItem::setData(const std::string& roleId) {
         show(groupPrice.get(), false);
         show(buttonStart.get(), false);
         show(buttonAdGet.get(), true);
-        Seams::mgrAdv.statisVideoShow(AD_TRY_ROLE);
+        Seams::mgrAdv_statisVideoShow(AD_TRY_ROLE);
     } else {
         show(groupPrice.get(), true);
         setLabel(textPrice.get(), std::to_string(price));
@@ -323,7 +323,7 @@ void CustomShopRoleItem::on_click_buttonStart() {
 
 void CustomShopRoleItem::on_click_buttonAdGet() {
     if (!roleDb) return;
-    Seams::mgrAdv.dispatchAdv(AD_TRY_ROLE, roleDb->id);
+    Seams::mgrAdv_dispatchAdv(AD_TRY_ROLE, roleDb->id, true, false);
 }
 
 void CustomShopRoleItem::switchRole() {

@@ -5,14 +5,26 @@
 #include "core/Pool.h"
 #include "platform/render/Camera.h"
 #include "platform/sys/Log.h"
+#include "platform/tween/TweenManager.h"
 #include "platform/ui/Package.h"
 #include "platform/ui/Root.h"
 #include "progression/mgrAlert.h"
 #include "ui/Director.h"
-#include "ui/NodeTween.h"
 #include "ui/ToolsUI.h"
 
-using NodeTween::Prop;
+namespace {
+// A kept sequence: not killed when it completes, replayed by restart(); it dies with its node.
+std::shared_ptr<plat::tw::Sequence> keptSequence(plat::ui::Node* owner) {
+    auto s = plat::tw::TweenManager::main().sequence();
+    std::weak_ptr<plat::ui::Node> weak = owner->weak_from_this();
+    s->setAutoKill(false);
+    s->setTarget(owner, [weak] {
+        auto n = weak.lock();
+        return n && !n->isDisposed();
+    });
+    return s;
+}
+} // namespace
 
 // ---- damage numbers ------------------------------------------------------------------------
 
@@ -26,7 +38,7 @@ void CustomDamageNum::init() {
 
 void CustomDamageNum::resetForTest() {
     for (auto& n : itemList)
-        if (n) NodeTween::kill(n.get());
+        if (n) ToolsUI::killTweens(n.get());
     itemList.clear();
     if (centerNode) centerNode->dispose();
     centerNode.reset();
@@ -65,12 +77,12 @@ void CustomDamageNum::onCreate() {
     isDone = true;
     if (!textDamage) return;
     plat::ui::Node* t = textDamage.get();
-    normalTween = NodeTween::keptSequence(this);
+    normalTween = keptSequence(this);
     auto& seq = static_cast<plat::tw::Sequence&>(*normalTween);
-    seq.append(NodeTween::to(t, Prop::Y, offset_y, 0.3f, 0.0f));
-    seq.join(NodeTween::to(t, Prop::Scale, 5, 0.3f, 0.0f));
-    seq.append(NodeTween::to(t, Prop::Alpha, 0, 0.3f, 1.0f));
-    seq.join(NodeTween::to(t, Prop::Scale, 0, 0.3f, 5.0f));
+    seq.append(ToolsUI::tweenY(t, offset_y, 0.3f)->setFrom(0.0f));
+    seq.join(ToolsUI::tweenScale(t, {5, 5}, 0.3f)->setFrom({0.0f, 0.0f}));
+    seq.append(ToolsUI::tweenAlpha(t, 0, 0.3f)->setFrom(1.0f));
+    seq.join(ToolsUI::tweenScale(t, {0, 0}, 0.3f)->setFrom({5.0f, 5.0f}));
     seq.appendCallback([this] {
         setVisible(false);
         isDone = true;
@@ -107,11 +119,11 @@ void CustomScoreBar::getExportNodeNames() {
 }
 
 void CustomScoreBar::onCreate() {
-    tween = NodeTween::keptSequence(this);
+    tween = keptSequence(this);
     auto& seq = static_cast<plat::tw::Sequence&>(*tween);
-    seq.append(NodeTween::to(this, Prop::Scale, 1, 0.2f)->setEase(plat::tw::Ease::OutBack));
+    seq.append(ToolsUI::tweenScale(this, {1, 1}, 0.2f)->setEase(plat::tw::Ease::OutBack));
     // The x stays where the play started while y flies to the top edge.
-    auto fly = NodeTween::to(this, Prop::Y, 0, 0.3f);
+    auto fly = ToolsUI::tweenY(this, 0, 0.3f);
     fly->onUpdate([this] { setX(startX); });
     seq.insert(0.4f, fly);
     seq.appendCallback([this] {

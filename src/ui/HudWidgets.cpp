@@ -21,11 +21,9 @@
 #include "progression/mGoal.h"
 #include "progression/mgrAlert.h"
 #include "progression/mgrSkill.h"
-#include "ui/NodeTween.h"
 #include "ui/ScaleButton.h"
 #include "ui/ToolsUI.h"
 
-using NodeTween::Prop;
 
 namespace {
 void setPage(plat::ui::Component* c, int page) {
@@ -92,7 +90,7 @@ void CustomTimeBar::onCreate() {
 void CustomTimeBar::reset() {
     for (auto& p : allPoints)
         if (p) {
-            NodeTween::kill(p.get());
+            ToolsUI::killTweens(p.get());
             p->setAlpha(0);
         }
     curIndex = -1;
@@ -108,7 +106,7 @@ void CustomTimeBar::updateTime(float t) {
     if (i == curIndex) return;
     curIndex = i;
     if (i >= 0 && i < 8 && i < static_cast<int>(allPoints.size()) && allPoints[i])
-        NodeTween::to(allPoints[i].get(), Prop::Alpha, 1, 0.3f);
+        ToolsUI::tweenAlpha(allPoints[i].get(), 1, 0.3f);
 }
 
 void CustomTimeBar::updateArrow(float t) {
@@ -148,15 +146,15 @@ void CustomDayNightTime::updateState() {
     CustomTimeBar* on = isDay ? comBarDay.get() : comBarNight.get();
     CustomTimeBar* off = isDay ? comBarNight.get() : comBarDay.get();
     if (on) {
-        NodeTween::kill(on);
+        ToolsUI::killTweens(on);
         on->reset();
         on->setVisible(true);
-        NodeTween::to(on, Prop::Alpha, 1, 0.3f);
+        ToolsUI::tweenAlpha(on, 1, 0.3f);
     }
     if (off) {
-        NodeTween::kill(off);
+        ToolsUI::killTweens(off);
         plat::ui::NodeRef<CustomTimeBar> ref = std::static_pointer_cast<CustomTimeBar>(off->self());
-        NodeTween::to(off, Prop::Alpha, 0, 0.3f)->onComplete([ref] {
+        ToolsUI::tweenAlpha(off, 0, 0.3f)->onComplete([ref] {
             if (CustomTimeBar* b = ref.get()) {
                 b->reset();
                 b->setVisible(false);
@@ -211,8 +209,8 @@ void CustomGameBox::tryStart() {
     if (startCount <= 0) return;
     float delay = static_cast<float>(db::tessel_db::game_box_delta_time);
     if (startCount == db::tessel_db::game_box_count) {
-        auto& active = Seams::battle.mgrAdv_getActive;
-        const bool on = active && active(db::ADV_DB_ADVNAME::game_box) && active(db::ADV_DB_ADVNAME::free_lvup2);
+        const bool on = Seams::mgrAdv_checkActive(db::ADV_DB_ADVNAME::game_box, false) &&
+                        Seams::mgrAdv_checkActive(db::ADV_DB_ADVNAME::free_lvup2, false);
         if (!on) return;
         delay = static_cast<float>(db::tessel_db::game_box_start_time);
     }
@@ -234,7 +232,7 @@ void CustomGameBox::showBox() {
 void CustomGameBox::moveToNext() {
     const float x = bLeft ? 1024.0f : 0.0f;
     const float y = static_cast<float>(KVMath::random(100, 426));
-    auto t = NodeTween::moveTo(this, {x, y}, 10);
+    auto t = ToolsUI::tweenXY(this, {x, y}, 10);
     t->setEase(plat::tw::Ease::Linear);
     t->onComplete([this] { moveToNext(); });
     tweener = t;
@@ -497,7 +495,7 @@ void CustomRaidBar::getExportNodeNames() {
 
 void CustomRaidBar::onCreate() {
     if (!spriteCuser) return;
-    auto t = NodeTween::to(spriteCuser.get(), Prop::X, 0, 1);
+    auto t = ToolsUI::tweenXY(spriteCuser.get(), {0, spriteCuser->y()}, 1);
     t->setLoops(1000, plat::tw::LoopType::Yoyo);
     t->setEase(plat::tw::Ease::InOutSine);
     tween = t;

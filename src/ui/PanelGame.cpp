@@ -343,7 +343,7 @@ void PanelGame::onLoaded() {
         checkAdvUi(kFreeBox, buttonAdBox.get());
     }
     checkAdvUi(kSpeedX2, buttonAdx2.get());
-    if (!GameManager::isPaTaMode && Seams::mgrAdv.checkActive(kSkillOffer, false)) {
+    if (!GameManager::isPaTaMode && Seams::mgrAdv_checkActive(kSkillOffer, false)) {
         GameManager::pause(PauseFlag::skill_fzq);
         std::weak_ptr<Node> weak = weak_from_this();
         auto self = [weak] { return std::static_pointer_cast<PanelGame>(weak.lock()); };
@@ -634,7 +634,7 @@ int PanelGame::advBit(const std::string& advName) {
 void PanelGame::requestAdv(const std::string& advName) {
     if (GameManager::isPause()) return;
     // The bit is set only for a request the advert manager took; a refused one leaves the run going.
-    if (Seams::mgrAdv.dispatchAdv(advName, std::string())) GameManager::pause(advBit(advName));
+    if (Seams::mgrAdv_dispatchAdv(advName, std::string(), true, false)) GameManager::pause(advBit(advName));
 }
 
 void PanelGame::on_click_buttonAdLvup() {

@@ -9,14 +9,26 @@
 #include "core/ObjExtentions.h"
 #include "core/db.h"
 #include "platform/sys/Log.h"
+#include "platform/tween/TweenManager.h"
 #include "platform/ui/Controller.h"
 #include "platform/ui/Package.h"
 #include "platform/ui/Root.h"
 #include "ui/Director.h"
-#include "ui/NodeTween.h"
 #include "ui/ToolsUI.h"
 
-using NodeTween::Prop;
+namespace {
+// A kept sequence: not killed when it completes, replayed by restart(); it dies with its node.
+std::shared_ptr<plat::tw::Sequence> keptSequence(plat::ui::Node* owner) {
+    auto s = plat::tw::TweenManager::main().sequence();
+    std::weak_ptr<plat::ui::Node> weak = owner->weak_from_this();
+    s->setAutoKill(false);
+    s->setTarget(owner, [weak] {
+        auto n = weak.lock();
+        return n && !n->isDisposed();
+    });
+    return s;
+}
+} // namespace
 
 // ---- toasts --------------------------------------------------------------------------------
 
@@ -87,12 +99,12 @@ void ViewTipItem::getExportNodeNames() {
 void ViewTipItem::onCreate() {
     if (!animNode) return;
     plat::ui::Node* a = animNode.get();
-    normalTween = NodeTween::keptSequence(this);
+    normalTween = keptSequence(this);
     auto& seq = static_cast<plat::tw::Sequence&>(*normalTween);
-    seq.append(NodeTween::to(a, Prop::Y, offset_y, 0.2f, 0.0f));
-    seq.join(NodeTween::to(a, Prop::Alpha, 1, 0.15f, 0.0f));
+    seq.append(ToolsUI::tweenY(a, offset_y, 0.2f)->setFrom(0.0f));
+    seq.join(ToolsUI::tweenAlpha(a, 1, 0.15f)->setFrom(0.0f));
     seq.appendInterval(2);
-    seq.append(NodeTween::to(a, Prop::Alpha, 0, 0.2f, 1.0f));
+    seq.append(ToolsUI::tweenAlpha(a, 0, 0.2f)->setFrom(1.0f));
     seq.appendCallback([this] { finish(); });
     normalTween->pause();
 }
@@ -138,11 +150,11 @@ void ViewTipItem::keepAnim() {
     a->setY(offset_y);
     a->setScale(0, 0);
     if (!keepTween) {
-        keepTween = NodeTween::keptSequence(this);
+        keepTween = keptSequence(this);
         auto& seq = static_cast<plat::tw::Sequence&>(*keepTween);
-        seq.append(NodeTween::to(a, Prop::Scale, 1, 0.2f, 0.0f));
+        seq.append(ToolsUI::tweenScale(a, {1, 1}, 0.2f)->setFrom({0.0f, 0.0f}));
         seq.appendInterval(2);
-        seq.append(NodeTween::to(a, Prop::Alpha, 0, 0.2f, 1.0f));
+        seq.append(ToolsUI::tweenAlpha(a, 0, 0.2f)->setFrom(1.0f));
         seq.appendCallback([this] { finish(); });
     }
     keepTween->restart();
@@ -231,7 +243,7 @@ void IconAnim::burstOutAndJumpTo(float time, plat::Vec2 fromPos, plat::Vec2 toPo
     plat::ui::NodeRef<> ref = self();
     auto seq = plat::tw::TweenManager::main().sequence();
     seq->setTarget(this, [ref] { return ref.get() != nullptr; });
-    seq->append(NodeTween::moveTo(this, burst, 0.2f)->setEase(plat::tw::Ease::OutSine));
+    seq->append(ToolsUI::tweenXY(this, burst, 0.2f)->setEase(plat::tw::Ease::OutSine));
     auto curve = ToolsUI::createBezier(
         flight, plat::Vec3{burst.x, burst.y, 0}, plat::Vec3{toPos.x, toPos.y, 0},
         [ref](plat::Vec3 p) {
@@ -242,6 +254,6 @@ void IconAnim::burstOutAndJumpTo(float time, plat::Vec2 fromPos, plat::Vec2 toPo
         curve->setEase(plat::tw::Ease::Linear);
         seq->append(curve);
     }
-    seq->join(NodeTween::to(this, Prop::Scale, scale, flight));
+    seq->join(ToolsUI::tweenScale(this, {scale, scale}, flight));
     if (onFinish) seq->appendCallback(std::move(onFinish));
 }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "BattleTest.h"
+#include "battle/BattleTest.h"
 #include "ScreensTestUtil.h"
 #include "core/CfgLoader.h"
 #include "core/KVEventDispatcher.h"

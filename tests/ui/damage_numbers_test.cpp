@@ -55,11 +55,10 @@ TEST_F(DamageNumbers, ANumberRisesAndGrowsThenFadesAndShrinks) {
     EXPECT_FALSE(w->isDone);
     frames(10);
     EXPECT_TRUE(w->isDone);
-    // A replay of a running number starts again from the text's start point.
+    // Below the bound every number gets a widget of its own, idle ones included.
     CustomDamageNum::playItem("1", {0, 0, 0}, plat::Color::white());
-    frames(5);
-    CustomDamageNum::playItem("2", {0, 0, 0}, plat::Color::white());
     EXPECT_EQ(CustomDamageNum::itemList.size(), 2u);
+    EXPECT_NE(CustomDamageNum::itemList.back(), w);
 }
 
 TEST_F(DamageNumbers, TheBattleSeamShowsTheNumber) {

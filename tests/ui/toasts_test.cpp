@@ -4,6 +4,7 @@
 #include "WidgetTestUtil.h"
 #include "core/Seams.h"
 #include "progression/mgrAlert.h"
+#include "ui/ToolsUI.h"
 
 using namespace widgettest;
 
@@ -117,7 +118,7 @@ TEST_F(ItemPopUps, AmountIsSignedTheIconIsTheItemsAndTheViewGoesAfterItsTransiti
         const int before = top->numChildren();
         mgrAlert::alertItemTipIcon("2", c.amount, {0, 0});
         ASSERT_EQ(top->numChildren(), before + 1);
-        auto* v = dynamic_cast<ViewTipIcon*>(top->getChildAt(before).get());
+        auto v = std::dynamic_pointer_cast<ViewTipIcon>(top->getChildAt(before));
         ASSERT_NE(v, nullptr);
         EXPECT_EQ(v->labelAmount->text(), c.text);
         EXPECT_EQ(v->loaderIcon->url(), "ui://icon/item_2");
