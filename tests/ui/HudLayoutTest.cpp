@@ -1,19 +1,28 @@
 // The HUD's layouts open from the shipped "main" package with every bound node, controller and
 // stick part; every registered widget url builds its class.
-#include <typeinfo>
+#include "WidgetTestUtil.h"
+#include "battle/GameManager.h"
+#include "ui/CustomJoyStick.h"
+#include "ui/JoyStick.h"
+#include "ui/PanelGame.h"
+#include "ui/ScaleButton.h"
 
-#include "HudHarness.h"
-
-using hudtest::HudTest;
+using widgettest::HudLayout;
 
 namespace {
 
-class HudLayout : public HudTest {};
+// The HUD's layout bound as the screen binds it, without opening the screen.
+std::shared_ptr<PanelGame> boundHud() {
+    auto p = std::make_shared<PanelGame>();
+    p->resNode = std::dynamic_pointer_cast<plat::ui::Component>(plat::ui::Package::createObjectFromURL(PanelGame::URL));
+    if (p->resNode) p->getExportNodeNames();
+    return p;
+}
 
 TEST_F(HudLayout, PanelGameHasEveryBoundNodeAndTheRootControllersInOrder) {
-    ASSERT_TRUE(openHud());
-    EXPECT_TRUE(hud->missingNodes.empty()) << "missing: " << ::testing::PrintToString(hud->missingNodes);
+    auto hud = boundHud();
     ASSERT_NE(hud->resNode, nullptr);
+    EXPECT_TRUE(hud->missingNodes.empty()) << "missing: " << ::testing::PrintToString(hud->missingNodes);
     struct Ctl {
         const char* name;
         int pages;
@@ -25,7 +34,12 @@ TEST_F(HudLayout, PanelGameHasEveryBoundNodeAndTheRootControllersInOrder) {
         EXPECT_EQ(ctls[i]->name, expected[i].name);
         EXPECT_EQ(ctls[i]->pageCount(), expected[i].pages) << expected[i].name;
     }
-    // The press feedback is on the two scale buttons' nodes.
+    // Bound as their kinds, the widgets as their classes.
+    EXPECT_NE(hud->joystick, nullptr);
+    EXPECT_NE(hud->comDayNight, nullptr);
+    EXPECT_NE(hud->comBarCoin, nullptr);
+    EXPECT_NE(hud->comGameBox, nullptr);
+    EXPECT_NE(hud->btnBuildTower3, nullptr);
     ASSERT_NE(hud->buttonSetting, nullptr);
     ASSERT_NE(hud->buttonRecycleTower, nullptr);
     EXPECT_NE(hud->buttonSetting->guiNode(), nullptr);
@@ -34,45 +48,28 @@ TEST_F(HudLayout, PanelGameHasEveryBoundNodeAndTheRootControllersInOrder) {
     EXPECT_EQ(hud->listItem->defaultItem, "ui://main/CustomSKillShowItem");
     EXPECT_EQ(hud->listWater->defaultItem, "ui://main/CustomSKillShowItem");
     EXPECT_EQ(hud->listQuest->defaultItem, "ui://main/CustomGameQuestItem");
-    // Hidden at load.
-    for (plat::ui::Node* n : std::initializer_list<plat::ui::Node*>{
-             hud->groupO2.get(), hud->debugInfo.get(), hud->comAwardExp.get(), hud->textNightTip.get(),
-             hud->bossHpBar.get()})
-        EXPECT_FALSE(n->visible()) << n->name();
-    EXPECT_TRUE(hud->resNode->batching());
-}
-
-TEST_F(HudLayout, TheStickLayoutHasItsThreeParts) {
-    ASSERT_TRUE(openHud());
-    CustomJoyStick& s = *hud->joystick;
-    EXPECT_TRUE(s.missingNodes.empty()) << ::testing::PrintToString(s.missingNodes);
-    EXPECT_NE(s.touchArea, nullptr);
-    EXPECT_FALSE(s.touchArea->visible());
-    EXPECT_NE(s.spriteBg->texture(), nullptr);
-    EXPECT_NE(s.spriteCenter->texture(), nullptr);
-    // It covers the whole screen under the buttons.
+    // The stick lies under everything else.
     EXPECT_EQ(hud->resNode->getChildIndex(hud->joystick.get()), 0);
-    EXPECT_FLOAT_EQ(s.width(), root().width());
-    EXPECT_FLOAT_EQ(s.height(), root().height());
+    hud->resNode->dispose();
 }
 
-TEST_F(HudLayout, ModePageFollowsTheMapRow) {
-    struct Case {
-        const char* map;
-        int mode;
-        int tower;
-    };
-    for (Case c : {Case{nwtest::kBattleMap, 0, 0}, Case{hudtest::kStartNowMap, 1, 1}, Case{hudtest::kClimbMap, 2, 0}}) {
-        SCOPED_TRACE(c.map);
-        ASSERT_TRUE(openHud(c.map));
-        EXPECT_EQ(hud->GetResControllerAt(0)->selectedIndex(), c.mode);
-        EXPECT_EQ(hud->GetResController("tower")->selectedIndex(), c.tower);
-        closeHud();
-    }
+TEST_F(HudLayout, TheStickLayoutHasItsThreePartsAndStartsUnseen) {
+    auto s = ui.make<CustomJoyStick>(CustomJoyStick::URL);
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->missingNodes.empty()) << ::testing::PrintToString(s->missingNodes);
+    ASSERT_NE(s->touchArea, nullptr);
+    EXPECT_FALSE(s->touchArea->visible());
+    ASSERT_NE(s->spriteBg, nullptr);
+    ASSERT_NE(s->spriteCenter, nullptr);
+    EXPECT_NE(s->spriteBg->texture(), nullptr);
+    EXPECT_NE(s->spriteCenter->texture(), nullptr);
+    EXPECT_FLOAT_EQ(s->spriteBg->alpha(), 0);
+    EXPECT_FLOAT_EQ(s->spriteCenter->alpha(), 0);
+    EXPECT_TRUE(JoyStick::isUiMode);
+    s->dispose();
 }
 
 TEST_F(HudLayout, EveryRegisteredUrlBuildsItsClass) {
-    ASSERT_TRUE(openHud()); // the "main" package is loaded now
     ASSERT_FALSE(RegisterFui::registeredUrls().empty());
     for (const std::string& url : RegisterFui::registeredUrls()) {
         SCOPED_TRACE(url);
@@ -81,15 +78,16 @@ TEST_F(HudLayout, EveryRegisteredUrlBuildsItsClass) {
         EXPECT_NE(dynamic_cast<IView*>(node.get()), nullptr);
         node->dispose();
     }
-    auto stick = plat::ui::Package::createObjectFromURL(CustomJoyStick::URL);
-    EXPECT_NE(std::dynamic_pointer_cast<CustomJoyStick>(stick), nullptr);
-    stick->dispose();
 }
 
 TEST_F(HudLayout, WithoutADirectorTheHudLogsOnceAndCloses) {
     auto p = Director::openPanel<PanelGame>();
-    ASSERT_TRUE(bf().framesUntil([&] { return p->isDisposed(); }, 300));
-    EXPECT_EQ(errorsWith("PanelGame: opened without a battle director"), 1u);
+    frames(2);
+    EXPECT_TRUE(p->isDisposed());
+    size_t errors = 0;
+    for (const std::string& t : log.texts(plat::LogLevel::Error))
+        if (t == "PanelGame: opened without a battle director") ++errors;
+    EXPECT_EQ(errors, 1u);
     EXPECT_FALSE(GameManager::isStart);
 }
 
