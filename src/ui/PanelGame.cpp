@@ -149,11 +149,18 @@ void PanelGame::onWeight() {
         c->selectedIndex(std::clamp(static_cast<int>(row->mode), 0, std::max(0, c->pageCount() - 1)));
     if (GameManager::isTaFangMode) {
         updateFun = Mode::TaFang;
-        setCounterIcon(comBarExpOrEnemy.get(), 2);
+        if (comBarExpOrEnemy) comBarExpOrEnemy->setIcon(2);
         const std::vector<std::string> empty;
         const std::vector<std::string>& items = row ? row->showItems : empty;
-        setCounterItem(comBarItem1.get(), items.size() > 0 ? &items[0] : nullptr);
-        setCounterItem(comBarItem2.get(), items.size() > 1 ? &items[1] : nullptr);
+        // Fewer shown items than counters: the missing ones are hidden.
+        const std::shared_ptr<CustomCounterBar>* bars[2] = {&comBarItem1, &comBarItem2};
+        for (size_t i = 0; i < 2; ++i) {
+            if (!*bars[i]) continue;
+            if (i < items.size() && !items[i].empty())
+                (*bars[i])->setItem(items[i]);
+            else
+                (*bars[i])->setVisible(false);
+        }
         if (row && row->wallId.empty())
             if (Controller* c = GetResController("tower")) c->selectedIndex(1);
     } else if (GameManager::isPaTaMode) {
@@ -296,7 +303,7 @@ void PanelGame::registerEvents() {
     });
     on(MSG::TOWER_SELECT, [this](const std::any&) {
         const auto& ids = mgrMap::selectTowerIds;
-        const std::shared_ptr<Component>* btns[3] = {&btnBuildTower1, &btnBuildTower2, &btnBuildTower3};
+        const std::shared_ptr<CustomBtnBuildTower>* btns[3] = {&btnBuildTower1, &btnBuildTower2, &btnBuildTower3};
         for (size_t i = 0; i < 3; ++i)
             fillTower(*btns[i], i < ids.size() ? &ids[i] : nullptr);
     });
@@ -309,19 +316,24 @@ void PanelGame::onLoaded() {
     mGoal::setEnable(false);
     if (listWeapon)
         listWeapon->setItemRenderer([this](int i, const NodePtr& row) {
-            if (i >= 0 && i < static_cast<int>(wpList.size())) setSkillRow(row.get(), wpList[i]);
+            auto* item = dynamic_cast<CustomSKillShowItem*>(row.get());
+            if (item && i >= 0 && i < static_cast<int>(wpList.size())) item->setData(wpList[i]);
         });
     if (listItem)
         listItem->setItemRenderer([this](int i, const NodePtr& row) {
-            if (i >= 0 && i < static_cast<int>(itemList.size())) setSkillRow(row.get(), itemList[i]);
+            auto* item = dynamic_cast<CustomSKillShowItem*>(row.get());
+            if (item && i >= 0 && i < static_cast<int>(itemList.size())) item->setData(itemList[i]);
         });
     if (listWater)
         listWater->setItemRenderer([this](int i, const NodePtr& row) {
-            if (i >= 0 && i < static_cast<int>(waterList.size())) setWaterRow(row.get(), waterList[i]);
+            auto* item = dynamic_cast<CustomSKillShowItem*>(row.get());
+            if (item && i >= 0 && i < static_cast<int>(waterList.size()))
+                item->setWater(dynamic_cast<EntityWater*>(waterList[i]));
         });
     if (listQuest)
         listQuest->setItemRenderer([this](int i, const NodePtr& row) {
-            if (i >= 0 && i < static_cast<int>(dailyList.size())) setQuestRow(row.get(), dailyList[i]);
+            auto* item = dynamic_cast<CustomGameQuestItem*>(row.get());
+            if (item && i >= 0 && i < static_cast<int>(dailyList.size())) item->setData(dailyList[i]);
         });
     refreshWeaponList();
     if (GameManager::isTaFangMode) {
@@ -351,7 +363,7 @@ void PanelGame::onLoaded() {
         tryShowTowerSelect();
     }
     Seams::mgrVideoRecorder_startRecordGameVideo();
-    gameBoxTryStart();
+    if (comGameBox) comGameBox->tryStart();
     if (GameManager::isPaTaMode) {
         KVEventDispatcher::DispatchEventImm(MSG::GAME_WAVE_START);
         return;
@@ -399,15 +411,15 @@ void writeClock(const std::shared_ptr<TextField>& text) {
 } // namespace
 
 void PanelGame::updateMode_NormalMap() {
-    setCounter(comBarCoin.get(), GameManager::totalCoin);
-    setCounter(comBarExpOrEnemy.get(), GameManager::killCount);
+    if (comBarCoin) comBarCoin->setIntValue(GameManager::totalCoin);
+    if (comBarExpOrEnemy) comBarExpOrEnemy->setIntValue(GameManager::killCount);
     if (GameManager::maxExp > 0 && spriteExpBar)
         spriteExpBar->setScaleX(clamp01(GameManager::curExp / GameManager::maxExp));
     writeClock(textGameTime);
 }
 
 void PanelGame::updateMode_PaTaMap() {
-    setCounter(comBarExpOrEnemy.get(), GameManager::killCount);
+    if (comBarExpOrEnemy) comBarExpOrEnemy->setIntValue(GameManager::killCount);
     writeClock(textGameTime);
 }
 
@@ -438,9 +450,9 @@ void PanelGame::updateMode_TaFangMap() {
             pulseEnemyCount();
         }
     }
-    setCounter(comBarExpOrEnemy.get(), static_cast<int>(std::trunc(GameManager::curExp)));
-    setCounter(comBarCoin.get(), GameManager::totalCoin);
-    dayNightUpdate();
+    if (comBarExpOrEnemy) comBarExpOrEnemy->setIntValue(static_cast<int>(std::trunc(GameManager::curExp)));
+    if (comBarCoin) comBarCoin->setIntValue(GameManager::totalCoin);
+    if (comDayNight) comDayNight->updateTime();
     updateAutoPickup();
 }
 
@@ -500,10 +512,11 @@ void PanelGame::updateHeroHp() {
 void PanelGame::addArrow(EntityBase* e) {
     for (auto& a : dropBoxList)
         if (a.key == e && a.entity.inst()) return;
-    std::shared_ptr<Component> arrow;
+    std::shared_ptr<CustomArrowItem> arrow;
     if (auto slot = Pool::Inst().getByKey<mgrAlert::PooledView>(ARROW_POOL, false))
-        arrow = slot->view;
-    if (!arrow || arrow->isDisposed()) arrow = std::dynamic_pointer_cast<Component>(Package::createObjectFromURL(ARROW_URL));
+        arrow = std::dynamic_pointer_cast<CustomArrowItem>(slot->view);
+    if (!arrow || arrow->isDisposed())
+        arrow = std::dynamic_pointer_cast<CustomArrowItem>(Package::createObjectFromURL(ARROW_URL));
     if (!arrow) {
         plat::Log::error(std::string("PanelGame: no arrow ") + ARROW_URL);
         return;
@@ -518,7 +531,7 @@ void PanelGame::addArrow(EntityBase* e) {
 }
 
 void PanelGame::removeArrowAt(size_t i) {
-    std::shared_ptr<Component> arrow = std::move(dropBoxList[i].arrow);
+    std::shared_ptr<CustomArrowItem> arrow = std::move(dropBoxList[i].arrow);
     dropBoxList.erase(dropBoxList.begin() + static_cast<long>(i));
     if (!arrow) return;
     arrow->removeFromParent();
@@ -549,7 +562,7 @@ void PanelGame::updateArrow() {
         const plat::Vec2 p = ToolsUI::worldToLocalPoint(resNode.get(), {hit.x, hit.y, 0});
         a.arrow->setXY(p);
         a.arrow->setVisible(true);
-        setArrowItem(a.arrow.get(), e);
+        a.arrow->setItem(e);
     }
 }
 
@@ -787,7 +800,7 @@ void PanelGame::onHideGameUi(bool hide) {
 
 void PanelGame::onShowUiMask(float t) {
     Component* layer = Director::getDialogLayer();
-    auto mask = std::dynamic_pointer_cast<Component>(Package::createObjectFromURL("ui://main/CustomScreenMask"));
+    auto mask = std::dynamic_pointer_cast<Component>(Package::createObjectFromURL(CustomScreenMask::URL));
     if (!layer || !mask) return;
     layer->addChild(mask);
     mask->setXY((layer->width() - mask->width()) / 2, (layer->height() - mask->height()) / 2);
@@ -802,13 +815,16 @@ void PanelGame::onShowUiMask(float t) {
 }
 
 void PanelGame::playRevive() {
-    auto angel = std::dynamic_pointer_cast<Component>(Package::createObjectFromURL("ui://main/CustomAngelAnim"));
+    auto angel = std::dynamic_pointer_cast<CustomAngelAnim>(Package::createObjectFromURL(CustomAngelAnim::URL));
     Root* root = Root::inst();
     if (!angel || !resNode) return;
     resNode->addChild(angel);
     const plat::Vec2 c = root ? resNode->rootToLocal({root->width() / 2, root->height() / 2}) : plat::Vec2{};
     angel->setXY(c);
-    onAngelEnd(angel);
+    std::weak_ptr<CustomAngelAnim> weak = angel;
+    angel->onPlayEnd = [weak] {
+        if (auto a = weak.lock(); a && !a->isDisposed()) a->dispose();
+    };
 }
 
 // ---- lifetime ----------------------------------------------------------------------------------
@@ -832,55 +848,16 @@ void PanelGame::dispose() {
     if (plat::Engine* e = plat::Engine::current()) e->time().setTimeScale(1);
 }
 
-// ---- hosted widgets ------------------------------------------------------------------------
+// ---- build buttons ---------------------------------------------------------------------------
 
-void PanelGame::setCounter(Component*, int) {}
-void PanelGame::setCounterIcon(Component*, int) {}
-void PanelGame::setCounterItem(Component* bar, const std::string* itemId) {
-    // Fewer shown items than counters: the missing ones are hidden.
-    if (bar && (!itemId || itemId->empty())) bar->setVisible(false);
-}
-void PanelGame::setSkillRow(Node*, int) {}
-void PanelGame::setWaterRow(Node*, IBattleWater*) {}
-void PanelGame::setQuestRow(Node*, const std::string&) {}
-void PanelGame::setArrowItem(Component*, EntityBase*) {}
-void PanelGame::setTowerId(Component*, const std::string&) {}
-void PanelGame::gameBoxTryStart() {}
-void PanelGame::dayNightUpdate() {}
-
-void PanelGame::onAngelEnd(const std::shared_ptr<Component>& angel) {
-    std::shared_ptr<MovieClip> clip;
-    std::vector<Component*> open{angel.get()};
-    while (!open.empty() && !clip) {
-        Component* c = open.back();
-        open.pop_back();
-        for (const NodePtr& n : c->children()) {
-            if (auto m = std::dynamic_pointer_cast<MovieClip>(n)) {
-                clip = m;
-                break;
-            }
-            if (Component* sub = n->asComponent()) open.push_back(sub);
-        }
-    }
-    if (!clip) {
-        angel->dispose();
-        return;
-    }
-    std::weak_ptr<Component> weak = angel;
-    clip->onPlayEnd().add([weak](EventContext&) {
-        if (auto a = weak.lock(); a && !a->isDisposed()) a->dispose();
-    });
-    clip->play(0, -1, 1);
-}
-
-void PanelGame::fillTower(const std::shared_ptr<Component>& btn, const std::string* towerId) {
+void PanelGame::fillTower(const std::shared_ptr<CustomBtnBuildTower>& btn, const std::string* towerId) {
     if (!btn) return;
     if (!towerId || towerId->empty()) {
         btn->setVisible(false);
         return;
     }
     btn->setVisible(true);
-    setTowerId(btn.get(), *towerId);
+    btn->setTowerId(*towerId);
     btn->setScale(0, 0);
     UiTween::scale(btn.get(), {1, 1}, 0.3f)->setDelay(0.5f).setEase(Ease::OutBack);
 }

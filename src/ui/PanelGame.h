@@ -13,6 +13,7 @@
 #include "core/ReuseInst.h"
 #include "platform/tween/Sequence.h"
 #include "platform/ui/Widgets.h"
+#include "ui/HudWidgets.h"
 #include "ui/PanelBase.h"
 
 class CustomJoyStick;
@@ -53,14 +54,15 @@ class PanelGame : public PanelBase {
     std::shared_ptr<plat::ui::Component> comEnemyCount;
     std::shared_ptr<plat::ui::TextField> textKillEnemyCount;
     // Widgets hosted by the HUD.
-    std::shared_ptr<plat::ui::Component> comDayNight, comBarExpOrEnemy, comBarCoin, comBarItem1, comBarItem2;
+    std::shared_ptr<CustomDayNightTime> comDayNight;
+    std::shared_ptr<CustomCounterBar> comBarExpOrEnemy, comBarCoin, comBarItem1, comBarItem2;
     std::shared_ptr<plat::ui::Component> comAwardExp;
     std::shared_ptr<plat::ui::TextField> textAwardExpCount;
     std::shared_ptr<plat::ui::Button> buttonAdLvup, buttonAdBox, buttonAdAutoPickup, buttonAdx2;
-    std::shared_ptr<plat::ui::Component> comGameBox;
+    std::shared_ptr<CustomGameBox> comGameBox;
     std::shared_ptr<plat::ui::Component> bossHpBar, spriteBossHp;
     std::shared_ptr<plat::ui::Button> buttonOpenQuest;
-    std::shared_ptr<plat::ui::Component> btnBuildTower1, btnBuildTower2, btnBuildTower3;
+    std::shared_ptr<CustomBtnBuildTower> btnBuildTower1, btnBuildTower2, btnBuildTower3;
     ScaleButton* buttonSetting = nullptr;
     ScaleButton* buttonRecycleTower = nullptr;
     std::shared_ptr<plat::ui::Graph> spriteExpBar;
@@ -72,7 +74,7 @@ class PanelGame : public PanelBase {
     struct ArrowEntry {
         EntityBase* key = nullptr;
         ReuseInst<EntityBase> entity;
-        std::shared_ptr<plat::ui::Component> arrow;
+        std::shared_ptr<CustomArrowItem> arrow;
     };
     std::vector<ArrowEntry> dropBoxList;
     std::vector<int> wpList, itemList;
@@ -111,7 +113,7 @@ class PanelGame : public PanelBase {
     void updateMode_TaFangMap();
     void updateMode_PaTaMap();
     void updateAutoPickup();
-    void fillTower(const std::shared_ptr<plat::ui::Component>& btn, const std::string* towerId);
+    void fillTower(const std::shared_ptr<CustomBtnBuildTower>& btn, const std::string* towerId);
 
     // The pause bit of an advert point of the HUD (0: not one of them).
     static int advBit(const std::string& advName);
@@ -130,18 +132,6 @@ class PanelGame : public PanelBase {
     void onShowUiMask(float t);
     void playRevive();
     void pulseEnemyCount();
-    // The hosted widgets' calls.
-    void setCounter(plat::ui::Component* bar, int value);
-    void setCounterIcon(plat::ui::Component* bar, int state);
-    void setCounterItem(plat::ui::Component* bar, const std::string* itemId);
-    void setSkillRow(plat::ui::Node* row, int group);
-    void setWaterRow(plat::ui::Node* row, IBattleWater* water);
-    void setQuestRow(plat::ui::Node* row, const std::string& questId);
-    void setArrowItem(plat::ui::Component* arrow, EntityBase* e);
-    void setTowerId(plat::ui::Component* btn, const std::string& id);
-    void gameBoxTryStart();
-    void dayNightUpdate();
-    void onAngelEnd(const std::shared_ptr<plat::ui::Component>& angel);
     bool noDirector_ = false;
     bool disposedOnce_ = false;
 };

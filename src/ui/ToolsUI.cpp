@@ -144,9 +144,9 @@ plat::Vec2 ToolsUI::worldToLocalPoint(plat::Vec3 world) {
 plat::Vec2 ToolsUI::worldToLocalPoint(const Node* obj, plat::Vec3 world) {
     if (!obj) return {};
     const plat::Camera* cam = plat::Camera::main();
-    plat::Vec2 p = cam ? obj->worldToLocal(world, cam->view()) : plat::Vec2{};
-    if (obj->pivotAsAnchor()) p += plat::Vec2{obj->width() * obj->pivotX(), obj->height() * obj->pivotY()};
-    return p;
+    // The toolkit's local points start at the node's top-left whatever its pivot, so no pivot
+    // offset is added.
+    return cam ? obj->worldToLocal(world, cam->view()) : plat::Vec2{};
 }
 
 float ToolsUI::worldDirToRotation(plat::Vec3 dir) {

@@ -62,7 +62,7 @@ class ToolsUI {
     static plat::Vec3 worldToUIScreenPoint(plat::Vec3 worldPos, const plat::Camera* camera);
     // A world point in the bottom layer's local space.
     static plat::Vec2 worldToLocalPoint(plat::Vec3 world);
-    // A world point through the main camera in the node's local space (plus the anchored pivot).
+    // A world point through the main camera in the node's local space.
     static plat::Vec2 worldToLocalPoint(const plat::ui::Node* obj, plat::Vec3 world);
     // Degrees that turn an upward node towards the world direction (clockwise on screen).
     static float worldDirToRotation(plat::Vec3 dir);

@@ -101,4 +101,7 @@ class WidgetBattleTest : public nwtest::BattleTest {
     WidgetUi ui;
 };
 
+// The layout suite of the HUD and its widgets: one fixture class for the suite's files.
+class HudLayout : public WidgetTest {};
+
 } // namespace widgettest

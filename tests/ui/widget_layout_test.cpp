@@ -28,7 +28,7 @@ template <class T> WidgetCase of(int pages = 0) {
             pages};
 }
 
-class HudLayout : public WidgetTest {};
+using widgettest::HudLayout;
 
 TEST_F(HudLayout, WidgetEveryWidgetAndRowBuildsItsClassWithEveryBoundNode) {
     const std::vector<WidgetCase> cases = {
