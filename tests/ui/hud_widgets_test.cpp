@@ -280,4 +280,32 @@ TEST_F(HudWidgetsUi, WithoutBoxesOrWithoutTheAdvertPointsNoBoxIsShown) {
     db::tessel_db::game_box_count = 0;
 }
 
+TEST_F(HudWidgetsUi, AngelPlaysItsClipOnceAndReportsTheEnd) {
+    auto angel = ui.make<CustomAngelAnim>(CustomAngelAnim::URL);
+    ASSERT_NE(angel, nullptr);
+    ui.root->addChild(angel);
+    int ended = 0;
+    angel->onPlayEnd = [&] { ++ended; };
+    ASSERT_GE(angel->angle->frames.size(), 3u);
+    frames(120);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(angel->angle->frame(), static_cast<int>(angel->angle->frames.size()) - 1);
+}
+
+TEST_F(HudWidgetsUi, ExpBarShowsTheWholeExperience) {
+    auto bar = ui.make<CustomExpBar>(CustomExpBar::URL);
+    ASSERT_NE(bar, nullptr);
+    ui.root->addChild(bar);
+    struct Case {
+        float exp;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, "0"}, Case{12.99f, "12"}, Case{1234.5f, "1234"}}) {
+        GameManager::curExp = c.exp;
+        frames(1);
+        EXPECT_EQ(bar->textValue->text(), c.text);
+    }
+    GameManager::curExp = 0;
+}
+
 } // namespace
