@@ -12,9 +12,10 @@ PACKAGES=(
   # Fonts the game and its tests draw with.
   fonts-dejavu-core fonts-wqy-microhei fontconfig
   # Commands the tests and the content scripts call: bash, gzip, base64, mktemp and timeout,
-  # grep, sed, awk, diff and find; xvfb-run, python3, rsvg-convert and sox with its ogg writer.
+  # grep, sed, awk, diff and find; xvfb-run, python3, rsvg-convert and sox with its ogg writer;
+  # xdotool, which drives the window tests with real X input.
   bash coreutils gzip grep sed mawk diffutils findutils
-  xvfb xauth python3 librsvg2-bin sox libsox-fmt-all
+  xvfb xauth python3 librsvg2-bin sox libsox-fmt-all xdotool
   # cjpeg, which encodes the JPEG backgrounds of the content.
   libjpeg-turbo-progs
   # The fuzz target.

@@ -15,6 +15,8 @@
 #include "progression/mgrWeapon.h"
 #include "services/mgrChannel.h"
 #include "services/mgrVideoRecorder.h"
+#include "ui/CustomDamageNum.h"
+#include "ui/ViewTipItem.h"
 
 namespace {
 template <class T> std::function<void(plat::SceneObject&)> add() {
@@ -55,8 +57,8 @@ const std::vector<StartupEntry>& StartupPlan::managers() {
 const std::vector<StartupEntry>& StartupPlan::calls() {
     static const std::vector<StartupEntry> list = {
         {"GameManager.initSetting", [](plat::SceneObject&) { GameManager::initSetting(); }},
-        {"ViewTipItem.init", kNotBuilt},
-        {"CustomDamageNum.init", kNotBuilt},
+        {"ViewTipItem.init", [](plat::SceneObject&) { ViewTipItem::init(); }},
+        {"CustomDamageNum.init", [](plat::SceneObject&) { CustomDamageNum::init(); }},
         {"Panel_zhuejiemian", kNotBuilt},
     };
     return list;

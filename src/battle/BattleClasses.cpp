@@ -12,6 +12,7 @@
 #include "combat/MonsterCreater.h"
 #include "combat/WeaponCompanions.h"
 #include "combat/WeaponKinds.h"
+#include "ui/JoyStick.h"
 
 void registerBattleClasses() {
     static bool done = false;
@@ -20,6 +21,7 @@ void registerBattleClasses() {
     EntityBullet::registerPlainBullet();
     EntityWater::registerKinds();
     Hero::registerClass();
+    JoyStick::fillSeam();
     Monster::registerClasses();
     MonsterCreater::registerClasses();
     registerVolleyWeapons();

@@ -41,6 +41,14 @@ void install() {
         seen = s_battle;
         Seams::recordBattle("JoyStick.updateKeyDown", {});
     };
+    b.GameManager_updateClickBuilding = [] { Seams::recordBattle("GameManager.updateClickBuilding", {}); };
+    b.GameManager_getBoat = []() -> EntityBase* {
+        Seams::recordBattle("GameManager.getBoat", {});
+        return nullptr;
+    };
+    b.GameManager_removeTower = [](EntityBase* building) {
+        Seams::recordBattle("GameManager.removeTower", {building});
+    };
     b.Hero = [](const std::string& heroId) -> IBattleHero* {
         Seams::recordBattle("Hero", {heroId});
         return nullptr;
@@ -72,6 +80,9 @@ void install() {
     b.TowerShop_Inst = [] {
         Seams::recordBattle("TowerShop.Inst", {});
         return std::optional<BE::ShopInfo>();
+    };
+    b.createTowerUnderHero = [](const std::string& towerId) {
+        Seams::recordBattle("GameManager.createTowerUnderHero", {towerId});
     };
     b.Shop_play = [](const std::string& anim, bool loop) { Seams::recordBattle("Shop.play", {anim, loop}); };
     b.Shop_updateUnlock = [] { Seams::recordBattle("Shop.updateUnlock", {}); };

@@ -16,7 +16,8 @@
 
 namespace plat::ui {
 class Component;
-}
+class Node;
+} // namespace plat::ui
 namespace plat {
 class Camera;
 class Texture;
@@ -69,6 +70,26 @@ struct Seams {
     static std::function<void(std::vector<std::string> labels, int width, std::function<void(int)> onPick)>
         EditorList_openList;
 
+    // Battle HUD: the pause screen, the bonus box screen (its callback runs when it closes), the
+    // tower choice of wall-less tower-defence maps, the developer's in-battle cheat list, today's
+    // unfinished daily quests (none: no list), the advert request by point (false: refused), the
+    // point's state, the advert offer dialog and the run's video recording.
+    static std::function<void()> Panel_zanting;
+    static std::function<void(std::function<void()> onClosed)> Panel_gamebox;
+    static std::function<void()> Panel_tower_select;
+    static std::function<void()> mgrAlert_alertGameDebug;
+    static std::function<std::optional<std::vector<std::string>>()> mgrDailyQuest_getUnfinishedDaily;
+    static std::function<bool(const std::string& advName, const std::string& param, bool ignoreCheck,
+                              bool showLoading)>
+        mgrAdv_dispatchAdv;
+    static std::function<bool(const std::string& advName, bool checkGuide)> mgrAdv_checkActive;
+    // List rows: an advert button's showing, reported for statistics.
+    static std::function<void(const std::string& advName)> mgrAdv_statisVideoShow;
+    static std::function<void(const std::string& desc, const std::string& advName, Action onSure,
+                              Action onCancel)>
+        PanelAdDialog;
+    static std::function<void()> mgrVideoRecorder_startRecordGameVideo;
+
     // HUD: the flying icon. `create` makes an empty one (null: none can be made).
     struct IconAnimEntry {
         std::function<View()> create;
@@ -89,6 +110,19 @@ struct Seams {
         std::function<void(const View&, float x, float y, float value)> play;
     };
     static CustomScoreBarEntry CustomScoreBar;
+    // List rows: the native advert block shown in a row's advert cell. `create` makes the block for
+    // an ad point on the cell's nodes (it requests the advert at once and handles the panel and
+    // download taps itself; null: none); `close` closes it, manual or not.
+    struct ComNativeAdEntry {
+        using Block = std::shared_ptr<void>;
+        std::function<Block(const std::string& advName, std::shared_ptr<plat::ui::Component> comNativeAd,
+                            std::shared_ptr<plat::ui::Node> advIcon, std::shared_ptr<plat::ui::Node> advTitle,
+                            std::shared_ptr<plat::ui::Node> advDesc, std::shared_ptr<plat::ui::Node> buttonPanel,
+                            std::shared_ptr<plat::ui::Node> buttonDownload)>
+            create;
+        std::function<void(const Block& block, bool manual)> close;
+    };
+    static ComNativeAdEntry ComNativeAd;
     // Battle world: a particle effect shown on the UI at a world position, sorted at `order`,
     // playing for `time` seconds.
     static std::function<void(const std::string& url, plat::Vec3 worldPos, int order, float time)> GEffect;
@@ -115,6 +149,8 @@ struct Seams {
         struct ShopInfo {
             plat::Vec2 position;
             float radius = 0;
+            // The potion price factor of the shop's current upgrade row.
+            float shopPrice = 1;
         };
 
         // Managers.
@@ -130,6 +166,11 @@ struct Seams {
         std::function<void(float unscaledTime)> Panel_guanxingdianji_startGameTime;
         std::function<void()> Panel_guanxingdianji_tryAlert;
         std::function<void()> JoyStick_updateKeyDown;
+        // Tower defence: a released stick touch as a tap on a building; the boat the hero rides
+        // (null: none); a building taken off the map.
+        std::function<void()> GameManager_updateClickBuilding;
+        std::function<EntityBase*()> GameManager_getBoat;
+        std::function<void(EntityBase* building)> GameManager_removeTower;
         // Entity factories; null when nothing can be made.
         std::function<IBattleHero*(const std::string& heroId)> Hero;
         std::function<IBattleMonster*(const std::string& fireId)> EntityFire;
@@ -142,6 +183,8 @@ struct Seams {
         std::function<EntityBase*(const std::string& wallId)> Wall;
         std::function<EntityBase*()> Shop;
         std::function<std::optional<ShopInfo>()> TowerShop_Inst;
+        // The HUD's build button: a tower of this row under the hero.
+        std::function<void(const std::string& towerId)> createTowerUnderHero;
         std::function<void(const std::string& anim, bool loop)> Shop_play;
         std::function<void()> Shop_updateUnlock;
         std::function<void()> TowerPower_clear;

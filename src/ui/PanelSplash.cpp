@@ -3,7 +3,11 @@
 #include "core/KVEventDispatcher.h"
 #include "core/ObjExtentions.h"
 #include "core/db.h"
+#include "core/TaskManager.h"
 #include "platform/sys/Log.h"
+#include "ui/Director.h"
+#include "ui/PanelGame.h"
+#include "ui/PanelLoading.h"
 
 using namespace plat::ui;
 
@@ -64,5 +68,6 @@ void PanelSplash::on_click_buttonSetting() {
     plat::Log::info("PanelSplash: PanelSetting is not part of the game yet");
 }
 void PanelSplash::on_click_buttonStartGame() {
-    plat::Log::info("PanelSplash: the battle is not part of the game yet");
+    close(false);
+    Director::openPanelWithLoading<PanelGame, PanelLoading>(std::shared_ptr<TaskManager>());
 }

@@ -8,7 +8,13 @@
 #include "platform/sys/Log.h"
 #include "platform/ui/Package.h"
 #include "platform/ui/Text.h"
+#include "ui/BattleRows.h"
 #include "ui/CustomComponent.h"
+#include "ui/CustomDamageNum.h"
+#include "ui/CustomJoyStick.h"
+#include "ui/HudWidgets.h"
+#include "ui/PanelGame.h"
+#include "ui/WidgetSeams.h"
 
 namespace {
 std::vector<std::string> g_urls;
@@ -22,6 +28,30 @@ template <class T> void reg(const std::string& url) {
 void RegisterFui::registerClass() {
     g_urls.clear();
     // Widget classes come with the screens that host them; each adds its line here.
+    reg<CustomBtnBuildTower>(CustomBtnBuildTower::URL);
+    reg<CustomAngelAnim>(CustomAngelAnim::URL);
+    reg<CustomArrowItem>(CustomArrowItem::URL);
+    reg<CustomCounterBar>(CustomCounterBar::URL);
+    reg<CustomDamageNum>(CustomDamageNum::URL);
+    reg<CustomDayNightTime>(CustomDayNightTime::URL);
+    reg<CustomExpBar>(CustomExpBar::URL);
+    reg<CustomGameBox>(CustomGameBox::URL);
+    reg<CustomGameMark>(CustomGameMark::URL);
+    reg<CustomGameQuestItem>(CustomGameQuestItem::URL);
+    reg<CustomJoyStick>(CustomJoyStick::URL);
+    reg<CustomMiJiItem>(CustomMiJiItem::URL);
+    reg<CustomScoreBar>(CustomScoreBar::URL);
+    reg<CustomScreenMask>(CustomScreenMask::URL);
+    reg<CustomShopRoleItem>(CustomShopRoleItem::URL);
+    reg<CustomSKillDetailItem>(CustomSKillDetailItem::URL);
+    reg<CustomSkillItem>(CustomSkillItem::URL);
+    reg<CustomSkillItem2>(CustomSkillItem2::URL);
+    reg<CustomSkillItemBuy>(CustomSkillItemBuy::URL);
+    reg<CustomSKillShowItem>(CustomSKillShowItem::URL);
+    reg<CustomTimeBar>(CustomTimeBar::URL);
+    reg<CustomWeaponInfoItem>(CustomWeaponInfoItem::URL);
+    WidgetSeams::fill();
+    PanelGame::fillSeam();
 }
 
 const std::vector<std::string>& RegisterFui::registeredUrls() {
