@@ -13,6 +13,7 @@
 #include "progression/mgrSkill.h"
 #include "progression/mgrSound.h"
 #include "progression/mgrWeapon.h"
+#include "services/mgrAdv.h"
 
 namespace {
 template <class T> std::function<void(plat::SceneObject&)> add() {
@@ -24,7 +25,7 @@ const std::function<void(plat::SceneObject&)> kNotBuilt;
 const std::vector<StartupEntry>& StartupPlan::baseModules() {
     static const std::vector<StartupEntry> list = {
         {"mSwitch", kNotBuilt},  {"mItem", add<mItem>()},   {"mAutoIncreaseItem", add<mAutoIncreaseItem>()},
-        {"mGoal", add<mGoal>()}, {"mQuest", add<mQuest>()}, {"mgrAdv", kNotBuilt},
+        {"mGoal", add<mGoal>()}, {"mQuest", add<mQuest>()}, {"mgrAdv", add<mgrAdv>()},
     };
     return list;
 }
