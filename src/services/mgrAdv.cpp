@@ -20,6 +20,7 @@
 #include "services/PanelLocalBanner.h"
 #include "services/PanelLocalInterstitial.h"
 #include "services/SdkBridge.h"
+#include "services/SdkStandinAds.h"
 #include "ui/Director.h"
 
 using plat::Log;
@@ -123,6 +124,9 @@ void mgrAdv::onCreated() {
         free_adv_data.count = free_adv_data.maxCount;
         saveRecord();
     }
+
+    // The desktop stand-in answers by the type of each point.
+    SdkStandinAds::installResolver();
 
     KVEventDispatcher::RegisterEvent(BASE_MSG::SYS_HIDE, this, [](const std::any&) { appShown = false; });
     KVEventDispatcher::RegisterEvent(BASE_MSG::SYS_SHOW, this, [](const std::any&) { appShown = true; });
