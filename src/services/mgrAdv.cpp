@@ -22,6 +22,7 @@
 #include "services/SdkBridge.h"
 #include "services/SdkStandinAds.h"
 #include "ui/Director.h"
+#include "ui/KVGLoader.h"
 
 using plat::Log;
 using SdkStruct::NativeData;
@@ -125,6 +126,16 @@ void mgrAdv::onCreated() {
         saveRecord();
     }
 
+    // Native contents show web images in the layouts' loaders.
+    if (!KVGLoader::GetImageRequest)
+        KVGLoader::GetImageRequest = [](const std::string& url, KVGLoader::ImageCallback cb, bool isCache) {
+            KVWebRequest::GetImageRequest(
+                url,
+                [cb](plat::TexturePtr tex) {
+                    if (cb) cb(tex ? std::make_shared<plat::ui::UiTexture>(tex, false) : nullptr);
+                },
+                isCache);
+        };
     // The desktop stand-in answers by the type of each point.
     SdkStandinAds::installResolver();
 
