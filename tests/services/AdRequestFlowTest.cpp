@@ -5,6 +5,7 @@
 
 #include "core/FileRecord.h"
 #include "core/Tools.h"
+#include "core/build_config.h"
 
 namespace {
 
@@ -134,6 +135,23 @@ TEST_F(AdRequestFlow, ShowingsAndRequestsAreReportedForRowsWithATag) {
         for (size_t i = 0; i + 2 < s.size(); ++i)
             if (s[i] == "videoPointEvent") points.push_back(s[i + 1] + ":" + s[i + 2]);
     EXPECT_EQ(points, (Strings{"12:1", "12:2"}));
+}
+
+// The debug build answers a native block itself, with sample contents.
+TEST_F(AdRequestFlow, DebugBuildsAnswerNativeBlocksThemselves) {
+    build_config::DEBUG_MODE = true;
+    rules(kSilent);
+    ASSERT_TRUE(mgrAdv::dispatchAdv("map_item", "p", true));
+    frames(2);
+    EXPECT_TRUE(events.empty());
+    frames(6);
+    build_config::DEBUG_MODE = false;
+    ASSERT_EQ(events.size(), 3u) << ::testing::PrintToString(events);
+    EXPECT_EQ(events[0], "ADV_SHOW_SUC:map_item:p");
+    EXPECT_EQ(events[1], "UI_SHOW_TIP:[debug]:弹出[Map list]成功");
+    // No resource server on the desktop: the sample image becomes the white dot.
+    EXPECT_EQ(events[2], "NATIVE_ADV_LOADED:map_item:ui://base/white_dot");
+    EXPECT_EQ(received("/c/openAdv").size(), 1u);
 }
 
 // ---- the free allowance -----------------------------------------------------------------------
