@@ -263,11 +263,12 @@ TEST_F(AdTimeout, AnAnsweredRequestNeverTimesOut) {
     EXPECT_TRUE(events.empty());
 }
 
-// ---- remote configuration --------------------------------------------------------------------
+// ---- remote configuration ------------------------------------------------------------------
+// A suite of its own: the facade's configuration cases have a fixture of their own.
 
-class RemoteConfig : public AdRequestFlow {};
+class RemoteConfigAds : public AdRequestFlow {};
 
-TEST_F(RemoteConfig, PushClearsPointCooldownsButNotTypeCooldowns) {
+TEST_F(RemoteConfigAds, PushClearsPointCooldownsButNotTypeCooldowns) {
     tessel({{"ad_video_cds", "0;0;30"}, {"ad_inst_cd", "20"}});
     EXPECT_FLOAT_EQ(mgrAdv::advPointCnf.at("free_lvup").deltaTime, 30);
     EXPECT_FLOAT_EQ(mgrAdv::advCnf.at(AdvType::interstitial).deltaTime, 20);
@@ -281,7 +282,7 @@ TEST_F(RemoteConfig, PushClearsPointCooldownsButNotTypeCooldowns) {
     EXPECT_FALSE(mgrAdv::checkActive("inter_pause"));
 }
 
-TEST_F(RemoteConfig, PushWithAKeyNamingNoIntListLogsItAndGoesOn) {
+TEST_F(RemoteConfigAds, PushWithAKeyNamingNoIntListLogsItAndGoesOn) {
     // A row whose ratio key names a float setting, and one whose limit key names nothing.
     auto& rows = db::get_adv_db_map();
     const_cast<db_d::adv_db*>(rows.get("free_box"))->tesselKey = "ad_inst_cd";
