@@ -3,6 +3,7 @@
 #include "core/CfgLoader.h"
 #include "core/ObjExtentions.h"
 #include "core/ResLoader.h"
+#include "core/Seams.h"
 #include "core/db.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/SceneObject.h"
@@ -203,11 +204,10 @@ void PanelBase::removeAllEffects() {
 }
 
 // ---- adaptations ---------------------------------------------------------------------------
-// Until the guide manager exists every guide counts as finished and none as running.
 
 namespace {
 bool guidesDone() {
-    return true;
+    return Seams::mgrGuide.isAllGuideFinished() && !Seams::mgrGuide.isGuiding();
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 // native-banner button, the interstitial when a screen opens, and the advert buttons of views.
 #include "AdFixture.h"
 
+#include "core/Seams.h"
 #include "services/PanelLocalBanner.h"
 
 namespace {
@@ -124,6 +125,16 @@ TEST_F(ScreenAdverts, AnInterstitialIsRequestedWhenAScreenWithARowOpens) {
     open<PauseScreen>();
     EXPECT_EQ(adRequests().size(), 1u);
     EXPECT_TRUE(log.contains("插屏广告没有开启"));
+}
+
+TEST_F(ScreenAdverts, WhileAGuideRunsOnlyTheInGuideSwitchesLetAdvertsThrough) {
+    Seams::mgrGuide.isGuiding = [] { return true; };
+    open<ResultScreen>();
+    EXPECT_TRUE(adRequests().empty());
+    EXPECT_TRUE(PanelBase::showingBannerAdvId.empty());
+    tessel({{"b_banner_in_guide", "1"}, {"b_inst_in_guide", "1"}});
+    open<ResultScreen>();
+    EXPECT_EQ(adRequests(), (std::vector<std::string>{"open:nw_banner_02", "open:nw_interstitial_03"}));
 }
 
 TEST_F(ScreenAdverts, TheBannerButtonShowsWithTheBannerAndReportsOneClickPerTap) {
