@@ -271,6 +271,17 @@ TEST_F(LocalBanner, ClosingThePointHidesAndEmptiesTheScreen) {
     EXPECT_TRUE(b->visible());
 }
 
+TEST_F(LocalBanner, TheNativeBannerClosingClosesOnlyTheScreenAndTheNativeAd) {
+    ASSERT_TRUE(mgrAdv::dispatchAdv("banner_main", "", true));
+    frames(10);
+    KVEventDispatcher::DispatchEventImm(BASE_MSG::ADV_CLOSE_NATIVE_BANNER);
+    EXPECT_EQ(banner(), nullptr);
+    frames(3);
+    EXPECT_TRUE(received("/c/closeAdv").empty());
+    ASSERT_EQ(received("/c/closeNativeAdv").size(), 1u);
+    EXPECT_EQ(received("/c/closeNativeAdv")[0]["closeType"], 0);
+}
+
 TEST_F(LocalBanner, TheCloseButtonClosesTheScreenAndSendsBothClosings) {
     ASSERT_TRUE(mgrAdv::dispatchAdv("banner_main", "", true));
     frames(10);
