@@ -17,6 +17,7 @@
 #include "services/mgrVideoRecorder.h"
 #include "ui/CustomDamageNum.h"
 #include "ui/ViewTipItem.h"
+#include "services/mgrAdv.h"
 
 namespace {
 template <class T> std::function<void(plat::SceneObject&)> add() {
@@ -28,7 +29,7 @@ const std::function<void(plat::SceneObject&)> kNotBuilt;
 const std::vector<StartupEntry>& StartupPlan::baseModules() {
     static const std::vector<StartupEntry> list = {
         {"mSwitch", kNotBuilt},  {"mItem", add<mItem>()},   {"mAutoIncreaseItem", add<mAutoIncreaseItem>()},
-        {"mGoal", add<mGoal>()}, {"mQuest", add<mQuest>()}, {"mgrAdv", kNotBuilt},
+        {"mGoal", add<mGoal>()}, {"mQuest", add<mQuest>()}, {"mgrAdv", add<mgrAdv>()},
     };
     return list;
 }

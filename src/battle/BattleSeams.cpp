@@ -5,6 +5,7 @@
 #include "core/Seams.h"
 #include "core/db.h"
 #include "platform/sys/Log.h"
+#include "services/mgrAdv.h"
 
 namespace {
 
@@ -22,10 +23,7 @@ void install() {
         Seams::recordBattle("mgrStore.getBuyCount", {goodsId});
         return 0;
     };
-    b.mgrAdv_getActive = [](const std::string& point) {
-        Seams::recordBattle("mgrAdv.getActive", {point});
-        return false;
-    };
+    b.mgrAdv_getActive = [](const std::string& point) { return mgrAdv::getActive(point); };
     b.CustomDamageNum_playItem = [](const std::string& text, plat::Vec3 pos, plat::Color color) {
         Seams::recordBattle("CustomDamageNum.playItem", {text, pos, color});
     };

@@ -1563,6 +1563,41 @@ struct Checker {
         }
     }
 
+    // ---- advert points ----
+    // Each point's row has the type its use needs: a reward point is a video, a native block is
+    // embedded; the screens' banner and interstitial ids name rows of those types.
+    void checkAdvertPoints() {
+        static const char* const kRewardPoints[] = {
+            "revieve",     "get_all_skill", "rnd_skill",  "free_lvup",     "free_box",
+            "speed_x2",    "auto_pickup",   "skill_fzq",  "try_role",      "rnd_shop_skill",
+            "recycle_tower", "free_lvup2",  "more_coin",  "refresh_week"};
+        static const char* const kNativePoints[] = {"map_item",  "role_item",  "up_item",
+                                                    "skill_item", "box_side",  "sign_item",
+                                                    "award_item", "ach_item",  "game_box"};
+        auto needType = [this](const std::string& point, const char* type, const std::string& table,
+                               const std::string& row, const std::string& field) {
+            const db_d::adv_db* a = all.adv_db.get(point);
+            if (!a) {
+                if (field != "advType") problem(table, row, field, "\"" + point + "\" is not a row of adv_db");
+                return;
+            }
+            if (a->advType != type)
+                problem(table, row, field,
+                        "\"" + point + "\" has advType \"" + a->advType + "\", expected \"" + type + "\"");
+        };
+        auto tableOf = [this](const char* p) { return all.adv_banner_int_db.get(p) ? "adv_banner_int_db" : "adv_db"; };
+        for (const char* p : kRewardPoints)
+            needType(p, "video", tableOf(p), p, "advType");
+        for (const char* p : kNativePoints)
+            needType(p, "embedded", tableOf(p), p, "advType");
+        for (const auto& e : all.ad_banner_int_ui_db) {
+            if (!e.value.bannerEventId.empty())
+                needType(e.value.bannerEventId, "banner", "ad_banner_int_ui_db", e.key, "bannerEventId");
+            if (!e.value.intEventId.empty())
+                needType(e.value.intEventId, "interstitial", "ad_banner_int_ui_db", e.key, "intEventId");
+        }
+    }
+
     // ---- resources/cConfig.json ----
     void checkSdkConfig() {
         const fs::path folder = root / "resources";
@@ -1609,6 +1644,7 @@ struct Checker {
         checkBosses();
         minimums();
         checkWidgetContent();
+        checkAdvertPoints();
         checkSdkConfig();
         if (pendingAssets > 0) {
             std::string folders;

@@ -98,6 +98,7 @@ Seams::ComNativeAdEntry Seams::ComNativeAd;
 Seams::KVHttpEntry Seams::KVHttp;
 std::function<void(const std::string&, plat::Vec3, int, float)> Seams::GEffect;
 Seams::KVStatisManagerEntry Seams::KVStatisManager;
+Seams::mgrGuideEntry Seams::mgrGuide;
 Seams::BattleEntries Seams::battle;
 
 namespace {
@@ -198,6 +199,14 @@ void Seams::reset() {
                                                        std::optional<std::string> failMsg) {
         record("KVStatisManager", "KVStatisManager.reportTesselResultWithFailMsg",
                {std::move(text), std::move(failMsg)});
+    };
+    mgrGuide.isAllGuideFinished = [] {
+        record("mgrGuide", "mgrGuide.isAllGuideFinished", {});
+        return true;
+    };
+    mgrGuide.isGuiding = [] {
+        record("mgrGuide", "mgrGuide.isGuiding", {});
+        return false;
     };
     battle = BattleEntries{};
     battleLogged().clear();

@@ -139,6 +139,13 @@ struct Seams {
             reportTesselResultWithFailMsg;
     };
     static KVStatisManagerEntry KVStatisManager;
+    // The guide manager, asked by the screen base's advert steps: until it exists every guide
+    // counts as finished and none as running.
+    struct mgrGuideEntry {
+        std::function<bool()> isAllGuideFinished;
+        std::function<bool()> isGuiding;
+    };
+    static mgrGuideEntry mgrGuide;
 
     // Calls of the battle director into managers, screens and entity factories of later classes.
     // Their defaults are installed by the battle code (`addDefaults`); names follow the calls.

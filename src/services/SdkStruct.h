@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -212,7 +213,7 @@ struct R_openNativeAdvResult {
     int32_t code = 0; // 1 loaded
     OptString userData;
     OptString msg;
-    NativeData nativeData;
+    std::optional<NativeData> nativeData; // empty: the SDK sent no contents
 };
 PLAT_FIELDS(R_openNativeAdvResult, code, userData, msg, nativeData)
 
@@ -324,7 +325,7 @@ struct AdvUserData {
 PLAT_FIELDS(AdvUserData, advName, param, bClick)
 
 struct NativeAdvLoadedData {
-    SdkStruct::NativeData nativeData;
+    std::optional<SdkStruct::NativeData> nativeData; // empty: no contents
     AdvUserData userData;
 };
 PLAT_FIELDS(NativeAdvLoadedData, nativeData, userData)

@@ -3,12 +3,15 @@
 #include "core/CfgLoader.h"
 #include "core/ObjExtentions.h"
 #include "core/ResLoader.h"
+#include "core/Seams.h"
 #include "core/db.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Template.h"
 #include "platform/ui/Root.h"
 #include "platform/ui/Tween.h"
+#include "services/PanelLocalBanner.h"
+#include "services/mgrAdv.h"
 #include "ui/Director.h"
 
 using namespace plat::ui;
@@ -201,8 +204,12 @@ void PanelBase::removeAllEffects() {
 }
 
 // ---- adaptations ---------------------------------------------------------------------------
-// The advert, cross-promotion and statistics services are not part of the game yet: the
-// adaptations below read their tables and stop where those services would take over.
+
+namespace {
+bool guidesDone() {
+    return Seams::mgrGuide.isAllGuideFinished() && !Seams::mgrGuide.isGuiding();
+}
+} // namespace
 
 void PanelBase::adaptBannerAdv() {
     if (!CfgLoader::loaded) return;
@@ -211,8 +218,23 @@ void PanelBase::adaptBannerAdv() {
     // One watcher per screen, however often the focus changes.
     if (bannerWatchers_ == 0) watchBanner();
     if (!isFocus || (panelLayer != 1 && panelLayer != 2)) return;
-    if (!db::get_ad_banner_int_ui_db_map().get(viewName) && !showingBannerAdvId.empty())
+    const auto* row = db::get_ad_banner_int_ui_db_map().get(viewName);
+    const float now = plat::Engine::current() ? plat::Engine::current()->time().time() : 0.0f;
+    if (row && (db::tessel_db::b_banner_in_guide != 0 || guidesDone()) &&
+        mgrAdv::checkActive(row->bannerEventId, false)) {
+        if (!showingBannerAdvId.empty() && now - lastShowingNativeBannerTime < NATIVE_BANNER_REFRESH_INTERVALE)
+            return;
+        if (!showingBannerAdvId.empty()) mgrAdv::closeAdv(showingBannerAdvId);
         showingBannerAdvId.clear();
+        if (mgrAdv::dispatchAdv(row->bannerEventId, {}, true, false)) {
+            showingBannerAdvId = row->bannerEventId;
+            lastShowingNativeBannerTime = now;
+        }
+    } else if (!showingBannerAdvId.empty()) {
+        const std::string showing = showingBannerAdvId;
+        showingBannerAdvId.clear();
+        mgrAdv::closeAdv(showing);
+    }
 }
 
 void PanelBase::watchBanner() {
@@ -251,8 +273,19 @@ void PanelBase::watchBanner() {
             Timers::remove(*id);
             return;
         }
-        // The local banner screen comes with the advert service; without it the button stays hidden.
-        self->bannerButton_->setVisible(false);
+        auto banner = Director::findPanel<PanelLocalBanner>();
+        if (!banner) {
+            self->bannerButton_->setVisible(false);
+            return;
+        }
+        if (!self->bannerTapBound_) {
+            self->bannerTapBound_ = true;
+            self->bannerButton_->onClick().add([](EventContext&) {
+                auto b = Director::findPanel<PanelLocalBanner>();
+                mgrAdv::onNativeAdvClick(PanelBase::showingBannerAdvId, b ? b->userData : std::nullopt);
+            });
+        }
+        self->bannerButton_->setVisible(banner->visible() && banner->resNode && banner->resNode->visible());
     });
 }
 
@@ -271,4 +304,10 @@ void PanelBase::adaptJumpOtherGame() {
         }
 }
 
-void PanelBase::adaptInsertAdv() {}
+void PanelBase::adaptInsertAdv() {
+    if (!CfgLoader::loaded) return;
+    viewName = itemOf(getSourceName());
+    const auto* row = db::get_ad_banner_int_ui_db_map().get(viewName);
+    if (!row || !(db::tessel_db::b_inst_in_guide != 0 || guidesDone())) return;
+    mgrAdv::dispatchAdv(row->intEventId, {}, false, false);
+}

@@ -6,6 +6,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/sys/Log.h"
 #include "platform/ui/Package.h"
+#include "services/mgrAdv.h"
 #include "ui/ScaleButton.h"
 
 #ifdef NW_VIEW_PRELOAD_TASK
@@ -233,9 +234,11 @@ void ViewBase::callIfLoaded(std::function<void()> action) {
         delayCalls.push_back(std::move(action));
 }
 
-void ViewBase::checkAdvUi(const std::string&, Node* node) {
-    // Adverts are not part of the game yet: no advert point is active.
-    if (node) node->setVisible(false);
+void ViewBase::checkAdvUi(const std::string& advName, Node* node) {
+    if (!node) return;
+    const bool active = mgrAdv::checkActive(advName, false);
+    node->setVisible(active);
+    if (active) mgrAdv::statisVideoShow(advName);
 }
 
 Controller* ViewBase::GetResController(const std::string& name) const {

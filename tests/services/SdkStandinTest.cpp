@@ -185,8 +185,9 @@ TEST_F(SdkStandinTest, NativeAdsGetTheirContentsByAdType) {
     EXPECT_EQ(order, (std::vector<std::string>{"show:" + banner, "native:" + banner, "show:v"}));
     ASSERT_TRUE(native);
     EXPECT_EQ(native->code, 1);
-    EXPECT_TRUE(native->nativeData.title.has_value());
-    EXPECT_TRUE(native->nativeData.targetTitle.has_value());
+    ASSERT_TRUE(native->nativeData);
+    EXPECT_TRUE(native->nativeData->title.has_value());
+    EXPECT_TRUE(native->nativeData->targetTitle.has_value());
 }
 
 TEST_F(SdkStandinTest, TheJumpListEchoesTheRequestedType) {
