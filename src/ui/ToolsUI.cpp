@@ -137,6 +137,16 @@ plat::Vec3 ToolsUI::worldToUIScreenPoint(plat::Vec3 worldPos, const plat::Camera
     return {p.x, v.screenHeight - p.y, p.z};
 }
 
+namespace {
+// A root point in the node's local space, parents first.
+plat::Vec2 rootToLocal(const Node* n, plat::Vec2 p) {
+    const Component* parent = n->parent();
+    if (!parent) return p;
+    p = rootToLocal(parent, p);
+    return n->fromParent(p - parent->childOffset());
+}
+} // namespace
+
 plat::Vec2 ToolsUI::worldToLocalPoint(plat::Vec3 world) {
     return worldToLocalPoint(Director::getLayer(0), world);
 }
@@ -144,9 +154,15 @@ plat::Vec2 ToolsUI::worldToLocalPoint(plat::Vec3 world) {
 plat::Vec2 ToolsUI::worldToLocalPoint(const Node* obj, plat::Vec3 world) {
     if (!obj) return {};
     const plat::Camera* cam = plat::Camera::main();
-    // The toolkit's local points start at the node's top-left whatever its pivot, so no pivot
-    // offset is added.
-    return cam ? obj->worldToLocal(world, cam->view()) : plat::Vec2{};
+    if (!cam) return {};
+    // The toolkit's conversion (camera screen point, y flipped, content scale, then each parent
+    // down to the node), walked without a scratch list so a per-frame caller allocates nothing.
+    // Local points start at the node's top-left whatever its pivot, so no pivot offset is added.
+    const plat::Vec3 s = cam->view().worldToScreen(world);
+    const Root* r = obj->root();
+    const float h = r ? r->screenSize().y : 0.0f;
+    const float k = r && r->contentScale() != 0 ? r->contentScale() : 1.0f;
+    return rootToLocal(obj, plat::Vec2{s.x, h - s.y} / k);
 }
 
 float ToolsUI::worldDirToRotation(plat::Vec3 dir) {
