@@ -1,5 +1,6 @@
 // Full-frame headless pictures of a battle under its HUD at the design size and at a wide screen:
 // the anchored blocks sit where the edge rule puts them, they show drawn art, and no frame is blank.
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -30,7 +31,9 @@ class HudShots : public hudtest::HudTest, public ::testing::WithParamInterface<S
         if (!shot) return shot;
         EXPECT_EQ(shot->width(), windowW);
         EXPECT_EQ(shot->height(), windowH);
-        std::filesystem::path dir = dataDir.path() / "shots";
+        // NW_SHOT_DIR keeps the pictures for a look; by default they go with the test's data folder.
+        const char* keep = std::getenv("NW_SHOT_DIR");
+        std::filesystem::path dir = keep ? std::filesystem::path(keep) : dataDir.path() / "shots";
         std::filesystem::create_directories(dir);
         EXPECT_TRUE(shot->savePng((dir / (name + "_" + std::to_string(windowW) + "x" + std::to_string(windowH) + ".png")).string()));
         return shot;
