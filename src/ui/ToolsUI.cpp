@@ -233,7 +233,11 @@ std::shared_ptr<plat::tw::Sequence> ToolsUI::playBreathe(Node* node, float small
     seq->append(tweenScale(node, {bigScale, bigScale}, time)->setFrom({smallScale, smallScale}));
     seq->append(tweenScale(node, {smallScale, smallScale}, time));
     seq->setLoops(loop);
-    seq->setTarget(node);
+    std::weak_ptr<Node> weak = node ? node->weak_from_this() : std::weak_ptr<Node>();
+    seq->setTarget(node, [weak] {
+        auto n = weak.lock();
+        return n && !n->isDisposed();
+    });
     if (callback) seq->onComplete(std::move(callback));
     return seq;
 }
@@ -248,11 +252,11 @@ void ToolsUI::drawToTexture(Node* obj, float scale, std::function<void(std::shar
         return;
     }
     std::weak_ptr<Node> weak = obj->weak_from_this();
-    auto frame = std::make_shared<int>(0);
-    auto owner = std::make_shared<int>(0);
-    // First step: painting mode, then one frame's wait; second step: read the pixels back.
-    plat::ui::Ticker::addStepper(owner, [weak, scale, frame, owner, callback](float) mutable {
-        if ((*frame)++ == 0) return true;
+    // Painting mode now, the pixels one frame later (on real time, so a paused game still paints).
+    auto step = std::make_shared<float>(0.0f);
+    auto wait = plat::tw::to<float>([step] { return *step; }, [step](const float& v) { *step = v; }, 1.0f, 0.0f);
+    wait->setUpdate(plat::tw::UpdateType::Unscaled);
+    wait->onComplete([weak, scale, callback] {
         auto n = weak.lock();
         std::shared_ptr<plat::Texture> out;
         if (n && !n->isDisposed()) {
@@ -263,7 +267,5 @@ void ToolsUI::drawToTexture(Node* obj, float scale, std::function<void(std::shar
             }
         }
         if (callback) callback(out);
-        owner.reset();
-        return false;
     });
 }
