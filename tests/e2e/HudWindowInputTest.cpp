@@ -45,8 +45,16 @@ class HudWindowInput : public hudtest::HudTest, public ::testing::WithParamInter
         config.windowWidth = windowW;
         config.windowHeight = windowH;
         resetEngine();
+        active = true;
         HudTest::SetUp();
     }
+    void TearDown() override {
+        if (active)
+            HudTest::TearDown();
+        else
+            nwtest::EngineFixture::TearDown();
+    }
+    bool active = false;
     // Frames with a little wall time between them until `pred` holds (at most 5 s).
     template <class P> bool pump(P pred) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
