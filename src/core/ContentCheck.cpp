@@ -8,6 +8,7 @@
 #include "platform/data/Fmt.h"
 #include "platform/data/Json.h"
 #include "platform/net/Url.h"
+#include "ui/LanguageIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1414,6 +1415,68 @@ struct Checker {
         s.push_back("exp_db levels: " + std::to_string(all.exp_db.count()));
     }
 
+    // ---- interface urls and the language texts the program reads ----
+    void checkWidgetContent() {
+        checkUiUrls();
+        checkUsedLanguageIds();
+    }
+    // Every "ui://pkg/name" of the configuration and the skill file names an image (or clip) of a
+    // shipped package whose atlas file exists.
+    void checkUiUrls() {
+        const fs::path fgui = root / "Game/fgui";
+        if (!fs::is_directory(fgui)) {
+            report.notes.push_back("ui urls not checked: the assets root has no Game/fgui folder");
+            return;
+        }
+        std::map<std::string, std::set<std::string>> shipped; // package -> images and clips
+        std::map<std::string, bool> loaded;
+        auto packageImages = [&](const std::string& pkg) -> const std::set<std::string>& {
+            if (loaded.emplace(pkg, true).second) {
+                std::string text;
+                const fs::path dir = fgui / pkg;
+                if (readText(dir / (pkg + "_fui.bytes"), text)) {
+                    Json d = Json::parse(text, nullptr, false);
+                    if (d.is_object() && d.contains("images") && d["images"].is_object())
+                        for (auto& [name, img] : d["images"].items()) {
+                            const std::string atlas = img.is_object() ? img.value("atlas", std::string()) : "";
+                            if (fs::exists(dir / (pkg + "_" + atlas + ".png"))) shipped[pkg].insert(name);
+                        }
+                    if (d.is_object() && d.contains("movieclips") && d["movieclips"].is_object())
+                        for (auto& [name, clip] : d["movieclips"].items())
+                            shipped[pkg].insert(name);
+                }
+            }
+            return shipped[pkg];
+        };
+        auto scan = [&](const std::string& file, const std::string& text) {
+            std::set<std::string> seen;
+            for (size_t at = text.find("ui://"); at != std::string::npos; at = text.find("ui://", at + 5)) {
+                size_t end = at + 5;
+                while (end < text.size() && text[end] != '"' && text[end] != ';' && text[end] != '\\') ++end;
+                const std::string url = text.substr(at, end - at);
+                if (!seen.insert(url).second) continue;
+                const size_t slash = url.find('/', 5);
+                const std::string pkg = slash == std::string::npos ? "" : url.substr(5, slash - 5);
+                const std::string name = slash == std::string::npos ? "" : url.substr(slash + 1);
+                if (pkg.empty() || name.empty() || !packageImages(pkg).count(name))
+                    problem(file, "", "", "\"" + url + "\" is not a shipped image");
+            }
+        };
+        std::string text;
+        if (readText(root / "Game/cfg/allCfgDb.json", text)) scan("allCfgDb.json", text);
+        if (readText(root / "Game/cfg/skill_data.json", text)) scan("skill_data.json", text);
+    }
+    // Every language id the program reads by number has both texts.
+    void checkUsedLanguageIds() {
+        for (std::string_view id : LanguageIds::used) {
+            const db_d::language_db* row = all.language_db.get(std::string(id));
+            if (!row)
+                problem("language_db", std::string(id), "", "the program reads it but the table lacks it");
+            else if (row->chinese.empty() || row->english.empty())
+                problem("language_db", std::string(id), row->chinese.empty() ? "chinese" : "english", "empty text");
+        }
+    }
+
     // ---- resources/cConfig.json ----
     void checkSdkConfig() {
         const fs::path folder = root / "resources";
@@ -1458,6 +1521,7 @@ struct Checker {
         checkQuestBosses();
         checkRunEnd();
         minimums();
+        checkWidgetContent();
         checkSdkConfig();
         if (pendingAssets > 0) {
             std::string folders;

@@ -1,5 +1,6 @@
 #include "ui/CustomDamageNum.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "core/Pool.h"
@@ -76,18 +77,40 @@ void CustomDamageNum::getExportNodeNames() {
 void CustomDamageNum::onCreate() {
     isDone = true;
     if (!textDamage) return;
-    plat::ui::Node* t = textDamage.get();
-    normalTween = keptSequence(this);
-    auto& seq = static_cast<plat::tw::Sequence&>(*normalTween);
-    seq.append(ToolsUI::tweenY(t, offset_y, 0.3f)->setFrom(0.0f));
-    seq.join(ToolsUI::tweenScale(t, {5, 5}, 0.3f)->setFrom({0.0f, 0.0f}));
-    seq.append(ToolsUI::tweenAlpha(t, 0, 0.3f)->setFrom(1.0f));
-    seq.join(ToolsUI::tweenScale(t, {0, 0}, 0.3f)->setFrom({5.0f, 5.0f}));
-    seq.appendCallback([this] {
+    // One kept tween over the whole 0.6 s: 0.3 s rising and growing, then 0.3 s fading and
+    // shrinking, each half on the default easing.
+    plat::ui::NodeRef<plat::ui::TextField> ref = textDamage;
+    auto t = plat::tw::TweenManager::main().to<float>(
+        [] { return 0.0f; },
+        [ref](const float& v) {
+            plat::ui::TextField* n = ref.get();
+            if (!n) return;
+            if (v < 0.3f) {
+                const float u = plat::tw::ease(plat::tw::kDefaultEase, v / 0.3f);
+                n->setY(offset_y * u);
+                n->setScale(5 * u, 5 * u);
+            } else {
+                const float u = plat::tw::ease(plat::tw::kDefaultEase, std::min(1.0f, (v - 0.3f) / 0.3f));
+                n->setY(offset_y);
+                n->setAlpha(1 - u);
+                n->setScale(5 * (1 - u), 5 * (1 - u));
+            }
+        },
+        0.6f, 0.6f);
+    t->setFrom(0.0f);
+    t->setEase(plat::tw::Ease::Linear);
+    t->setAutoKill(false);
+    std::weak_ptr<plat::ui::Node> weak = weak_from_this();
+    t->setTarget(this, [weak] {
+        auto n = weak.lock();
+        return n && !n->isDisposed();
+    });
+    t->onComplete([this] {
         setVisible(false);
         isDone = true;
     });
-    normalTween->pause();
+    t->pause();
+    normalTween = t;
 }
 
 void CustomDamageNum::play() {

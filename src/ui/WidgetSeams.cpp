@@ -6,6 +6,10 @@
 #include "ui/ViewTipItem.h"
 
 void WidgetSeams::fill() {
+    // The entries stay filled across resets: installing them once is enough.
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
     Seams::fill([] {
         Seams::IconAnim.create = [] { return std::make_shared<IconAnim>(); };
         Seams::IconAnim.setUrl = [](const Seams::View& v, const std::string& url) {

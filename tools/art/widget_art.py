@@ -221,13 +221,13 @@ def main_components():
                                      text("title", (36, 8), (100, 32), "", 22, "#ffffff", "center")]}
     c["WidgetIconBtn"] = {"size": [32, 32], "extension": "button", "button": {"mode": "common"},
                           "children": [image("bg", "w_close", (0, 0), (32, 32))]}
-    c["WidgetBoxBtn"] = {"size": [88, 88], "extension": "button", "button": {"mode": "common"},
-                         "children": [image("bg", "w_box", (0, 0), (88, 88))]}
-    c["WidgetTimeArrow"] = {"size": [120, 120], "pivot": [0.5, 0.5],
+    c["WidgetBoxBtn"] = {"size": [80, 80], "extension": "button", "button": {"mode": "common"},
+                         "children": [image("bg", "w_box", (0, 0), (80, 80))]}
+    c["WidgetTimeArrow"] = {"size": [100, 100], "pivot": [0.5, 0.5],
                             "controllers": [{"name": "c1", "pages": ["day", "night"]}],
-                            "children": [image("handDay", "w_hand_day", (52, 8), (16, 56), gears=show_on("c1", 0)),
-                                         image("handNight", "w_hand_night", (52, 8), (16, 56), gears=show_on("c1", 1)),
-                                         loader("cc_spriteTimeArrow", (46, -6), (28, 28), "ui://main/w_sun",
+                            "children": [image("handDay", "w_hand_day", (43, 8), (14, 46), gears=show_on("c1", 0)),
+                                         image("handNight", "w_hand_night", (43, 8), (14, 46), gears=show_on("c1", 1)),
+                                         loader("cc_spriteTimeArrow", (39, -4), (22, 22), "ui://main/w_sun",
                                                 pivot=[0.5, 0.5],
                                                 gears=[{"type": "icon", "controller": "c1", "pages": [0, 1],
                                                         "values": ["ui://main/w_sun", "ui://main/w_moon"]}])]}
@@ -244,52 +244,53 @@ def main_components():
     import math
     for i in range(8):
         a = math.radians(-90 + 22.5 + i * 45)
-        x = 60 + 44 * math.cos(a) - 10
-        y = 60 + 44 * math.sin(a) - 10
-        ring_marks.append(loader(f"cc_p{i + 1}", (round(x, 1), round(y, 1)), (20, 20), "ui://main/w_mark_day", fill="none",
+        x = 50 + 36 * math.cos(a) - 8
+        y = 50 + 36 * math.sin(a) - 8
+        ring_marks.append(loader(f"cc_p{i + 1}", (round(x, 1), round(y, 1)), (16, 16), "ui://main/w_mark_day", fill="scale",
                                  gears=[{"type": "icon", "controller": "c1", "pages": [0, 1],
                                          "values": ["ui://main/w_mark_day", "ui://main/w_mark_night"]}]))
 
-    c["CustomCounterBar"] = {"size": [160, 48], "controllers": [{"name": "c1", "pages": ["item", "coin", "exp"]}],
-                             "children": [image("bg", "w_bar_bg", (0, 4), (160, 40)),
-                                          loader("cc_spriteIcon", (2, 2), (44, 44), gears=show_on("c1", 0, 1)),
-                                          image("expIcon", "w_exp_icon", (8, 8), (32, 32), gears=show_on("c1", 2)),
-                                          text("cc_textCoinCount", (50, 10), (104, 28), "0", 22, align="center")]}
-    c["CustomTimeBar"] = {"size": [120, 120], "controllers": [{"name": "c1", "pages": ["day", "night"]}],
-                          "children": [image("ringDay", "w_ring_day", (0, 0), (120, 120), gears=show_on("c1", 0)),
-                                       image("ringNight", "w_ring_night", (0, 0), (120, 120), gears=show_on("c1", 1))]
+    c["CustomCounterBar"] = {"size": [130, 40], "controllers": [{"name": "c1", "pages": ["item", "coin", "exp"]}],
+                             "children": [image("bg", "w_bar_bg", (0, 0), (130, 40)),
+                                          loader("cc_spriteIcon", (2, 2), (36, 36), gears=show_on("c1", 0, 1)),
+                                          image("expIcon", "w_exp_icon", (4, 4), (32, 32), gears=show_on("c1", 2)),
+                                          text("cc_textCoinCount", (40, 7), (86, 26), "0", 20, align="center")]}
+    c["CustomTimeBar"] = {"size": [100, 100], "controllers": [{"name": "c1", "pages": ["day", "night"]}],
+                          "children": [image("ringDay", "w_ring_day", (0, 0), (100, 100), gears=show_on("c1", 0)),
+                                       image("ringNight", "w_ring_night", (0, 0), (100, 100), gears=show_on("c1", 1))]
                           + ring_marks
-                          + [comp("cc_comArrow", "WidgetTimeArrow", (60, 60), anchor=True, pivot=[0.5, 0.5])]}
-    c["CustomDayNightTime"] = {"size": [240, 150],
-                               "children": [comp("cc_comBarDay", "CustomTimeBar", (60, 0)),
-                                            comp("cc_comBarNight", "CustomTimeBar", (60, 0), visible=False),
-                                            text("cc_textDayTime", (0, 120), (240, 30), "", 22, GOLD, "center")]}
-    c["CustomGameBox"] = {"size": [88, 88], "children": [comp("cc_buttonClick", "WidgetBoxBtn", (0, 0))]}
-    c["CustomGameQuestItem"] = {"size": [260, 64], "controllers": [{"name": "c1", "pages": ["progress", "take"]}],
-                                "children": [image("bg", "w_quest_bg", (0, 0), (260, 64)),
-                                             loader("cc_spriteIcon", (8, 8), (48, 48)),
-                                             image("barBg", "w_bar_bg", (64, 32), (170, 22), gears=show_on("c1", 0)),
-                                             loader("cc_spriteProgress", (74, 36), (150, 14), "ui://main/w_quest_fill",
+                          + [comp("cc_comArrow", "WidgetTimeArrow", (50, 50), anchor=True, pivot=[0.5, 0.5])]}
+    c["CustomDayNightTime"] = {"size": [130, 130],
+                               "children": [comp("cc_comBarDay", "CustomTimeBar", (15, 0)),
+                                            comp("cc_comBarNight", "CustomTimeBar", (15, 0), visible=False),
+                                            text("cc_textDayTime", (0, 102), (130, 28), "", 20, GOLD, "center")]}
+    c["CustomGameBox"] = {"size": [80, 80], "children": [comp("cc_buttonClick", "WidgetBoxBtn", (0, 0))]}
+    c["CustomGameQuestItem"] = {"size": [230, 48], "controllers": [{"name": "c1", "pages": ["progress", "take"]}],
+                                "children": [image("bg", "w_quest_bg", (0, 0), (230, 48)),
+                                             loader("cc_spriteIcon", (4, 4), (40, 40)),
+                                             image("barBg", "w_bar_bg", (50, 26), (150, 18), gears=show_on("c1", 0)),
+                                             loader("cc_spriteProgress", (56, 29), (138, 12), "ui://main/w_quest_fill",
                                                     fill="scaleFree", fillMethod="horizontal", fillAmount=0,
                                                     gears=show_on("c1", 0)),
-                                             text("cc_textProgress", (64, 6), (170, 24), "0 / 0", 18, align="center",
+                                             text("cc_textProgress", (50, 2), (150, 22), "0 / 0", 16, align="center",
                                                   gears=show_on("c1", 0)),
-                                             comp("cc_buttonTake", "WidgetBtn", (90, 8), gears=show_on("c1", 1))]}
-    c["CustomArrowItem"] = {"size": [64, 64], "pivot": [0.5, 0.5],
+                                             comp("cc_buttonTake", "WidgetBtn", (120, 9), scale=[0.6, 0.6],
+                                                  gears=show_on("c1", 1))]}
+    c["CustomArrowItem"] = {"size": [48, 48], "pivot": [0.5, 0.5],
                             "controllers": [{"name": "c1", "pages": ["item", "wall"]}],
-                            "children": [image("arrow", "w_edge_arrow", (0, 0), (64, 64)),
-                                         image("wall", "w_wall_mark", (12, 24), (40, 40), gears=show_on("c1", 1)),
-                                         loader("cc_spriteIcon", (32, 44), (26, 26), anchor=True, pivot=[0.5, 0.5])]}
-    c["CustomBtnBuildTower"] = {"size": [96, 110], "extension": "button", "button": {"mode": "common"},
-                                "children": [image("bg", "w_tower_btn", (0, 0), (96, 110)),
-                                             loader("cc_spriteIcon", (12, 8), (72, 72)),
-                                             image("cc_icon0", "w_gem", (12, 82), (24, 24)),
-                                             image("cc_icon1", "w_gem", (36, 82), (24, 24)),
-                                             image("cc_icon2", "w_gem", (60, 82), (24, 24))]}
-    c["CustomSKillShowItem"] = {"size": [56, 56],
-                                "children": [image("bg", "w_slot", (0, 0), (56, 56)),
-                                             loader("cc_spriteIcon", (4, 4), (48, 48)),
-                                             image("cc_progressBar", "w_slot_fill", (0, 0), (56, 56),
+                            "children": [image("arrow", "w_edge_arrow", (0, 0), (48, 48)),
+                                         image("wall", "w_wall_mark", (9, 18), (30, 30), gears=show_on("c1", 1)),
+                                         loader("cc_spriteIcon", (24, 33), (20, 20), anchor=True, pivot=[0.5, 0.5])]}
+    c["CustomBtnBuildTower"] = {"size": [80, 80], "extension": "button", "button": {"mode": "common"},
+                                "children": [image("bg", "w_tower_btn", (0, 0), (80, 80)),
+                                             loader("cc_spriteIcon", (12, 4), (56, 52)),
+                                             image("cc_icon0", "w_gem", (10, 57), (20, 20)),
+                                             image("cc_icon1", "w_gem", (30, 57), (20, 20)),
+                                             image("cc_icon2", "w_gem", (50, 57), (20, 20))]}
+    c["CustomSKillShowItem"] = {"size": [48, 48],
+                                "children": [image("bg", "w_slot", (0, 0), (48, 48)),
+                                             loader("cc_spriteIcon", (4, 4), (40, 40)),
+                                             image("cc_progressBar", "w_slot_fill", (0, 0), (48, 48),
                                                    image={"fillMethod": "radial360", "fillAmount": 0,
                                                           "fillOrigin": 2})]}
     c["CustomAngelAnim"] = {"size": [160, 160],

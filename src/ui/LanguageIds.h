@@ -1,0 +1,21 @@
+// The language ids the screens and widgets read by number: each needs a text in both languages
+// (the content check reads this list).
+#pragma once
+
+#include <array>
+#include <string_view>
+
+struct LanguageIds {
+    static constexpr std::array<std::string_view, 10> used = {
+        "8",   // day number of the day/night dial
+        "9",   // recruit row: start
+        "10",  // recruit row: buy
+        "11",  // in-run shop: bought
+        "13",  // level prefix of skill rows
+        "15",  // HUD: time to the next wave
+        "49",  // skill detail level
+        "892", // start-of-run advert offer
+        "989", // night is coming
+        "990", // climb floor
+    };
+};
