@@ -521,6 +521,8 @@ void PanelGame::addArrow(EntityBase* e) {
         plat::Log::error(std::string("PanelGame: no arrow ") + ARROW_URL);
         return;
     }
+    // The arrow's centre sits on the screen edge, so half of it shows.
+    arrow->setPivot(0.5f, 0.5f, true);
     if (resNode) resNode->addChild(arrow);
     ArrowEntry entry;
     entry.key = e;

@@ -137,6 +137,16 @@ plat::Vec3 ToolsUI::worldToUIScreenPoint(plat::Vec3 worldPos, const plat::Camera
     return {p.x, v.screenHeight - p.y, p.z};
 }
 
+namespace {
+// A root point in the node's local space, parents first.
+plat::Vec2 rootToLocal(const Node* n, plat::Vec2 p) {
+    const Component* parent = n->parent();
+    if (!parent) return p;
+    p = rootToLocal(parent, p);
+    return n->fromParent(p - parent->childOffset());
+}
+} // namespace
+
 plat::Vec2 ToolsUI::worldToLocalPoint(plat::Vec3 world) {
     return worldToLocalPoint(Director::getLayer(0), world);
 }
@@ -144,9 +154,15 @@ plat::Vec2 ToolsUI::worldToLocalPoint(plat::Vec3 world) {
 plat::Vec2 ToolsUI::worldToLocalPoint(const Node* obj, plat::Vec3 world) {
     if (!obj) return {};
     const plat::Camera* cam = plat::Camera::main();
-    // The toolkit's local points start at the node's top-left whatever its pivot, so no pivot
-    // offset is added.
-    return cam ? obj->worldToLocal(world, cam->view()) : plat::Vec2{};
+    if (!cam) return {};
+    // The toolkit's conversion (camera screen point, y flipped, content scale, then each parent
+    // down to the node), walked without a scratch list so a per-frame caller allocates nothing.
+    // Local points start at the node's top-left whatever its pivot, so no pivot offset is added.
+    const plat::Vec3 s = cam->view().worldToScreen(world);
+    const Root* r = obj->root();
+    const float h = r ? r->screenSize().y : 0.0f;
+    const float k = r && r->contentScale() != 0 ? r->contentScale() : 1.0f;
+    return rootToLocal(obj, plat::Vec2{s.x, h - s.y} / k);
 }
 
 float ToolsUI::worldDirToRotation(plat::Vec3 dir) {
@@ -217,7 +233,11 @@ std::shared_ptr<plat::tw::Sequence> ToolsUI::playBreathe(Node* node, float small
     seq->append(tweenScale(node, {bigScale, bigScale}, time)->setFrom({smallScale, smallScale}));
     seq->append(tweenScale(node, {smallScale, smallScale}, time));
     seq->setLoops(loop);
-    seq->setTarget(node);
+    std::weak_ptr<Node> weak = node ? node->weak_from_this() : std::weak_ptr<Node>();
+    seq->setTarget(node, [weak] {
+        auto n = weak.lock();
+        return n && !n->isDisposed();
+    });
     if (callback) seq->onComplete(std::move(callback));
     return seq;
 }
@@ -232,11 +252,11 @@ void ToolsUI::drawToTexture(Node* obj, float scale, std::function<void(std::shar
         return;
     }
     std::weak_ptr<Node> weak = obj->weak_from_this();
-    auto frame = std::make_shared<int>(0);
-    auto owner = std::make_shared<int>(0);
-    // First step: painting mode, then one frame's wait; second step: read the pixels back.
-    plat::ui::Ticker::addStepper(owner, [weak, scale, frame, owner, callback](float) mutable {
-        if ((*frame)++ == 0) return true;
+    // Painting mode now, the pixels one frame later (on real time, so a paused game still paints).
+    auto step = std::make_shared<float>(0.0f);
+    auto wait = plat::tw::to<float>([step] { return *step; }, [step](const float& v) { *step = v; }, 1.0f, 0.0f);
+    wait->setUpdate(plat::tw::UpdateType::Unscaled);
+    wait->onComplete([weak, scale, callback] {
         auto n = weak.lock();
         std::shared_ptr<plat::Texture> out;
         if (n && !n->isDisposed()) {
@@ -247,7 +267,5 @@ void ToolsUI::drawToTexture(Node* obj, float scale, std::function<void(std::shar
             }
         }
         if (callback) callback(out);
-        owner.reset();
-        return false;
     });
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -52,6 +53,9 @@ class HudTest : public nwtest::BattleTest {
         Director::init();
         RegisterFui::registerClass();
         plat::ui::Factory::setLoaderClass<KVGLoader>();
+        // The interface font from the build's bundles, when they are packed (texts draw as boxes
+        // without it).
+        RegisterFui::registerUiFontFromBundles(std::filesystem::path(NW_BUILD_DIR) / "bundles");
         PanelGame::resetClassState();
         JoyStick::reset();
     }

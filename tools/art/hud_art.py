@@ -269,8 +269,6 @@ def components():
         lst("cc_listWater", (10, 208), (300, 48), "ui://main/CustomSKillShowItem", group="cc_topLeft"),
         # Quest list on the left edge.
         comp("cc_buttonOpenQuest", "HudBtnQuest", (10, 270)),
-        image("questOpen", "hud_questArrow", (76, 286), (32, 32), rotation=180, gears=shows("quest", [0])),
-        image("questClosed", "hud_questArrow", (76, 286), (32, 32), gears=shows("quest", [1])),
         group("cc_groupQuest", (10, 340), (260, 170)),
         image("cc_spriteQuestBg", "hud_questBg", (10, 340), (260, 170), group="cc_groupQuest"),
         lst("cc_listQuest", (20, 350), (240, 150), "ui://main/CustomGameQuestItem", "column",
