@@ -87,6 +87,7 @@ Seams::CustomScoreBarEntry Seams::CustomScoreBar;
 Seams::KVHttpEntry Seams::KVHttp;
 std::function<void(const std::string&, plat::Vec3, int, float)> Seams::GEffect;
 Seams::KVStatisManagerEntry Seams::KVStatisManager;
+Seams::KVAdvManagerEntry Seams::KVAdvManager;
 Seams::BattleEntries Seams::battle;
 
 namespace {
@@ -149,6 +150,18 @@ void Seams::reset() {
                                                        std::optional<std::string> failMsg) {
         record("KVStatisManager", "KVStatisManager.reportTesselResultWithFailMsg",
                {std::move(text), std::move(failMsg)});
+    };
+    KVAdvManager.startWork = [] { record("KVAdvManager", "KVAdvManager.startWork", {}); };
+    KVAdvManager.openAdv = [](std::optional<std::string> advId, const std::string& dataJson,
+                              KVAdvManagerEntry::OnEnd) {
+        record("KVAdvManager", "KVAdvManager.openAdv", {std::move(advId), dataJson});
+        return false;
+    };
+    KVAdvManager.closeAdv = [](std::optional<std::string> advId, bool byUser) {
+        record("KVAdvManager", "KVAdvManager.closeAdv", {std::move(advId), byUser});
+    };
+    KVAdvManager.clickAdv = [](std::optional<std::string> advId) {
+        record("KVAdvManager", "KVAdvManager.clickAdv", {std::move(advId)});
     };
     battle = BattleEntries{};
     battleLogged().clear();
