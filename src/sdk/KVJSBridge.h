@@ -40,7 +40,9 @@ class KVJSBridge : public plat::Component {
 
     static void startWork();
     // Callbacks of 0 to 4 parameters, each std::optional of text, int32_t, int64_t, double or bool.
-    template <class... Args> static std::string registerCallback(std::function<void(std::optional<Args>...)> action, bool allTime);
+    template <class... Args>
+    static std::string registerCallback(std::type_identity_t<std::function<void(std::optional<Args>...)>> action,
+                                        bool allTime);
     static void removeCallback(const std::string& key);
     static bool hasCallback(const std::string& key);
 
@@ -68,7 +70,8 @@ class KVJSBridge : public plat::Component {
 class ScriptBridgeStub : public plat::Component {};
 
 template <class... Args>
-std::string KVJSBridge::registerCallback(std::function<void(std::optional<Args>...)> action, bool allTime) {
+std::string KVJSBridge::registerCallback(std::type_identity_t<std::function<void(std::optional<Args>...)>> action,
+                                         bool allTime) {
     static_assert(sizeof...(Args) <= 4, "at most four parameters");
     static_assert(((std::is_same_v<Args, std::string> || std::is_same_v<Args, int32_t> ||
                     std::is_same_v<Args, int64_t> || std::is_same_v<Args, double> || std::is_same_v<Args, bool>) &&
