@@ -12,6 +12,7 @@
 #include "progression/mItem.h"
 #include "sdk/KVHttp.h"
 #include "sdk/KVUserDevice.h"
+#include "services/GameStatistics.h"
 #include "services/mgrSdk.h"
 #include "support/RuntimeGameFixture.h"
 #include "ui/Director.h"
@@ -110,6 +111,23 @@ TEST_F(SdkRuntimeGame, AStallingRemoteConfigurationDoesNotHoldTheStart) {
     ASSERT_TRUE(bootGame(serviceConfig()));
     ASSERT_TRUE(channelInfo());
     EXPECT_EQ(mgrSdk::h5_channel, "demo");
+}
+
+TEST_F(SdkRuntimeGame, AGameEventReachesAnUploadedBatch) {
+    service.answerBatch({Answer::ok(R"({"code":1})", "application/json")});
+    ASSERT_TRUE(bootGame(serviceConfig({{"i_sdk_quorvane_mode", 1}, {"s_sdk_quorvane_url", service.batchUrl()}})));
+    ASSERT_TRUE(channelInfo());
+    GameStatistics::statisCommonEvent("runtime_probe", "p1", "p2");
+    auto carried = [this] {
+        for (const auto& batch : service.batches())
+            if (batch)
+                for (const auto& item : *batch)
+                    for (const std::string& field : item.updata)
+                        if (field.find("runtime_probe") != std::string::npos) return true;
+        return false;
+    };
+    step(60 * 6);
+    EXPECT_TRUE(waitFor(carried, 10.0));
 }
 
 TEST_F(SdkRuntimeGame, ASecondBootReadsTheFirstOnesRecord) {
