@@ -63,6 +63,16 @@ class TestStoreB : public TestStoreA {
   public:
     std::optional<std::string> hook_getStorage(const std::string&) override { return "B"; }
 };
+// Brings an ad network base.
+class TestAdvNet : public KVSdkModule {
+  public:
+    std::optional<KVAdvBaseType> getAdvMainType() override {
+        return KVAdvBaseType{"TestAdvBase", [] { return std::shared_ptr<KVModuleBase>(); }};
+    }
+
+  protected:
+    void OnInitModule() override {}
+};
 // Not a module at all.
 class TestPlain {};
 
@@ -74,6 +84,7 @@ const bool kRegistered = [] {
     KVModuleRegistry::add<TestStoreA>("TestStoreA");
     KVModuleRegistry::add<TestStoreB>("TestStoreB");
     KVModuleRegistry::add<TestPlain>("TestPlain");
+    KVModuleRegistry::add<TestAdvNet>("TestAdvNet");
     return true;
 }();
 
@@ -181,6 +192,14 @@ TEST_F(SdkManagerStart, TheFirstStorageModuleWins) {
     step(2);
     EXPECT_EQ(moduleNames(), (std::vector<std::string>{"TestStoreA", "TestStoreB"}));
     EXPECT_EQ(KVStorageManager::getStorage("k"), "A");
+}
+
+TEST_F(SdkManagerStart, AdNetworkBasesComeFromTheLoadedModules) {
+    start(shippedConfig({{"s_sdk_module_list", "KVModuleCDK,TestAdvNet"}}));
+    step(2);
+    auto types = KVSdkManager::getAllAdvBaseTypes();
+    ASSERT_EQ(types.size(), 1u);
+    EXPECT_EQ(types[0].name, "TestAdvBase");
 }
 
 TEST_F(SdkManagerStart, FailuresStayInsideTheRuntime) {
