@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
                         "check the content under DIR (an assets root holding Game/...) and exit"});
     plat::addExtraFlag({"--ui-preview", plat::ExtraFlag::Value::Required, "PKG/COMP",
                         "render one UI component headless (with --screenshot) and exit"});
+    plat::addExtraFlag({"--sdk-runtime", plat::ExtraFlag::Value::Optional, "FILE",
+                        "answer SDK calls with the in-engine SDK runtime (FILE: its configuration)"});
     auto parsed = plat::parseCommandLine(argc, argv);
     if (auto* err = std::get_if<plat::CommandLineError>(&parsed)) {
         std::fprintf(stderr, "nightwave: %s\n", err->message.c_str());
@@ -35,6 +37,7 @@ int main(int argc, char** argv) {
             *target, config.screenshot, {}, plat::kDesignSize.width, plat::kDesignSize.height,
             [] { RegisterFui::registerUiFontFromBundles(plat::AssetService::defaultBundleDir()); });
     }
+    if (int code = checkSdkRuntimeFlag(config, std::cerr); code != 0) return code;
     plat::App app(config);
     return app.run(bootGame);
 }

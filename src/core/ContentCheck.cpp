@@ -1598,6 +1598,36 @@ struct Checker {
         }
     }
 
+    // ---- resources/cConfig.json: the SDK runtime's module list ----
+    // The module classes the runtime has; the demo channel grants every purchase, so it never ships.
+    void checkSdkModuleList() {
+        static const std::set<std::string> known = {"KVModuleDemo", "KVModuleCDK"};
+        const fs::path file = root / "resources/cConfig.json";
+        std::string text;
+        if (!fs::is_regular_file(file) || !readText(file, text)) return; // named by checkSdkConfig
+        std::string why;
+        std::optional<plat::Json> parsed = plat::tryParseJson(text, {}, why);
+        if (!parsed || !parsed->is_object()) return;
+        const char* key = "s_sdk_module_list";
+        auto it = parsed->find(key);
+        if (it == parsed->end() || !it->is_string() || it->get<std::string>().empty()) {
+            problem(kSdkConfigTable, key, "", "the SDK runtime needs a module list (a text naming its modules)");
+            return;
+        }
+        const std::string list = it->get<std::string>();
+        std::size_t from = 0;
+        while (true) {
+            std::size_t comma = list.find(',', from);
+            std::string name = list.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+            if (name == "KVModuleDemo")
+                problem(kSdkConfigTable, key, "", "KVModuleDemo must not ship: it grants every purchase");
+            else if (!known.count(name))
+                problem(kSdkConfigTable, key, "", "no module class named \"" + name + "\"");
+            if (comma == std::string::npos) break;
+            from = comma + 1;
+        }
+    }
+
     // ---- resources/cConfig.json ----
     void checkSdkConfig() {
         const fs::path folder = root / "resources";
@@ -1646,6 +1676,7 @@ struct Checker {
         checkWidgetContent();
         checkAdvertPoints();
         checkSdkConfig();
+        checkSdkModuleList();
         if (pendingAssets > 0) {
             std::string folders;
             for (const std::string& f : pendingFolders)

@@ -99,6 +99,7 @@ Seams::KVHttpEntry Seams::KVHttp;
 std::function<void(const std::string&, plat::Vec3, int, float)> Seams::GEffect;
 Seams::KVStatisManagerEntry Seams::KVStatisManager;
 Seams::mgrGuideEntry Seams::mgrGuide;
+Seams::KVAdvManagerEntry Seams::KVAdvManager;
 Seams::BattleEntries Seams::battle;
 
 namespace {
@@ -207,6 +208,18 @@ void Seams::reset() {
     mgrGuide.isGuiding = [] {
         record("mgrGuide", "mgrGuide.isGuiding", {});
         return false;
+    };
+    KVAdvManager.startWork = [] { record("KVAdvManager", "KVAdvManager.startWork", {}); };
+    KVAdvManager.openAdv = [](std::optional<std::string> advId, const std::string& dataJson,
+                              KVAdvManagerEntry::OnEnd) {
+        record("KVAdvManager", "KVAdvManager.openAdv", {std::move(advId), dataJson});
+        return false;
+    };
+    KVAdvManager.closeAdv = [](std::optional<std::string> advId, bool byUser) {
+        record("KVAdvManager", "KVAdvManager.closeAdv", {std::move(advId), byUser});
+    };
+    KVAdvManager.clickAdv = [](std::optional<std::string> advId) {
+        record("KVAdvManager", "KVAdvManager.clickAdv", {std::move(advId)});
     };
     battle = BattleEntries{};
     battleLogged().clear();

@@ -146,6 +146,16 @@ struct Seams {
         std::function<bool()> isGuiding;
     };
     static mgrGuideEntry mgrGuide;
+    // SDK runtime ad engine: work start, open (false: no outcome will come; otherwise onEnd gets
+    // the request's ad item: its state, 2 being a success, its advId and its tag), close and click.
+    struct KVAdvManagerEntry {
+        using OnEnd = std::function<void(int32_t state, std::string advId, std::string tag)>;
+        std::function<void()> startWork;
+        std::function<bool(std::optional<std::string> advId, const std::string& dataJson, OnEnd onEnd)> openAdv;
+        std::function<void(std::optional<std::string> advId, bool byUser)> closeAdv;
+        std::function<void(std::optional<std::string> advId)> clickAdv;
+    };
+    static KVAdvManagerEntry KVAdvManager;
 
     // Calls of the battle director into managers, screens and entity factories of later classes.
     // Their defaults are installed by the battle code (`addDefaults`); names follow the calls.

@@ -2,8 +2,9 @@
 // SIGKILL at a random moment, many times over; after every kill the record must parse and hold a
 // whole state (the one before or after the interrupted write, never a mix).
 //
-//   record_crash [--runs N] [--seed S] [--dir DIR]   parent: runs the test, exit 0 when it holds
-//   record_crash --child DIR                         a child alone: saves until killed
+//   record_crash [--runs N] [--seed S] [--dir DIR] [--runtime]   parent: runs the test, exit 0 when it holds
+//   record_crash --child DIR [--runtime]                         a child alone: saves until killed
+// With --runtime the record goes through the in-engine SDK runtime's storage ("game/").
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -22,11 +23,16 @@
 #include "platform/data/Json.h"
 #include "platform/sys/FileSys.h"
 #include "platform/sys/Log.h"
+#include "services/KVSdkMiddleware.h"
+#include "services/NativeBridge.h"
 #include "services/RecordFilesHook.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// Whether the record goes through the SDK runtime's storage.
+bool gRuntime = false;
 
 // The payload that belongs to a generation: its length and bytes both depend on it.
 std::string payloadFor(int64_t gen) {
@@ -43,6 +49,7 @@ int runChild(const std::string& dir) {
     config.noAudio = true;
     config.dataDir = dir;
     plat::Engine engine(config);
+    if (gRuntime) KVSDK::KVSdkMiddleware::bind(std::make_unique<KVSDK::Reflecter::NativeBridge>());
     KVSDK::installRecordFiles();
     FileRecord::init([](bool) {});
     int64_t gen = 0;
@@ -76,7 +83,7 @@ bool waitReady(int fd) {
 
 // Checks the record after a kill; updates lastGen. Returns an error text, empty when it holds.
 std::string check(const fs::path& dir, int64_t& lastGen) {
-    const fs::path file = dir / ".rd" / "record_game583";
+    const fs::path file = dir / (gRuntime ? "game" : ".rd") / "record_game583";
     auto text = plat::FileSys::readAllText(file);
     if (!text) return lastGen == 0 ? std::string() : "the record is gone";
     auto j = plat::tryParseJson(*text, {64, 16u << 20});
@@ -156,6 +163,8 @@ int main(int argc, char** argv) {
     int runs = 200;
     uint64_t seed = 407;
     std::string dir;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--runtime") gRuntime = true;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--child" && i + 1 < argc) return runChild(argv[i + 1]);
@@ -165,8 +174,10 @@ int main(int argc, char** argv) {
             seed = std::strtoull(argv[++i], nullptr, 10);
         else if (a == "--dir" && i + 1 < argc)
             dir = argv[++i];
+        else if (a == "--runtime")
+            continue;
         else {
-            std::fprintf(stderr, "usage: record_crash [--runs N] [--seed S] [--dir DIR] | --child DIR\n");
+            std::fprintf(stderr, "usage: record_crash [--runs N] [--seed S] [--dir DIR] [--runtime] | --child DIR [--runtime]\n");
             return 2;
         }
     }

@@ -9,6 +9,26 @@ namespace nwtest {
 
 SdkTestService::SdkTestService(double lifetimeSeconds) : server_(lifetimeSeconds) {}
 
+SdkTestService::Answer SdkTestService::cdkAnswer(CdkMode mode, const std::string& goodsJson, double stallSeconds) {
+    switch (mode) {
+    case CdkMode::Success:
+        return Answer::ok(R"({"code":"0","message":")" + goodsJson + "\"}", "application/json");
+    case CdkMode::Refusal:
+        return Answer::ok(R"({"code":"-1","message":"兑换码已使用"})", "application/json");
+    case CdkMode::Escaped:
+        return Answer::ok(plat::dumpJson(plat::Json{{"code", "0"}, {"message", goodsJson}}), "application/json");
+    case CdkMode::NoData:
+        return Answer::ok(R"({"code":"0"})", "application/json");
+    case CdkMode::NotJson:
+        return Answer::ok("<html>busy</html>", "text/html");
+    case CdkMode::Error500:
+        return Answer::status(500, "server error");
+    case CdkMode::Stall:
+        return Answer::stall(stallSeconds);
+    }
+    return Answer::status(500);
+}
+
 std::vector<SdkTestService::Request> SdkTestService::requestsTo(const std::string& path) const {
     std::vector<Request> out;
     for (Request& r : server_.requests())

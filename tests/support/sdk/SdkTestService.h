@@ -19,6 +19,18 @@ class SdkTestService {
 
     static constexpr const char* kTesselPath = "/h5/getdata/";
     static constexpr const char* kBatchPath = "/batchdataupload";
+    static constexpr const char* kCdkPath = "/commoncdk/usecdk";
+
+    // The gift-code service's answers: a grant in the service's own shape (code "0" and the goods
+    // list as an unescaped quoted array under "message"), a refusal (code "-1" and a text), the
+    // goods list escaped as proper JSON, an answer without data, a body that is not JSON, a 500,
+    // and a stall.
+    enum class CdkMode { Success, Refusal, Escaped, NoData, NotJson, Error500, Stall };
+    static Answer cdkAnswer(CdkMode mode, const std::string& goodsJson = R"([{"goodsid":"1","count":10}])",
+                            double stallSeconds = 30.0);
+    void answerCdk(std::vector<Answer> answers) { server_.sequence(kCdkPath, std::move(answers)); }
+    std::string cdkUrl() const { return url(kCdkPath); }
+    std::vector<Request> cdkRequests() const { return requestsTo(kCdkPath); }
 
     explicit SdkTestService(double lifetimeSeconds = 60.0);
 
