@@ -250,13 +250,17 @@ bool EntityBullet::tanShe() {
     BounceScratch& s = bounceScratch();
     s.except.clear();
     for (EntityRole* r : triggered)
-        if (auto* m = dynamic_cast<IBattleMonster*>(r)) s.except.insert(m);
+        if (IBattleMonster* m = r ? r->asBattleMonster() : nullptr) s.except.insert(m);
     gm->findNearestMonster(position(), bulletShotRadius, 1, s.found, &s.except);
-    EntityRole* next = s.found.empty() ? nullptr : dynamic_cast<EntityRole*>(&s.found.front()->entity());
+    EntityRole* next = s.found.empty() ? nullptr : s.found.front()->entity().asRole();
     s.found.clear();
     s.except.clear();
     if (!next) return false;
-    setTarget(next);
+    // A bullet that does not track heads for the point the search found the monster at.
+    if (bulletData.bTrack)
+        setTarget(next);
+    else
+        setTarget(gm->foundPosition(0));
     return true;
 }
 
