@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr size_t kStruckReserve = 32;
+
 // Scratch of the bounce search.
 struct BounceScratch {
     std::vector<IBattleMonster*> found;
@@ -44,6 +46,9 @@ void EntityBullet::registerPlainBullet() {
 
 void EntityBullet::init() {
     EntityShooter::init();
+    // Room for the roles a piercing bullet passes in one life, made once with the bullet: a pooled
+    // bullet keeps it, so its hits in a crowd allocate nothing.
+    triggered.reserve(kStruckReserve);
     bulletId = poolKey;
     bulletDb = db::get_bullet_db(bulletId);
     bulletData.resetFromDb(bulletId);
