@@ -16,6 +16,7 @@ class SceneObject;
 class Template;
 } // namespace plat
 
+class EntityRole;
 class SpriteSheetPlayer;
 
 class EntityBase : public ReuseImp, public IAutoRemove {
@@ -61,6 +62,8 @@ class EntityBase : public ReuseImp, public IAutoRemove {
     virtual void OnEntityLoadFailed(const std::string& path, const std::string& why);
     virtual void Update(float dt);
     virtual void updateSortOrder();
+    // This entity as a role, or null: what a cast to EntityRole answers, without the cast.
+    virtual EntityRole* asRole() { return nullptr; }
 
     // The view's world position; bornPosition while no view is bound.
     plat::Vec2 position() const;

@@ -16,6 +16,7 @@
 
 #include "battle/BattleRoles.h"
 #include "combat/DataBullet.h"
+#include "battle/MonsterGrid.h"
 #include "core/ForeachContainer.h"
 #include "core/IEventListener.h"
 #include "core/KVEventDispatcher.h"
@@ -229,6 +230,8 @@ class GameManager : public plat::Component, public IEventListener {
                             const MonsterSet* except);
     void findNearestMonster(plat::Vec3 center, float radius, int count, std::vector<IBattleMonster*>& outList,
                             const IBattleMonster* except);
+    // Where the last search found its i-th monster: that monster's position.
+    plat::Vec2 foundPosition(size_t i) const { return i < _foundAt.size() ? _foundAt[i] : plat::Vec2{0, 0}; }
     IBattleMonster* findRndOneMonsterInMap(const MonsterSet* except);
     void removeAllMonster();
     void killAllVisibleMonster();
@@ -302,9 +305,14 @@ class GameManager : public plat::Component, public IEventListener {
     void updateItemChange(float dt);
     void tryShowFinishAnim();
 
-    // Nearest search scratch: buckets stamped with the search that wrote them.
+    // Nearest search scratch: buckets stamped with the search that wrote them, each holding the
+    // monster nearest the front of the list; the grid the search walks.
     std::array<IBattleMonster*, maxArrLen> sortMonsterList{};
     std::array<uint32_t, maxArrLen> sortStamp{};
+    std::array<uint32_t, maxArrLen> sortIndex{};
+    std::array<plat::Vec2, maxArrLen> sortPosition{};
     uint32_t searchStamp = 0;
+    MonsterGrid monsterGrid;
+    std::vector<plat::Vec2> _foundAt;
     MonsterSet _tempSet;
 };

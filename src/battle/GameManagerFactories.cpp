@@ -1,5 +1,7 @@
 // The director's factories (bullets, monsters, extra waves, the weekly-quest monster) and the
 // target searches of weapons, bullets, towers and skills.
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "battle/EntityBase.h"
@@ -202,6 +204,7 @@ void GameManager::updateQuestMonster(float dt) {
 void GameManager::findNearestMonster(plat::Vec2 center, float radius, int count,
                                      std::vector<IBattleMonster*>& outList, const MonsterSet* except) {
     outList.clear();
+    _foundAt.clear();
     if (count <= 0) return;
     // A new stamp marks this search's buckets; the others read as empty.
     if (++searchStamp == 0) {
@@ -210,24 +213,43 @@ void GameManager::findNearestMonster(plat::Vec2 center, float radius, int count,
     }
     const uint32_t stamp = searchStamp;
     int lowest = maxArrLen;
-    // From the end: of two monsters in one bucket, the one nearer the front stays.
-    const std::vector<IBattleMonster*>& list = monsterList.getList();
-    for (size_t k = list.size(); k > 0; --k) {
-        IBattleMonster* m = list[k - 1];
-        if (!targetable(m, except)) continue;
-        const plat::Vec2 d = m->entity().position() - center;
+    // Of two monsters in one bucket, the one nearer the front of the list stays.
+    auto consider = [&](IBattleMonster* m, uint32_t index, plat::Vec2 at) {
+        const plat::Vec2 d = at - center;
         const float dist = plat::fsqrt(d.x * d.x + d.y * d.y);
-        if (!(dist <= radius)) continue;
+        if (!(dist <= radius)) return;
         const float scaled = dist * kBucketsPerUnit;
-        if (scaled >= static_cast<float>(maxArrLen)) continue;
-        const int i = static_cast<int>(scaled);
-        sortMonsterList[static_cast<size_t>(i)] = m;
-        sortStamp[static_cast<size_t>(i)] = stamp;
-        if (i < lowest) lowest = i;
+        if (scaled >= static_cast<float>(maxArrLen)) return;
+        const auto i = static_cast<size_t>(scaled);
+        if (sortStamp[i] == stamp && sortIndex[i] < index) return;
+        if (!targetable(m, except)) return;
+        sortMonsterList[i] = m;
+        sortIndex[i] = index;
+        sortPosition[i] = at;
+        sortStamp[i] = stamp;
+        if (static_cast<int>(i) < lowest) lowest = static_cast<int>(i);
+    };
+    const std::vector<IBattleMonster*>& list = monsterList.getList();
+    if (!monsterGrid.current(monsterList.changes(), list.size())) monsterGrid.build(list, monsterList.changes());
+    for (uint32_t k : monsterGrid.loose())
+        if (IBattleMonster* m = list[k]) consider(m, k, m->entity().position());
+    if (radius >= 0 && std::isfinite(center.x) && std::isfinite(center.y)) {
+        const float reach = std::min(radius, static_cast<float>(maxArrLen) / kBucketsPerUnit);
+        monsterGrid.rings(
+            center, reach, [&](const MonsterGrid::Entry& e) { consider(e.monster, e.index, e.position); },
+            // Done once `count` buckets are filled below any bucket a monster not visited could fill.
+            [&](float unseen) {
+                const float unseenBucket = unseen * kBucketsPerUnit;
+                int filled = 0;
+                for (int i = lowest; i < maxArrLen && static_cast<float>(i + 1) <= unseenBucket; ++i)
+                    if (sortStamp[static_cast<size_t>(i)] == stamp && ++filled >= count) return true;
+                return false;
+            });
     }
     for (int i = lowest; i < maxArrLen; ++i) {
         if (sortStamp[static_cast<size_t>(i)] != stamp) continue;
         outList.push_back(sortMonsterList[static_cast<size_t>(i)]);
+        _foundAt.push_back(sortPosition[static_cast<size_t>(i)]);
         if (static_cast<int>(outList.size()) >= count) return;
     }
 }

@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr size_t kStruckReserve = 32;
+
 // Scratch of the bounce search.
 struct BounceScratch {
     std::vector<IBattleMonster*> found;
@@ -44,6 +46,9 @@ void EntityBullet::registerPlainBullet() {
 
 void EntityBullet::init() {
     EntityShooter::init();
+    // Room for the roles a piercing bullet passes in one life, made once with the bullet: a pooled
+    // bullet keeps it, so its hits in a crowd allocate nothing.
+    triggered.reserve(kStruckReserve);
     bulletId = poolKey;
     bulletDb = db::get_bullet_db(bulletId);
     bulletData.resetFromDb(bulletId);
@@ -250,13 +255,17 @@ bool EntityBullet::tanShe() {
     BounceScratch& s = bounceScratch();
     s.except.clear();
     for (EntityRole* r : triggered)
-        if (auto* m = dynamic_cast<IBattleMonster*>(r)) s.except.insert(m);
+        if (IBattleMonster* m = r ? r->asBattleMonster() : nullptr) s.except.insert(m);
     gm->findNearestMonster(position(), bulletShotRadius, 1, s.found, &s.except);
-    EntityRole* next = s.found.empty() ? nullptr : dynamic_cast<EntityRole*>(&s.found.front()->entity());
+    EntityRole* next = s.found.empty() ? nullptr : s.found.front()->entity().asRole();
     s.found.clear();
     s.except.clear();
     if (!next) return false;
-    setTarget(next);
+    // A bullet that does not track heads for the point the search found the monster at.
+    if (bulletData.bTrack)
+        setTarget(next);
+    else
+        setTarget(gm->foundPosition(0));
     return true;
 }
 

@@ -118,9 +118,23 @@ class EntityRole : public EntityShooter {
     // Frees what was retired (the director's tear-down).
     static void releaseRetired();
 
+    EntityRole* asRole() override { return this; }
+    // This role as a battle monster, or null; the cast is made once, a role's kind never changes.
+    IBattleMonster* asBattleMonster() {
+        if (!_monsterCastDone) {
+            _monsterCast = dynamic_cast<IBattleMonster*>(this);
+            _monsterCastDone = true;
+        }
+        return _monsterCast;
+    }
+
   protected:
     // Stops the five effects (back to the pool).
     void stopBuffs();
     float _curHp = 0;
     float _colliderRadius = 0;
+
+  private:
+    IBattleMonster* _monsterCast = nullptr;
+    bool _monsterCastDone = false;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstdint>
 #include <functional>
 #include <type_traits>
 #include <vector>
@@ -48,8 +49,13 @@ template <typename T> class ForeachContainer {
     std::vector<T>& getList() { return nodes; }
     const std::vector<T>& getList() const { return nodes; }
     bool isForeaching() const { return foreaching; }
+    // Counts the adds and removals, so a cache built from the list can tell it is unchanged.
+    uint32_t changes() const { return changeCount; }
 
-    void Add(T item) { nodes.push_back(std::move(item)); }
+    void Add(T item) {
+        nodes.push_back(std::move(item));
+        ++changeCount;
+    }
 
     void Remove(const T& item) {
         if (foreaching) {
@@ -117,6 +123,7 @@ template <typename T> class ForeachContainer {
             for (size_t i = nodes.size(); i > 0; --i)
                 if (i - 1 < nodes.size()) onRemove(T(nodes[i - 1]));
         nodes.clear();
+        ++changeCount;
     }
 
     Callback onForeach;
@@ -128,9 +135,11 @@ template <typename T> class ForeachContainer {
         T item = std::move(nodes[i]);
         if (i + 1 < nodes.size()) nodes[i] = std::move(nodes.back());
         nodes.pop_back();
+        ++changeCount;
         if (onRemove) onRemove(item);
     }
 
     std::vector<T> nodes;
+    uint32_t changeCount = 0;
     bool foreaching = false;
 };

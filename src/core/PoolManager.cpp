@@ -1,5 +1,7 @@
 #include "core/PoolManager.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "platform/core/Engine.h"
@@ -50,6 +52,7 @@ PoolManager::PoolStack::~PoolStack() {
 
 void PoolManager::PoolStack::retain() {
     ++m_referenceCount;
+    m_peakReferenceCount = std::max(m_peakReferenceCount, m_referenceCount);
     m_lastUseTime = engineTime();
 }
 
@@ -119,9 +122,13 @@ bool PoolManager::put(ReuseImp* node) {
                         node->poolKey + "]");
         return false;
     }
-    const int maxCount = cfg->second.maxCount;
     node->unuse();
     PoolStack* stack = stackFor(node->poolId, node->poolKey);
+    // A key keeps as many idle objects as it ever had out at once, and at least its configured
+    // count: a steady state (a crowd of bullets ending and fired again) then takes every object
+    // back from the pool instead of making it again, and a key never holds more objects than its
+    // own peak asked for.
+    const int maxCount = std::max(cfg->second.maxCount, stack->peakReferenceCount());
     if (stack->length() < maxCount) {
         node->flagInPool = true;
         stack->push(node);

@@ -48,12 +48,15 @@ class PoolManager {
         int length() const { return m_queue.size(); }
         int totalCount() const { return m_referenceCount + length(); }
         int referenceCount() const { return m_referenceCount; }
+        // The most objects of this key out of the pool at once.
+        int peakReferenceCount() const { return m_peakReferenceCount; }
         float lastUseTime() const { return m_lastUseTime; }
         const std::string& poolKey() const { return m_poolKey; }
 
       private:
         GQueue<ReuseImp*> m_queue{16, true};
         int m_referenceCount = 0;
+        int m_peakReferenceCount = 0;
         float m_lastUseTime = 0;
         std::string m_poolKey;
     };

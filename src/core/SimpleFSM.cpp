@@ -66,12 +66,13 @@ void SimpleFSM::setNextState(const std::string& stateName, std::any stateData) {
         return;
     }
     _nextStateName = stateName;
+    _switchPending = _nextStateName != _currentStateName;
     _stateData = std::move(stateData);
     if (_bSwitchStateImm) checkNextState();
 }
 
 void SimpleFSM::checkNextState() {
-    if (_nextStateName == _currentStateName) return;
+    if (!_switchPending) return;
     // Hold the hooks: a hook may replace its own state.
     auto cur = find(_currentStateName);
     {
@@ -87,6 +88,7 @@ void SimpleFSM::checkNextState() {
     _stateData.reset();
     _lastStateName = _currentStateName;
     _currentStateName = _nextStateName;
+    _switchPending = false;
     retire(find(_currentStateName));
     auto next = _current;
     next->enter(data);
@@ -95,7 +97,7 @@ void SimpleFSM::checkNextState() {
 void SimpleFSM::updateState(float dt) {
     if (destroyed) return;
     checkNextState();
-    if (destroyed || _nextStateName != _currentStateName) return;
+    if (destroyed || _switchPending) return;
     // A hook that replaces or removes its own state leaves the old hooks in _retired until it
     // returns, so the step needs no reference count of its own.
     struct Executing {

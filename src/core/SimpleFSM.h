@@ -80,6 +80,8 @@ class SimpleFSM {
     std::unordered_map<std::string, std::shared_ptr<const StateFun>> _states;
     std::string _nextStateName = ST_NONE;
     std::string _currentStateName = ST_NONE;
+    // Whether the two names differ, kept with every change of either so a step compares no text.
+    bool _switchPending = false;
     // The hooks of the current state, kept so a step needs no lookup.
     std::shared_ptr<const StateFun> _current = EmptyState;
     // The hooks a running step replaced, kept alive until the step returns.

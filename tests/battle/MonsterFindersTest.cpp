@@ -247,3 +247,63 @@ TEST_F(MonsterFinders, ClearOutsTouchOnlyLiveEnemies) {
 }
 
 } // namespace
+
+// A crowd searched again and again while it moves, thins and grows answers as one pass over the
+// whole list would: the nearest bucket first, a bucket kept by the monster nearer the front.
+TEST_F(MonsterFinders, ACrowdAnswersAsAPassOverTheWholeList) {
+    uint32_t seed = 12345;
+    auto rnd = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    std::vector<Monster*> crowd;
+    for (int i = 0; i < 240; ++i)
+        crowd.push_back(add({rnd(-14, 14), rnd(-14, 14)}, i % 17 == 0 ? kHidden : kKillable));
+    // Two in one hundredth, so the front-of-list rule is asked for inside the grid too.
+    crowd.push_back(add({2.0001f, 2}));
+    crowd.push_back(add({2.0049f, 2}));
+    // The pass the searches must agree with.
+    auto reference = [this](plat::Vec2 center, int count, float radius, const MonsterSet* except) {
+        std::vector<IBattleMonster*> bucket(GameManager::maxArrLen, nullptr);
+        const auto& ms = gm().monsterList.getList();
+        for (size_t k = ms.size(); k > 0; --k) {
+            IBattleMonster* m = ms[k - 1];
+            if (m->entity().isDead || m->roleType() != RoleType::Enemy || m->hidden()) continue;
+            if (except && except->contains(m)) continue;
+            const plat::Vec2 d = m->entity().position() - center;
+            const float dist = plat::fsqrt(d.x * d.x + d.y * d.y);
+            if (!(dist <= radius) || dist * 100.0f >= static_cast<float>(GameManager::maxArrLen)) continue;
+            bucket[static_cast<size_t>(dist * 100.0f)] = m;
+        }
+        std::vector<IBattleMonster*> want;
+        for (IBattleMonster* m : bucket)
+            if (m && static_cast<int>(want.size()) < count) want.push_back(m);
+        return want;
+    };
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        if (round % 6 == 5) {
+            // Some move, one dies, one leaves, one comes.
+            for (int k = 0; k < 20; ++k)
+                crowd[static_cast<size_t>(rnd(0, 239.9f))]->setPosition({rnd(-16, 16), rnd(-16, 16)});
+            crowd[static_cast<size_t>(rnd(0, 239.9f))]->isDead = true;
+            crowd[static_cast<size_t>(round)]->setAutoRemove(true);
+            bf().frames(1);
+            crowd.push_back(add({rnd(-3, 3), rnd(-3, 3)}));
+        }
+        const plat::Vec2 center{rnd(-18, 18), rnd(-18, 18)};
+        const int count = 1 + round % 5;
+        const float radius = round % 4 == 0 ? rnd(0.5f, 6) : 600.0f;
+        MonsterSet except;
+        if (round % 3 == 0)
+            for (IBattleMonster* m : reference(center, 2, radius, nullptr))
+                except.insert(m);
+        const std::vector<IBattleMonster*> want = reference(center, count, radius, &except);
+        EXPECT_EQ(nearest(center, count, radius, &except), want);
+        for (size_t i = 0; i < out.size(); ++i) {
+            const plat::Vec2 p = out[i]->entity().position();
+            EXPECT_EQ(gm().foundPosition(i).x, p.x);
+            EXPECT_EQ(gm().foundPosition(i).y, p.y);
+        }
+    }
+}

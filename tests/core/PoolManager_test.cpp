@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -85,33 +86,60 @@ TEST_F(PoolManagerTest, IdleObjectsComeBackInTheOrderTheyWereReturned) {
         pm.put(b);
 }
 
+// A stack holds up to its configured count or the most objects it had out at once, whichever is
+// more; an object returned past that is disposed.
 TEST_F(PoolManagerTest, AFullStackDisposesTheReturnedObject) {
     auto& pm = PoolManager::Inst();
     pm.registerPool("small", 2, true);
-    std::vector<Bullet*> out;
-    for (int i = 0; i < 3; ++i) {
-        out.push_back(pm.get<Bullet>("small", "k"));
-        out.back()->tag = i;
-    }
-    for (auto* b : out)
-        EXPECT_TRUE(pm.put(b));
+    Bullet* a = pm.get<Bullet>("small", "k");
+    Bullet* b = pm.get<Bullet>("small", "k");
+    // Made outside the pool: the key's stack never had it out.
+    auto* stray = new Bullet();
+    stray->poolId = "small";
+    stray->poolKey = "k";
+    stray->tag = 7;
+    EXPECT_TRUE(pm.put(a));
+    EXPECT_TRUE(pm.put(b));
+    EXPECT_FALSE(log.contains("is full!"));
+    EXPECT_TRUE(pm.put(stray));
     EXPECT_TRUE(log.contains("PoolManager.put pool:[small] key:[k] is full!"));
-    EXPECT_EQ(calls.back(), "dispose:2");
+    EXPECT_EQ(calls.back(), "dispose:7");
     const auto* stack = pm.findStack("small", "k");
     ASSERT_NE(stack, nullptr);
     EXPECT_EQ(stack->length(), 2);
-    EXPECT_EQ(stack->referenceCount(), 0);
 }
 
-TEST_F(PoolManagerTest, ThousandAndFirstIdleObjectIsDisposed) {
+// Under a steady state of many objects ending and taken again, nothing is made again: a key that
+// had more than its configured count out at once keeps them all idle.
+TEST_F(PoolManagerTest, AStackKeepsAsManyIdleObjectsAsItHadOut) {
+    auto& pm = PoolManager::Inst();
+    pm.registerPool("small", 2, true);
+    for (int round = 0; round < 3; ++round) {
+        std::vector<Bullet*> out;
+        for (int i = 0; i < 5; ++i)
+            out.push_back(pm.get<Bullet>("small", "k"));
+        for (auto* b : out)
+            EXPECT_TRUE(pm.put(b));
+        EXPECT_EQ(pm.findStack("small", "k")->length(), 5);
+    }
+    EXPECT_FALSE(log.contains("is full!"));
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("init", 0) == 0; }), 5);
+    EXPECT_EQ(pm.findStack("small", "k")->peakReferenceCount(), 5);
+    // The unregistered default keeps 1000 idle even when fewer were out.
+    Bullet* m = pm.get<Bullet>(PoolId::Monster, "m");
+    EXPECT_TRUE(pm.put(m));
+    EXPECT_EQ(pm.findStack(PoolId::Monster, "m")->length(), 1);
+}
+
+TEST_F(PoolManagerTest, ThousandAndFirstIdleObjectIsKeptWhenAllWereOutAtOnce) {
     auto& pm = PoolManager::Inst();
     std::vector<Bullet*> out;
     for (int i = 0; i < 1001; ++i)
         out.push_back(pm.get<Bullet>(PoolId::Monster, "m"));
     for (auto* b : out)
         pm.put(b);
-    EXPECT_EQ(log.count("is full!"), 1);
-    EXPECT_EQ(pm.findStack(PoolId::Monster, "m")->length(), 1000);
+    EXPECT_EQ(log.count("is full!"), 0);
+    EXPECT_EQ(pm.findStack(PoolId::Monster, "m")->length(), 1001);
 }
 
 TEST_F(PoolManagerTest, WithoutOverloadGetStopsAtMaxCount) {

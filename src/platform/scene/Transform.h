@@ -61,15 +61,27 @@ class Transform {
     // Bumped on every change of this transform or an ancestor's; lets caches (physics) spot moves.
     uint32_t version() const;
 
+    // A watched transform also counts its changes, and its object's end, in one count shared by all
+    // watched transforms: a cache over many placements sees at once whether any of them moved.
+    void watch() { watched_ = true; }
+    bool watched() const { return watched_; }
+    static uint64_t watchedChanges() { return watchedChanges_; }
+
   private:
     friend class SceneObject;
-    void touch() { ++version_; }
+    friend class World;
+    void touch() {
+        ++version_;
+        if (watched_) ++watchedChanges_;
+    }
 
     SceneObject* owner_;
     Vec3 localPos_{};
     Vec3 localEuler_{};
     Vec3 localScale_{1, 1, 1};
     uint32_t version_ = 0;
+    bool watched_ = false;
+    inline static uint64_t watchedChanges_ = 0;
 };
 
 } // namespace plat

@@ -339,6 +339,8 @@ void World::releaseSubtree(SceneObject& root) {
         if (o.released_) return;
         o.released_ = true;
         o.markedDestroy_ = true;
+        // Its handles read null from here: caches of its placement must look again.
+        o.transform_.touch();
         detail::objectSlots().release(o.key_);
         --objectCount_;
         for (auto& c : o.components_)
