@@ -1,5 +1,6 @@
 #include "platform/scene/Template.h"
 
+#include <cstdint>
 #include <map>
 
 #include "platform/core/Diag.h"
@@ -33,11 +34,16 @@ struct Builder : PropertyContext {
     const TemplateEnv* env = nullptr;
     std::string file;
     std::map<int64_t, SceneObject*> ids;
+    // The entry found while building, and the owner's path with the component's index: the
+    // property pass neither looks the type up again nor builds a path unless it logs.
     struct Pending {
         Component* comp;
+        const ComponentRegistry::Entry* entry;
         const TplJson* props;
-        std::string path;
+        size_t pathIndex;
+        size_t slot;
     };
+    std::vector<std::string> paths;
     std::vector<Pending> pending;
     int depth = 0;
 
@@ -79,22 +85,30 @@ struct Builder : PropertyContext {
         }
         if (auto t = node.find("t"); t != node.end()) applyTransform(o, *t);
         if (auto cs = node.find("components"); cs != node.end() && cs->is_array()) {
+            size_t pathIndex = SIZE_MAX;
             for (size_t i = 0; i < cs->size(); ++i) {
                 const TplJson& c = (*cs)[i];
-                std::string cpath = path + "/components/" + std::to_string(i);
-                std::string type = c.is_object() && c.contains("type") && c["type"].is_string()
-                                       ? c["type"].get<std::string>()
-                                       : std::string();
+                std::string_view type;
+                if (c.is_object())
+                    if (auto t = c.find("type"); t != c.end() && t->is_string())
+                        type = t->get_ref<const std::string&>();
                 const ComponentRegistry::Entry* e = ComponentRegistry::find(type);
                 if (!e) {
-                    Log::error("template {}: {}: unknown component type \"{}\"", file, cpath, type);
+                    Log::error("template {}: {}/components/{}: unknown component type \"{}\"", file, path, i,
+                               type);
                     continue;
                 }
                 Component* comp = o.addComponentByName(type);
+                if (!comp) continue;
                 if (auto en = c.find("enabled"); en != c.end() && en->is_boolean())
                     comp->setEnabled(en->get<bool>());
-                if (auto p = c.find("props"); p != c.end() && p->is_object())
-                    pending.push_back({comp, &*p, cpath});
+                if (auto p = c.find("props"); p != c.end() && p->is_object()) {
+                    if (pathIndex == SIZE_MAX) {
+                        pathIndex = paths.size();
+                        paths.push_back(path);
+                    }
+                    pending.push_back({comp, e, &*p, pathIndex, i});
+                }
             }
         }
         if (auto ch = node.find("children"); ch != node.end() && ch->is_array()) {
@@ -129,19 +143,20 @@ struct Builder : PropertyContext {
 
     void applyProperties() {
         for (auto& p : pending) {
-            const ComponentRegistry::Entry* e = ComponentRegistry::find(p.comp->typeName());
-            if (!e) continue;
+            const ComponentRegistry::Entry* e = p.entry;
+            const std::string& path = paths[p.pathIndex];
             for (auto& [name, value] : p.props->items()) {
                 const PropertyDef* def = e->prop(name);
                 if (!def) {
-                    Log::warn("template {}: {}: unknown property \"{}\" of {}", file, p.path, name, e->name);
+                    Log::warn("template {}: {}/components/{}: unknown property \"{}\" of {}", file, path, p.slot,
+                              name, e->name);
                     continue;
                 }
                 bool ok = false;
                 diag::guarded("template property", [&] { ok = def->set(*p.comp, value, *this); });
                 if (!ok)
-                    Log::warn("template {}: {}: bad value for property \"{}\" of {}", file, p.path, name,
-                              e->name);
+                    Log::warn("template {}: {}/components/{}: bad value for property \"{}\" of {}", file, path,
+                              p.slot, name, e->name);
             }
         }
     }
