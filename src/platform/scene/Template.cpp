@@ -1,6 +1,9 @@
 #include "platform/scene/Template.h"
 
+#include <cstdint>
+#include <iterator>
 #include <map>
+#include <string_view>
 
 #include "platform/core/Diag.h"
 #include "platform/core/Engine.h"
@@ -29,15 +32,41 @@ void collectRefs(const TplJson& j, std::vector<std::pair<std::string, std::strin
     }
 }
 
+// The members of an object node, found in one pass over its keys (the first of a repeated key).
+template <size_t N> void membersOf(const TplJson& j, const std::string_view (&names)[N], const TplJson* (&out)[N]) {
+    for (auto& o : out)
+        o = nullptr;
+    if (!j.is_object()) return;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
+        for (size_t i = 0; i < N; ++i) {
+            if (!out[i] && key == names[i]) {
+                out[i] = &*it;
+                break;
+            }
+        }
+    }
+}
+
+constexpr std::string_view kNodeKeys[] = {"instance", "name", "id", "layer", "t", "components", "children", "active"};
+enum NodeKey { kInstance, kName, kId, kLayer, kT, kComponents, kChildren, kActive };
+constexpr std::string_view kComponentKeys[] = {"type", "enabled", "props"};
+enum ComponentKey { kType, kEnabled, kProps };
+
 struct Builder : PropertyContext {
     const TemplateEnv* env = nullptr;
     std::string file;
     std::map<int64_t, SceneObject*> ids;
+    // The entry found while building, and the owner's path with the component's index: the
+    // property pass neither looks the type up again nor builds a path unless it logs.
     struct Pending {
         Component* comp;
+        const ComponentRegistry::Entry* entry;
         const TplJson* props;
-        std::string path;
+        size_t pathIndex;
+        size_t slot;
     };
+    std::vector<std::string> paths;
     std::vector<Pending> pending;
     int depth = 0;
 
@@ -59,51 +88,59 @@ struct Builder : PropertyContext {
     }
 
     void build(SceneObject& o, const TplJson& node, const std::string& path) {
-        if (auto inst = node.find("instance"); inst != node.end()) {
+        const TplJson* m[std::size(kNodeKeys)];
+        membersOf(node, kNodeKeys, m);
+        if (m[kInstance]) {
             buildInstance(o, node, path);
             return;
         }
-        if (auto n = node.find("name"); n != node.end() && n->is_string()) o.setName(n->get<std::string>());
-        if (auto id = node.find("id"); id != node.end() && id->is_number_integer())
-            ids[id->get<int64_t>()] = &o;
-        if (auto l = node.find("layer"); l != node.end()) {
+        if (const TplJson* n = m[kName]; n && n->is_string()) o.setName(n->get<std::string>());
+        if (const TplJson* id = m[kId]; id && id->is_number_integer()) ids[id->get<int64_t>()] = &o;
+        if (const TplJson* l = m[kLayer]) {
             if (l->is_string()) {
-                int32_t layer = Layers::nameToLayer(l->get<std::string>());
+                const std::string& name = l->get_ref<const std::string&>();
+                int32_t layer = Layers::nameToLayer(name);
                 if (layer < 0)
-                    Log::warn("template {}: {}: unknown layer \"{}\"", file, path, l->get<std::string>());
+                    Log::warn("template {}: {}: unknown layer \"{}\"", file, path, name);
                 else
                     o.setLayer(layer);
             } else if (l->is_number_integer()) {
                 o.setLayer(l->get<int32_t>());
             }
         }
-        if (auto t = node.find("t"); t != node.end()) applyTransform(o, *t);
-        if (auto cs = node.find("components"); cs != node.end() && cs->is_array()) {
+        if (const TplJson* t = m[kT]) applyTransform(o, *t);
+        if (const TplJson* cs = m[kComponents]; cs && cs->is_array()) {
+            size_t pathIndex = SIZE_MAX;
             for (size_t i = 0; i < cs->size(); ++i) {
-                const TplJson& c = (*cs)[i];
-                std::string cpath = path + "/components/" + std::to_string(i);
-                std::string type = c.is_object() && c.contains("type") && c["type"].is_string()
-                                       ? c["type"].get<std::string>()
-                                       : std::string();
+                const TplJson* cm[std::size(kComponentKeys)];
+                membersOf((*cs)[i], kComponentKeys, cm);
+                std::string_view type;
+                if (cm[kType] && cm[kType]->is_string()) type = cm[kType]->get_ref<const std::string&>();
                 const ComponentRegistry::Entry* e = ComponentRegistry::find(type);
                 if (!e) {
-                    Log::error("template {}: {}: unknown component type \"{}\"", file, cpath, type);
+                    Log::error("template {}: {}/components/{}: unknown component type \"{}\"", file, path, i,
+                               type);
                     continue;
                 }
                 Component* comp = o.addComponentByName(type);
-                if (auto en = c.find("enabled"); en != c.end() && en->is_boolean())
-                    comp->setEnabled(en->get<bool>());
-                if (auto p = c.find("props"); p != c.end() && p->is_object())
-                    pending.push_back({comp, &*p, cpath});
+                if (!comp) continue;
+                if (const TplJson* en = cm[kEnabled]; en && en->is_boolean()) comp->setEnabled(en->get<bool>());
+                if (const TplJson* p = cm[kProps]; p && p->is_object()) {
+                    if (pathIndex == SIZE_MAX) {
+                        pathIndex = paths.size();
+                        paths.push_back(path);
+                    }
+                    pending.push_back({comp, e, p, pathIndex, i});
+                }
             }
         }
-        if (auto ch = node.find("children"); ch != node.end() && ch->is_array()) {
+        if (const TplJson* ch = m[kChildren]; ch && ch->is_array()) {
             for (size_t i = 0; i < ch->size(); ++i) {
                 SceneObject* child = o.world().createObject("", &o);
                 build(*child, (*ch)[i], path + "/children/" + std::to_string(i));
             }
         }
-        if (auto a = node.find("active"); a != node.end() && a->is_boolean()) o.setActive(a->get<bool>());
+        if (const TplJson* a = m[kActive]; a && a->is_boolean()) o.setActive(a->get<bool>());
     }
 
     void buildInstance(SceneObject& o, const TplJson& node, const std::string& path) {
@@ -129,19 +166,20 @@ struct Builder : PropertyContext {
 
     void applyProperties() {
         for (auto& p : pending) {
-            const ComponentRegistry::Entry* e = ComponentRegistry::find(p.comp->typeName());
-            if (!e) continue;
+            const ComponentRegistry::Entry* e = p.entry;
+            const std::string& path = paths[p.pathIndex];
             for (auto& [name, value] : p.props->items()) {
                 const PropertyDef* def = e->prop(name);
                 if (!def) {
-                    Log::warn("template {}: {}: unknown property \"{}\" of {}", file, p.path, name, e->name);
+                    Log::warn("template {}: {}/components/{}: unknown property \"{}\" of {}", file, path, p.slot,
+                              name, e->name);
                     continue;
                 }
                 bool ok = false;
                 diag::guarded("template property", [&] { ok = def->set(*p.comp, value, *this); });
                 if (!ok)
-                    Log::warn("template {}: {}: bad value for property \"{}\" of {}", file, p.path, name,
-                              e->name);
+                    Log::warn("template {}: {}/components/{}: bad value for property \"{}\" of {}", file, path,
+                              p.slot, name, e->name);
             }
         }
     }

@@ -114,6 +114,21 @@ TEST_F(TemplateTest, UnknownAndBadPropertiesWarnAndKeepDefaults) {
     EXPECT_EQ(log.count(LogLevel::Warn), 2u);
 }
 
+// The warnings name the object's path and the component's place on it, inside an instance too.
+TEST_F(TemplateTest, PropertyWarningsNameTheComponentsPath) {
+    auto tpl = Template::parse(R"({"format":"tpl/1","root":{"name":"R","children":[{"name":"A"},
+        {"name":"B","components":[{"type":"NoSuchThing"},{"type":"Mover","props":{"colour":1}},
+        {"type":"Mover","enabled":false,"props":{"speed":"fast"}}]}]}})",
+                               "p.prefab");
+    SceneObject* r = instantiate(*tpl);
+    ASSERT_EQ(r->childCount(), 2u);
+    EXPECT_EQ(r->child(1)->componentCount(), 2u);
+    EXPECT_FALSE(r->child(1)->componentAt(1)->enabled());
+    ASSERT_EQ(lines().size(), 3u);
+    EXPECT_EQ(lines()[1], "template p.prefab: /root/children/1/components/1: unknown property \"colour\" of Mover");
+    EXPECT_EQ(lines()[2], "template p.prefab: /root/children/1/components/2: bad value for property \"speed\" of Mover");
+}
+
 TEST_F(TemplateTest, MalformedTextIsRefusedWithReason) {
     std::string err;
     EXPECT_FALSE(Template::parse("{", "bad.prefab", &err));
