@@ -8,7 +8,7 @@
 #include "platform/data/Fmt.h"
 #include "platform/data/Json.h"
 #include "platform/net/Url.h"
-#include "ui/LanguageIds.h"
+#include "core/LanguageIds.h"
 
 #include <algorithm>
 #include <cmath>
