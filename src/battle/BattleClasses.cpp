@@ -1,6 +1,7 @@
 #include "battle/BattleClasses.h"
 
 #include "battle/EntityCycle.h"
+#include "battle/EntityTower.h"
 #include "battle/Hero.h"
 #include "combat/BulletAreas.h"
 #include "combat/BulletBlades.h"
@@ -19,6 +20,7 @@ void registerBattleClasses() {
     EntityBullet::registerPlainBullet();
     EntityWater::registerKinds();
     Hero::registerClass();
+    EntityTower::registerClasses();
     Monster::registerClasses();
     MonsterCreater::registerClasses();
     registerVolleyWeapons();
