@@ -11,6 +11,7 @@
 #include "battle/SpriteSheetPlayer.h"
 #include "combat/EntityRole.h"
 #include "core/KVEventDispatcher.h"
+#include "core/ObjExtentions.h"
 #include "core/Seams.h"
 #include "core/db.h"
 #include "core/mgrLanguage.h"
@@ -242,7 +243,7 @@ void GameManager::onClickBuilding(EntityBase* entity) {
     if (isFirstGame()) {
         setIsFirstGame(false);
         auto* w = dynamic_cast<EntityWall*>(wall);
-        if (plat::SceneObject* f = w ? w->finger.get() : nullptr) f->world().destroy(f);
+        if (plat::SceneObject* f = w ? w->finger.get() : nullptr) ObjExtentions::DestorySelfImm(f);
     }
 }
 
