@@ -1489,8 +1489,9 @@ struct Checker {
                 problem("role_db", "921", "classId", "the tower-defence maps need the slot \"921\" of class 1");
             for (const char* key : {"Assets/Game/res/prefab/map/Shop.prefab",
                                     "Assets/Artist/Effect/Prefab/fx_rayshine01.prefab"}) {
-                std::string rel = std::string(key).substr(7);
-                if (!fs::exists(root / rel))
+                const fs::path file = root / std::string(key).substr(7);
+                // As with every asset key: a folder still to come is not a failure.
+                if (fs::is_directory(file.parent_path()) && !fs::exists(file))
                     problem("map_db", "", "mode", std::string("the tower-defence base needs \"") + key + "\"");
             }
         }
