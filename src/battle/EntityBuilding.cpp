@@ -143,7 +143,24 @@ void EntityBuilding::updateContactAttack() {
 void EntityBuilding::Update(float dt) {
     if (_loadFailed) return;
     EntityRole::Update(dt);
+    if (bUpdateOrder && bLoaded) setSortingOnce();
     updateContactAttack();
+}
+
+// Buildings stand still: their drawing order by height is set once, the bar and the sign above it.
+void EntityBuilding::setSortingOnce() {
+    bUpdateOrder = false;
+    plat::SceneObject* v = view();
+    SpriteSheetPlayer* p = animPlayer.get();
+    plat::SpriteRenderer* r = p ? p->render.get() : nullptr;
+    if (!v || !r) return;
+    const auto base = static_cast<int32_t>(std::nearbyint(v->transform().position().y * -100.0f));
+    r->sortingOrder = base;
+    if (plat::SpriteRenderer* bar = hpBar.get()) bar->sortingOrder = base + 2;
+    if (plat::SceneObject* s = lvupGo.get())
+        if (auto* lr = s->getComponent<plat::SpriteRenderer>()) lr->sortingOrder = base + 3;
+    if (plat::SceneObject* s = shadowGo.get())
+        if (auto* sr = s->getComponent<plat::SpriteRenderer>()) sr->sortingOrder = base - 1;
 }
 
 // ---- hit points ----

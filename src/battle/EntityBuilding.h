@@ -102,6 +102,7 @@ class EntityBuilding : public EntityRole {
     void playAnim(const std::string& name, bool loop);
     void setColliderEnabled(bool on);
     void updateContactAttack();
+    void setSortingOnce();
 
     bool _loadFailed = false;
     plat::Vec3 _lvupOrigin{};

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "TowerDefenceHarness.h"
@@ -170,3 +173,4 @@ TEST_F(TowerDefenceReplay, OneSeedOneRun) {
 }
 
 } // namespace
+
