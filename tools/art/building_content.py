@@ -137,6 +137,7 @@ TOWER_WEAPONS = OrderedDict([
 # Which weapon each firing tower gets from its first row's skill.
 TOWER_WEAPON_OF = {"4001": "1201", "4004": "1202", "4005": "1203", "4008": "1204", "4011": "1205", "4015": "1201"}
 BULLET_PREFAB = "Assets/Game/res/prefab/bullet/Bullet_1001.prefab"
+WEAPON_PREFAB = "Assets/Game/res/prefab/weapon/Weapon_1004.prefab"
 
 
 def role_row(rid, spec):
@@ -275,7 +276,7 @@ def main():
         cfg["weapon_db"][wid] = OrderedDict(id=wid, name=f"weapon_{wid}_name", desc=f"weapon_{wid}_desc",
                                             icon="ui://icon/weapon_1001", gid=9, order=int(wid) % 100, bulletId=bid,
                                             damageType=3 if wid == "1204" else 0, classId=0, active=False,
-                                            prefab="", skillGroup=0, bulletCount=1, bulletMaxCount=3,
+                                            prefab=WEAPON_PREFAB, skillGroup=0, bulletCount=1, bulletMaxCount=3,
                                             shotDelta=delta, shotDir=0, shotDeltaDeg=0, shotDeltaTime=0.1,
                                             shootRage=rng)
         cfg["bullet_db"][bid] = OrderedDict(id=bid, type=0, classId=0, speed=8.0, lifeTime=1.5, lifeCount=1, atk=atk,
