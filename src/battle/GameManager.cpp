@@ -801,8 +801,15 @@ void GameManager::tearDown() {
     if (plat::SceneObject* o = shopUnlockText.get()) o->world().destroy(o);
     shopUnlockText = {};
 
-    for (EntityBase* b : buildingList)
-        if (b) EntityRole::retire(b);
+    // The buildings the director made are disposed and freed with the battle; anything else in the
+    // list belongs to whoever put it there.
+    for (EntityBase* b : buildingList) {
+        if (!b) continue;
+        if (dynamic_cast<EntityBuilding*>(b))
+            EntityRole::retire(b);
+        else
+            b->dispose();
+    }
     buildingList.clear();
     flushRemovedTowers();
     wall = nullptr;
