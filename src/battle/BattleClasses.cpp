@@ -1,6 +1,7 @@
 #include "battle/BattleClasses.h"
 
 #include "battle/EntityCycle.h"
+#include "battle/EntityTower.h"
 #include "battle/Hero.h"
 #include "combat/BulletAreas.h"
 #include "combat/BulletBlades.h"
@@ -22,6 +23,7 @@ void registerBattleClasses() {
     EntityWater::registerKinds();
     Hero::registerClass();
     JoyStick::fillSeam();
+    EntityTower::registerClasses();
     Monster::registerClasses();
     MonsterCreater::registerClasses();
     registerVolleyWeapons();

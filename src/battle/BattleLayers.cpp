@@ -8,13 +8,13 @@ const std::vector<BattleLayers::Pair>& BattleLayers::pairs() {
     // "Ground" holds the static obstacles, "Body" the monsters' solid circles and the map objects,
     // "Hero" the hero's. Bullets never check sides: "HeroBullet" (the hero's and the towers') meets
     // "Body" only, "MonsterBullet" the hero, the towers and the walls; no bullet meets another
-    // bullet, a drop or "Ground".
+    // bullet, a drop or "Ground". "Water" holds the underwater wall's oxygen area: only the hero meets it.
     static const std::vector<Pair> table = {
         {"Hero", "Hero"},          {"Hero", "Body"},           {"Hero", "Ground"},
         {"Hero", "Tower"},         {"Hero", "Wall"},           {"Body", "Body"},
         {"Body", "Ground"},        {"Body", "Tower"},          {"Body", "Wall"},
         {"HeroBullet", "Body"},    {"MonsterBullet", "Hero"},  {"MonsterBullet", "Tower"},
-        {"MonsterBullet", "Wall"},
+        {"MonsterBullet", "Wall"}, {"Hero", "Water"},
     };
     return table;
 }

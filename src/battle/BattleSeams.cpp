@@ -97,6 +97,11 @@ void install() {
     };
     b.refullAllTower = [] { Seams::recordBattle("refullAllTower", {}); };
     b.Boat_getOff = [](EntityBase* hero) { Seams::recordBattle("Boat.getOff", {hero}); };
+    b.Panel_jianzao = [](EntityBase* building) { Seams::recordBattle("Panel_jianzao", {building}); };
+    b.Panel_jianzhushengji = [](EntityBase* building) {
+        Seams::recordBattle("Panel_jianzhushengji", {building});
+    };
+    b.Panel_jianzhuxiufu = [](EntityBase* building) { Seams::recordBattle("Panel_jianzhuxiufu", {building}); };
     b.openDoor = [] { Seams::recordBattle("openDoor", {}); };
     b.captureScreen = [] {
         Seams::recordBattle("captureScreen", {});

@@ -137,7 +137,7 @@ void EntityDropItem::onIdleStep(float dt) {
             if (GameManager::isAutoPickup()) {
                 autoPickToHero = true;
             } else if (auto shop = liveShop()) {
-                autoPickToTower = plat::Vec2::distance(position(), shop->position) <= shop->radius;
+                autoPickToTower = plat::Vec2::distance(position(), shop->position) < shop->radius;
             } else {
                 autoPickToTower = false;
             }

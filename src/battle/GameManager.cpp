@@ -1,4 +1,5 @@
 #include "battle/GameManager.h"
+#include "battle/EntityBuilding.h"
 
 #include <cmath>
 #include <exception>
@@ -588,9 +589,7 @@ void GameManager::startGame() {
     }
     updateMapRes();
     if (isTaFangMode) {
-        wall = Seams::battle.Wall(mapDb->wallId);
-        if (wall) buildingList.push_back(wall);
-        shop = Seams::battle.Shop();
+        createWall(mapDb->wallId);
         if (hasTaFangGift()) {
             curExp += 300;
             if (hero) hero->addSkill("930_0");
@@ -766,7 +765,10 @@ void GameManager::step() {
         if (i - 1 >= buildingList.size()) continue;
         EntityBase* b = buildingList[i - 1];
         if (b) guardedStep("building", *b, [b, dt] { b->Update(dt); });
+        if (auto* bd = dynamic_cast<EntityBuilding*>(b); bd && bd->loadFailed()) removeTower(bd);
     }
+    flushRemovedTowers();
+    updateClickBuildBefore();
 
     rollLootFire(dt);
     checkClearAll();
@@ -795,14 +797,22 @@ void GameManager::tearDown() {
     Seams::battle.TowerPower_clear();
     if (plat::SceneObject* o = sunEffect.get()) o->world().destroy(o);
     sunEffect = {};
-    if (plat::SceneObject* o = shop ? shop->view() : nullptr) o->world().destroy(o);
+    if (shop) EntityRole::retire(shop);
     shop = nullptr;
     if (plat::SceneObject* o = shopUnlockText.get()) o->world().destroy(o);
     shopUnlockText = {};
 
-    for (EntityBase* b : buildingList)
-        if (b) b->dispose();
+    // The buildings the director made are disposed and freed with the battle; anything else in the
+    // list belongs to whoever put it there.
+    for (EntityBase* b : buildingList) {
+        if (!b) continue;
+        if (dynamic_cast<EntityBuilding*>(b))
+            EntityRole::retire(b);
+        else
+            b->dispose();
+    }
     buildingList.clear();
+    flushRemovedTowers();
     wall = nullptr;
     if (monCreater) monCreater->dispose();
     if (monCreaterDayNight) monCreaterDayNight->dispose();

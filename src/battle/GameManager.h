@@ -36,6 +36,8 @@ class TaskManager;
 class GameMap;
 class CameraController;
 class EntityDropItem;
+class EntityBuilding;
+class EntityTower;
 class Timer;
 
 enum class MapMode : int32_t { Normal = 0, TaFang = 1, PaTa = 2 };
@@ -244,6 +246,28 @@ class GameManager : public plat::Component, public IEventListener {
     void killOneMonster(const db_d::role_db& monsterDb, MonsterCreateFrom from);
     void staticMonsterKillCount();
     void commitGoal();
+
+    // Tower-defence base: the wall and the shop, towers by class, removal after the building
+    // pass, vehicles, revive of every building, and taps on buildings and the shop.
+    void createWall(const std::string& id);
+    EntityTower* createTower(const std::string& id);
+    EntityTower* createTowerUnderHero(const std::string& id);
+    // Out of buildingList and hidden at once; disposed after the building pass.
+    void removeTower(EntityBuilding* building);
+    EntityBuilding* getPlane() const;
+    EntityBuilding* getBoat() const;
+    void refullAllTower();
+    void updateClickBuildBefore();
+    bool updateClickBuilding();
+    void onClickBuilding(EntityBase* entity);
+    // Whether a screen of this name is open or opening.
+    static bool isPanelOpenOrOpening(const std::string& panelName);
+    // The shop's text and the unlock notice at a day start; its animation at wave boundaries.
+    void updateShopUnlock();
+    void playShop(const std::string& anim, bool loop);
+    // Disposes the buildings removed since the last call.
+    void flushRemovedTowers();
+    std::vector<EntityBuilding*> removedTowers;
 
     // The pending weekly-quest monster.
     struct QuestMonster {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle/EntityCycle.h"
+#include "battle/EntityTower.h"
 #include "battle/EntitySkill.h"
 #include "battle/GameManager.h"
 #include "battle/SpriteSheetPlayer.h"
@@ -610,6 +611,8 @@ void Hero::switchRole(const std::string& roleId) {
     }
     // The running hero-stat potions now act on the new hero.
     EntityWater::reapplyAll(*next);
+    // Power towers already powered write the new hero's slot too.
+    TowerPower::updatePowerState();
 }
 
 // ---- water, oxygen, reveal, shadow ----

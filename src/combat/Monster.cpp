@@ -1,4 +1,5 @@
 #include "combat/Monster.h"
+#include "core/Seams.h"
 
 #include <charconv>
 #include <cmath>
@@ -374,7 +375,9 @@ void Monster::dropItem() {
     Hero* hero = gm->hero ? dynamic_cast<Hero*>(&gm->hero->entity()) : nullptr;
 
     if (row->expRate > 0 && Tools::randomEnable(row->expRate)) {
-        const float amount = row->exp * (hero ? hero->expValue.value() : 1.0f);
+        // The shop tower's level adds to the hero's experience factor.
+        const auto shop = Seams::battle.TowerShop_Inst();
+        const float amount = row->exp * ((hero ? hero->expValue.value() : 1.0f) + (shop ? shop->shopExp : 0.0f));
         if (EntityDropItem* gem = gm->createItem(EntityDropType::Exp, amount, std::string())) {
             gem->count = amount + GameManager::savedExp;
             if (GameManager::savedExp > 0) {

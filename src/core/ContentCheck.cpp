@@ -1628,6 +1628,123 @@ struct Checker {
         }
     }
 
+    // ---- tower-defence buildings ----
+    // The walls (the tower-defence maps' wallId rows), the buildings' rows, their upgrade rows and
+    // their templates, the slot "921", and the shop and day-start templates the base needs.
+    static bool isBuildingClass(int32_t c) { return c >= 0 && c <= 15; }
+    const Json* templateRoot(const std::string& key, Json& holder) {
+        std::string rel = key.rfind("Assets/", 0) == 0 ? key.substr(7) : key;
+        std::string text;
+        if (!readText(root / rel, text)) return nullptr;
+        holder = Json::parse(text, nullptr, false);
+        return holder.is_object() && holder.contains("root") && holder["root"].is_object() ? &holder["root"]
+                                                                                             : nullptr;
+    }
+    static bool hasCollider(const Json& node) {
+        bool found = false;
+        if (auto cs = node.find("components"); cs != node.end() && cs->is_array())
+            for (const Json& c : *cs) {
+                const std::string t = c.value("type", std::string());
+                if (t == "CircleCollider" || t == "BoxCollider" || t == "PolygonCollider") found = true;
+            }
+        return found;
+    }
+    // A node (the root or below) on `layer` carrying a collider.
+    static bool colliderOnLayer(const Json& node, const std::string& layer) {
+        if (node.value("layer", std::string()) == layer && hasCollider(node)) return true;
+        if (auto ch = node.find("children"); ch != node.end() && ch->is_array())
+            for (const Json& c : *ch)
+                if (c.is_object() && colliderOnLayer(c, layer)) return true;
+        return false;
+    }
+    void checkBuildingTemplate(const std::string& id, const db_d::role_db& r, bool isWall) {
+        Json holder;
+        const Json* node = templateRoot(r.prefab, holder);
+        auto report = [&](const std::string& m) { problem("role_db", id, "prefab", m); };
+        const std::string what = "template \"" + r.prefab + "\" ";
+        if (r.prefab.empty()) {
+            report("a building needs a view template");
+            return;
+        }
+        if (!node) return; // a missing file is reported with the asset keys
+        // A building no map names as its wall may still stand on the walls' layer.
+        const std::string solid = isWall ? "Wall" : "Tower";
+        if (!colliderOnLayer(*node, solid) && (isWall || !colliderOnLayer(*node, "Wall")))
+            report(what + "has no collider on the layer \"" + solid + "\"");
+        if (!colliderOnLayer(*node, "Shop")) report(what + "has no tap collider on the layer \"Shop\"");
+        if (firstPlayerAnims(*node).count(std::string(EntityLevel1)) == 0)
+            report(what + "lacks the animation \"level1\" in its first sprite-sheet player");
+        std::vector<std::string> children = {"bar", "shadow", "lvup"};
+        if (isWall) children.push_back("finger");
+        if (isWall && r.classId == 14) children.push_back("o2Area");
+        for (const std::string& c : children)
+            if (!findChild(*node, c)) report(what + "lacks the child \"" + c + "\"");
+    }
+    static constexpr const char* EntityLevel1 = "level1";
+    void checkBuildings() {
+        std::set<std::string> walls;
+        bool anyTowerMap = false;
+        for (const auto& e : all.map_db) {
+            if (e.value.mode != 1) continue;
+            anyTowerMap = true;
+            const db_d::role_db* w = e.value.wallId.empty() ? nullptr : all.role_db.get(e.value.wallId);
+            if (!w || w->type != 2 || (w->classId != 0 && w->classId != 14))
+                problem("map_db", e.key, "wallId",
+                        "a tower-defence map needs a wall role (type 2, class 0 or 14), not \"" + e.value.wallId +
+                            "\"");
+            else
+                walls.insert(e.value.wallId);
+            const auto* days = all.day_night_db.get(e.key);
+            if (!days || days->empty()) problem("map_db", e.key, "mode", "a tower-defence map needs day_night_db rows");
+        }
+        if (anyTowerMap) {
+            const db_d::role_db* slot = all.role_db.get("921");
+            if (!slot || slot->type != 2 || slot->classId != 1)
+                problem("role_db", "921", "classId", "the tower-defence maps need the slot \"921\" of class 1");
+            for (const char* key : {"Assets/Game/res/prefab/map/Shop.prefab",
+                                    "Assets/Artist/Effect/Prefab/fx_rayshine01.prefab"}) {
+                const fs::path file = root / std::string(key).substr(7);
+                // As with every asset key: a folder still to come is not a failure.
+                if (fs::is_directory(file.parent_path()) && !fs::exists(file))
+                    problem("map_db", "", "mode", std::string("the tower-defence base needs \"") + key + "\"");
+            }
+        }
+        for (const auto& e : all.role_db) {
+            const db_d::role_db& r = e.value;
+            if (r.type != 2) continue;
+            if (!isBuildingClass(r.classId))
+                problem("role_db", e.key, "classId", "building class " + std::to_string(r.classId) +
+                                                         " is outside 0 to 15");
+            else if (r.classId == 14 && !walls.count(e.key))
+                problem("role_db", e.key, "classId", "class 14 is the underwater wall, and no map's wallId");
+            if (r.gid < 0 || r.gid > 3)
+                problem("role_db", e.key, "gid", "building gid " + std::to_string(r.gid) + " is outside 0 to 3");
+            else if (r.classId == 1 && r.gid == 1)
+                problem("role_db", e.key, "gid", "a slot (class 1) cannot be built on a slot (gid 1)");
+            checkBuildingTemplate(e.key, r, walls.count(e.key) > 0);
+        }
+        for (const auto& e : all.building_up_db) {
+            const db_d::role_db* r = all.role_db.get(e.key);
+            if (!r || r->type != 2) problem("building_up_db", e.key, "id", "\"" + e.key + "\" is not a building role");
+            for (const db_d::building_up_db& u : e.value) {
+                const std::string row = e.key + "/" + std::to_string(u.idx);
+                for (const auto* cost : {&u.costItem1, &u.costItem2}) {
+                    const char* field = cost == &u.costItem1 ? "costItem1" : "costItem2";
+                    if (cost->empty()) continue;
+                    if (cost->size() != 2) {
+                        problem("building_up_db", row, field, "a cost is an item id and a count");
+                        continue;
+                    }
+                    if (!all.item_db.get((*cost)[0]))
+                        problem("building_up_db", row, field, "\"" + (*cost)[0] + "\" is not a row of item_db");
+                    const std::string& n = (*cost)[1];
+                    if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos)
+                        problem("building_up_db", row, field, "count \"" + n + "\" is not a whole number");
+                }
+            }
+        }
+    }
+
     // ---- resources/cConfig.json ----
     void checkSdkConfig() {
         const fs::path folder = root / "resources";
@@ -1675,6 +1792,7 @@ struct Checker {
         minimums();
         checkWidgetContent();
         checkAdvertPoints();
+        checkBuildings();
         checkSdkConfig();
         checkSdkModuleList();
         if (pendingAssets > 0) {

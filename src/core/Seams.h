@@ -168,6 +168,7 @@ struct Seams {
             float radius = 0;
             // The potion price factor of the shop's current upgrade row.
             float shopPrice = 1;
+            float shopExp = 0;
         };
 
         // Managers.
@@ -211,6 +212,11 @@ struct Seams {
         std::function<EntitySkill*(EntityBase* building, const std::string& skillId)> EntityBuilding_addSkill;
         std::function<void()> refullAllTower;
         std::function<void(EntityBase* hero)> Boat_getOff;
+        // Building screens, each with its building as context: the build screen of a slot or
+        // vehicle base, the upgrade card and the repair card.
+        std::function<void(EntityBase* building)> Panel_jianzao;
+        std::function<void(EntityBase* building)> Panel_jianzhushengji;
+        std::function<void(EntityBase* building)> Panel_jianzhuxiufu;
         std::function<void()> openDoor;
         // The end-of-frame screen capture.
         std::function<std::shared_ptr<plat::Texture>()> captureScreen;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "HeroHarness.h"
+#include "battle/EntityTower.h"
 #include "battle/SpriteSheetPlayer.h"
 #include "combat/Movers.h"
 #include "core/ObjExtentions.h"
@@ -331,22 +332,25 @@ TEST_F(HeroLifecycle, UnknownRowsNoHitPointsAndReuseAreSafe) {
 TEST_F(HeroLifecycle, ATowerSkillGoesToEveryBuildingInstead) {
     Hero* h = startWith();
     ASSERT_TRUE(h);
-    std::vector<std::unique_ptr<EntityBase>> buildings;
+    // Two real towers (rows of the buildings' fixture) and a plain entity that is no building.
+    std::vector<EntityBuilding*> buildings;
     for (int i = 0; i < 2; ++i) {
-        buildings.push_back(std::make_unique<EntityBase>());
-        gm().buildingList.push_back(buildings.back().get());
+        EntityTower* t = gm().createTower("7110");
+        ASSERT_TRUE(t);
+        t->setBornPosition({4.0f + static_cast<float>(i), -3});
+        buildings.push_back(t);
     }
+    EntityBase plain;
+    gm().buildingList.push_back(&plain);
     int* added = countEvent(MSG::ADD_SKILL);
-    Seams::clearCalls();
     const std::vector<int> used = mgrSkill::skillUseState;
     h->addSkill("h_tower");
-    const auto given = Seams::callsOf("EntityBuilding.addSkill");
-    ASSERT_EQ(given.size(), 2u);
-    EXPECT_EQ(std::any_cast<EntityBase*>(given[0].args.at(0)), buildings[0].get());
-    EXPECT_EQ(std::any_cast<std::string>(given[1].args.at(1)), "h_tower");
+    for (EntityBuilding* b : buildings)
+        EXPECT_TRUE(b->containsSkill("h_tower"));
     EXPECT_FALSE(h->containsSkill("h_tower"));
     EXPECT_EQ(*added, 0);
     EXPECT_EQ(mgrSkill::skillUseState, used);
+    gm().buildingList.pop_back();
     bf().endBattle();
 }
 

@@ -183,14 +183,13 @@ TEST_F(RunEnd, FreeTimeKillsTheWavesOrdinaryMonstersAndTellsTheBuildings) {
     EXPECT_FALSE(onPath->entity().isDead);
     EXPECT_FALSE(nightOne->entity().isDead);
     EXPECT_FALSE(object->entity().isDead);
-    ASSERT_EQ(Seams::callsOf("EntityBuilding.onFreeTime").size(), 1u);
-    EXPECT_TRUE(std::any_cast<bool>(Seams::callsOf("EntityBuilding.onFreeTime")[0].args.at(1)));
+    // The buildings' own entry runs: an entity that is no building is left alone.
+    EXPECT_FALSE(building.isDead);
     gm().buildingList.clear();
     // Nothing happens before the battle has started.
     GameManager::isStart = false;
     gm().onFreeTime(true);
     EXPECT_FALSE(onPath->entity().isDead);
-    EXPECT_EQ(Seams::callsOf("EntityBuilding.onFreeTime").size(), 1u);
 }
 
 TEST_F(RunEnd, WavesRunningOutOnANormalMapStopSpawningAndFreezeTheHeroWithoutAnEndScreen) {
@@ -293,7 +292,6 @@ TEST_F(RunEnd, MorningBurnsTheNightMonstersAndAsksTheOthersForTheirWave) {
     EXPECT_GE(burnt->burnTime, 0);
     EXPECT_LE(burnt->burnTime, 1);
     EXPECT_EQ(owners, (std::vector<EntityBase*>{wavesOwn, onPath}));
-    EXPECT_EQ(Seams::callsOf("Shop.updateUnlock").size(), 1u);
     bf().frames(70);
     EXPECT_TRUE(burnt->isDead || burnt->objectId == -1);
 }

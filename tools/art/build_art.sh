@@ -24,6 +24,9 @@ python3 "$here/monster_templates.py"
 # The weapon and bullet frames ("weapons" atlas), then their templates, rows, skills and start sounds.
 python3 "$here/weapon_art.py"
 python3 "$here/weapon_content.py"
+# The tower-defence buildings ("buildings" atlas), then their templates, rows, maps and skills.
+python3 "$here/building_art.py"
+python3 "$here/building_content.py"
 # Sprite frames: each folder under atlas/ becomes one atlas at build time (atlas_packer).
 for svg in "$here"/atlas/*/*.svg; do
   [ -e "$svg" ] || continue

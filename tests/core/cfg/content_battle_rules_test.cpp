@@ -225,21 +225,25 @@ TEST_F(ContentBattleRules, WavesThatRunOutWithoutEndingTheRunWarn) {
              }
          },
          nullptr},
-        {"tower defence without days",
+        {"tower defence with days longer than its waves",
          [](Json& c) {
-             // A second map on the first five waves, without the game-ending one.
+             // A second base map on the first five waves, without the game-ending one; a base needs
+             // its days, here one that outlasts the waves.
              Json map = c["map_db"]["1"];
-             map["id"] = "3";
+             map["id"] = "9";
              map["mode"] = 1;
-             c["map_db"]["3"] = map;
+             map["wallId"] = c["map_db"]["3"]["wallId"];
+             c["map_db"]["9"] = map;
              Json waves = Json::array();
              for (int i = 0; i < 5; ++i) {
                  waves.push_back(c["level_db"]["1"][i]);
-                 waves.back()["id"] = "3";
+                 waves.back()["id"] = "9";
              }
-             c["level_db"]["3"] = waves;
+             c["level_db"]["9"] = waves;
+             c["day_night_db"]["9"] = Json::array(
+                 {{{"id", "9"}, {"idx", 1}, {"waveId", "n3_1"}, {"dayTime", 100000}, {"nightTime", 10}}});
          },
-         "map_db row 3: its waves run out after"},
+         "map_db row 9: its waves can run out after"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

@@ -28,6 +28,7 @@ void addBuilding(Json& cfg, const std::string& id) {
     row["id"] = id;
     row["type"] = 2;
     row["gid"] = 1;
+    row["prefab"] = "Assets/Game/res/prefab/building/Building_4001.prefab";
     cfg["role_db"][id] = row;
 }
 
