@@ -81,7 +81,22 @@ void fillSeams() {
         info.position = s->position();
         info.radius = s->effectRadius;
         info.shopExp = s->curUpDb ? s->curUpDb->shopExp : 0.0f;
+        info.shopPrice = s->curUpDb ? s->curUpDb->shopPrice : 1.0f;
         return info;
+    };
+    b.createTowerUnderHero = [](const std::string& towerId) {
+        if (GameManager* gm = GameManager::Inst) gm->createTowerUnderHero(towerId);
+    };
+    b.GameManager_updateClickBuilding = [] {
+        if (GameManager* gm = GameManager::Inst) gm->updateClickBuilding();
+    };
+    b.GameManager_getBoat = []() -> EntityBase* {
+        GameManager* gm = GameManager::Inst;
+        return gm ? gm->getBoat() : nullptr;
+    };
+    b.GameManager_removeTower = [](EntityBase* e) {
+        GameManager* gm = GameManager::Inst;
+        if (EntityBuilding* bd = buildingOf(e); gm && bd) gm->removeTower(bd);
     };
     b.Shop_play = [](const std::string& anim, bool loop) {
         if (GameManager* gm = GameManager::Inst) gm->playShop(anim, loop);
