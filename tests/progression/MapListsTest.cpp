@@ -74,7 +74,7 @@ TEST_F(MapLists, AModesMapsComeByOrderWithTiesInTableOrderAndHiddenOnesLeftOut) 
     const Strings normal = mgrMap::getMapList(0);
     EXPECT_EQ(ours(normal), (Strings{"8802", "8801", "8803"}));
     EXPECT_NE(std::find(normal.begin(), normal.end(), "1"), normal.end());
-    EXPECT_EQ(mgrMap::getMapList(1), (Strings{"8804"}));
+    EXPECT_EQ(ours(mgrMap::getMapList(1)), (Strings{"8804"}));
     EXPECT_TRUE(mgrMap::getMapList(7).empty());
 }
 

@@ -138,10 +138,16 @@ TEST_F(HudModes, RecycleTakesTheStrictlyNearestStandingBuilding) {
     EntityBase* first = building(h + V2{2, 0}, false);
     building(h + V2{0, -2}, false); // as near: the first of equals wins
     building(h + V2{5, 0}, false);
+    // Note the building the button asks the director to recycle, and pass it on.
+    std::vector<EntityBase*> recycled;
+    auto real = Seams::battle.GameManager_removeTower;
+    Seams::battle.GameManager_removeTower = [&recycled, real](EntityBase* b) {
+        recycled.push_back(b);
+        if (real) real(b);
+    };
     hud->on_click_buttonRecycleTower();
-    auto calls = Seams::callsOf("GameManager.removeTower");
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(std::any_cast<EntityBase*>(calls[0].args[0]), first);
+    Seams::battle.GameManager_removeTower = real;
+    EXPECT_EQ(recycled, std::vector<EntityBase*>{first});
     gm().buildingList.clear();
 }
 

@@ -15,6 +15,19 @@ bool near(V2 a, V2 b, float eps = 1e-4f) {
 }
 
 // One fixture for the suite: the keys and the widget need a running engine, the widget a battle.
+// Counts the stick's building taps while passing each to the director.
+struct TapCounter {
+    int taps = 0;
+    std::function<void()> real = Seams::battle.GameManager_updateClickBuilding;
+    TapCounter() {
+        Seams::battle.GameManager_updateClickBuilding = [this] {
+            ++taps;
+            if (real) real();
+        };
+    }
+    ~TapCounter() { Seams::battle.GameManager_updateClickBuilding = real; }
+};
+
 class JoyStickRules : public HudTest {
   protected:
     plat::Input& in() { return plat::InputService::get(); }
@@ -114,6 +127,7 @@ TEST_F(JoyStickRules, OneFingerSteersOthersAreIgnored) {
     ASSERT_TRUE(openHud());
     ASSERT_NE(hud->joystick, nullptr);
     EXPECT_TRUE(JoyStick::isUiMode);
+    TapCounter counter;
     const V2 start{300, 300};
     root().touchBegin(1, at(start));
     EXPECT_TRUE(JoyStick::activeDir);
@@ -133,7 +147,7 @@ TEST_F(JoyStickRules, OneFingerSteersOthersAreIgnored) {
     EXPECT_FALSE(JoyStick::activeDir);
     EXPECT_EQ(stick().touchId, -1);
     // The release is also offered to the buildings as a tap.
-    EXPECT_EQ(callCount("GameManager.updateClickBuilding"), 1u);
+    EXPECT_EQ(counter.taps, 1);
 }
 
 TEST_F(JoyStickRules, RingAndKnobFadeInATenthOfASecondAndOnlyWhenShown) {
@@ -162,10 +176,11 @@ TEST_F(JoyStickRules, RingAndKnobFadeInATenthOfASecondAndOnlyWhenShown) {
 
 TEST_F(JoyStickRules, TapWithoutMovingLeavesTheDirectionAndDisposalStopsTheHero) {
     ASSERT_TRUE(openHud());
+    TapCounter counter;
     root().touchBegin(1, at({200, 200}));
     root().touchEnd(1, at({200, 200}));
     EXPECT_TRUE(near(JoyStick::worldDirection, {0, 0}));
-    EXPECT_EQ(callCount("GameManager.updateClickBuilding"), 1u);
+    EXPECT_EQ(counter.taps, 1);
     root().touchBegin(1, at({200, 200}));
     root().touchMove(1, at({260, 200}));
     closeHud();

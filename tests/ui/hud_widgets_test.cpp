@@ -85,18 +85,24 @@ TEST_F(HudWidgets, BuildButtonPaysTheTowerOrToastsWhenTheGemsAreShort) {
     ViewTipItem::init();
     auto btn = ui.make<CustomBtnBuildTower>(CustomBtnBuildTower::URL);
     btn->setTowerId("7502");
+    // Note each build the button asks of the director, and pass it on.
+    std::vector<std::string> builds;
+    auto real = Seams::battle.createTowerUnderHero;
+    Seams::battle.createTowerUnderHero = [&builds, real](const std::string& id) {
+        builds.push_back(id);
+        if (real) real(id);
+    };
     GameManager::curDiamond = 1;
     btn->onClickSelf();
     EXPECT_FLOAT_EQ(GameManager::curDiamond, 1);
     ASSERT_FALSE(ViewTipItem::itemList.empty());
     EXPECT_EQ(ViewTipItem::itemList.front()->m_text, "宝石不足");
-    EXPECT_EQ(callCount("GameManager.createTowerUnderHero"), 0u);
+    EXPECT_TRUE(builds.empty());
     GameManager::curDiamond = 5;
     btn->onClickSelf();
     EXPECT_FLOAT_EQ(GameManager::curDiamond, 3);
-    auto calls = Seams::callsOf("GameManager.createTowerUnderHero");
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(std::any_cast<std::string>(calls[0].args[0]), "7502");
+    EXPECT_EQ(builds, std::vector<std::string>{"7502"});
+    Seams::battle.createTowerUnderHero = real;
 }
 
 TEST_F(HudWidgets, CounterWritesOnChangeAndOnlyACounterWithAnItemFollowsTheItemEvent) {
