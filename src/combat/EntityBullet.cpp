@@ -1,5 +1,6 @@
 #include "combat/EntityBullet.h"
 
+#include <bit>
 #include <cmath>
 
 #include "battle/BehaviourScript.h"
@@ -20,6 +21,12 @@
 namespace {
 
 constexpr size_t kStruckReserve = 32;
+// The most roles one bullet has struck in a life so far, rounded up to a power of two: new and
+// reused bullets make room for as many, so the hit lists stop growing once the battle is warm.
+size_t struckPeak = kStruckReserve;
+void noteStruck(size_t n) {
+    if (n > struckPeak) struckPeak = std::bit_ceil(n);
+}
 
 // Scratch of the bounce search.
 struct BounceScratch {
@@ -48,7 +55,7 @@ void EntityBullet::init() {
     EntityShooter::init();
     // Room for the roles a piercing bullet passes in one life, made once with the bullet: a pooled
     // bullet keeps it, so its hits in a crowd allocate nothing.
-    triggered.reserve(kStruckReserve);
+    triggered.reserve(struckPeak);
     bulletId = poolKey;
     bulletDb = db::get_bullet_db(bulletId);
     bulletData.resetFromDb(bulletId);
@@ -58,6 +65,7 @@ void EntityBullet::init() {
 void EntityBullet::reuse() {
     EntityShooter::reuse();
     rotateTime = 0.2f;
+    triggered.reserve(struckPeak);
 }
 
 void EntityBullet::unuse() {
@@ -207,6 +215,7 @@ void EntityBullet::onTriggerEnter(plat::Collider2D& other) {
         if (triggered.count(role)) return;
         boom();
         triggered.insert(role);
+        noteStruck(triggered.size());
         if (bCycleAtk) {
             if (triggered.size() == 1) leftCycleAtkDelta = 0;
         } else {
@@ -256,16 +265,23 @@ bool EntityBullet::tanShe() {
     s.except.clear();
     for (EntityRole* r : triggered)
         if (IBattleMonster* m = r ? r->asBattleMonster() : nullptr) s.except.insert(m);
-    gm->findNearestMonster(position(), bulletShotRadius, 1, s.found, &s.except);
+    // Read once: the search and the turn after it see the same place.
+    const plat::Vec2 here = position();
+    gm->findNearestMonster(here, bulletShotRadius, 1, s.found, &s.except);
     EntityRole* next = s.found.empty() ? nullptr : s.found.front()->entity().asRole();
     s.found.clear();
     s.except.clear();
     if (!next) return false;
     // A bullet that does not track heads for the point the search found the monster at.
-    if (bulletData.bTrack)
-        setTarget(next);
-    else
-        setTarget(gm->foundPosition(0));
+    if (bulletData.bTrack) {
+        targetRole = next;
+        targetPos.enable = false;
+    } else {
+        targetRole = nullptr;
+        targetPos.enable = true;
+        targetPos.value = gm->foundPosition(0);
+    }
+    alignFrom(here);
     return true;
 }
 
@@ -430,7 +446,10 @@ void EntityBullet::resetDirection(plat::Vec2 dir) {
 }
 
 void EntityBullet::alignRotation() {
-    const plat::Vec2 here = position();
+    alignFrom(position());
+}
+
+void EntityBullet::alignFrom(plat::Vec2 here) {
     if (bulletData.bTrack && targetRole) {
         direction = (targetRole->position() - here).normalized();
     } else if (targetPos.enable) {

@@ -119,6 +119,8 @@ class EntityBullet : public EntityShooter {
                              BulletDataResetMode mode);
     // The view's right axis along dir (unless the row keeps its direction).
     void faceAlong(plat::Vec2 dir);
+    // alignRotation for a bullet standing at `here`.
+    void alignFrom(plat::Vec2 here);
     // Turns direction toward `to` by at most rotSpeed, after the rotate delay.
     void turnToward(plat::Vec2 to, float dt);
 };
