@@ -13,19 +13,6 @@
 #include "ui/Director.h"
 #include "ui/ToolsUI.h"
 
-namespace {
-// A kept sequence: not killed when it completes, replayed by restart(); it dies with its node.
-std::shared_ptr<plat::tw::Sequence> keptSequence(plat::ui::Node* owner) {
-    auto s = plat::tw::TweenManager::main().sequence();
-    std::weak_ptr<plat::ui::Node> weak = owner->weak_from_this();
-    s->setAutoKill(false);
-    s->setTarget(owner, [weak] {
-        auto n = weak.lock();
-        return n && !n->isDisposed();
-    });
-    return s;
-}
-} // namespace
 
 // ---- damage numbers ------------------------------------------------------------------------
 
@@ -142,7 +129,7 @@ void CustomScoreBar::getExportNodeNames() {
 }
 
 void CustomScoreBar::onCreate() {
-    tween = keptSequence(this);
+    tween = ToolsUI::keptSequence(this);
     auto& seq = static_cast<plat::tw::Sequence&>(*tween);
     seq.append(ToolsUI::tweenScale(this, {1, 1}, 0.2f)->setEase(plat::tw::Ease::OutBack));
     // The x stays where the play started while y flies to the top edge.

@@ -226,6 +226,17 @@ int ToolsUI::killTweens(const Node* node, bool complete) {
     return node ? plat::tw::TweenManager::main().killByTarget(node, complete) : 0;
 }
 
+std::shared_ptr<plat::tw::Sequence> ToolsUI::keptSequence(Node* owner) {
+    auto s = plat::tw::TweenManager::main().sequence();
+    std::weak_ptr<Node> weak = owner->weak_from_this();
+    s->setAutoKill(false);
+    s->setTarget(owner, [weak] {
+        auto n = weak.lock();
+        return n && !n->isDisposed();
+    });
+    return s;
+}
+
 std::shared_ptr<plat::tw::Sequence> ToolsUI::playBreathe(Node* node, float smallScale, float bigScale,
                                                          float time, int loop,
                                                          std::function<void()> callback) {

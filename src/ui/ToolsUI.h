@@ -67,6 +67,8 @@ class ToolsUI {
     // Degrees that turn an upward node towards the world direction (clockwise on screen).
     static float worldDirToRotation(plat::Vec3 dir);
 
+    // A kept sequence: not killed when it completes, replayed by restart(); it dies with its node.
+    static std::shared_ptr<plat::tw::Sequence> keptSequence(plat::ui::Node* owner);
     // smallScale -> bigScale -> smallScale, each half in `time`, `loop` times (-1 for ever).
     static std::shared_ptr<plat::tw::Sequence> playBreathe(plat::ui::Node* node, float smallScale,
                                                            float bigScale, float time, int loop,

@@ -16,19 +16,6 @@
 #include "ui/Director.h"
 #include "ui/ToolsUI.h"
 
-namespace {
-// A kept sequence: not killed when it completes, replayed by restart(); it dies with its node.
-std::shared_ptr<plat::tw::Sequence> keptSequence(plat::ui::Node* owner) {
-    auto s = plat::tw::TweenManager::main().sequence();
-    std::weak_ptr<plat::ui::Node> weak = owner->weak_from_this();
-    s->setAutoKill(false);
-    s->setTarget(owner, [weak] {
-        auto n = weak.lock();
-        return n && !n->isDisposed();
-    });
-    return s;
-}
-} // namespace
 
 // ---- toasts --------------------------------------------------------------------------------
 
@@ -99,7 +86,7 @@ void ViewTipItem::getExportNodeNames() {
 void ViewTipItem::onCreate() {
     if (!animNode) return;
     plat::ui::Node* a = animNode.get();
-    normalTween = keptSequence(this);
+    normalTween = ToolsUI::keptSequence(this);
     auto& seq = static_cast<plat::tw::Sequence&>(*normalTween);
     seq.append(ToolsUI::tweenY(a, offset_y, 0.2f)->setFrom(0.0f));
     seq.join(ToolsUI::tweenAlpha(a, 1, 0.15f)->setFrom(0.0f));
@@ -150,7 +137,7 @@ void ViewTipItem::keepAnim() {
     a->setY(offset_y);
     a->setScale(0, 0);
     if (!keepTween) {
-        keepTween = keptSequence(this);
+        keepTween = ToolsUI::keptSequence(this);
         auto& seq = static_cast<plat::tw::Sequence&>(*keepTween);
         seq.append(ToolsUI::tweenScale(a, {1, 1}, 0.2f)->setFrom({0.0f, 0.0f}));
         seq.appendInterval(2);
