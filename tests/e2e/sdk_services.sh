@@ -45,16 +45,16 @@ if "review_data" in rec:
             faults.append(f"review_data is {review}")
     except ValueError as e:
         faults.append(f"review_data is not JSON: {e}")
-# The allowance is refilled at the first start: its time is of the run's day (clock 2026-01-05, +08:00).
+# The allowance is refilled at the first start: its time (local seconds since 0001-01-01, the
+# game's clock) is of the run's day, 2026-01-05.
 import datetime
 day = datetime.date(2026, 1, 5)
-tz = datetime.timezone(datetime.timedelta(hours=8))
 try:
     free = json.loads(rec["free_adv_data"])
-    refill = datetime.datetime.fromtimestamp(free["lastTime"], tz).date()
+    refill = (datetime.datetime(1, 1, 1) + datetime.timedelta(seconds=free["lastTime"])).date()
     if refill != day:
         faults.append(f"free_adv_data.lastTime is of {refill}, not of {day}")
-except (KeyError, ValueError, TypeError, OSError) as e:
+except (KeyError, ValueError, TypeError, OverflowError) as e:
     faults.append(f"no readable free_adv_data: {e!r}")
 if "RECORD_INSTALL_SHORTCUT" in rec:
     faults.append("a shortcut was recorded without being asked for")
