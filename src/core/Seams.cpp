@@ -86,15 +86,10 @@ std::function<void(std::function<void()>)> Seams::Panel_gamebox;
 std::function<void()> Seams::Panel_tower_select;
 std::function<void()> Seams::mgrAlert_alertGameDebug;
 std::function<std::optional<std::vector<std::string>>()> Seams::mgrDailyQuest_getUnfinishedDaily;
-std::function<bool(const std::string&, const std::string&, bool, bool)> Seams::mgrAdv_dispatchAdv;
-std::function<bool(const std::string&, bool)> Seams::mgrAdv_checkActive;
-std::function<void(const std::string&)> Seams::mgrAdv_statisVideoShow;
-std::function<void(const std::string&, const std::string&, Seams::Action, Seams::Action)> Seams::PanelAdDialog;
 std::function<void()> Seams::mgrVideoRecorder_startRecordGameVideo;
 Seams::IconAnimEntry Seams::IconAnim;
 std::function<void(const std::string&, int, plat::Vec2)> Seams::ViewTipIcon;
 Seams::CustomScoreBarEntry Seams::CustomScoreBar;
-Seams::ComNativeAdEntry Seams::ComNativeAd;
 Seams::KVHttpEntry Seams::KVHttp;
 std::function<void(const std::string&, plat::Vec3, int, float)> Seams::GEffect;
 Seams::KVStatisManagerEntry Seams::KVStatisManager;
@@ -155,19 +150,6 @@ void Seams::reset() {
         record("mgrDailyQuest", "mgrDailyQuest.getUnfinishedDaily", {});
         return std::optional<std::vector<std::string>>();
     };
-    mgrAdv_dispatchAdv = [](const std::string& advName, const std::string& param, bool ignoreCheck,
-                            bool showLoading) {
-        record("mgrAdv.dispatchAdv", "mgrAdv.dispatchAdv", {advName, param, ignoreCheck, showLoading});
-        return false;
-    };
-    mgrAdv_checkActive = [](const std::string& advName, bool checkGuide) {
-        record("mgrAdv.checkActive", "mgrAdv.checkActive", {advName, checkGuide});
-        return false;
-    };
-    // Nobody answers an offer that is not shown: neither answer runs.
-    PanelAdDialog = [](const std::string& desc, const std::string& advName, Action, Action) {
-        record("PanelAdDialog", "PanelAdDialog.offer", {desc, advName});
-    };
     mgrVideoRecorder_startRecordGameVideo = [] {
         record("mgrVideoRecorder", "mgrVideoRecorder.startRecordGameVideo", {});
     };
@@ -176,19 +158,6 @@ void Seams::reset() {
         record("ViewTipIcon", "ViewTipIcon", {itemId, amount, gPos});
     };
     CustomScoreBar = defaultScoreBar();
-    ComNativeAd.create = [](const std::string& advName, std::shared_ptr<plat::ui::Component>,
-                            std::shared_ptr<plat::ui::Node>, std::shared_ptr<plat::ui::Node>,
-                            std::shared_ptr<plat::ui::Node>, std::shared_ptr<plat::ui::Node>,
-                            std::shared_ptr<plat::ui::Node>) {
-        record("ComNativeAd", "ComNativeAd.create", {advName});
-        return ComNativeAdEntry::Block();
-    };
-    ComNativeAd.close = [](const ComNativeAdEntry::Block&, bool manual) {
-        record("ComNativeAd", "ComNativeAd.close", {manual});
-    };
-    mgrAdv_statisVideoShow = [](const std::string& advName) {
-        record("mgrAdv", "mgrAdv.statisVideoShow", {advName});
-    };
     GEffect = [](const std::string& url, V3 pos, int order, float time) {
         record("GEffect", "GEffect", {url, pos, order, time});
     };

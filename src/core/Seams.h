@@ -72,22 +72,12 @@ struct Seams {
 
     // Battle HUD: the pause screen, the bonus box screen (its callback runs when it closes), the
     // tower choice of wall-less tower-defence maps, the developer's in-battle cheat list, today's
-    // unfinished daily quests (none: no list), the advert request by point (false: refused), the
-    // point's state, the advert offer dialog and the run's video recording.
+    // unfinished daily quests (none: no list) and the run's video recording.
     static std::function<void()> Panel_zanting;
     static std::function<void(std::function<void()> onClosed)> Panel_gamebox;
     static std::function<void()> Panel_tower_select;
     static std::function<void()> mgrAlert_alertGameDebug;
     static std::function<std::optional<std::vector<std::string>>()> mgrDailyQuest_getUnfinishedDaily;
-    static std::function<bool(const std::string& advName, const std::string& param, bool ignoreCheck,
-                              bool showLoading)>
-        mgrAdv_dispatchAdv;
-    static std::function<bool(const std::string& advName, bool checkGuide)> mgrAdv_checkActive;
-    // List rows: an advert button's showing, reported for statistics.
-    static std::function<void(const std::string& advName)> mgrAdv_statisVideoShow;
-    static std::function<void(const std::string& desc, const std::string& advName, Action onSure,
-                              Action onCancel)>
-        PanelAdDialog;
     static std::function<void()> mgrVideoRecorder_startRecordGameVideo;
 
     // HUD: the flying icon. `create` makes an empty one (null: none can be made).
@@ -110,19 +100,6 @@ struct Seams {
         std::function<void(const View&, float x, float y, float value)> play;
     };
     static CustomScoreBarEntry CustomScoreBar;
-    // List rows: the native advert block shown in a row's advert cell. `create` makes the block for
-    // an ad point on the cell's nodes (it requests the advert at once and handles the panel and
-    // download taps itself; null: none); `close` closes it, manual or not.
-    struct ComNativeAdEntry {
-        using Block = std::shared_ptr<void>;
-        std::function<Block(const std::string& advName, std::shared_ptr<plat::ui::Component> comNativeAd,
-                            std::shared_ptr<plat::ui::Node> advIcon, std::shared_ptr<plat::ui::Node> advTitle,
-                            std::shared_ptr<plat::ui::Node> advDesc, std::shared_ptr<plat::ui::Node> buttonPanel,
-                            std::shared_ptr<plat::ui::Node> buttonDownload)>
-            create;
-        std::function<void(const Block& block, bool manual)> close;
-    };
-    static ComNativeAdEntry ComNativeAd;
     // Battle world: a particle effect shown on the UI at a world position, sorted at `order`,
     // playing for `time` seconds.
     static std::function<void(const std::string& url, plat::Vec3 worldPos, int order, float time)> GEffect;

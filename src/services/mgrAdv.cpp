@@ -21,6 +21,7 @@
 #include "services/PanelLocalInterstitial.h"
 #include "services/SdkBridge.h"
 #include "services/SdkStandinAds.h"
+#include "services/mgrSdk.h"
 #include "ui/Director.h"
 #include "ui/KVGLoader.h"
 
@@ -78,7 +79,6 @@ void mgrAdv::reset() {
     _isNoBannerAndInst = false;
     free_adv_data = {};
     bSoundPaused = false;
-    requestTimeout = kDefaultRequestTimeout;
     pendingRequests.clear();
     appShown = true;
 }
@@ -333,7 +333,7 @@ void mgrAdv::checkTimeouts(float unscaledDt) {
     std::vector<AdvUserData> late;
     for (auto it = pendingRequests.begin(); it != pendingRequests.end();) {
         it->shownTime += unscaledDt;
-        if (it->shownTime >= requestTimeout) {
+        if (it->shownTime >= mgrSdk::shownTimeout) {
             late.push_back(it->userData);
             it = pendingRequests.erase(it);
         } else {
@@ -342,7 +342,7 @@ void mgrAdv::checkTimeouts(float unscaledDt) {
     }
     for (const AdvUserData& u : late) {
         Log::warn("mgrAdv: no answer for the ad point {} after {} s; it failed", text(u.advName),
-                  plat::Fmt::toString(requestTimeout));
+                  plat::Fmt::toString(mgrSdk::shownTimeout));
         onAdvFail(u, "");
     }
 }

@@ -48,7 +48,6 @@ class mgrAdv : public plat::Component, public IEventListener {
     static constexpr const char* FREE_ADV_DATA = "free_adv_data";
     static constexpr const char* NO_BANNER_INST = "no_banner_inst";
     static constexpr const char* WHITE_DOT = "ui://base/white_dot";
-    static constexpr float kDefaultRequestTimeout = 120.0f;
 
     static inline mgrAdv* Inst = nullptr;
 
@@ -59,8 +58,6 @@ class mgrAdv : public plat::Component, public IEventListener {
     static inline bool _isNoBannerAndInst = false;
     static FreeAdvInfo free_adv_data;
     static inline bool bSoundPaused = false;
-    // Seconds of shown time after which an unanswered request fails.
-    static inline float requestTimeout = kDefaultRequestTimeout;
     static inline std::vector<PendingRequest> pendingRequests;
     static inline bool appShown = true;
 

@@ -68,7 +68,7 @@ void mgrSdk::reset() {
     h5_channel.clear();
     _testJumpInfo.clear();
     laterMsgList = std::vector<LaterMsg>{};
-    payWaitTimeout = 120.0f;
+    shownTimeout = kDefaultShownTimeout;
     payWaitLeft.reset();
     appHidden = false;
     Inst = nullptr;
@@ -110,7 +110,7 @@ void mgrSdk::onUpdate() {
     *payWaitLeft -= plat::Engine::get().time().unscaledDeltaTime();
     if (*payWaitLeft > 0) return;
     payWaitLeft.reset();
-    Log::warn(fmt::format("购买结果超时({}s): 移除{}", payWaitTimeout, WAIT_PAY_GOODS_RESULT));
+    Log::warn(fmt::format("购买结果超时({}s): 移除{}", shownTimeout, WAIT_PAY_GOODS_RESULT));
     Director::hideWait(WAIT_PAY_GOODS_RESULT);
 }
 
@@ -278,7 +278,7 @@ void mgrSdk::sendCDK(const std::string& cdkStr) {
 
 void mgrSdk::openPay(const std::string& payId, const std::string& userData) {
     Director::showWait(WAIT_PAY_GOODS_RESULT);
-    payWaitLeft = payWaitTimeout;
+    payWaitLeft = shownTimeout;
     C_openPay c;
     c.payId = payId;
     c.userData = userData;

@@ -48,8 +48,10 @@ class mgrSdk : public plat::Component, public IEventListener {
     static constexpr const char* CROSS_GAME_INDEX = "game407";
 
     // Seconds of unscaled time, counted only while the application is shown, after which a
-    // purchase without a result gives the input back.
-    static inline float payWaitTimeout = 120.0f;
+    // purchase without a result gives the input back and an advert request without an answer
+    // fails: one setting for both waits.
+    static constexpr float kDefaultShownTimeout = 120.0f;
+    static inline float shownTimeout = kDefaultShownTimeout;
     // Shown-time left of the purchase wait; empty when none is pending.
     static inline std::optional<float> payWaitLeft;
     // Between "SYS_HIDE" and "SYS_SHOW".

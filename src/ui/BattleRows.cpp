@@ -16,7 +16,9 @@
 #include "progression/mgrAlert.h"
 #include "progression/mgrSkill.h"
 #include "services/GameStatistics.h"
+#include "services/ComNativeAd.h"
 #include "services/SdkStruct.h"
+#include "services/mgrAdv.h"
 #include "ui/ToolsUI.h"
 
 namespace {
@@ -54,9 +56,8 @@ void NativeAdCell::bind(NodeBinder& b) {
 
 void NativeAdCell::setAdv(const std::string& advName) {
     if (!comAd)
-        comAd = Seams::ComNativeAd.create(advName, comNativeAd, advIcon, advTitle, advDesc, buttonNativePanel,
-                                          buttonNativeDownload);
-    show(comNativeAd.get(), true);
+        comAd = std::make_shared<ComNativeAd>(advName, comNativeAd, advIcon, advTitle, advDesc, buttonNativePanel,
+                                              buttonNativeDownload);
 }
 
 void NativeAdCell::hide() {
@@ -67,14 +68,14 @@ void NativeAdCell::on_click_buttonNativeClose() {
     if (!comAd) return;
     auto block = std::move(comAd);
     comAd.reset();
-    Seams::ComNativeAd.close(block, true);
+    block->close(true);
 }
 
 void NativeAdCell::release() {
     if (!comAd) return;
     auto block = std::move(comAd);
     comAd.reset();
-    Seams::ComNativeAd.close(block, false);
+    block->close(false);
 }
 
 // ---- what the skill rows share -------------------------------------------------------------
@@ -296,15 +297,14 @@ void CustomShopRoleItem::setData(const std::string& roleId) {
     setLabel(textDesc.get(), mgrLanguage::get(roleDb->desc));
     show(buttonAdGet.get(), false);
     price = roleDb->costExp;
-    auto& active = Seams::battle.mgrAdv_getActive;
     if (price == 0) {
         show(groupPrice.get(), false);
         if (buttonStart) buttonStart->setTitle(mgrLanguage::get(LANG_START));
-    } else if (roleDb->bAdvTry && active && active(AD_TRY_ROLE)) {
+    } else if (roleDb->bAdvTry && mgrAdv::getActive(AD_TRY_ROLE)) {
         show(groupPrice.get(), false);
         show(buttonStart.get(), false);
         show(buttonAdGet.get(), true);
-        Seams::mgrAdv_statisVideoShow(AD_TRY_ROLE);
+        mgrAdv::statisVideoShow(AD_TRY_ROLE);
     } else {
         show(groupPrice.get(), true);
         setLabel(textPrice.get(), std::to_string(price));
@@ -323,7 +323,7 @@ void CustomShopRoleItem::on_click_buttonStart() {
 
 void CustomShopRoleItem::on_click_buttonAdGet() {
     if (!roleDb) return;
-    Seams::mgrAdv_dispatchAdv(AD_TRY_ROLE, roleDb->id, true, false);
+    mgrAdv::dispatchAdv(AD_TRY_ROLE, roleDb->id, true, false);
 }
 
 void CustomShopRoleItem::switchRole() {

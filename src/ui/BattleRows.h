@@ -10,6 +10,7 @@
 #include "core/SkillStruct.h"
 #include "ui/CustomComponent.h"
 
+class ComNativeAd;
 class EntityWeapon;
 namespace db_d {
 struct role_db;
@@ -23,11 +24,12 @@ struct NativeAdCell {
     std::shared_ptr<plat::ui::TextField> advTitle, advDesc;
     std::shared_ptr<plat::ui::Button> buttonNativePanel, buttonNativeDownload, buttonNativeClose;
     // The advert block (null: none shown).
-    std::shared_ptr<void> comAd;
+    std::shared_ptr<ComNativeAd> comAd;
 
     // Binds the cell's nodes and the three buttons' row-side handlers.
     void bind(NodeBinder& b);
-    // Creates the block for the ad point once; the row hides its own content.
+    // Creates the block for the ad point once (it shows the cell when its advert arrives); the row
+    // hides its own content.
     void setAdv(const std::string& advName);
     // The row's normal fill: the cell is hidden.
     void hide();

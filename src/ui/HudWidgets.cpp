@@ -21,6 +21,7 @@
 #include "progression/mGoal.h"
 #include "progression/mgrAlert.h"
 #include "progression/mgrSkill.h"
+#include "services/mgrAdv.h"
 #include "ui/ScaleButton.h"
 #include "ui/ToolsUI.h"
 
@@ -209,8 +210,8 @@ void CustomGameBox::tryStart() {
     if (startCount <= 0) return;
     float delay = static_cast<float>(db::tessel_db::game_box_delta_time);
     if (startCount == db::tessel_db::game_box_count) {
-        const bool on = Seams::mgrAdv_checkActive(db::ADV_DB_ADVNAME::game_box, false) &&
-                        Seams::mgrAdv_checkActive(db::ADV_DB_ADVNAME::free_lvup2, false);
+        const bool on = mgrAdv::checkActive(db::ADV_DB_ADVNAME::game_box, false) &&
+                        mgrAdv::checkActive(db::ADV_DB_ADVNAME::free_lvup2, false);
         if (!on) return;
         delay = static_cast<float>(db::tessel_db::game_box_start_time);
     }

@@ -36,7 +36,9 @@
 #include "progression/mgrAlert.h"
 #include "progression/mgrMap.h"
 #include "progression/mgrSkill.h"
+#include "services/PanelAdDialog.h"
 #include "services/SdkStruct.h"
+#include "services/mgrAdv.h"
 #include "ui/CustomJoyStick.h"
 #include "ui/Director.h"
 #include "ui/JoyStick.h"
@@ -343,22 +345,24 @@ void PanelGame::onLoaded() {
         checkAdvUi(kFreeBox, buttonAdBox.get());
     }
     checkAdvUi(kSpeedX2, buttonAdx2.get());
-    if (!GameManager::isPaTaMode && Seams::mgrAdv_checkActive(kSkillOffer, false)) {
+    if (!GameManager::isPaTaMode && mgrAdv::checkActive(kSkillOffer, false)) {
         GameManager::pause(PauseFlag::skill_fzq);
         std::weak_ptr<Node> weak = weak_from_this();
         auto self = [weak] { return std::static_pointer_cast<PanelGame>(weak.lock()); };
-        Seams::PanelAdDialog(
-            mgrLanguage::get(LANG_SKILL_OFFER), kSkillOffer,
-            [self] {
-                if (GameManager* gm = GameManager::Inst)
-                    if (gm->hero) gm->hero->addSkill(kOfferSkill);
-                GameManager::resume(PauseFlag::skill_fzq);
-                if (auto p = self(); p && !p->isDisposed()) p->tryShowTowerSelect();
-            },
-            [self] {
-                GameManager::resume(PauseFlag::skill_fzq);
-                if (auto p = self(); p && !p->isDisposed()) p->tryShowTowerSelect();
-            });
+        PanelAdDialogContext offer;
+        offer.desc = mgrLanguage::get(LANG_SKILL_OFFER);
+        offer.advName = kSkillOffer;
+        offer.sureCallback = [self] {
+            if (GameManager* gm = GameManager::Inst)
+                if (gm->hero) gm->hero->addSkill(kOfferSkill);
+            GameManager::resume(PauseFlag::skill_fzq);
+            if (auto p = self(); p && !p->isDisposed()) p->tryShowTowerSelect();
+        };
+        offer.cancleCallback = [self] {
+            GameManager::resume(PauseFlag::skill_fzq);
+            if (auto p = self(); p && !p->isDisposed()) p->tryShowTowerSelect();
+        };
+        Director::openPanel<PanelAdDialog>(std::move(offer));
     } else {
         tryShowTowerSelect();
     }
@@ -636,7 +640,7 @@ int PanelGame::advBit(const std::string& advName) {
 void PanelGame::requestAdv(const std::string& advName) {
     if (GameManager::isPause()) return;
     // The bit is set only for a request the advert manager took; a refused one leaves the run going.
-    if (Seams::mgrAdv_dispatchAdv(advName, std::string(), true, false)) GameManager::pause(advBit(advName));
+    if (mgrAdv::dispatchAdv(advName, std::string(), true, false)) GameManager::pause(advBit(advName));
 }
 
 void PanelGame::on_click_buttonAdLvup() {

@@ -5,6 +5,7 @@
 #include "core/db.h"
 #include "core/TaskManager.h"
 #include "platform/sys/Log.h"
+#include "services/mgrSdk.h"
 #include "ui/Director.h"
 #include "ui/PanelGame.h"
 #include "ui/PanelLoading.h"
@@ -51,18 +52,18 @@ void PanelSplash::onLoaded() {
     KVEventDispatcher::RegisterEvent(BASE_MSG::SDK_INSTALL_SHORTCUT_SUC, this, [](const std::any&) {});
 }
 
-// The SDK commands and the screens these buttons open come with later parts of the game.
 void PanelSplash::on_click_buttonAddDesktop() {
-    plat::Log::info("PanelSplash: installShortcut is not part of the game yet");
+    mgrSdk::installShortcut(std::string());
 }
+// The two screens these buttons open come with later parts of the game.
 void PanelSplash::on_click_buttonRewardJump() {
     plat::Log::info("PanelSplash: PanelTryToPlay is not part of the game yet");
 }
 void PanelSplash::on_click_buttonPrivacy() {
-    plat::Log::info("PanelSplash: openAdvancedSetting is not part of the game yet");
+    mgrSdk::openAdvancedSetting();
 }
 void PanelSplash::on_click_buttonLeisure() {
-    plat::Log::info("PanelSplash: openMoreWonderful is not part of the game yet");
+    mgrSdk::openMoreWonderful();
 }
 void PanelSplash::on_click_buttonSetting() {
     plat::Log::info("PanelSplash: PanelSetting is not part of the game yet");

@@ -2,6 +2,7 @@
 // other types, success and failure, what is stored and when the music stops; the free allowance;
 // the time-out of an unanswered request; the rebuild after remote configuration.
 #include "AdFixture.h"
+#include "services/mgrSdk.h"
 
 #include "core/FileRecord.h"
 #include "core/Tools.h"
@@ -253,6 +254,18 @@ TEST_F(AdTimeout, HiddenTimeIsNotCounted) {
     seconds(1.5f);
     EXPECT_EQ(events.size(), 4u);
     EXPECT_TRUE(musicPlaying());
+}
+
+TEST_F(AdTimeout, ThePurchaseWaitsSettingIsTheAdvertsToo) {
+    rules(kSilent);
+    mgrSdk::shownTimeout = 30;
+    ASSERT_TRUE(mgrAdv::dispatchAdv("free_lvup", "p", true));
+    seconds(29);
+    EXPECT_EQ(events, Strings{"SDK_VIDEO_VISIBLE:true"});
+    seconds(1.5f);
+    EXPECT_EQ(events.size(), 4u);
+    EXPECT_TRUE(log.contains("mgrAdv: no answer for the ad point free_lvup after 30 s; it failed"));
+    mgrSdk::shownTimeout = mgrSdk::kDefaultShownTimeout;
 }
 
 TEST_F(AdTimeout, AnAnsweredRequestNeverTimesOut) {

@@ -63,7 +63,7 @@ TEST_F(Purchase, AResultThatNeverComesGivesTheInputBackAfterTheTimeOut) {
 }
 
 TEST_F(Purchase, AMalformedResultIsDroppedAndTheTimeOutStillReleasesTheWait) {
-    mgrSdk::payWaitTimeout = 3.0f;
+    mgrSdk::shownTimeout = 3.0f;
     standin->answerWith("/c/openPay", "/c/payResult", Json{{"code", "paid"}, {"userData", "$req.userData"}},
                         1);
     mgrSdk::openPay("pay_06", "goods_6");
@@ -77,7 +77,7 @@ TEST_F(Purchase, AMalformedResultIsDroppedAndTheTimeOutStillReleasesTheWait) {
 }
 
 TEST_F(Purchase, TheTimeOutCountsOnlyWhileTheApplicationIsShown) {
-    mgrSdk::payWaitTimeout = 5.0f;
+    mgrSdk::shownTimeout = 5.0f;
     standin->silence("/c/openPay", 1);
     mgrSdk::openPay("pay_03", "goods_3");
     seconds(3.0f);

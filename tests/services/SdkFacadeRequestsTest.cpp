@@ -3,6 +3,8 @@
 
 #include <functional>
 
+#include "ui/PanelSplash.h"
+
 namespace {
 
 using sdktest::SdkFacadeFixture;
@@ -52,6 +54,27 @@ TEST_F(SdkFacadeRequests, EachCommandIsWrittenMemberForMember) {
          R"({"cmd":"/c/openPay","data":{"payId":"pay_01","userData":"goods_1"}})"},
         {"review", [] { mgrSdk::openReview(); }, "/c/openInviteComment",
          R"({"cmd":"/c/openInviteComment","data":null})"},
+    };
+    for (const RequestCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        standin->clearLog();
+        c.call();
+        step(2);
+        ASSERT_EQ(standin->countReceived(c.cmd), 1u);
+        EXPECT_EQ(lastRequest(c.cmd), c.text);
+        answers();
+    }
+}
+
+TEST_F(SdkFacadeRequests, TheTitleScreensButtonsSendTheirCommands) {
+    PanelSplash splash;
+    const std::vector<RequestCase> cases = {
+        {"add to desktop", [&] { splash.on_click_buttonAddDesktop(); }, "/c/installShortcut",
+         R"({"cmd":"/c/installShortcut","data":{"userData":""}})"},
+        {"advanced settings", [&] { splash.on_click_buttonPrivacy(); }, "/c/openAdvancedSetting",
+         R"({"cmd":"/c/openAdvancedSetting","data":null})"},
+        {"more games", [&] { splash.on_click_buttonLeisure(); }, "/c/jumpLeisureSubject",
+         R"({"cmd":"/c/jumpLeisureSubject","data":{}})"},
     };
     for (const RequestCase& c : cases) {
         SCOPED_TRACE(c.name);

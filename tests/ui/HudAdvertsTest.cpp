@@ -2,11 +2,16 @@
 // clear their own bit and reward only their own point, taps ignored while paused, double speed
 // kept until the HUD goes, and the developer flag's cheat list.
 //
-// The requests go through the advert manager's seam entry; until that manager is in, every request
-// is refused, which is the refused-request case below. The result cases drive the manager's own
-// answers ("ADV_SHOW_SUC", "ADV_SHOW_FAIL") and hold with the real manager too.
+// The requests go to the real advert manager. The fixture has no advert rows, so a request is
+// refused unless a test lays video rows for its points; an accepted request waits for the SDK's
+// answer, which the tests give through the manager's answer entry.
 #include "HudHarness.h"
+#include "platform/data/Json.h"
+#include "services/PanelAdDialog.h"
 #include "services/SdkStruct.h"
+#include "services/mgrAdv.h"
+#include "services/SdkStandin.h"
+#include "services/mgrSdk.h"
 #include "ui/ToolsUI.h"
 
 using hudtest::HudTest;
@@ -21,10 +26,36 @@ AdvUserData userData(const std::string& point) {
 
 class HudAdverts : public HudTest {
   protected:
+    void SetUp() override {
+        HudTest::SetUp();
+        mgrAdv::reset();
+        savedRows = db::get_adv_db_map();
+    }
     void TearDown() override {
         GConst::daren_mode = false;
         HudTest::TearDown();
+        mgrAdv::reset();
+        db::get_adv_db_map() = savedRows;
     }
+    // Video rows for the points, each always available: a request is taken and waits for the SDK.
+    void offerVideos(std::initializer_list<const char*> points) {
+        for (const char* p : points) {
+            db_d::adv_db row;
+            row.advName = p;
+            row.advId = std::string("nw_video_") + p;
+            row.advType = "video";
+            row.defaultRate = 100;
+            row.tag = "1";
+            db::get_adv_db_map().set(p, row);
+        }
+        mgrAdv::advCnf["video"] = mgrAdv::ADV_INFO{};
+    }
+    // The SDK's answer to the point's request.
+    static void answer(const std::string& point, int code) {
+        mgrAdv::onAdvShowResult_V6(
+            SdkStruct::R_openAdvResult{code, plat::dumpJson(plat::toJson(userData(point))), std::string("answer")});
+    }
+    db_d::adv_db_map savedRows;
     // A real click on a button node (debounce, sound and handler as the binding made them).
     void click(plat::ui::Node& n) { n.dispatch(plat::ui::EventType::Click); }
 };
@@ -36,7 +67,7 @@ TEST_F(HudAdverts, ARefusedRequestLeavesTheBattleRunning) {
     JoyStick::moveDir({100, 0});
     const plat::Vec2 before = bf().hero()->position();
     click(*hud->buttonAdLvup);
-    EXPECT_EQ(callCount("mgrAdv.dispatchAdv"), 1u);
+    EXPECT_TRUE(mgrAdv::pendingRequests.empty());
     EXPECT_EQ(GameManager::pauseFlag, 0);
     bf().frames(30);
     EXPECT_EQ(GameManager::pauseFlag, 0);
@@ -83,14 +114,16 @@ TEST_F(HudAdverts, ResultsClearTheirOwnBitAndRewardOnlyTheirOwnPoint) {
 
 TEST_F(HudAdverts, TapsWhilePausedAreIgnored) {
     ASSERT_TRUE(openHud());
+    offerVideos({"free_lvup", "free_box", "auto_pickup", "speed_x2"});
     GameManager::pause(PauseFlag::zan_ting);
     for (plat::ui::Node* b : std::initializer_list<plat::ui::Node*>{
              hud->buttonAdLvup.get(), hud->buttonAdBox.get(), hud->buttonAdAutoPickup.get(), hud->buttonAdx2.get()})
         click(*b);
-    EXPECT_EQ(callCount("mgrAdv.dispatchAdv"), 0u);
+    EXPECT_TRUE(mgrAdv::pendingRequests.empty());
     GameManager::resume(PauseFlag::zan_ting);
     click(*hud->buttonAdx2);
-    EXPECT_EQ(callCount("mgrAdv.dispatchAdv"), 1u);
+    ASSERT_EQ(mgrAdv::pendingRequests.size(), 1u);
+    EXPECT_EQ(mgrAdv::pendingRequests[0].userData.advName.value_or(""), "speed_x2");
 }
 
 TEST_F(HudAdverts, DoubleSpeedHoldsUntilTheHudGoes) {
@@ -104,15 +137,119 @@ TEST_F(HudAdverts, DoubleSpeedHoldsUntilTheHudGoes) {
 
 TEST_F(HudAdverts, TheDeveloperFlagOpensTheCheatListInsteadOfAnAdvert) {
     ASSERT_TRUE(openHud());
+    offerVideos({"free_lvup", "free_box", "auto_pickup", "speed_x2"});
     GConst::daren_mode = true;
     click(*hud->buttonAdLvup);
     click(*hud->buttonAdAutoPickup);
     click(*hud->buttonAdx2);
     EXPECT_EQ(callCount("mgrAlert.alertGameDebug"), 3u);
-    EXPECT_EQ(callCount("mgrAdv.dispatchAdv"), 0u);
+    EXPECT_TRUE(mgrAdv::pendingRequests.empty());
     click(*hud->buttonAdBox); // not this one
     EXPECT_EQ(callCount("mgrAlert.alertGameDebug"), 3u);
-    EXPECT_EQ(callCount("mgrAdv.dispatchAdv"), 1u);
+    EXPECT_EQ(mgrAdv::pendingRequests.size(), 1u);
+}
+
+TEST_F(HudAdverts, AnAcceptedRequestHoldsItsBitUntilAnyAnswer) {
+    ASSERT_TRUE(openHud());
+    offerVideos({"free_lvup", "free_box", "auto_pickup", "speed_x2"});
+    struct Case {
+        const char* point;
+        int bit;
+        plat::ui::Node* button;
+    };
+    const Case cases[] = {
+        {"free_lvup", 8, hud->buttonAdLvup.get()},
+        {"free_box", 16, hud->buttonAdBox.get()},
+        {"auto_pickup", 2048, hud->buttonAdAutoPickup.get()},
+        {"speed_x2", 4, hud->buttonAdx2.get()},
+    };
+    // Failure, an unknown code, then success: each clears the bit and ends the request.
+    for (const Case& c : cases) {
+        for (int code : {0, 7, 1}) {
+            SCOPED_TRACE(std::string(c.point) + " code " + std::to_string(code));
+            c.button->setVisible(true);
+            click(*c.button);
+            ASSERT_EQ(mgrAdv::pendingRequests.size(), 1u);
+            EXPECT_EQ(GameManager::pauseFlag, c.bit);
+            answer(c.point, code);
+            EXPECT_TRUE(mgrAdv::pendingRequests.empty());
+            EXPECT_EQ(GameManager::pauseFlag, 0);
+        }
+    }
+    EXPECT_TRUE(log.contains("广告未知code:7"));
+    EXPECT_FLOAT_EQ(engine().time().timeScale(), 2);
+}
+
+TEST_F(HudAdverts, TheSkillOfferHoldsItsBitAndItsYesAsksForTheOfferedSkill) {
+    offerVideos({"skill_fzq"});
+    ASSERT_TRUE(openHud());
+    EXPECT_EQ(GameManager::pauseFlag, PauseFlag::skill_fzq);
+    std::shared_ptr<PanelAdDialog> dialog;
+    ASSERT_TRUE(bf().framesUntil(
+        [&] {
+            dialog = Director::findPanel<PanelAdDialog>();
+            return dialog && dialog->isLoaded();
+        },
+        300));
+    ASSERT_NE(dialog->button_yes, nullptr);
+    click(*dialog->button_yes);
+    ASSERT_EQ(mgrAdv::pendingRequests.size(), 1u);
+    EXPECT_EQ(GameManager::pauseFlag, PauseFlag::skill_fzq);
+    answer("skill_fzq", 1);
+    EXPECT_EQ(GameManager::pauseFlag, 0);
+    bf().frames(60); // its closing animation
+    EXPECT_EQ(Director::findPanel<PanelAdDialog>(), nullptr);
+    // The fixture has no row of the offered skill: the hero looked it up by its id.
+    EXPECT_TRUE(log.contains("找不到技能id:[item_9_1]"));
+}
+
+TEST_F(HudAdverts, RefusingTheSkillOfferReleasesItsBit) {
+    offerVideos({"skill_fzq"});
+    ASSERT_TRUE(openHud());
+    std::shared_ptr<PanelAdDialog> dialog;
+    ASSERT_TRUE(bf().framesUntil(
+        [&] {
+            dialog = Director::findPanel<PanelAdDialog>();
+            return dialog && dialog->isLoaded();
+        },
+        300));
+    click(*dialog->button_no);
+    EXPECT_EQ(GameManager::pauseFlag, 0);
+    EXPECT_TRUE(mgrAdv::pendingRequests.empty());
+    EXPECT_FALSE(log.contains("找不到技能id:[item_9_1]"));
+}
+
+// The advert time-out seen from the HUD: a request nobody answers fails after the shown-time
+// time-out and releases its bit; a late success still grants the reward.
+class AdTimeout : public HudAdverts {
+  protected:
+    void TearDown() override {
+        mgrSdk::shownTimeout = mgrSdk::kDefaultShownTimeout;
+        HudAdverts::TearDown();
+    }
+};
+
+TEST_F(AdTimeout, TheLevelUpBitIsClearAfterTheTimeOutAndALateSuccessStillGrants) {
+    ASSERT_TRUE(openHud());
+    world().createObject("Adverts")->addComponent<mgrAdv>();
+    ASSERT_NE(SdkStandin::current(), nullptr);
+    ASSERT_TRUE(SdkStandin::current()->addRules(R"([{"cmd": "/c/openAdv", "mode": "never"}])"));
+    offerVideos({"free_lvup"});
+    mgrSdk::shownTimeout = 2;
+    hud->buttonAdLvup->setVisible(true);
+    click(*hud->buttonAdLvup);
+    ASSERT_EQ(mgrAdv::pendingRequests.size(), 1u);
+    EXPECT_EQ(GameManager::pauseFlag, PauseFlag::free_lvup);
+    bf().frames(60);
+    EXPECT_EQ(GameManager::pauseFlag, PauseFlag::free_lvup);
+    bf().frames(90);
+    EXPECT_TRUE(mgrAdv::pendingRequests.empty());
+    EXPECT_EQ(GameManager::pauseFlag, 0);
+    EXPECT_TRUE(hud->buttonAdLvup->visible());
+    EXPECT_TRUE(log.contains("mgrAdv: no answer for the ad point free_lvup after 2 s; it failed"));
+    answer("free_lvup", 1);
+    EXPECT_EQ(GameManager::pauseFlag, 0);
+    EXPECT_FALSE(hud->buttonAdLvup->visible());
 }
 
 // ---- experience flying to the counter ------------------------------------------------------

@@ -3,7 +3,10 @@
 #include "WidgetTestUtil.h"
 #include "battle/Hero.h"
 #include "combat/EntityWeapon.h"
+#include "core/KVEventDispatcher.h"
 #include "core/Seams.h"
+#include "services/ComNativeAd.h"
+#include "services/SdkStruct.h"
 #include "ui/BattleRows.h"
 
 using namespace widgettest;
@@ -187,14 +190,47 @@ TEST_F(BattleRows, TheNativeAdvertCellIsNeverASkillAndClosesItsBlock) {
     row->setAdv("skill_item");
     EXPECT_FALSE(row->skillId.has_value());
     EXPECT_FALSE(row->groupBase->visible());
+    ASSERT_NE(row->ad.comAd, nullptr);
+    EXPECT_EQ(row->ad.comAd->advName, "skill_item");
+    // The block shows the cell once its advert arrives, and only its own point's.
+    EXPECT_FALSE(row->ad.comNativeAd->visible());
+    auto loaded = [](const std::string& point, const char* title) {
+        NativeAdvLoadedData d{SdkStruct::NativeData{std::string("ui://base/white_dot"), std::string("desc"),
+                                                    std::string(title), {}},
+                              AdvUserData{point, {}, false}};
+        KVEventDispatcher::DispatchEventImm(BASE_MSG::NATIVE_ADV_LOADED, d);
+    };
+    loaded("map_item", "other");
+    EXPECT_FALSE(row->ad.comNativeAd->visible());
+    loaded("skill_item", "An advert");
     EXPECT_TRUE(row->ad.comNativeAd->visible());
-    auto created = Seams::callsOf("ComNativeAd.create");
-    ASSERT_EQ(created.size(), 1u);
-    EXPECT_EQ(std::any_cast<std::string>(created[0].args[0]), "skill_item");
+    EXPECT_EQ(row->ad.advTitle->text(), "An advert");
+    // A second setAdv keeps the block.
+    auto* block = row->ad.comAd.get();
+    row->setAdv("skill_item");
+    EXPECT_EQ(row->ad.comAd.get(), block);
     // The normal fill hides the cell again.
     row->setData("s7502");
     EXPECT_FALSE(row->ad.comNativeAd->visible());
     EXPECT_TRUE(row->groupBase->visible());
+}
+
+TEST_F(BattleRows, TheNativeCellsCloseButtonClosesItsBlock) {
+    auto row = ui.make<CustomSkillItem>(CustomSkillItem::URL);
+    row->setAdv("skill_item");
+    NativeAdvLoadedData d{SdkStruct::NativeData{std::string("ui://base/white_dot"), {}, std::string("t"), {}},
+                          AdvUserData{std::string("skill_item"), {}, false}};
+    KVEventDispatcher::DispatchEventImm(BASE_MSG::NATIVE_ADV_LOADED, d);
+    ASSERT_TRUE(row->ad.comNativeAd->visible());
+    row->ad.buttonNativeClose->dispatch(plat::ui::EventType::Click);
+    EXPECT_EQ(row->ad.comAd, nullptr);
+    EXPECT_FALSE(row->ad.comNativeAd->visible());
+    // A late advert for the closed block shows nothing.
+    KVEventDispatcher::DispatchEventImm(BASE_MSG::NATIVE_ADV_LOADED, d);
+    EXPECT_FALSE(row->ad.comNativeAd->visible());
+    // The row's release after that is harmless.
+    row->ad.release();
+    EXPECT_EQ(row->ad.comAd, nullptr);
 }
 
 } // namespace

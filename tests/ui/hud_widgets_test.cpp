@@ -12,6 +12,7 @@
 #include "core/mgrLanguage.h"
 #include "platform/ui/Controller.h"
 #include "progression/mQuest.h"
+#include "services/mgrAdv.h"
 #include "ui/HudWidgets.h"
 #include "ui/ScaleButton.h"
 
@@ -198,7 +199,33 @@ TEST_F(HudWidgets, ArrowTurnsTowardsItsEntityAndShowsWhatItIs) {
     EXPECT_FALSE(arrow->spriteIcon->visible());
 }
 
-class HudWidgetsUi : public WidgetTest {};
+class HudWidgetsUi : public WidgetTest {
+  protected:
+    void SetUp() override {
+        WidgetTest::SetUp();
+        mgrAdv::reset();
+        savedRows = db::get_adv_db_map();
+    }
+    void TearDown() override {
+        mgrAdv::reset();
+        db::get_adv_db_map() = savedRows;
+        WidgetTest::TearDown();
+    }
+    // The box's two video points as rows of the advert manager, available (on) or not.
+    static void boxPoints(bool on) {
+        for (const char* p : {db::ADV_DB_ADVNAME::game_box, db::ADV_DB_ADVNAME::free_lvup2}) {
+            db_d::adv_db row;
+            row.advName = p;
+            row.advType = "video";
+            row.defaultRate = 100;
+            db::get_adv_db_map().set(p, row);
+        }
+        mgrAdv::ADV_INFO video;
+        video.enable = on;
+        mgrAdv::advCnf["video"] = video;
+    }
+    db_d::adv_db_map savedRows;
+};
 
 TEST_F(HudWidgetsUi, RaidBarStopGivesTheFirstThresholdPastTheCursor) {
     auto bar = std::make_shared<CustomRaidBar>();
@@ -231,7 +258,7 @@ TEST_F(HudWidgetsUi, BonusBoxComesAfterTenSecondsThenFiveAfterItsScreenClosesAnd
     db::tessel_db::game_box_count = 2;
     db::tessel_db::game_box_start_time = 10;
     db::tessel_db::game_box_delta_time = 5;
-    Seams::mgrAdv_checkActive = [](const std::string&, bool) { return true; };
+    boxPoints(true);
     std::function<void()> onClosed;
     Seams::Panel_gamebox = [&](std::function<void()> cb) { onClosed = std::move(cb); };
 
@@ -275,7 +302,7 @@ TEST_F(HudWidgetsUi, WithoutBoxesOrWithoutTheAdvertPointsNoBoxIsShown) {
     for (const Case& c : {Case{0, true}, Case{2, false}}) {
         SCOPED_TRACE(c.count);
         db::tessel_db::game_box_count = c.count;
-        Seams::mgrAdv_checkActive = [&](const std::string&, bool) { return c.active; };
+        boxPoints(c.active);
         auto box = ui.make<CustomGameBox>(CustomGameBox::URL);
         ui.root->addChild(box);
         box->tryStart();
