@@ -140,8 +140,8 @@ BULLET_PREFAB = "Assets/Game/res/prefab/bullet/Bullet_1001.prefab"
 WEAPON_PREFAB = "Assets/Game/res/prefab/weapon/Weapon_1004.prefab"
 
 
-def role_row(rid, spec):
-    cls, gid, look, en, zh, den, dzh, maps, cost, pre = spec
+def role_row(rid, entry):
+    cls, gid, look, en, zh, den, dzh, maps, cost, pre = entry
     hp = {0: 600, 14: 600, 1: 60, 9: 200}.get(cls, 160)
     row = OrderedDict(id=rid, name=f"role_{rid}_name", desc=f"role_{rid}_desc", icon="ui://icon/role_2001",
                       type=2, gid=gid, classId=cls, order=int(rid) % 100, costExp=cost, hp=hp, speed=0,
@@ -151,8 +151,8 @@ def role_row(rid, spec):
     return row
 
 
-def up_rows(rid, spec):
-    cls = spec[0]
+def up_rows(rid, entry):
+    cls, cost = entry[0], entry[8]
     n = 1 if cls in (1,) else 3
     rows = []
     for lv in range(1, n + 1):
@@ -162,8 +162,8 @@ def up_rows(rid, spec):
         if rid in TOWER_WEAPON_OF:
             skill = "19" + ("0" if lv == 1 else str(lv)) + rid[-2:]
         rows.append(OrderedDict(
-            id=rid, idx=lv, hp=int(role_row(rid, spec)["hp"] * (1 + 0.5 * (lv - 1))),
-            costExp=(0 if lv == 1 and cls in (0, 14) else 5 * lv + spec[8]),
+            id=rid, idx=lv, hp=int(role_row(rid, entry)["hp"] * (1 + 0.5 * (lv - 1))),
+            costExp=(0 if lv == 1 and cls in (0, 14) else 5 * lv + cost),
             costItem1=(["1", str(lv)] if lv > 1 else []), costItem2=[], skillId=skill, radius=radius,
             param=round(param, 3), shopPrice=round(1 - 0.1 * (lv - 1), 2) if cls == 9 else 1,
             shopSkillCount=(lv - 1) if cls == 9 else 0, shopExp=(0.2 * lv if cls == 9 else 0),
@@ -257,8 +257,8 @@ def waves(prefix, n, monsters, base_count):
 
 def main():
     write_json(os.path.join(PREFAB, "map", "Shop.prefab"), shop().doc())
-    for rid, spec in BUILDINGS.items():
-        cls, look = spec[0], spec[2]
+    for rid, entry in BUILDINGS.items():
+        cls, look = entry[0], entry[2]
         radius = 1.3 if cls in (0, 14) and rid in (WALL_LAND, WALL_WATER) else 0.45
         layer = "Wall" if rid in (WALL_LAND, WALL_WATER) else "Tower"
         wall = None if layer == "Tower" else ("water" if cls == 14 else "land")
@@ -267,11 +267,12 @@ def main():
 
     cfg = OrderedDict((t, OrderedDict()) for t in ("role_db", "building_up_db", "weapon_db", "bullet_db", "map_db",
                                                     "level_db", "monster_wave_db", "day_night_db", "language_db"))
-    for rid, spec in BUILDINGS.items():
-        cfg["role_db"][rid] = role_row(rid, spec)
-        cfg["building_up_db"][rid] = up_rows(rid, spec)
-        lang(cfg["language_db"], f"role_{rid}_name", spec[3], spec[4])
-        lang(cfg["language_db"], f"role_{rid}_desc", spec[5], spec[6])
+    for rid, entry in BUILDINGS.items():
+        _, _, _, en, zh, den, dzh, *_ = entry
+        cfg["role_db"][rid] = role_row(rid, entry)
+        cfg["building_up_db"][rid] = up_rows(rid, entry)
+        lang(cfg["language_db"], f"role_{rid}_name", en, zh)
+        lang(cfg["language_db"], f"role_{rid}_desc", den, dzh)
     for wid, (bid, delta, rng, atk) in TOWER_WEAPONS.items():
         cfg["weapon_db"][wid] = OrderedDict(id=wid, name=f"weapon_{wid}_name", desc=f"weapon_{wid}_desc",
                                             icon="ui://icon/weapon_1001", gid=9, order=int(wid) % 100, bulletId=bid,
