@@ -86,7 +86,6 @@ std::function<void(std::function<void()>)> Seams::Panel_gamebox;
 std::function<void()> Seams::Panel_tower_select;
 std::function<void()> Seams::mgrAlert_alertGameDebug;
 std::function<std::optional<std::vector<std::string>>()> Seams::mgrDailyQuest_getUnfinishedDaily;
-std::function<void()> Seams::mgrVideoRecorder_startRecordGameVideo;
 Seams::IconAnimEntry Seams::IconAnim;
 std::function<void(const std::string&, int, plat::Vec2)> Seams::ViewTipIcon;
 Seams::CustomScoreBarEntry Seams::CustomScoreBar;
@@ -149,9 +148,6 @@ void Seams::reset() {
     mgrDailyQuest_getUnfinishedDaily = [] {
         record("mgrDailyQuest", "mgrDailyQuest.getUnfinishedDaily", {});
         return std::optional<std::vector<std::string>>();
-    };
-    mgrVideoRecorder_startRecordGameVideo = [] {
-        record("mgrVideoRecorder", "mgrVideoRecorder.startRecordGameVideo", {});
     };
     IconAnim = defaultIconAnim();
     ViewTipIcon = [](const std::string& itemId, int amount, V2 gPos) {

@@ -72,13 +72,12 @@ struct Seams {
 
     // Battle HUD: the pause screen, the bonus box screen (its callback runs when it closes), the
     // tower choice of wall-less tower-defence maps, the developer's in-battle cheat list, today's
-    // unfinished daily quests (none: no list) and the run's video recording.
+    // unfinished daily quests (none: no list).
     static std::function<void()> Panel_zanting;
     static std::function<void(std::function<void()> onClosed)> Panel_gamebox;
     static std::function<void()> Panel_tower_select;
     static std::function<void()> mgrAlert_alertGameDebug;
     static std::function<std::optional<std::vector<std::string>>()> mgrDailyQuest_getUnfinishedDaily;
-    static std::function<void()> mgrVideoRecorder_startRecordGameVideo;
 
     // HUD: the flying icon. `create` makes an empty one (null: none can be made).
     struct IconAnimEntry {

@@ -279,10 +279,6 @@ void CustomShopRoleItem::getExportNodeNames() {
 void CustomShopRoleItem::onCreate() {
     KVEventDispatcher::RegisterEvent(BASE_MSG::ADV_SHOW_SUC, this, [this](const std::any& d) {
         const AdvUserData* r = std::any_cast<AdvUserData>(&d);
-        if (!r)
-            if (auto p = std::any_cast<AdvUserData*>(&d)) r = *p;
-        if (!r)
-            if (auto q = std::any_cast<const AdvUserData*>(&d)) r = *q;
         if (!r || !roleDb || r->advName.value_or("") != AD_TRY_ROLE || r->param.value_or("") != roleDb->id) return;
         switchRole();
         GameStatistics::statisCommonEvent("10023", roleDb->id, "0");

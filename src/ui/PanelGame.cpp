@@ -39,6 +39,7 @@
 #include "services/PanelAdDialog.h"
 #include "services/SdkStruct.h"
 #include "services/mgrAdv.h"
+#include "services/mgrVideoRecorder.h"
 #include "ui/CustomJoyStick.h"
 #include "ui/Director.h"
 #include "ui/JoyStick.h"
@@ -366,7 +367,7 @@ void PanelGame::onLoaded() {
     } else {
         tryShowTowerSelect();
     }
-    Seams::mgrVideoRecorder_startRecordGameVideo();
+    mgrVideoRecorder::startRecordGameVideo();
     if (comGameBox) comGameBox->tryStart();
     if (GameManager::isPaTaMode) {
         KVEventDispatcher::DispatchEventImm(MSG::GAME_WAVE_START);
@@ -676,9 +677,6 @@ void PanelGame::on_click_buttonAdx2() {
 
 void PanelGame::onAdvResult(const std::any& data, bool suc) {
     const auto* u = std::any_cast<AdvUserData>(&data);
-    if (!u) {
-        if (const auto* p = std::any_cast<const AdvUserData*>(&data)) u = *p;
-    }
     if (!u) {
         plat::Log::error("PanelGame: an advert result without its user data");
         return;

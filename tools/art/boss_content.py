@@ -9,6 +9,8 @@ Run from anywhere: python3 tools/art/boss_content.py
 import json
 import os
 from collections import OrderedDict
+from cfg_rows import lang, write_json, write_rows
+
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 GAME = os.path.normpath(os.path.join(HERE, "..", "..", "assets", "Game"))
@@ -238,10 +240,6 @@ def tpl_bullet(name):
     return t
 
 
-def lang(rows, key, en, zh):
-    rows[key] = OrderedDict(id=key, chinese=zh, english=en)
-
-
 def role(rid, cls, names, **kw):
     row = OrderedDict(id=rid, name=f"role_{rid}_name", desc=f"role_{rid}_desc", icon="ui://icon/role_2005",
                       prefab=f"Assets/Game/res/prefab/boss/Boss_{rid}.prefab", type=0, bKill=False, anti=0.0,
@@ -326,50 +324,6 @@ def content():
                        monster_wave_db=waves, day_night_db=days, language_db=langs)
 
 
-def write_json(path, doc):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(doc, f, indent=1, ensure_ascii=False)
-        f.write("\n")
-
-
-def write_rows(path, additions):
-    """Adds or replaces rows in the configuration file and leaves every other line as it is (the
-    file is edited by hand): a keyed row on one line, a grouped id as its list with one row a line.
-    additions: table -> {key: row or [rows]}."""
-    with open(path, encoding="utf-8") as f:
-        lines = f.read().split("\n")
-    for table, rows in additions.items():
-        start = lines.index(f"  {json.dumps(table)}: {{")
-        end = start + 1
-        while lines[end] not in ("  }", "  },"):
-            end += 1
-        for key, row in rows.items():
-            head = f"    {json.dumps(key, ensure_ascii=False)}: "
-            if isinstance(row, list):
-                text = [head + "["] + [f"      {json.dumps(r, ensure_ascii=False)}" + ("," if i + 1 < len(row) else "")
-                                       for i, r in enumerate(row)] + ["    ]"]
-            else:
-                text = [head + json.dumps(row, ensure_ascii=False)]
-            at = next((i for i in range(start + 1, end) if lines[i].startswith(head)), None)
-            if at is not None:
-                last = at
-                if lines[at].rstrip(",").endswith("["):
-                    while lines[last].strip() not in ("]", "],"):
-                        last += 1
-                comma = lines[last].endswith(",")
-                text[-1] += "," if comma else ""
-                lines[at:last + 1] = text
-                end += len(text) - (last + 1 - at)
-            else:
-                if not lines[end - 1].endswith(","):
-                    lines[end - 1] += ","
-                lines[end:end] = text
-                end += len(text)
-    with open(path, "w", encoding="utf-8") as f:
-        f.write("\n".join(lines))
-
-
 TEMPLATES = {
     "boss/Boss_5001.prefab": lambda: tpl_slime("Boss_5001"),
     "boss/Boss_5002.prefab": lambda: tpl_circler("Boss_5002"),
@@ -391,9 +345,9 @@ TEST_TEMPLATES = {
 
 def main():
     for rel, fn in TEMPLATES.items():
-        write_json(os.path.join(PREFAB, rel), fn().doc())
+        write_json(os.path.join(PREFAB, rel), fn().doc(), indent=1)
     for rel, fn in TEST_TEMPLATES.items():
-        write_json(os.path.join(TEST_PREFAB, rel), fn().doc())
+        write_json(os.path.join(TEST_PREFAB, rel), fn().doc(), indent=1)
     write_rows(CFG, content())
 
 

@@ -10,6 +10,7 @@ Run from anywhere: python3 tools/art/building_content.py
 import json
 import os
 from collections import OrderedDict
+from cfg_rows import lang, write_json, write_list, write_rows
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 GAME = os.path.normpath(os.path.join(HERE, "..", "..", "assets", "Game"))
@@ -193,55 +194,6 @@ def tower_map(mid, wall, name, bg, order):
                        gameStatis=1, unlockQuestId="", coinAdd=[0, 0.5], moveSpeedAdd=[0, 0.1], monHpAdd=[0, 1.0],
                        fireRate=0, initExp=10, expKey="value0", priceKey="price0", supMin=8, clearMonMin=0,
                        buildRes=30, initBuildRes=3, maxMonsCount=200, finishAnim="", showItems=["1", "2"])
-
-
-def lang(rows, key, en, zh):
-    rows[key] = OrderedDict(id=key, chinese=zh, english=en)
-
-
-def write_json(path, doc):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(doc, f, indent=2, ensure_ascii=False)
-        f.write("\n")
-
-
-def write_rows(path, additions):
-    """Adds or replaces single-line rows in the configuration file, leaving every other line as it is;
-    a missing table is added at the end. additions: table -> {key: row}."""
-    with open(path, encoding="utf-8") as f:
-        lines = f.read().split("\n")
-    for table, rows in additions.items():
-        head = f"  {json.dumps(table)}: {{"
-        for i, l in enumerate(lines):
-            if l.rstrip(",") == head + "}":
-                lines[i:i + 1] = [head, "  }" + ("," if l.endswith(",") else "")]
-        if head not in lines:
-            close = max(i for i, l in enumerate(lines) if l == "}")
-            if not lines[close - 1].endswith(","):
-                lines[close - 1] += ","
-            lines[close:close] = [head, "  }"]
-        start = lines.index(head)
-        end = start + 1
-        while lines[end] not in ("  }", "  },"):
-            end += 1
-        for key, row in rows.items():
-            text = f"    {json.dumps(key, ensure_ascii=False)}: {json.dumps(row, ensure_ascii=False)}"
-            at = next((i for i in range(start + 1, end) if lines[i].startswith(f"    {json.dumps(key)}: ")), None)
-            if at is not None:
-                lines[at] = text + ("," if lines[at].endswith(",") else "")
-            else:
-                if end - 1 > start and not lines[end - 1].endswith(","):
-                    lines[end - 1] += ","
-                lines.insert(end, text)
-                end += 1
-    with open(path, "w", encoding="utf-8") as f:
-        f.write("\n".join(lines))
-
-
-def write_list(path, items):
-    with open(path, "w", encoding="utf-8") as f:
-        f.write("[\n" + ",\n".join("  " + json.dumps(x, ensure_ascii=False) for x in items) + "\n]\n")
 
 
 def waves(prefix, n, monsters, base_count):

@@ -8,6 +8,7 @@ Run from anywhere: python3 tools/art/weapon_content.py
 import json
 import os
 from collections import OrderedDict
+from cfg_rows import lang, write_json, write_list, write_rows
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 GAME = os.path.normpath(os.path.join(HERE, "..", "..", "assets", "Game"))
@@ -723,45 +724,6 @@ def evolve_skill(sid, base_wid, base_skill, wid, group):
     s["conditionWeapon"] = [base_wid]
     s["operateList"] = [op(1, 39, 0, base_wid), op(1, 30, 0, wid)]
     return s
-
-
-def lang(rows, key, en, zh):
-    rows[key] = OrderedDict(id=key, chinese=zh, english=en)
-
-
-def write_json(path, doc):
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(doc, f, indent=2, ensure_ascii=False)
-        f.write("\n")
-
-
-def write_rows(path, additions):
-    """Adds or replaces single-line rows in the configuration file and leaves every other line as it
-    is (the file is edited by hand). additions: table -> {key: row}."""
-    with open(path, encoding="utf-8") as f:
-        lines = f.read().split("\n")
-    for table, rows in additions.items():
-        start = lines.index(f"  {json.dumps(table)}: {{")
-        end = start + 1
-        while lines[end] not in ("  }", "  },"):
-            end += 1
-        for key, row in rows.items():
-            text = f"    {json.dumps(key, ensure_ascii=False)}: {json.dumps(row, ensure_ascii=False)}"
-            at = next((i for i in range(start + 1, end) if lines[i].startswith(f"    {json.dumps(key)}: ")), None)
-            if at is not None:
-                lines[at] = text + ("," if lines[at].endswith(",") else "")
-            else:
-                if not lines[end - 1].endswith(","):
-                    lines[end - 1] += ","
-                lines.insert(end, text)
-                end += 1
-    with open(path, "w", encoding="utf-8") as f:
-        f.write("\n".join(lines))
-
-
-def write_list(path, items):
-    with open(path, "w", encoding="utf-8") as f:
-        f.write("[\n" + ",\n".join("  " + json.dumps(x, ensure_ascii=False) for x in items) + "\n]\n")
 
 
 def main():

@@ -17,6 +17,7 @@ import re
 import subprocess
 import tempfile
 from collections import OrderedDict
+from cfg_rows import write_rows
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 GAME = os.path.normpath(os.path.join(HERE, "..", "..", "assets", "Game"))
@@ -558,30 +559,6 @@ def update_icons():
         put_atlas(doc, atlas)
     write_pkg("icon", doc)
     return len(missing)
-
-
-def write_rows(path, additions):
-    """Adds or replaces single-line rows in the configuration file and leaves every other line as
-    it is. additions: table -> {key: row}."""
-    with open(path, encoding="utf-8") as f:
-        lines = f.read().split("\n")
-    for table, rows in additions.items():
-        start = lines.index(f"  {json.dumps(table)}: {{")
-        end = start + 1
-        while lines[end] not in ("  }", "  },"):
-            end += 1
-        for key, row in rows.items():
-            line = f"    {json.dumps(key, ensure_ascii=False)}: {json.dumps(row, ensure_ascii=False)}"
-            at = next((i for i in range(start + 1, end) if lines[i].startswith(f"    {json.dumps(key)}: ")), None)
-            if at is not None:
-                lines[at] = line + ("," if lines[at].endswith(",") else "")
-            else:
-                if not lines[end - 1].endswith(","):
-                    lines[end - 1] += ","
-                lines.insert(end, line)
-                end += 1
-    with open(path, "w", encoding="utf-8") as f:
-        f.write("\n".join(lines))
 
 
 def main():
