@@ -103,6 +103,12 @@ class AdCase : public SdkRuntimeCase {
             out.push_back(r[3] + " " + r[6] + "/" + r[9] + (r[4].empty() ? "" : ": " + r[4]));
         return out;
     }
+    // Empties the statistics queue (it lives in the data folder, across engines).
+    static void clearAdvInfo() {
+        uint64_t id = 0;
+        while (!KVSDK::KVStatisStorage::popItems(1000, &id).empty())
+            KVSDK::KVStatisStorage::batchDone(id, true);
+    }
     static constexpr const char* kStatisOn = "i_sdk_quorvane_mode";
 
     std::vector<Item> results;
