@@ -13,7 +13,9 @@
 #include "sdk/KVStorageManager.h"
 #include "sdk/KVTools.h"
 #include "sdk/SdkFixture.h"
+#include "sdk/adv/KVAdvEnum.h"
 #include "sdk/adv/KVAdvExpManager.h"
+#include "sdk/adv/KVAdvManager.h"
 
 using KVSDK::KVAdvExpManager;
 using plat::Json;
@@ -68,6 +70,38 @@ TEST_F(AdCounters, RecordKeyKeepsThePercentDAndAppendsTheGameId) {
     restart();
     setConfig(Json::object());
     EXPECT_EQ(mgr().recordKey(), "KVAdvExpManager_record_%d");
+}
+
+TEST_F(AdCounters, KeyListsCoverEveryTypeThenEachTemplate) {
+    KVSDK::KVAdvManager& adv = KVSDK::KVAdvManager::Instance();
+    adv.templateOrder = {"T1", "T2"};
+    adv.updateAdvExpKey();
+    const std::vector<std::string>& k = KVAdvExpManager::Instance().availableExpKeyArray();
+    ASSERT_EQ(k.size(), 275u + 5u * 2u * 5u);
+    EXPECT_EQ(k[0], "tatypeall.rc");
+    EXPECT_EQ(k[4], "tatypeall.mcc");
+    EXPECT_EQ(k[5], "tatypesplash.rc");
+    EXPECT_EQ(k[55], "datypeall.rc");
+    EXPECT_EQ(k[274], "yatypeicon.mcc");
+    EXPECT_EQ(k[275], "ttidT1.rc");
+    EXPECT_EQ(k[280], "ttidT2.rc");
+    EXPECT_EQ(k[285], "dtidT1.rc");
+    EXPECT_EQ(k.back(), "ytidT2.mcc");
+
+    // One counted event raises the five periods by template and by type; "all" is never counted.
+    KVSDK::KVAdvManager::updateExp("T1", KVSDK::KVAdvEnum::AdvType::video, KVSDK::KVAdvEnum::CountExp::sc);
+    KVAdvExpManager& m = KVAdvExpManager::Instance();
+    for (const char* p : {"t", "d", "w", "m", "y"}) {
+        EXPECT_EQ(m.getStoreValue(std::string(p) + "tidT1.sc"), 1) << p;
+        EXPECT_EQ(m.getStoreValue(std::string(p) + "atypevideo.sc"), 1) << p;
+        EXPECT_EQ(m.getStoreValue(std::string(p) + "atypeall.sc"), 0) << p;
+    }
+    EXPECT_EQ(m.expValueCache().size(), 10u);
+    // A template gone from the configuration is neither counted nor read.
+    adv.templateOrder = {"T2"};
+    adv.updateAdvExpKey();
+    EXPECT_EQ(m.getStoreValue("dtidT1.sc"), 0);
+    EXPECT_FALSE(KVAdvExpManager::calcExp("dtidT1.sc"));
 }
 
 TEST_F(AdCounters, PeriodStampsOnTheLocalCalendar) {
