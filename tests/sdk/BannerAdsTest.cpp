@@ -7,6 +7,8 @@
 
 #include "sdk/FakeAdChannels.h"
 #include "sdk/KVConfig.h"
+#include "sdk/KVLog.h"
+#include "sdk/KVRuntime.h"
 #include "sdk/SdkFixture.h"
 #include "sdk/adv/KVAdvBannerManager.h"
 
@@ -232,6 +234,17 @@ TEST_F(BannerAds, ALoadedBannerShowsWithoutALoadAndAFailedOneReportsTheError) {
     seconds(31);
     EXPECT_EQ(fake2->loads, 2);
     EXPECT_EQ(fake2->shows, 1);
+}
+
+TEST_F(BannerAds, ARestartedManagerAgesItemsOnceASecond) {
+    KVSDK::KVRuntime::resetStatics();
+    KVSDK::KVLog::setDebug(true);
+    KVAdvBannerManager::Instance();
+    step(30);
+    auto w = watch("b1");
+    w->ad->show(Json::object());
+    seconds(3);
+    EXPECT_EQ(item("b1")->remainRequestTime, 27);
 }
 
 } // namespace

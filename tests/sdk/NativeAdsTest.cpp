@@ -142,6 +142,20 @@ TEST_F(NativeAds, CachedDataAnswersAtOnceAndCountsTheShow) {
     EXPECT_EQ(item("n1")->remainShowNumber, 3);
 }
 
+TEST_F(NativeAds, ShowsPastTheCountGoBelowZeroAndHoldTheData) {
+    settings({{"i_sdk_adv_native_life_time", 2000}, {"i_sdk_native_autoRefresh_intervals", 100}});
+    std::vector<std::unique_ptr<Watched>> shown;
+    for (int i = 0; i < 6; ++i) {
+        shown.push_back(watch("n1", KVAdvNativeAdShowType::sdk));
+        shown.back()->ad->show(Json::object());
+    }
+    EXPECT_EQ(item("n1")->remainShowNumber, -1);
+    seconds(3); // past the cool-down
+    // The count rule asks for exactly 0, so the data stays until its time is up.
+    EXPECT_FALSE(item("n1")->allowLoad());
+    EXPECT_EQ(FakeNativeChannel::of("n1")->loads, 1);
+}
+
 TEST_F(NativeAds, AHandleClosedBeforeItsLoadSendsNothing) {
     auto a = watch("n1");
     auto fake = FakeNativeChannel::of("n1");
