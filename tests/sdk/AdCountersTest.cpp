@@ -52,12 +52,17 @@ class AdCounters : public nwtest::SdkFixture {
     }
     static void count(const std::string& key, int n = 1) {
         mgr();
-        for (int i = 0; i < n; ++i) KVAdvExpManager::updateExpValue(key);
+        for (int i = 0; i < n; ++i)
+            KVAdvExpManager::updateExpValue(key);
     }
     static double value(const std::string& key) { return mgr().getStoreValue(key); }
     // Local calendar time of the engine's clock.
-    void setLocal(int y, int mo, int d, int h = 12) { clock().setTicks(*plat::ticksFromDateTime(y, mo, d, h)); }
-    static std::string stored() { return KVSDK::KVStorageManager::getStorage(std::string(kRecordKey) + "g1", ""); }
+    void setLocal(int y, int mo, int d, int h = 12) {
+        clock().setTicks(*plat::ticksFromDateTime(y, mo, d, h));
+    }
+    static std::string stored() {
+        return KVSDK::KVStorageManager::getStorage(std::string(kRecordKey) + "g1", "");
+    }
     // A fresh runtime over the same data folder and configuration.
     void restart() {
         KVSDK::KVRuntime::resetStatics();
@@ -110,15 +115,15 @@ TEST_F(AdCounters, PeriodStampsOnTheLocalCalendar) {
         char period;
         const char* want;
     } cases[] = {
-        {2026, 1, 5, 'd', "20260105"}, {2026, 1, 5, 't', "20260105"}, {2026, 1, 5, '?', "20260105"},
+        {2026, 1, 5, 'd', "20260105"},  {2026, 1, 5, 't', "20260105"}, {2026, 1, 5, '?', "20260105"},
         {2026, 1, 5, 'w', "20260105"},  // a Monday stays
         {2026, 1, 11, 'w', "20260105"}, // a Sunday belongs to the Monday before
         {2026, 1, 12, 'w', "20260112"}, {2026, 1, 1, 'w', "20251229"}, // across the year
-        {2026, 1, 31, 'm', "202601"},   {2026, 2, 1, 'm', "202602"},
-        {2026, 12, 31, 'y', "2026"},
+        {2026, 1, 31, 'm', "202601"},   {2026, 2, 1, 'm', "202602"},   {2026, 12, 31, 'y', "2026"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(KVAdvExpManager::periodStamp(c.period, *plat::ticksFromDateTime(c.y, c.mo, c.d, 20)), c.want)
+        EXPECT_EQ(KVAdvExpManager::periodStamp(c.period, *plat::ticksFromDateTime(c.y, c.mo, c.d, 20)),
+                  c.want)
             << c.y << "-" << c.mo << "-" << c.d << " " << c.period;
 }
 
@@ -163,7 +168,8 @@ TEST_F(AdCounters, TheTenthChangeIsWrittenAndTheNinthIsNot) {
     std::string why;
     auto rec = plat::readOutsideJson(stored(), why);
     ASSERT_TRUE(rec) << why;
-    EXPECT_EQ((*rec)["datypevideo.rc"], (Json{{"exp_name", "datypevideo.rc"}, {"exp_value", 9}, {"exp_time", "20260105"}}));
+    EXPECT_EQ((*rec)["datypevideo.rc"],
+              (Json{{"exp_name", "datypevideo.rc"}, {"exp_value", 9}, {"exp_time", "20260105"}}));
     EXPECT_EQ((*rec)["dtidT1.rc"]["exp_value"], 1);
     // Nine more and the application is killed: they are lost.
     count("datypevideo.rc", 9);
@@ -199,8 +205,10 @@ TEST_F(AdCounters, StaleEntriesAreDroppedOnLoad) {
 TEST_F(AdCounters, BadRecordsStartEmptyOrLoseTheirBadEntries) {
     const std::string good = R"("dtidT1.sc":{"exp_name":"dtidT1.sc","exp_value":2,"exp_time":"20260105"})";
     std::string deep;
-    for (int i = 0; i < 70; ++i) deep += "[";
-    for (int i = 0; i < 70; ++i) deep += "]";
+    for (int i = 0; i < 70; ++i)
+        deep += "[";
+    for (int i = 0; i < 70; ++i)
+        deep += "]";
     struct Case {
         std::string text;
         std::size_t kept;
@@ -213,10 +221,15 @@ TEST_F(AdCounters, BadRecordsStartEmptyOrLoseTheirBadEntries) {
         {"{\"pad\":\"" + std::string(1100000, 'x') + "\"}", 0, true},
         {"{" + good + "}", 1, false},
         {"{" + good + R"(,"dtidT1.rc":{"exp_value":2,"exp_time":"20260105"}})", 1, false},
-        {"{" + good + R"(,"dtidT1.rc":{"exp_name":"dtidT1.rc","exp_value":"2","exp_time":"20260105"}})", 1, false},
-        {"{" + good + R"(,"dtidT1.rc":{"exp_name":"dtidT1.rc","exp_value":2.5,"exp_time":"20260105"}})", 1, false},
-        {"{" + good + R"(,"dtidT1.rc":{"exp_name":"dtidT1.rc","exp_value":2,"exp_time":20260105}})", 1, false},
-        {"{" + good + R"(,"dtidT1.rc":{"exp_name":"dtidT1.rc","exp_value":99999999999,"exp_time":"20260105"}})", 1, false},
+        {"{" + good + R"(,"dtidT1.rc":{"exp_name":"dtidT1.rc","exp_value":"2","exp_time":"20260105"}})", 1,
+         false},
+        {"{" + good + R"(,"dtidT1.rc":{"exp_name":"dtidT1.rc","exp_value":2.5,"exp_time":"20260105"}})", 1,
+         false},
+        {"{" + good + R"(,"dtidT1.rc":{"exp_name":"dtidT1.rc","exp_value":2,"exp_time":20260105}})", 1,
+         false},
+        {"{" + good +
+             R"(,"dtidT1.rc":{"exp_name":"dtidT1.rc","exp_value":99999999999,"exp_time":"20260105"}})",
+         1, false},
         {"{" + good + R"(,"dtidT1.rc":7})", 1, false},
     };
     for (const Case& c : cases) {

@@ -21,7 +21,8 @@ constexpr const char* ONE = "datypevideo.mcc";
 constexpr const char* Z = "datypevideo.cc";
 
 std::string sub(std::string exp) {
-    const std::pair<const char*, const char*> names[] = {{"one", ONE}, {"a", A}, {"b", B}, {"c", C}, {"z", Z}};
+    const std::pair<const char*, const char*> names[] = {
+        {"one", ONE}, {"a", A}, {"b", B}, {"c", C}, {"z", Z}};
     std::string out;
     for (std::size_t i = 0; i < exp.size();) {
         bool done = false;
@@ -55,7 +56,8 @@ class AdExpressions : public nwtest::SdkFixture {
         count(ONE, 1);
     }
     static void count(const char* key, int n) {
-        for (int i = 0; i < n; ++i) KVAdvExpManager::updateExpValue(key);
+        for (int i = 0; i < n; ++i)
+            KVAdvExpManager::updateExpValue(key);
     }
 };
 
@@ -74,7 +76,7 @@ TEST_F(AdExpressions, TableOfExpressions) {
         {"a<=a", true},
         {"a==a", true},
         {"a!=a", false},
-        {"a<3", false},     // a number is not a counter key
+        {"a<3", false}, // a number is not a counter key
         {"3", false},
         {"a+nokey", false}, // every operand must be a key
         // same order, grouped from the left
@@ -83,14 +85,14 @@ TEST_F(AdExpressions, TableOfExpressions) {
         {"b-a-c==z", true}, // (b-a)-c = 0
         {"b-a-c", false},
         // precedence and parentheses
-        {"b-a*c", false},                 // 5-6
-        {"(b-a)*c", true},                // 4
-        {"(b-a)*c==b-one", true},         // 4 == 4
-        {"((b-(a-c))-one)==a", true},     // (5-1)-1 = 3
+        {"b-a*c", false},             // 5-6
+        {"(b-a)*c", true},            // 4
+        {"(b-a)*c==b-one", true},     // 4 == 4
+        {"((b-(a-c))-one)==a", true}, // (5-1)-1 = 3
         {"((b-(a-c))-one)==c", false},
-        {"(b-((a-c)*c))==a", true},       // 5-2 = 3
+        {"(b-((a-c)*c))==a", true}, // 5-2 = 3
         {"((a))", true},
-        {"b/c>c", true},                  // 2.5 > 2
+        {"b/c>c", true}, // 2.5 > 2
         // division by a zero counter
         {"a/z", false},
         {"z/z", false},

@@ -62,7 +62,8 @@ TEST_F(BannerAds, StyleResolutionTable) {
         Json data;
         bannerAd::Style want;
     } cases[] = {
-        {"data layout first", tags,
+        {"data layout first",
+         tags,
          {{"tag", "top"}, {"layout", {{"x", 0.3}, {"y", 0.4}, {"width", 0.5}, {"height", 0.6}}}},
          {0.3, 0.4, 0.5, 0.6}},
         {"by tag", tags, {{"tag", "top"}}, {0.5, 1, 0.8, 0.2}},
@@ -72,12 +73,15 @@ TEST_F(BannerAds, StyleResolutionTable) {
         {"no setting: defaults", nullptr, {{"tag", "top"}}, {0.5, 0, 1, 1}},
         {"setting as a text", plat::dumpJson(tags), {{"tag", "top"}}, {0.5, 1, 0.8, 0.2}},
         {"broken setting", "{oops", {{"tag", "top"}}, {0.5, 0, 1, 1}},
-        {"members that are not numbers", tags, {{"layout", {{"x", "0.3"}, {"width", 2}, {"height", nullptr}}}},
+        {"members that are not numbers",
+         tags,
+         {{"layout", {{"x", "0.3"}, {"width", 2}, {"height", nullptr}}}},
          {0.5, 0, 2, 1}},
         {"layout that is not an object", tags, {{"tag", "top"}, {"layout", 5}}, {0.5, 0, 1, 1}},
     };
     for (const Case& c : cases) {
-        settings(c.setting.is_null() ? Json::object() : Json{{"t_sdk_adv_banner_tags_style_setting", c.setting}});
+        settings(c.setting.is_null() ? Json::object()
+                                     : Json{{"t_sdk_adv_banner_tags_style_setting", c.setting}});
         const bannerAd::Style s = KVAdvBannerManager::resolveStyle(c.data);
         EXPECT_EQ(s.toString(), c.want.toString()) << c.name;
     }

@@ -18,7 +18,9 @@ std::string num(double v) {
     return buf;
 }
 
-std::string flag(bool b) { return b ? "True" : "False"; }
+std::string flag(bool b) {
+    return b ? "True" : "False";
+}
 
 // Runs the wrapped completion the first time only.
 bannerAd::ErrorCallback once(bannerAd::ErrorCallback cb) {
@@ -60,15 +62,15 @@ void KVAdvBannerNormalAd::show(const Json& data) {
     std::weak_ptr<KVAdvBannerNormalAd> weak = weak_from_this();
     ShowCall call = showCall;
     call(data, once([weak](const std::optional<KVError>& e) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (e) {
-            self->isShowing = false;
-            if (self->onErrorCallback) self->onErrorCallback(*e);
-        } else if (self->onShowCallback) {
-            self->onShowCallback();
-        }
-    }));
+             auto self = weak.lock();
+             if (!self) return;
+             if (e) {
+                 self->isShowing = false;
+                 if (self->onErrorCallback) self->onErrorCallback(*e);
+             } else if (self->onShowCallback) {
+                 self->onShowCallback();
+             }
+         }));
 }
 
 void KVAdvBannerNormalAd::close() {
@@ -100,10 +102,18 @@ KVBannerItem::KVBannerItem(std::string arg_, std::shared_ptr<KVChannelBannerAd> 
     if (channelAd) channelAd->Init(arg);
 }
 
-bool KVBannerItem::autoRefresh() { return KVConfig::getIntValue("i_sdk_banner_autoRefresh_mode", 0) == 1; }
-int32_t KVBannerItem::adIntervals() { return KVConfig::getIntValue("i_sdk_banner_refresh_intervals", 30); }
-int32_t KVBannerItem::allowShowNum() { return KVConfig::getIntValue("i_sdk_adv_banner_valid_show_count", 5); }
-int32_t KVBannerItem::requestCD() { return KVConfig::getIntValue("i_sdk_adv_banner_cd", 30000) / 1000; }
+bool KVBannerItem::autoRefresh() {
+    return KVConfig::getIntValue("i_sdk_banner_autoRefresh_mode", 0) == 1;
+}
+int32_t KVBannerItem::adIntervals() {
+    return KVConfig::getIntValue("i_sdk_banner_refresh_intervals", 30);
+}
+int32_t KVBannerItem::allowShowNum() {
+    return KVConfig::getIntValue("i_sdk_adv_banner_valid_show_count", 5);
+}
+int32_t KVBannerItem::requestCD() {
+    return KVConfig::getIntValue("i_sdk_adv_banner_cd", 30000) / 1000;
+}
 
 bool KVBannerItem::allowLoad() const {
     if (hadClick) return true;
@@ -185,27 +195,25 @@ void KVBannerItem::channelShow() {
     }
     std::weak_ptr<KVBannerItem> weak = weak_from_this();
     std::shared_ptr<KVChannelBannerAd> channel = channelAd;
-    channel->show(
-        showStyle,
-        once([weak](const std::optional<KVError>& e) {
-            auto self = weak.lock();
-            if (!self) return;
-            if (!self->isShowing) {
-                if (self->channelAd) self->channelAd->close();
-                return;
-            }
-            if (e) {
-                self->loadSuccess = false;
-                self->err = e;
-            } else {
-                self->hadshown = true;
-                --self->remainShowNumber;
-            }
-            self->callBack(e);
-        }),
-        [weak] {
-            if (auto self = weak.lock()) self->hadClick = true;
-        });
+    channel->show(showStyle, once([weak](const std::optional<KVError>& e) {
+                      auto self = weak.lock();
+                      if (!self) return;
+                      if (!self->isShowing) {
+                          if (self->channelAd) self->channelAd->close();
+                          return;
+                      }
+                      if (e) {
+                          self->loadSuccess = false;
+                          self->err = e;
+                      } else {
+                          self->hadshown = true;
+                          --self->remainShowNumber;
+                      }
+                      self->callBack(e);
+                  }),
+                  [weak] {
+                      if (auto self = weak.lock()) self->hadClick = true;
+                  });
 }
 
 void KVBannerItem::close() {
@@ -251,14 +259,17 @@ std::shared_ptr<KVBannerItem> KVAdvBannerManager::item(const std::string& arg) c
 }
 
 bannerAd::Style KVAdvBannerManager::resolveStyle(const Json& data) {
-    const std::string tag = KVTools::getStringValue(data, "tag").value_or(KVTools::getStringValue(data, "advId", ""));
+    const std::string tag =
+        KVTools::getStringValue(data, "tag").value_or(KVTools::getStringValue(data, "advId", ""));
     const Json setting = styleSetting();
     std::optional<Json> layout = KVTools::GetJsonData(data, "layout");
     std::optional<Json> byTag = KVTools::GetJsonData(setting, tag);
     std::optional<Json> byAll = KVTools::GetJsonData(setting, "*");
     KVLog::logInfo(TAG, "data.layout:" + (layout ? plat::dumpJson(*layout) : std::string("null")));
-    KVLog::logInfo(TAG, "this.channelBannerStyle[tag]:" + (byTag ? plat::dumpJson(*byTag) : std::string("null")));
-    KVLog::logInfo(TAG, "this.channelBannerStyle[*]:" + (byAll ? plat::dumpJson(*byAll) : std::string("null")));
+    KVLog::logInfo(TAG,
+                   "this.channelBannerStyle[tag]:" + (byTag ? plat::dumpJson(*byTag) : std::string("null")));
+    KVLog::logInfo(TAG,
+                   "this.channelBannerStyle[*]:" + (byAll ? plat::dumpJson(*byAll) : std::string("null")));
     const Json use = layout ? *layout : byTag ? *byTag : byAll ? *byAll : Json::object();
     const Json obj = use.is_object() ? use : Json::object();
     bannerAd::Style s;
@@ -270,7 +281,8 @@ bannerAd::Style KVAdvBannerManager::resolveStyle(const Json& data) {
 }
 
 std::shared_ptr<KVAdvBannerAd>
-KVAdvBannerManager::createFor(const std::string& arg, const std::function<std::shared_ptr<KVChannelBannerAd>()>& make) {
+KVAdvBannerManager::createFor(const std::string& arg,
+                              const std::function<std::shared_ptr<KVChannelBannerAd>()>& make) {
     if (!bannerItemCache_.count(arg)) bannerItemCache_[arg] = std::make_shared<KVBannerItem>(arg, make());
     std::weak_ptr<KVBannerItem> weak = bannerItemCache_[arg];
     auto handle = std::make_shared<KVAdvBannerNormalAd>(arg);

@@ -41,7 +41,8 @@ class KVChannelBannerAd {
     virtual void Init(const std::string& arg) = 0;
     // callback: an error on failure, none on success.
     virtual void load(bannerAd::ErrorCallback callback) = 0;
-    virtual void show(const bannerAd::Style& style, bannerAd::ErrorCallback showBack, std::function<void()> clickBack) = 0;
+    virtual void show(const bannerAd::Style& style, bannerAd::ErrorCallback showBack,
+                      std::function<void()> clickBack) = 0;
     virtual void close() = 0;
     virtual void destroy() = 0;
 };
@@ -67,7 +68,9 @@ class KVAdvBannerNormalAd : public KVAdvBannerAd, public std::enable_shared_from
 
     explicit KVAdvBannerNormalAd(std::string arg_) : arg(std::move(arg_)) {}
 
-    void onError(std::function<void(const KVError&)> callback) override { onErrorCallback = std::move(callback); }
+    void onError(std::function<void(const KVError&)> callback) override {
+        onErrorCallback = std::move(callback);
+    }
     void onShow(std::function<void()> callback) override { onShowCallback = std::move(callback); }
     void onClick(std::function<void()> callback) override { onClickCallback = std::move(callback); }
     void onClose(std::function<void()> callback) override { onCloseCallback = std::move(callback); }
@@ -146,7 +149,9 @@ class KVAdvBannerManager : public KVSingleton<KVAdvBannerManager> {
     // The placement of a show from its data, the tag settings and the defaults.
     static bannerAd::Style resolveStyle(const plat::Json& data);
 
-    const std::map<std::string, std::shared_ptr<KVBannerItem>>& bannerItemCache() const { return bannerItemCache_; }
+    const std::map<std::string, std::shared_ptr<KVBannerItem>>& bannerItemCache() const {
+        return bannerItemCache_;
+    }
     std::shared_ptr<KVBannerItem> item(const std::string& arg) const;
 
   private:

@@ -99,7 +99,9 @@ bool KVAdvExpManager::calcExp(const std::string& exp) {
     return Instance().calcExpResults(exp);
 }
 
-void KVAdvExpManager::updateExpValue(const std::string& expKey) { Instance().setStoreValue(expKey); }
+void KVAdvExpManager::updateExpValue(const std::string& expKey) {
+    Instance().setStoreValue(expKey);
+}
 
 void KVAdvExpManager::updateExpKeys(const std::vector<std::string>& expKeyArray) {
     KVAdvExpManager& m = Instance();
@@ -112,7 +114,8 @@ void KVAdvExpManager::Init() {
     recordKey_ = std::string(RECORD_KEY_PREFIX) + KVConfig::getStringValue(GAME_ID_KEY).value_or("");
     recordStorable_ = plat::FileSys::isPlainFileName(recordKey_);
     if (!recordStorable_)
-        KVLog::logWarning(TAG, "【警告】广告计数存档key非法，计数只保存在内存中:" + recordKey_.substr(0, 256));
+        KVLog::logWarning(TAG,
+                          "【警告】广告计数存档key非法，计数只保存在内存中:" + recordKey_.substr(0, 256));
     getExpValueCache();
     pauseListener_ = makeEventCallBack([](KVEvent&) {
         if (hasInstance()) Instance().saveExpValueCache();
@@ -128,7 +131,8 @@ void KVAdvExpManager::getExpValueCache() {
     std::string why;
     std::optional<Json> parsed = plat::readOutsideJson(text, why);
     if (!parsed || !parsed->is_object()) {
-        KVLog::logWarning(TAG, "【警告】广告计数存档格式错误，计数从零开始:" + (parsed ? std::string("not an object") : why));
+        KVLog::logWarning(TAG, "【警告】广告计数存档格式错误，计数从零开始:" +
+                                   (parsed ? std::string("not an object") : why));
         return;
     }
     for (auto it = parsed->begin(); it != parsed->end(); ++it) {
@@ -152,7 +156,8 @@ Json KVAdvExpManager::toJson(const KVAdvExpCacheItem& item) {
 
 Json KVAdvExpManager::recordJson() const {
     Json j = Json::object();
-    for (const auto& [key, item] : expValueCache_) j[key] = toJson(item);
+    for (const auto& [key, item] : expValueCache_)
+        j[key] = toJson(item);
     return j;
 }
 

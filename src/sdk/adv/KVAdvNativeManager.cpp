@@ -14,16 +14,19 @@ namespace KVSDK {
 
 namespace {
 
-std::string flag(bool b) { return b ? "True" : "False"; }
+std::string flag(bool b) {
+    return b ? "True" : "False";
+}
 
 // Runs the wrapped completion the first time only.
 NativeLoadCallback once(NativeLoadCallback cb) {
     auto done = std::make_shared<bool>(false);
-    return [done, cb = std::move(cb)](const std::optional<KVAdvNativeData>& d, const std::optional<KVError>& e) {
-        if (*done) return;
-        *done = true;
-        if (cb) cb(d, e);
-    };
+    return
+        [done, cb = std::move(cb)](const std::optional<KVAdvNativeData>& d, const std::optional<KVError>& e) {
+            if (*done) return;
+            *done = true;
+            if (cb) cb(d, e);
+        };
 }
 
 // The handles of a list that are still alive.
@@ -103,7 +106,7 @@ void KVAdvGameNativeAd::close() {
     showing_ = false;
     if (closeCall) {
         NormalCall op = closeCall;
-        op(shared_from_this());
+        op(weak_from_this().lock());
     }
     if (onCloseCallback) onCloseCallback();
 }
@@ -112,7 +115,7 @@ void KVAdvGameNativeAd::click() {
     if (!showing_) return;
     if (clickCall) {
         NormalCall op = clickCall;
-        op(shared_from_this());
+        op(weak_from_this().lock());
     }
     if (onClickCallback) onClickCallback();
 }
@@ -121,7 +124,7 @@ void KVAdvGameNativeAd::destroy() {
     showing_ = false;
     if (destroyCall) {
         NormalCall op = destroyCall;
-        op(shared_from_this());
+        op(weak_from_this().lock());
     }
     clickCall = nullptr;
     showCall = nullptr;
@@ -137,12 +140,22 @@ KVNativeItem::KVNativeItem(std::string arg_, std::shared_ptr<KVChannelNativeAd> 
     if (channelAd) channelAd->Init(arg);
 }
 
-bool KVNativeItem::autoRefresh() { return KVConfig::getIntValue("i_sdk_native_autoRefresh_mode", 0) == 1; }
-int32_t KVNativeItem::adIntervals() { return KVConfig::getIntValue("i_sdk_native_autoRefresh_intervals", 30); }
-int32_t KVNativeItem::allowShowNum() { return KVConfig::getIntValue("i_sdk_native_valid_show_count", 5); }
-int32_t KVNativeItem::requestCD() { return KVConfig::getIntValue("i_sdk_adv_native_life_time", 30000) / 1000; }
+bool KVNativeItem::autoRefresh() {
+    return KVConfig::getIntValue("i_sdk_native_autoRefresh_mode", 0) == 1;
+}
+int32_t KVNativeItem::adIntervals() {
+    return KVConfig::getIntValue("i_sdk_native_autoRefresh_intervals", 30);
+}
+int32_t KVNativeItem::allowShowNum() {
+    return KVConfig::getIntValue("i_sdk_native_valid_show_count", 5);
+}
+int32_t KVNativeItem::requestCD() {
+    return KVConfig::getIntValue("i_sdk_adv_native_life_time", 30000) / 1000;
+}
 
-bool KVNativeItem::isShowing() const { return anyAlive(sdkShowNativeAdList) || anyAlive(gameShowNativeAdList); }
+bool KVNativeItem::isShowing() const {
+    return anyAlive(sdkShowNativeAdList) || anyAlive(gameShowNativeAdList);
+}
 
 bool KVNativeItem::allowLoad() const {
     if (anyAlive(gameShowNativeAdList)) return false;
@@ -177,9 +190,10 @@ void KVNativeItem::loadChannelData() {
     isLoading = true;
     remainRequestTime = requestCD();
     std::weak_ptr<KVNativeItem> weak = weak_from_this();
-    NativeLoadCallback done = once([weak](const std::optional<KVAdvNativeData>& d, const std::optional<KVError>& e) {
-        if (auto self = weak.lock()) self->onLoaded(d, e);
-    });
+    NativeLoadCallback done =
+        once([weak](const std::optional<KVAdvNativeData>& d, const std::optional<KVError>& e) {
+            if (auto self = weak.lock()) self->onLoaded(d, e);
+        });
     KVTimer::callLater(LOAD_TIMEOUT, [done] { done(std::nullopt, KVError(0, "加载超时", "")); });
     if (channelAd) {
         std::shared_ptr<KVChannelNativeAd> channel = channelAd;
@@ -204,7 +218,8 @@ void KVNativeItem::onLoaded(const std::optional<KVAdvNativeData>& data, const st
     }
     std::vector<NativeLoadCallback> waiting = std::move(loadingActionList);
     loadingActionList.clear();
-    for (NativeLoadCallback& cb : waiting) cb(data, data ? std::nullopt : e);
+    for (NativeLoadCallback& cb : waiting)
+        cb(data, data ? std::nullopt : e);
 }
 
 void KVNativeItem::show(const KVAdvGameNativeAd::Ptr& handle, KVAdvNativeAdShowType showType) {

@@ -86,7 +86,9 @@ class KVAdvGameNativeAd : public KVAdvNativeAd, public std::enable_shared_from_t
     KVAdvGameNativeAd(std::string arg_, KVAdvEnum::AdvType adType_) : adType(adType_), arg(std::move(arg_)) {}
 
     bool showing() const override { return showing_; }
-    void onError(std::function<void(const KVError&)> callback) override { onErrorCallback = std::move(callback); }
+    void onError(std::function<void(const KVError&)> callback) override {
+        onErrorCallback = std::move(callback);
+    }
     void onShow(std::function<void()> callback) override { onShowCallback = std::move(callback); }
     void onClick(std::function<void()> callback) override { onClickCallback = std::move(callback); }
     void onClose(std::function<void()> callback) override { onCloseCallback = std::move(callback); }
@@ -180,7 +182,9 @@ class KVAdvNativeManager : public KVSingleton<KVAdvNativeManager> {
         return createFor(arg, type, showType, [] { return std::make_shared<T>(); });
     }
 
-    const std::map<std::string, std::shared_ptr<KVNativeItem>>& nativeItemCache() const { return nativeItemCache_; }
+    const std::map<std::string, std::shared_ptr<KVNativeItem>>& nativeItemCache() const {
+        return nativeItemCache_;
+    }
     std::shared_ptr<KVNativeItem> item(const std::string& arg) const;
 
   private:

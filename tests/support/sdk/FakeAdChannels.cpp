@@ -25,7 +25,9 @@ std::shared_ptr<FakeBannerChannel> FakeBannerChannel::of(const std::string& arg)
     return it == banners().end() ? nullptr : it->second.lock();
 }
 
-void FakeBannerChannel::clearAll() { banners().clear(); }
+void FakeBannerChannel::clearAll() {
+    banners().clear();
+}
 
 void FakeBannerChannel::Init(const std::string& arg_) {
     arg = arg_;
@@ -80,7 +82,9 @@ std::shared_ptr<FakeNativeChannel> FakeNativeChannel::of(const std::string& arg)
     return it == natives().end() ? nullptr : it->second.lock();
 }
 
-void FakeNativeChannel::clearAll() { natives().clear(); }
+void FakeNativeChannel::clearAll() {
+    natives().clear();
+}
 
 KVSDK::KVAdvNativeData FakeNativeChannel::sampleData(const std::string& title) {
     KVSDK::KVAdvNativeData d;
@@ -102,8 +106,10 @@ void FakeNativeChannel::load(KVSDK::NativeLoadCallback callback) {
     ++loads;
     if (loadAnswer == FakeAnswer::now) {
         if (!callback) return;
-        if (loadError) callback(std::nullopt, loadError);
-        else callback(data, std::nullopt);
+        if (loadError)
+            callback(std::nullopt, loadError);
+        else
+            callback(data, std::nullopt);
         return;
     }
     pendingLoad = std::move(callback);

@@ -17,7 +17,8 @@ namespace nwtest {
 // When a load or a show is answered: at once, or when the test says so (or never).
 enum class FakeAnswer { now, held };
 
-class FakeBannerChannel : public KVSDK::KVChannelBannerAd, public std::enable_shared_from_this<FakeBannerChannel> {
+class FakeBannerChannel : public KVSDK::KVChannelBannerAd,
+                          public std::enable_shared_from_this<FakeBannerChannel> {
   public:
     // The live source of a placement (null when none or destroyed).
     static std::shared_ptr<FakeBannerChannel> of(const std::string& arg);
@@ -48,7 +49,8 @@ class FakeBannerChannel : public KVSDK::KVChannelBannerAd, public std::enable_sh
     std::function<void()> clickBack;
 };
 
-class FakeNativeChannel : public KVSDK::KVChannelNativeAd, public std::enable_shared_from_this<FakeNativeChannel> {
+class FakeNativeChannel : public KVSDK::KVChannelNativeAd,
+                          public std::enable_shared_from_this<FakeNativeChannel> {
   public:
     static std::shared_ptr<FakeNativeChannel> of(const std::string& arg);
     static void clearAll();
