@@ -8,11 +8,13 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/data/Json.h"
+#include "sdk/KVSDKEventDispatcher.h"
 #include "sdk/KVSingleton.h"
 
 namespace KVSDK {
@@ -87,6 +89,7 @@ class KVAdvExpManager : public KVSingleton<KVAdvExpManager> {
     int32_t updateValue_ = SAVE_EVERY;
     std::string recordKey_;
     bool recordStorable_ = true;
+    std::shared_ptr<KVEvent::KVEventCallBack> pauseListener_;
 };
 
 } // namespace KVSDK
