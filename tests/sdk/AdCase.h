@@ -18,12 +18,10 @@
 
 namespace nwtest {
 
-class AdCase : public SdkRuntimeCase {
-  protected:
+// Trees and statistics records as the ad tests write and read them.
+struct AdJson {
     using Json = plat::Json;
-    using Item = std::shared_ptr<KVSDK::KVAdvItem>;
-
-    AdCase() { FakeAds::registerModule(); }
+    static constexpr const char* kStatisOn = "i_sdk_quorvane_mode";
 
     // One template of `module` over `args`, with extra members.
     static Json tpl(const std::string& module, const std::vector<std::string>& args, Json extra = Json::object()) {
@@ -40,10 +38,9 @@ class AdCase : public SdkRuntimeCase {
         return s;
     }
     static Json showList(Json templates, Json slots) { return {{"templates", templates}, {"advSlots", slots}}; }
-
-    // The shipped configuration with the fake network first and the tree in the default remote one.
-    Json configWith(const Json& list, Json over = Json::object(), const std::string& modules = "KVModuleFakeAds,KVModuleCDK") {
-        Json c = shippedConfig();
+    // The configuration with these modules and the tree in its default remote configuration (null:
+    // no tree).
+    static Json withTree(Json c, const Json& list, const std::string& modules) {
         Json tessel = c["t_sdk_tessel_default_tessel"];
         if (list.is_null())
             tessel.erase("o_sdk_adv_show_list");
@@ -51,35 +48,7 @@ class AdCase : public SdkRuntimeCase {
             tessel["o_sdk_adv_show_list"] = list.is_string() ? list.get<std::string>() : plat::dumpJson(list);
         c["t_sdk_tessel_default_tessel"] = tessel;
         c["s_sdk_module_list"] = modules;
-        for (const auto& [k, v] : over.items())
-            c[k] = v;
         return c;
-    }
-    void startWith(const Json& list, Json over = Json::object(), const std::string& modules = "KVModuleFakeAds,KVModuleCDK") {
-        start(configWith(list, std::move(over), modules));
-        step(2);
-        ASSERT_EQ(started, std::vector<bool>{true});
-    }
-    // Fixes the engine's draws: each int draw takes the next of `ints`.
-    void scriptDraws(std::vector<int> ints) {
-        engine().setRandom(std::make_unique<plat::ScriptedRandom>(std::vector<float>{0.5f}, std::move(ints)));
-    }
-
-    void open(const std::string& advId, Json data = Json::object()) {
-        KVSDK::KVAdvManager::openAdv(advId, data, [this](const Item& it) { results.push_back(it); });
-    }
-    static std::vector<std::string> messages(const Item& it) {
-        std::vector<std::string> out;
-        for (const KVSDK::KVError& e : it->errList)
-            out.push_back(e.errMsg);
-        return out;
-    }
-    static int state(const Item& it) { return static_cast<int>(it->state); }
-    std::shared_ptr<KVSDK::KVAdvObjectBase> obj(const std::string& cls, const std::string& arg) {
-        return FakeAds::object(cls, arg);
-    }
-    bool warned(const std::string& tag, const std::string& msg) const {
-        return log.contains("KVSDK/" + tag + ": " + msg);
     }
     static double counter(const std::string& key) { return KVSDK::KVAdvExpManager::Instance().getStoreValue(key); }
 
@@ -109,7 +78,50 @@ class AdCase : public SdkRuntimeCase {
         while (!KVSDK::KVStatisStorage::popItems(1000, &id).empty())
             KVSDK::KVStatisStorage::batchDone(id, true);
     }
-    static constexpr const char* kStatisOn = "i_sdk_quorvane_mode";
+};
+
+class AdCase : public SdkRuntimeCase, public AdJson {
+  protected:
+    using Json = plat::Json;
+    using Item = std::shared_ptr<KVSDK::KVAdvItem>;
+
+    AdCase() { FakeAds::registerModule(); }
+
+    // The shipped configuration with the fake network first and the tree in the default remote one.
+    Json configWith(const Json& list, Json over = Json::object(),
+                    const std::string& modules = "KVModuleFakeAds,KVModuleCDK") {
+        Json c = withTree(shippedConfig(), list, modules);
+        for (const auto& [k, v] : over.items())
+            c[k] = v;
+        return c;
+    }
+    void startWith(const Json& list, Json over = Json::object(),
+                   const std::string& modules = "KVModuleFakeAds,KVModuleCDK") {
+        start(configWith(list, std::move(over), modules));
+        step(2);
+        ASSERT_EQ(started, std::vector<bool>{true});
+    }
+    // Fixes the engine's draws: each int draw takes the next of `ints`.
+    void scriptDraws(std::vector<int> ints) {
+        engine().setRandom(std::make_unique<plat::ScriptedRandom>(std::vector<float>{0.5f}, std::move(ints)));
+    }
+
+    void open(const std::string& advId, Json data = Json::object()) {
+        KVSDK::KVAdvManager::openAdv(advId, data, [this](const Item& it) { results.push_back(it); });
+    }
+    static std::vector<std::string> messages(const Item& it) {
+        std::vector<std::string> out;
+        for (const KVSDK::KVError& e : it->errList)
+            out.push_back(e.errMsg);
+        return out;
+    }
+    static int state(const Item& it) { return static_cast<int>(it->state); }
+    std::shared_ptr<KVSDK::KVAdvObjectBase> obj(const std::string& cls, const std::string& arg) {
+        return FakeAds::object(cls, arg);
+    }
+    bool warned(const std::string& tag, const std::string& msg) const {
+        return log.contains("KVSDK/" + tag + ": " + msg);
+    }
 
     std::vector<Item> results;
 };

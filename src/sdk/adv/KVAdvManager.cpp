@@ -161,6 +161,9 @@ void KVAdvManager::openAdvForAdvId(const std::string& advId, const Json& advData
     auto item = std::make_shared<KVAdvItem>(advId, advData);
     reportAdvTotalRequest(*item);
     auto report = [callback](const std::shared_ptr<KVAdvItem>& it) {
+        if (it->state == KVAdvItem::ItemState::fail)
+            for (const KVError& e : it->errList)
+                KVLog::logInfo(TAG, "openAdv " + it->advId + " failed: " + e.toString() + " desc:" + e.desc);
         if (!callback) return;
         try {
             callback(it);
