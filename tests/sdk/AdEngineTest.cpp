@@ -22,6 +22,64 @@ class AdEngine : public nwtest::AdCase {
     }
 };
 
+TEST_F(AdEngine, ARequestIsCopiedAndItsTagRead) {
+    struct Case {
+        Json data;
+        const char* tag;
+    };
+    const std::vector<Case> cases = {
+        {{{"tag", "t"}}, "t"}, {{{"tag", 5}}, "a1"}, {Json::object(), "a1"}, {nullptr, "a1"}, {{{"tag", nullptr}}, "a1"},
+    };
+    for (const Case& c : cases) {
+        Json data = c.data;
+        KVAdvItem item("a1", data);
+        if (data.is_object()) data["tag"] = "changed";
+        EXPECT_EQ(item.tag, c.tag) << plat::dumpJson(c.data);
+        EXPECT_EQ(item.advData, c.data);
+        EXPECT_EQ(item.state, KVAdvItem::ItemState::ongoing);
+    }
+    KVAdvItem item("a1", Json::object());
+    std::vector<KVError> more = {KVError(0, "b", "x"), KVError(0, "c", "y")};
+    item.openFail(KVError(0, "a", "w"), &more);
+    EXPECT_EQ(item.state, KVAdvItem::ItemState::fail);
+    EXPECT_EQ(plat::dumpJson(item.errStackJson()),
+              R"([{"code":0,"errMsg":"a","desc":"w"},{"code":0,"errMsg":"b","desc":"x"},{"code":0,"errMsg":"c","desc":"y"}])");
+    item.openSuccess({{"k", 1}});
+    EXPECT_EQ(item.state, KVAdvItem::ItemState::success);
+    EXPECT_EQ(item.resultData["k"], 1);
+}
+
+TEST_F(AdEngine, EnumerationNamesAreTheirTexts) {
+    using E = KVAdvEnum;
+    std::string types;
+    for (E::AdvType t : E::allAdvTypes)
+        types += E::name(t) + ",";
+    EXPECT_EQ(types, "all,splash,inter,video,intervideo,banner,custom,embed,url,paster,icon,");
+    EXPECT_EQ(E::name(E::RewardType::CloseNotSkip), "CloseNotSkip");
+    EXPECT_EQ(E::name(E::CountExp::mcc), "mcc");
+    EXPECT_EQ(E::name(E::CdExp::ecd), "ecd");
+    EXPECT_EQ(E::name(E::DateExp::y), "y");
+    EXPECT_EQ(E::name(E::LoadType::preload), "preload");
+    EXPECT_EQ(E::name(E::StatisType::hide), "hide");
+    EXPECT_EQ(E::name(E::StatisType::loadAdvFailed), "loadAdvFailed");
+    EXPECT_EQ(static_cast<int>(E::StatisType::hide), 11);
+    EXPECT_EQ(KVAdvManager::systemExpKeyArray().size(), 275u);
+    EXPECT_EQ(KVAdvManager::systemExpKeyArray()[0], "tatypeall.rc");
+    EXPECT_EQ(KVAdvManager::systemExpKeyArray()[274], "yatypeicon.mcc");
+}
+
+TEST_F(AdEngine, LaunchCoolDownsComeFromTheirKeys) {
+    setConfig(shippedConfig({{"i_sdk_adv_inter_launch_cd", 1}, {"i_sdk_adv_video_launch_cd", 2},
+                             {"i_sdk_adv_banner_launch_cd", 3}, {"i_sdk_adv_embed_launch_cd", 4},
+                             {"i_sdk_adv_url_launch_cd", 5}, {"i_sdk_adv_paster_launch_cd", 6},
+                             {"i_sdk_adv_splash_launch_cd", 7}}));
+    using T = KVAdvEnum::AdvType;
+    std::vector<int32_t> got;
+    for (T t : {T::inter, T::video, T::banner, T::embed, T::url, T::paster, T::splash, T::icon, T::all})
+        got.push_back(KVAdvEnum::getLaunchCd(t));
+    EXPECT_EQ(got, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 0, 0, 0}));
+}
+
 TEST_F(AdEngine, AnIdWithoutASlotFailsAtOnceAndIsStillCounted) {
     startWith(videoTree(), {{kStatisOn, 1}});
     open("nowhere", {{"tag", "tg"}});

@@ -135,6 +135,19 @@ TEST_F(AdObjects, ALateLoadAnswerWhileNotLoadingIsIgnored) {
     EXPECT_FALSE(o->loadError());
 }
 
+TEST_F(AdObjects, APendingRetryOfAGoneObjectDoesNothing) {
+    FakeAds::script("FakeInterObject", "i1", {.load = FakeAdScript::Load::failure});
+    startWith(tree());
+    std::weak_ptr<KVAdvObjectBase> weak = obj("FakeInterObject", "i1");
+    auto& m = KVAdvManager::Instance();
+    m.advSlotCache.clear();
+    m.advTemplateCache.clear();
+    m.advObjectTypeToAdvBaseCache.clear();
+    EXPECT_TRUE(weak.expired());
+    step(21 * kFps);
+    EXPECT_EQ(FakeAds::counts("FakeInterObject", "i1").loads, 1);
+}
+
 TEST_F(AdObjects, AnOrdinaryObjectLoadsOnOpenAndPlaysWhenLoaded) {
     FakeAds::script("FakeVideoObject", "v1", {.ready = false, .loadFrame = 3});
     startWith(tree({{"loadTypes", {1}}}));
@@ -177,6 +190,10 @@ TEST_F(AdObjects, ThePlayReportsGoToTheStatisticsQueue) {
           "failed video_1/v1: 跳过了广告"}},
         {"interstitial clicked twice", "inter_1", {{Ev::show, 0}, {Ev::click, 0}, {Ev::click, 0}, {Ev::close, 0}},
          {"totalAdvRequest inter_1/", "branchAdvRequest inter_1/i1", "success inter_1/i1", "clicked inter_1/i1"}},
+        {"video after its close", "video_1",
+         {{Ev::show, 0}, {Ev::close, 0}, {Ev::show, 0}, {Ev::click, 0}, {Ev::showFail, 0}, {Ev::close, 0}},
+         {"totalAdvRequest video_1/", "branchAdvRequest video_1/v1", "playStart video_1/v1",
+          "playCompletion video_1/v1", "success video_1/v1"}},
         {"interstitial failing", "inter_1", {{Ev::showFail, 0}, {Ev::showFail, 0}},
          {"totalAdvRequest inter_1/", "branchAdvRequest inter_1/i1", "failed inter_1/i1: fake show failed"}},
     };

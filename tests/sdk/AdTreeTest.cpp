@@ -47,7 +47,7 @@ TEST_F(AdTree, EveryConstructionFaultIsWarnedAndTheRestBuilt) {
         {"tm", {{"args", {"x"}}}},
         {"ta", {{"moduleName", "FakeVideoObject"}, {"args", "v1"}}},
         {"tu", tpl("Nope", {"x"})},
-        {"tn", tpl("FakeVideoObject", {"v2"}, {{"args", {7, "v2"}}, {"argWeightsData", {5, 100}}})},
+        {"tn", tpl("FakeVideoObject", {"v2"}, {{"args", {7, "v2"}}, {"argWeightsData", {5, 100}}, {"loadTypes", {2, "2"}}})},
     };
     Json slots = {
         {"s1", {{"subAids", Json::array()}}},
@@ -78,6 +78,7 @@ TEST_F(AdTree, EveryConstructionFaultIsWarnedAndTheRestBuilt) {
     // Skipped elements still take their place for weights.
     EXPECT_EQ(m.advTemplateCache["tn"]->args, Texts{"v2"});
     EXPECT_EQ(m.advTemplateCache["tn"]->argWeights, std::vector<int32_t>{100});
+    EXPECT_EQ(m.advTemplateCache["tn"]->loadTypes, std::vector<int32_t>{0});
     EXPECT_EQ(m.advSlotCache["s3"]->schemes.size(), 1u);
     EXPECT_EQ(m.advSlotCache["s6"]->subAids, (Texts{"sub6", "9"}));
     EXPECT_EQ(m.advSlotCache["9"], m.advSlotCache["s6"]);

@@ -204,7 +204,7 @@ void KVAdvObjectBase::kv_showFailed(const KVError& error) {
     KVAdvDelegate::Ptr d = dele_;
     if (!d) return;
     isPlaying_ = false;
-    if (d->isfail()) return;
+    if (d->isfail() || d->isClosed()) return;
     reportAdvLog(ST::failed, error.errMsg);
     d->addError(error);
     d->setIsfail(true);
