@@ -128,13 +128,13 @@ TEST_F(AdCounters, PeriodStampsOnTheLocalCalendar) {
 }
 
 TEST_F(AdCounters, DayWeekAndMonthRollOverOnTheClock) {
-    setLocal(2026, 1, 10, 22); // Saturday
+    setLocal(2026, 1, 5, 0); // Monday
     count("datypevideo.sc", 4);
     count("tatypevideo.sc", 4);
     count("watypevideo.sc", 4);
     count("matypevideo.sc", 4);
     count("yatypevideo.sc", 4);
-    setLocal(2026, 1, 11, 9); // Sunday: same week
+    setLocal(2026, 1, 11, 23); // Sunday: same week
     EXPECT_EQ(value("datypevideo.sc"), 0);
     EXPECT_EQ(value("tatypevideo.sc"), 0);
     EXPECT_EQ(value("watypevideo.sc"), 4);
