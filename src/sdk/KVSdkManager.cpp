@@ -15,6 +15,7 @@
 #include "sdk/KVTessel.h"
 #include "sdk/KVTools.h"
 #include "sdk/KVUserDevice.h"
+#include "sdk/adv/KVAdvManager.h"
 
 namespace KVSDK {
 
@@ -78,6 +79,7 @@ std::string KVSdkManager::maskCode(const std::string& code) {
 void KVSdkManager::Init(BoolCallback callback, TextCallback resCallback) {
     KVLog::setDebug(true);
     KVLog::logInfo(TAG, "init");
+    KVAdvManager::fillSeams();
     KVSdkManager* m = Instance();
     if (!m) {
         KVLog::logError(TAG, "init without a running engine");

@@ -93,7 +93,7 @@ TEST_F(SdkManagerRequests, ASecondSetVersionRegistersAgain) {
     EXPECT_EQ(repliesOf("/c/closeAdvResult").size(), 1u);
 }
 
-TEST_F(SdkManagerRequests, AdvertsWithoutAnAdEngine) {
+TEST_F(SdkManagerRequests, AdvertsWithoutAnAdvertTree) {
     setVersion();
     send("/c/openAdv", {{"advId", "video_1"}, {"userData", "u"}, {"type", "3"}});
     send("/c/openAdv", {{"tag", "t"}});
@@ -103,16 +103,16 @@ TEST_F(SdkManagerRequests, AdvertsWithoutAnAdEngine) {
     EXPECT_EQ(plat::dumpJson(opens[0]), R"({"code":0,"msg":"失败","advId":"video_1","tag":"video_1","userData":"u"})");
     EXPECT_EQ(plat::dumpJson(opens[1]), R"({"code":0,"msg":"失败","advId":"","tag":"t","userData":""})");
 
-    Seams::clearCalls();
+    EXPECT_TRUE(logged("KVSDK/Base/trimAd/KVAdvManager: openAdv video_1 failed: code:0 "
+                       "errMsg:该广告位【video_1】未配置广告 desc:KVAdvManager"));
+
     send("/c/closeAdv", {{"advId", "b"}, {"closeType", 1}, {"tag", "bt"}});
     send("/c/closeNativeAdv", {{"advId", "n"}, {"closeType", 1}});
     send("/c/clickNativeAdv", {{"advId", "n"}, {"userData", "x"}});
     step(4);
-    auto closes = Seams::callsOf("KVAdvManager.closeAdv");
-    ASSERT_EQ(closes.size(), 2u);
-    EXPECT_TRUE(std::any_cast<bool>(closes[0].args[1]));
-    EXPECT_FALSE(std::any_cast<bool>(closes[1].args[1]));
-    EXPECT_EQ(Seams::callsOf("KVAdvManager.clickAdv").size(), 1u);
+    // Nothing plays: the engine only logs.
+    EXPECT_EQ(loggedCount("KVSDK/Base/trimAd/KVAdvManager: 该广告位【b】并未播放广告"), 1u);
+    EXPECT_EQ(loggedCount("KVSDK/Base/trimAd/KVAdvManager: 该广告位【n】并未播放广告"), 2u);
     EXPECT_EQ(plat::dumpJson(*lastReply("/c/closeAdvResult")),
               R"({"code":1,"msg":"成功","advId":"b","tag":"bt","userData":""})");
     EXPECT_EQ(plat::dumpJson(*lastReply("/c/closeNativeAdvResult")),

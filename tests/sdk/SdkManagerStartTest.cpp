@@ -173,7 +173,8 @@ TEST_F(SdkManagerStart, SuccessStepsRunInOrder) {
     KVSdkManager::Init([&](bool) { seen.push_back("callback"); }, {});
     step(2);
     EXPECT_EQ(seen, (std::vector<std::string>{"onGameStart", "callback"}));
-    EXPECT_EQ(Seams::callsOf("KVAdvManager.startWork").size(), 1u);
+    // The ad engine started its work once (the shipped configuration has no advert tree).
+    EXPECT_EQ(loggedCount("KVSDK/Base/trimAd/KVAdvManager: adv show list is null, please check"), 1u);
     std::vector<std::string> order;
     for (const std::string& t : log.texts())
         for (const char* want : {"KVSDK/Base/KVSdkManager: init", "KVSDK/Base/KVSdkManager: 全部 module 加载成功",
