@@ -13,6 +13,7 @@
 #include "sdk/KVHttp.h"
 #include "sdk/KVUserDevice.h"
 #include "services/GameStatistics.h"
+#include "services/mgrAdv.h"
 #include "services/mgrSdk.h"
 #include "support/RuntimeGameFixture.h"
 #include "ui/Director.h"
@@ -61,6 +62,19 @@ TEST_F(SdkRuntimeGame, APurchaseOnTheDemoChannelSucceedsOnce) {
     step(30);
     EXPECT_EQ(seen, std::vector<std::string>{std::string(BASE_MSG::SDK_PAY_GOODS_SUC) + " goods_7"});
     EXPECT_EQ(Director::waitRouters.count("WAIT_PAY_GOODS_RESULT"), 0u);
+}
+
+TEST_F(SdkRuntimeGame, ARewardedVideoOnTheDemoChannelSucceeds) {
+    ASSERT_TRUE(bootGame(demoConfig()));
+    ASSERT_TRUE(channelInfo());
+    // No free allowance left: the point has to go through the channel's video.
+    mgrAdv::setFreeAdvCount(0);
+    watch({BASE_MSG::ADV_SHOW_SUC, BASE_MSG::ADV_SHOW_FAIL});
+    ASSERT_TRUE(mgrAdv::dispatchAdv("revieve", "p1", true));
+    ASSERT_TRUE(waitFor([this] { return !seen.empty(); }, 5.0));
+    step(30);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].rfind(BASE_MSG::ADV_SHOW_SUC, 0), 0u) << seen[0];
 }
 
 TEST_F(SdkRuntimeGame, GiftCodesGrantOrAreRefused) {
