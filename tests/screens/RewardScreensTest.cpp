@@ -64,7 +64,7 @@ TEST_F(RewardScreens, WhoGrantsTheRewardByReasonItemAndRun) {
 }
 
 TEST_F(RewardScreens, WithTheNativeBlockTheCloseButtonGrantsLikeOk) {
-    offerAdverts({Panel_gongxihuode::AD_NATIVE}, "native");
+    offerAdverts({Panel_gongxihuode::AD_NATIVE}, "embedded");
     const int had = held("7900");
     auto p = openLoaded<Panel_gongxihuode>(std::any(ItemInfo{"7900", 3, ""}));
     ASSERT_TRUE(p);
