@@ -5,6 +5,7 @@
 #include <set>
 
 #include "ShopsHarness.h"
+#include "core/ResLoader.h"
 #include "platform/render/Renderer.h"
 #include "progression/mItem.h"
 #include "progression/mgrRole.h"
@@ -45,6 +46,11 @@ class BattleScreensShotsShops : public shopstest::ShopsTest, public ::testing::W
         nwtest::BattleFixture::useSkills(kSkills);
         ASSERT_TRUE(openHud(shopstest::kShopMap));
         offerAdverts({Panel_shop::AD_RND_SHOP, Panel_gamebox::AD_FREE_LVUP});
+        // The item and skill icons, loaded at start-up by the game.
+        int loaded = -1;
+        ResLoader::loadFuiPackageAsync("Assets/Game/fgui/icon/icon", [&](bool ok) { loaded = ok; });
+        ASSERT_TRUE(bf().framesUntil([&] { return loaded != -1; }, 120));
+        EXPECT_EQ(loaded, 1);
     }
     plat::TexturePtr shoot(const std::string& name) {
         auto& video = engine().service<plat::Renderer>().video();
@@ -95,6 +101,9 @@ class BattleScreensShotsShops : public shopstest::ShopsTest, public ::testing::W
 
 TEST_P(BattleScreensShotsShops, ShopsBonusRewardUnlockAndRecipes) {
     GameManager::curExp = 20;
+    const std::string key = GameManager::mapDb ? GameManager::mapDb->priceKey : "price0";
+    for (auto [id, price] : {std::pair{"s7900", 10}, {"s7901", 30}, {"s7902", 15}, {"s7903", 5}})
+        mgrSkill::skill_price_data[id][key] = price;
     std::vector<mgrSkill::Skill> offer;
     for (const char* id : {"s7900", "s7901", "s7902", "s7903"})
         if (const mgrSkill::Skill* s = mgrSkill::getSkill(id)) offer.push_back(*s);
