@@ -1,6 +1,8 @@
 // The reward notice, the unlock notice and the recipe list: who grants what, the native block's
 // close button, the tap challenge's hold released by every notice, and the unlock texts.
 #include "ShopsHarness.h"
+#include "battle/BattleRoles.h"
+#include "combat/MonsterCreater.h"
 #include "core/mgrLanguage.h"
 #include "progression/mItem.h"
 #include "progression/mgrMap.h"
@@ -131,6 +133,45 @@ TEST_F(RewardScreens, TheUnlockNoticeShowsTheSkillOrTheShopText) {
     ASSERT_TRUE(framesUntilLoaded(found<Panel_gongxijiesuo>()));
     KVEventDispatcher::DispatchEventImm(MSG::GAME_FINISH);
     ASSERT_TRUE(framesUntilClosed<Panel_gongxijiesuo>());
+}
+
+TEST_F(RewardScreens, TheShopUnlocksOnTheThirdDayWithThePlainNotice) {
+    ASSERT_TRUE(openHud(shopstest::kShopMap));
+    auto* days = dynamic_cast<MonsterCreaterDayNight*>(GameManager::Inst->monCreaterDayNight.get());
+    ASSERT_NE(days, nullptr);
+    while (days->curWaveIdx() < 1)
+        days->nextWave();
+    bf().frames(3);
+    EXPECT_EQ(openCount<Panel_gongxijiesuo>(), 0);
+    days->nextWave();
+    auto p = found<Panel_gongxijiesuo>();
+    ASSERT_TRUE(framesUntilLoaded(p));
+    EXPECT_EQ(p->textName->text(), mgrLanguage::get(Panel_gongxijiesuo::LANG_SHOP_UNLOCKED));
+    EXPECT_TRUE(Seams::callsOf("Panel_gongxijiesuo").empty());
+}
+
+TEST_F(RewardScreens, ASkillThatUnlocksATowerOpensTheNoticeOnce) {
+    // A buildable tower of the map whose unlock skill is s7901 (laid for this test only).
+    auto savedRoles = db::get_role_db_map();
+    db_d::role_db tower;
+    tower.id = "7949";
+    tower.type = static_cast<int32_t>(RoleType::Building);
+    tower.gid = 1;
+    tower.preSkillId = "s7901";
+    db::get_role_db_map().set("7949", tower);
+    ASSERT_TRUE(openHud(shopstest::kShopMap));
+    bf().hero()->addSkill("s7901");
+    auto p = found<Panel_gongxijiesuo>();
+    ASSERT_TRUE(framesUntilLoaded(p));
+    EXPECT_EQ(p->textName->text(), mgrLanguage::get("n7901"));
+    EXPECT_EQ(p->spriteIcon->url(), "ui://icon/skill_prop_1");
+    click(p->buttonOk.get());
+    ASSERT_TRUE(framesUntilClosed<Panel_gongxijiesuo>());
+    mgrMap::tryAlertTowerUnlockTip("s7901");
+    bf().frames(3);
+    EXPECT_EQ(openCount<Panel_gongxijiesuo>(), 0) << "once a run";
+    closeHud();
+    db::get_role_db_map() = savedRoles;
 }
 
 TEST_F(RewardScreens, TheRecipeListHasOneCellPerRecipeOfTheMap) {
