@@ -1,6 +1,11 @@
 // The in-run shops on a tower-defence map with its shop building: purchases refill the list, the
 // rewarded redraw, and the ways each shop closes.
 #include "ShopsHarness.h"
+#include "combat/MonsterCreater.h"
+#include "platform/input/InputService.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/SceneObject.h"
+#include "screens/Panel_gongxijiesuo.h"
 #include "battle/EntityTower.h"
 #include "progression/mgrRole.h"
 #include "progression/mgrSkill.h"
@@ -179,6 +184,45 @@ TEST_F(ShopScreens, TheRecruitRedrawHidesItsButtonAndRedraws) {
     EXPECT_FALSE(r->buttonBuyRetry->visible());
     ASSERT_TRUE(mgrRole::zhaomuRoleList);
     EXPECT_EQ(r->listRole->numItems(), static_cast<int>(mgrRole::zhaomuRoleList->size()));
+}
+
+TEST_F(ShopScreens, ATapOnTheOpenShopBuildingOpensTheRecruitShop) {
+    auto* days = dynamic_cast<MonsterCreaterDayNight*>(GameManager::Inst->monCreaterDayNight.get());
+    ASSERT_NE(days, nullptr);
+    while (days->curWaveIdx() < 2)
+        days->nextWave();
+    auto notice = found<Panel_gongxijiesuo>();
+    ASSERT_TRUE(framesUntilLoaded(notice));
+    click(notice->buttonOk.get());
+    ASSERT_TRUE(framesUntilClosed<Panel_gongxijiesuo>());
+    mgrRole::zhaomuRoleList = std::vector<std::string>{nwtest::kBattleHero};
+    // The hero beside the shop, so that the camera brings it to the middle of the screen.
+    bf().hero()->setPosition({4.5f, 3});
+    bf().hero()->setBornPosition({4.5f, 3});
+    bf().frames(60);
+    auto* waves = dynamic_cast<MonsterCreater*>(GameManager::Inst->monCreater.get());
+    ASSERT_NE(waves, nullptr);
+    if (!GameManager::isFreeTime()) waves->nextWave(true);
+    ASSERT_TRUE(GameManager::isFreeTime());
+    // The shop building's point on the window, where a finger presses and lifts.
+    plat::SceneObject* shopView = GameManager::Inst->shop ? GameManager::Inst->shop->view() : nullptr;
+    plat::Camera* cam = GameManager::Inst->gameCameraGo.get() ? GameManager::Inst->gameCameraGo.get()->getComponent<plat::Camera>() : nullptr;
+    ASSERT_TRUE(shopView && cam);
+    const plat::Vec3 w = shopView->transform().position();
+    const plat::Vec3 sp = cam->worldToScreenPoint({w.x, w.y, 0});
+    const float x = sp.x, y = static_cast<float>(windowH) - sp.y;
+    const auto f0 = static_cast<long long>(plat::Engine::get().frameCount());
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "{\"frame\": %lld, \"touch\": 0, \"phase\": \"began\", \"x\": %.1f, \"y\": %.1f}\n"
+                  "{\"frame\": %lld, \"touch\": 0, \"phase\": \"ended\", \"x\": %.1f, \"y\": %.1f}\n",
+                  f0 + 1, static_cast<double>(x), static_cast<double>(y), f0 + 3, static_cast<double>(x),
+                  static_cast<double>(y));
+    engine().service<plat::InputService>().setScript(plat::InputScript::parse(text));
+    const bool opened = bf().framesUntil([&] { return openCount<Panel_shop_juese>() == 1; }, 30);
+    engine().service<plat::InputService>().setScript(std::nullopt);
+    ASSERT_TRUE(opened) << "at " << x << "," << y;
+    EXPECT_EQ(openCount<Panel_shop>(), 0) << "the hero has not changed role";
 }
 
 } // namespace
