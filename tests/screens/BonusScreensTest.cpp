@@ -9,6 +9,7 @@
 #include "screens/Panel_gongxihuode.h"
 #include "screens/Panel_guanxingdianji.h"
 #include "services/ComNativeAd.h"
+#include "ui/HudWidgets.h"
 
 using shopstest::ShopsTest;
 using Remote = db::tessel_db;
@@ -264,6 +265,19 @@ TEST_F(BonusScreens, TheBonusBoxClosesItsBlockRestartsTheBoxThenReleasesTheBattl
     click(box->buttonClose.get());
     ASSERT_TRUE(framesUntilClosed<Panel_gamebox>());
     EXPECT_EQ(order, (std::vector<std::string>{"block closed", "box restarted", "1024 held"}));
+    EXPECT_EQ(GameManager::pauseFlag, 0);
+}
+
+TEST_F(BonusScreens, TheHudsFloatingBoxOpensTheBonusBox) {
+    ASSERT_TRUE(hud && hud->comGameBox);
+    hud->comGameBox->on_click_buttonClick();
+    EXPECT_FALSE(hud->comGameBox->visible());
+    auto box = found<Panel_gamebox>();
+    ASSERT_TRUE(framesUntilLoaded(box));
+    EXPECT_TRUE(Seams::callsOf("Panel_gamebox").empty());
+    EXPECT_EQ(GameManager::pauseFlag, PauseFlag::open_dialog);
+    click(box->buttonClose.get());
+    ASSERT_TRUE(framesUntilClosed<Panel_gamebox>());
     EXPECT_EQ(GameManager::pauseFlag, 0);
 }
 
