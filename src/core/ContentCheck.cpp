@@ -9,6 +9,7 @@
 #include "platform/data/Json.h"
 #include "platform/net/Url.h"
 #include "core/LanguageIds.h"
+#include "screens/ScreenAssets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1746,6 +1747,41 @@ struct Checker {
     }
 
     // ---- resources/cConfig.json ----
+    // ---- in-run shop, bonus and reward screens ----
+    // Each layout or picture the screens name ships in its package, with its atlas file.
+    void checkShopScreens() {
+        const fs::path fgui = root / "Game/fgui";
+        if (!fs::is_directory(fgui)) return; // noted by checkUiUrls
+        std::map<std::string, Json> packages;
+        for (std::string_view key : ScreenAssets::kShopAssets) {
+            const std::string url(key);
+            const size_t slash = url.find('/', 5);
+            if (url.rfind("ui://", 0) != 0 || slash == std::string::npos) {
+                problem("ScreenAssets", url, "", "not a \"ui://package/item\" key");
+                continue;
+            }
+            const std::string pkg = url.substr(5, slash - 5), item = url.substr(slash + 1);
+            auto it = packages.find(pkg);
+            if (it == packages.end()) {
+                std::string text;
+                Json d = readText(fgui / pkg / (pkg + "_fui.bytes"), text) ? Json::parse(text, nullptr, false) : Json();
+                it = packages.emplace(pkg, std::move(d)).first;
+            }
+            const Json& d = it->second;
+            const bool comp = d.is_object() && d.contains("components") && d["components"].contains(item);
+            const bool img = d.is_object() && d.contains("images") && d["images"].contains(item);
+            if (!comp && !img) {
+                problem("ScreenAssets", url, "", "no such layout or image in package \"" + pkg + "\"");
+                continue;
+            }
+            if (img) {
+                const std::string atlas = d["images"][item].value("atlas", std::string());
+                if (!fs::exists(fgui / pkg / (pkg + "_" + atlas + ".png")))
+                    problem("ScreenAssets", url, "", "its atlas \"" + atlas + "\" is not shipped");
+            }
+        }
+    }
+
     void checkSdkConfig() {
         const fs::path folder = root / "resources";
         if (!fs::is_directory(folder)) {
@@ -1793,6 +1829,7 @@ struct Checker {
         checkWidgetContent();
         checkAdvertPoints();
         checkBuildings();
+        checkShopScreens();
         checkSdkConfig();
         checkSdkModuleList();
         if (pendingAssets > 0) {

@@ -15,6 +15,12 @@
 #include "ui/HudWidgets.h"
 #include "ui/PanelGame.h"
 #include "ui/WidgetSeams.h"
+#include "screens/Panel_gamebox.h"
+#include "screens/Panel_gongxihuode.h"
+#include "screens/Panel_gongxijiesuo.h"
+#include "screens/Panel_guanxingdianji.h"
+#include "screens/Panel_shop.h"
+#include "screens/Panel_shop_juese.h"
 
 namespace {
 std::vector<std::string> g_urls;
@@ -52,6 +58,13 @@ void RegisterFui::registerClass() {
     reg<CustomWeaponInfoItem>(CustomWeaponInfoItem::URL);
     WidgetSeams::fill();
     PanelGame::fillSeam();
+    // In-run shops, bonus screens and reward notices.
+    Panel_shop::fillSeam();
+    Panel_shop_juese::fillSeam();
+    Panel_gamebox::fillSeam();
+    Panel_guanxingdianji::fillSeam();
+    Panel_gongxihuode::fillSeam();
+    Panel_gongxijiesuo::fillSeam();
 }
 
 const std::vector<std::string>& RegisterFui::registeredUrls() {

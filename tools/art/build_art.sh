@@ -66,3 +66,5 @@ sox -q -n -r 44100 -c 1 "$out/sound/bgm_outskirts.ogg" synth 6 sine 110 sine 165
 sox -q -n -r 44100 -c 1 "$out/sound/bgm_belltower.ogg" synth 6 sine 98 sine 147 sine 233 remix - tremolo 0.25 60 fade q 0.5 6 0.5 gain -14
 # Looping effect: two seconds of soft wind that joins up end to start.
 sox -q -n -r 44100 -c 1 "$out/sound/loop_wind.ogg" synth 2 pinknoise lowpass 600 tremolo 0.5 30 gain -18
+# The in-run shop, bonus and reward screens: their atlases, layouts and language rows.
+python3 "$here/shops_screens.py"

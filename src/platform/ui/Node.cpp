@@ -6,6 +6,7 @@
 #include "platform/ui/Controller.h"
 #include "platform/ui/Root.h"
 #include "platform/ui/Tween.h"
+#include "platform/ui/Widgets.h"
 
 namespace plat::ui {
 
@@ -375,8 +376,11 @@ void Component::addTransition(const std::shared_ptr<Transition>& t) {
 
 void Component::onControllerChanged(Controller* c) {
     auto copy = children_;
-    for (auto& ch : copy)
+    for (auto& ch : copy) {
         ch->applyGears(c, false);
+        // Tab buttons follow the page they select.
+        if (auto* b = dynamic_cast<Button*>(ch.get()); b && b->relatedController == c) b->onControllerChanged(c);
+    }
 }
 
 void Component::setScrollPos(Vec2 p) {

@@ -903,6 +903,15 @@ void Button::constructExtension(const Json& compDesc, BuildContext& bc) {
 }
 
 void Button::setupAfterAdd(const Json& d, BuildContext& bc) {
+    // A tab: the button selects a page of a controller of its parent.
+    if (has(d, "override") && has(d["override"], "relatedController") && parent()) {
+        const Json& o = d["override"];
+        relatedController = parent()->getController(str(o, "relatedController"));
+        relatedPage = integer(o, "relatedPage", 0);
+        if (!relatedController)
+            Log::warn("ui: " + (bc.pkg ? bc.pkg->file() : std::string()) + ": button '" + name() +
+                      "' names a missing controller '" + str(o, "relatedController") + "'");
+    }
     Component::setupAfterAdd(d, bc);
 }
 

@@ -1,0 +1,18 @@
+// The asset keys the game screens name in code, one list per screen group; the content check
+// makes sure each one ships.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace ScreenAssets {
+
+// In-run shops, bonus box, tap challenge, reward and unlock notices, recipes: their layouts and
+// the unlock notice's default picture.
+inline constexpr std::array<std::string_view, 8> kShopAssets = {
+    "ui://main/Panel_shop",         "ui://main/Panel_shop_juese",        "ui://main/Panel_gamebox",
+    "ui://channel/Panel_guanxingdianji", "ui://main/Panel_gongxihuode", "ui://main/Panel_gongxijiesuo",
+    "ui://main/Panel_miji",         "ui://main/sh_unlock",
+};
+
+} // namespace ScreenAssets
