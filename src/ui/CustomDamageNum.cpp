@@ -36,8 +36,9 @@ void CustomDamageNum::playItem(const std::string& text, plat::Vec3 worldPos, pla
     if (!centerNode) init();
     std::shared_ptr<CustomDamageNum> item;
     if (static_cast<int>(itemList.size()) >= max_size) {
-        item = std::move(itemList.front());
-        itemList.pop_front();
+        // The oldest goes to the back in place: a full list never allocates.
+        std::rotate(itemList.begin(), itemList.begin() + 1, itemList.end());
+        item = itemList.back();
     } else {
         item = std::dynamic_pointer_cast<CustomDamageNum>(plat::ui::Package::createObject("main", "CustomDamageNum"));
         if (!item) {
@@ -45,8 +46,8 @@ void CustomDamageNum::playItem(const std::string& text, plat::Vec3 worldPos, pla
             return;
         }
         centerNode->addChild(item);
+        itemList.push_back(item);
     }
-    itemList.push_back(item);
     if (item->textDamage) {
         item->textDamage->setText(text);
         item->textDamage->setColor(color);

@@ -264,6 +264,10 @@ void layoutText(const std::vector<TextRun>& runs, float wrapWidth, float leading
     L.glyphs.clear();
     L.lineTops.clear();
     L.lineWidths.clear();
+    size_t chars = 0;
+    for (const TextRun& r : runs)
+        chars += r.text.size();
+    L.glyphs.reserve(chars);
     L.width = L.height = 0;
     L.lines = 0;
     float x = 0, y = 0, lineH = 0, lineMaxX = 0;
