@@ -22,12 +22,15 @@ struct Registry {
 struct Memo {
     uint64_t version = UINT64_MAX;
     std::map<const char*, const ComponentRegistry::Entry*> byTypeName;
+    // By where the asked name lies (a template's type names stay put), checked against the name.
+    std::map<const char*, const ComponentRegistry::Entry*> byNameAt;
     const ComponentRegistry::Entry* lastByName = nullptr;
 };
 Memo& memo(uint64_t version) {
     thread_local Memo m;
     if (m.version != version) {
         m.byTypeName.clear();
+        m.byNameAt.clear();
         m.lastByName = nullptr;
         m.version = version;
     }
@@ -67,9 +70,13 @@ const ComponentRegistry::Entry* ComponentRegistry::find(std::string_view name) {
     auto& r = registry();
     Memo& m = memo(r.version);
     if (m.lastByName && m.lastByName->name == name) return m.lastByName;
+    if (auto k = m.byNameAt.find(name.data()); k != m.byNameAt.end() && k->second->name == name)
+        return m.lastByName = k->second;
     auto it = r.byName.find(name);
     if (it == r.byName.end()) return nullptr;
     m.lastByName = r.entries[it->second].get();
+    if (m.byNameAt.size() >= 4096) m.byNameAt.clear();
+    m.byNameAt[name.data()] = m.lastByName;
     return m.lastByName;
 }
 

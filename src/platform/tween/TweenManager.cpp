@@ -7,6 +7,9 @@ namespace plat::tw {
 namespace {
 
 TweenManager* g_main = nullptr;
+// The running engine's manager as last looked up (cleared when that manager goes).
+Engine* g_lastEngine = nullptr;
+TweenManager* g_lastManager = nullptr;
 
 TweenManager& builtIn() {
     static TweenManager m;
@@ -25,13 +28,23 @@ TweenManager::TweenManager(Engine& engine) : engine_(&engine) {
 }
 
 TweenManager::~TweenManager() {
+    if (g_lastManager == this) {
+        g_lastManager = nullptr;
+        g_lastEngine = nullptr;
+    }
     if (engine_) engine_->removePhaseHooks(this);
     clear();
 }
 
 TweenManager& TweenManager::main() {
     if (g_main) return *g_main;
-    if (Engine* e = Engine::current()) return e->service<TweenManager>();
+    if (Engine* e = Engine::current()) {
+        if (e != g_lastEngine || !g_lastManager) {
+            g_lastManager = &e->service<TweenManager>();
+            g_lastEngine = e;
+        }
+        return *g_lastManager;
+    }
     return builtIn();
 }
 
