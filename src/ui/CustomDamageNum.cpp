@@ -37,8 +37,9 @@ void CustomDamageNum::playItem(const std::string& text, plat::Vec3 worldPos, pla
     std::shared_ptr<CustomDamageNum> item;
     if (static_cast<int>(itemList.size()) >= max_size) {
         // The oldest goes to the back in place: a full list never allocates.
-        std::rotate(itemList.begin(), itemList.begin() + 1, itemList.end());
-        item = itemList.back();
+        item = std::move(itemList.front());
+        std::move(itemList.begin() + 1, itemList.end(), itemList.begin());
+        itemList.back() = item;
     } else {
         item = std::dynamic_pointer_cast<CustomDamageNum>(plat::ui::Package::createObject("main", "CustomDamageNum"));
         if (!item) {
