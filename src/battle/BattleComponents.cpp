@@ -55,8 +55,8 @@ TplJson writeAtlasSprites(const std::vector<plat::AtlasSpriteRef>& v) {
     return a;
 }
 
-// [{"name": "idle", "sprites": [{"atlas", "sprite"}, ...]}, ...]
-bool readAnims(SpriteSheetPlayer& p, const TplJson& j, PropertyContext&) {
+// [{"name": "idle", "sprites": [{"atlas", "sprite"}, ...]}, ...]; read once per template.
+bool readAnims(const TplJson& j, std::vector<SpriteSheetData>& out) {
     if (!j.is_array()) return false;
     std::vector<SpriteSheetData> anims(j.size());
     for (size_t i = 0; i < j.size(); ++i) {
@@ -70,7 +70,12 @@ bool readAnims(SpriteSheetPlayer& p, const TplJson& j, PropertyContext&) {
             return false;
         anims[i].sprites.resize(anims[i].atlasSprites.size());
     }
-    p.anims = std::move(anims);
+    out = std::move(anims);
+    return true;
+}
+
+bool setAnims(SpriteSheetPlayer& p, const std::vector<SpriteSheetData>& anims, PropertyContext&) {
+    p.anims = anims;
     return true;
 }
 
@@ -100,7 +105,7 @@ void registerBattleComponents() {
             .field("loopLastAnim", &SpriteSheetPlayer::loopLastAnim)
             .accessor<float>("animSpeed", &SpriteSheetPlayer::animSpeed, &SpriteSheetPlayer::setAnimSpeed)
             .custom("render", playerRender.first, playerRender.second)
-            .custom("anims", readAnims, writeAnims));
+            .prepared<std::vector<SpriteSheetData>>("anims", readAnims, setAnims, writeAnims));
 
     auto switcherRender = compRef(&SpriteSwitcher::render);
     ComponentRegistry::add<SpriteSwitcher>(

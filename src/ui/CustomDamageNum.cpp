@@ -36,8 +36,10 @@ void CustomDamageNum::playItem(const std::string& text, plat::Vec3 worldPos, pla
     if (!centerNode) init();
     std::shared_ptr<CustomDamageNum> item;
     if (static_cast<int>(itemList.size()) >= max_size) {
+        // The oldest goes to the back in place: a full list never allocates.
         item = std::move(itemList.front());
-        itemList.pop_front();
+        std::move(itemList.begin() + 1, itemList.end(), itemList.begin());
+        itemList.back() = item;
     } else {
         item = std::dynamic_pointer_cast<CustomDamageNum>(plat::ui::Package::createObject("main", "CustomDamageNum"));
         if (!item) {
@@ -45,8 +47,8 @@ void CustomDamageNum::playItem(const std::string& text, plat::Vec3 worldPos, pla
             return;
         }
         centerNode->addChild(item);
+        itemList.push_back(item);
     }
-    itemList.push_back(item);
     if (item->textDamage) {
         item->textDamage->setText(text);
         item->textDamage->setColor(color);

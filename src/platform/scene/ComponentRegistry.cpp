@@ -15,7 +15,27 @@ struct Registry {
     std::vector<std::unique_ptr<ComponentRegistry::Entry>> entries;
     std::map<std::string, size_t, std::less<>> byName;
     std::map<std::type_index, size_t> byType;
+    uint64_t version = 0;
 };
+// Per thread: lookups by type keyed by the type's name pointer (a type_index compares the
+// names themselves), and the last lookup by name; dropped when a registration moved the version.
+struct Memo {
+    uint64_t version = UINT64_MAX;
+    std::map<const char*, const ComponentRegistry::Entry*> byTypeName;
+    // By where the asked name lies (a template's type names stay put), checked against the name.
+    std::map<const char*, const ComponentRegistry::Entry*> byNameAt;
+    const ComponentRegistry::Entry* lastByName = nullptr;
+};
+Memo& memo(uint64_t version) {
+    thread_local Memo m;
+    if (m.version != version) {
+        m.byTypeName.clear();
+        m.byNameAt.clear();
+        m.lastByName = nullptr;
+        m.version = version;
+    }
+    return m;
+}
 Registry& registry() {
     static Registry r;
     return r;
@@ -33,6 +53,7 @@ bool readFloats(const TplJson& j, float* out, size_t n) {
 
 void ComponentRegistry::addEntry(Entry e) {
     auto& r = registry();
+    ++r.version;
     if (auto it = r.byName.find(e.name); it != r.byName.end()) {
         r.byType.erase(r.entries[it->second]->type);
         r.byType[e.type] = it->second;
@@ -47,14 +68,30 @@ void ComponentRegistry::addEntry(Entry e) {
 
 const ComponentRegistry::Entry* ComponentRegistry::find(std::string_view name) {
     auto& r = registry();
+    Memo& m = memo(r.version);
+    if (m.lastByName && m.lastByName->name == name) return m.lastByName;
+    if (auto k = m.byNameAt.find(name.data()); k != m.byNameAt.end() && k->second->name == name)
+        return m.lastByName = k->second;
     auto it = r.byName.find(name);
-    return it == r.byName.end() ? nullptr : r.entries[it->second].get();
+    if (it == r.byName.end()) return nullptr;
+    m.lastByName = r.entries[it->second].get();
+    if (m.byNameAt.size() >= 4096) m.byNameAt.clear();
+    m.byNameAt[name.data()] = m.lastByName;
+    return m.lastByName;
 }
 
 const ComponentRegistry::Entry* ComponentRegistry::find(std::type_index type) {
     auto& r = registry();
+    Memo& m = memo(r.version);
+    if (auto k = m.byTypeName.find(type.name()); k != m.byTypeName.end()) return k->second;
     auto it = r.byType.find(type);
-    return it == r.byType.end() ? nullptr : r.entries[it->second].get();
+    const Entry* e = it == r.byType.end() ? nullptr : r.entries[it->second].get();
+    m.byTypeName.emplace(type.name(), e);
+    return e;
+}
+
+uint64_t ComponentRegistry::version() {
+    return registry().version;
 }
 
 const std::string* ComponentRegistry::nameOf(std::type_index type) {

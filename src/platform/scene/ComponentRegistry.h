@@ -76,6 +76,11 @@ struct PropertyDef {
     std::string name;
     std::function<bool(Component&, const TplJson&, PropertyContext&)> set;
     std::function<TplJson(const Component&, PropertyContext&)> get;
+    // Optional, for values that are costly to read: `prepare` reads the JSON once into a value
+    // that templates keep (null when it does not read; `set` then runs as usual), and
+    // `setPrepared` sets the property from it.
+    std::function<std::shared_ptr<const void>(const TplJson&)> prepare;
+    std::function<bool(Component&, const void*, PropertyContext&)> setPrepared;
 };
 
 template <class T> class PropertyTable {
@@ -87,7 +92,9 @@ template <class T> class PropertyTable {
                         },
                         [member](const Component& c, PropertyContext&) {
                             return prop::write(static_cast<const T&>(c).*member);
-                        }});
+                        },
+                        {},
+                        {}});
         return *this;
     }
     template <class V, class G, class S> PropertyTable& accessor(std::string name, G getter, S setter) {
@@ -100,7 +107,9 @@ template <class T> class PropertyTable {
                         },
                         [getter](const Component& c, PropertyContext&) {
                             return prop::write(static_cast<V>(std::invoke(getter, static_cast<const T&>(c))));
-                        }});
+                        },
+                        {},
+                        {}});
         return *this;
     }
     PropertyTable& custom(std::string name, std::function<bool(T&, const TplJson&, PropertyContext&)> set,
@@ -110,7 +119,33 @@ template <class T> class PropertyTable {
              [set](Component& c, const TplJson& j, PropertyContext& x) {
                  return set(static_cast<T&>(c), j, x);
              },
-             [get](const Component& c, PropertyContext& x) { return get(static_cast<const T&>(c), x); }});
+             [get](const Component& c, PropertyContext& x) { return get(static_cast<const T&>(c), x); },
+             {},
+             {}});
+        return *this;
+    }
+    // A property read from JSON into a V once per template, then set from that V.
+    template <class V>
+    PropertyTable& prepared(std::string name, std::function<bool(const TplJson&, V&)> read,
+                            std::function<bool(T&, const V&, PropertyContext&)> apply,
+                            std::function<TplJson(const T&, PropertyContext&)> get) {
+        PropertyDef d;
+        d.name = std::move(name);
+        d.set = [read, apply](Component& c, const TplJson& j, PropertyContext& x) {
+            V v{};
+            if (!read(j, v)) return false;
+            return apply(static_cast<T&>(c), v, x);
+        };
+        d.get = [get](const Component& c, PropertyContext& x) { return get(static_cast<const T&>(c), x); };
+        d.prepare = [read](const TplJson& j) -> std::shared_ptr<const void> {
+            auto v = std::make_shared<V>();
+            if (!read(j, *v)) return nullptr;
+            return v;
+        };
+        d.setPrepared = [apply](Component& c, const void* v, PropertyContext& x) {
+            return apply(static_cast<T&>(c), *static_cast<const V*>(v), x);
+        };
+        defs.push_back(std::move(d));
         return *this;
     }
     std::vector<PropertyDef> defs;
@@ -138,6 +173,8 @@ class ComponentRegistry {
     static const Entry* find(std::string_view name);
     static const Entry* find(std::type_index type);
     static const std::string* nameOf(std::type_index type);
+    // Moves on at every registration, so lookups cached by templates know when to redo.
+    static uint64_t version();
 
   private:
     static void addEntry(Entry e);

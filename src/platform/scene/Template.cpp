@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <string_view>
 
 #include "platform/core/Diag.h"
@@ -53,133 +54,263 @@ enum NodeKey { kInstance, kName, kId, kLayer, kT, kComponents, kChildren, kActiv
 constexpr std::string_view kComponentKeys[] = {"type", "enabled", "props"};
 enum ComponentKey { kType, kEnabled, kProps };
 
+} // namespace
+
+// A template read once into what building it takes: the members of every node found, the
+// component types and their properties looked up, transforms read. Nested templates stay
+// keys, asked of the environment at each instantiation.
+struct TemplatePlan {
+    struct Prop {
+        const PropertyDef* def; // null: unknown property
+        const std::string* name;
+        const TplJson* value;
+        std::shared_ptr<const void> prepared; // the value read once, for defs that can
+    };
+    struct Comp {
+        const ComponentRegistry::Entry* entry; // null: unknown type
+        std::string_view type;
+        size_t slot;
+        int8_t enabled; // -1: not given
+        bool hasProps;
+        std::vector<Prop> props;
+    };
+    struct Node {
+        uint32_t parent = UINT32_MAX;
+        uint32_t childSlot = 0;
+        bool instance = false;
+        std::string instanceKey;
+        const TplJson* overrideName = nullptr;
+        const TplJson* overrideT = nullptr;
+        const TplJson* overrideActive = nullptr;
+        const TplJson* name = nullptr;
+        bool hasId = false;
+        int64_t id = 0;
+        const TplJson* layer = nullptr;
+        std::optional<Vec3> p, r, s;
+        std::vector<Comp> comps;
+        std::vector<uint32_t> children;
+        int8_t active = -1;
+    };
+    std::vector<Node> nodes; // pre-order, the root first
+    uint64_t registryVersion = 0;
+
+    // "/root/children/i/..." of a node, built only when a line is logged.
+    std::string path(uint32_t i) const {
+        std::vector<uint32_t> chain;
+        for (uint32_t k = i; nodes[k].parent != UINT32_MAX; k = nodes[k].parent)
+            chain.push_back(nodes[k].childSlot);
+        std::string out = "/root";
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            out += "/children/" + std::to_string(*it);
+        return out;
+    }
+
+    static void readTransform(Node& n, const TplJson& t) {
+        if (!t.is_object()) return;
+        Vec3 v;
+        if (auto p = t.find("p"); p != t.end() && prop::read(*p, v)) n.p = v;
+        if (auto r = t.find("r"); r != t.end() && prop::read(*r, v)) n.r = v;
+        if (auto s = t.find("s"); s != t.end() && prop::read(*s, v)) n.s = v;
+    }
+
+    uint32_t add(const TplJson& j, uint32_t parent, uint32_t slot) {
+        const uint32_t i = static_cast<uint32_t>(nodes.size());
+        nodes.emplace_back();
+        nodes[i].parent = parent;
+        nodes[i].childSlot = slot;
+        const TplJson* m[std::size(kNodeKeys)];
+        membersOf(j, kNodeKeys, m);
+        if (m[kInstance]) {
+            Node& n = nodes[i];
+            n.instance = true;
+            if (m[kInstance]->is_string()) n.instanceKey = m[kInstance]->get<std::string>();
+            if (auto ov = j.find("override"); ov != j.end() && ov->is_object()) {
+                if (auto x = ov->find("name"); x != ov->end() && x->is_string()) n.overrideName = &*x;
+                if (auto x = ov->find("t"); x != ov->end()) n.overrideT = &*x;
+                if (auto x = ov->find("active"); x != ov->end() && x->is_boolean()) n.overrideActive = &*x;
+            }
+            if (auto id = j.find("id"); id != j.end() && id->is_number_integer()) {
+                n.hasId = true;
+                n.id = id->get<int64_t>();
+            }
+            return i;
+        }
+        {
+            Node& n = nodes[i];
+            if (const TplJson* x = m[kName]; x && x->is_string()) n.name = x;
+            if (const TplJson* id = m[kId]; id && id->is_number_integer()) {
+                n.hasId = true;
+                n.id = id->get<int64_t>();
+            }
+            n.layer = m[kLayer];
+            if (const TplJson* t = m[kT]) readTransform(n, *t);
+            if (const TplJson* cs = m[kComponents]; cs && cs->is_array()) {
+                for (size_t k = 0; k < cs->size(); ++k) {
+                    const TplJson* cm[std::size(kComponentKeys)];
+                    membersOf((*cs)[k], kComponentKeys, cm);
+                    Comp c{nullptr, {}, k, -1, false, {}};
+                    if (cm[kType] && cm[kType]->is_string()) c.type = cm[kType]->get_ref<const std::string&>();
+                    c.entry = ComponentRegistry::find(c.type);
+                    if (const TplJson* en = cm[kEnabled]; en && en->is_boolean()) c.enabled = en->get<bool>() ? 1 : 0;
+                    if (const TplJson* p = cm[kProps]; p && p->is_object() && c.entry) {
+                        c.hasProps = true;
+                        for (auto it = p->begin(); it != p->end(); ++it) {
+                            const PropertyDef* def = c.entry->prop(it.key());
+                            std::shared_ptr<const void> ready;
+                            if (def && def->prepare && def->setPrepared) {
+                                try {
+                                    ready = def->prepare(*it);
+                                } catch (...) {
+                                    ready = nullptr; // set() meets the fault again and logs it
+                                }
+                            }
+                            c.props.push_back({def, &it.key(), &*it, std::move(ready)});
+                        }
+                    }
+                    n.comps.push_back(std::move(c));
+                }
+            }
+            if (const TplJson* a = m[kActive]; a && a->is_boolean()) n.active = a->get<bool>() ? 1 : 0;
+        }
+        if (const TplJson* ch = m[kChildren]; ch && ch->is_array()) {
+            for (size_t k = 0; k < ch->size(); ++k) {
+                uint32_t c = add((*ch)[k], i, static_cast<uint32_t>(k));
+                nodes[i].children.push_back(c);
+            }
+        }
+        return i;
+    }
+};
+
+std::shared_ptr<const TemplatePlan> Template::plan() const {
+    std::lock_guard<std::mutex> lock(planLock_);
+    const uint64_t version = ComponentRegistry::version();
+    if (!plan_ || plan_->registryVersion != version) {
+        auto p = std::make_shared<TemplatePlan>();
+        p->registryVersion = version;
+        if (auto r = json_.find("root"); r != json_.end()) p->add(*r, UINT32_MAX, 0);
+        plan_ = std::move(p);
+    }
+    return plan_;
+}
+
+namespace {
+
 struct Builder : PropertyContext {
     const TemplateEnv* env = nullptr;
     std::string file;
-    std::map<int64_t, SceneObject*> ids;
-    // The entry found while building, and the owner's path with the component's index: the
-    // property pass neither looks the type up again nor builds a path unless it logs.
+    // Ids inside the instance in the order they are met; the last of a repeated id holds.
+    std::vector<std::pair<int64_t, SceneObject*>> ids;
+    // The property pass neither looks anything up again nor builds a path unless it logs.
     struct Pending {
         Component* comp;
-        const ComponentRegistry::Entry* entry;
-        const TplJson* props;
-        size_t pathIndex;
-        size_t slot;
+        const TemplatePlan::Comp* c;
+        const TemplatePlan* plan;
+        uint32_t node;
     };
-    std::vector<std::string> paths;
     std::vector<Pending> pending;
+    // The plans in use, held for the property pass.
+    std::vector<std::shared_ptr<const TemplatePlan>> plans;
     int depth = 0;
 
     SceneObject* objectById(int64_t id) const override {
-        auto it = ids.find(id);
-        return it == ids.end() ? nullptr : it->second;
+        for (auto it = ids.rbegin(); it != ids.rend(); ++it)
+            if (it->first == id) return it->second;
+        return nullptr;
     }
     int64_t idOf(const SceneObject*) const override { return -1; }
     std::shared_ptr<void> asset(const std::string& key, const std::string& kind) const override {
         return env ? env->asset(key, kind) : nullptr;
     }
 
-    void applyTransform(SceneObject& o, const TplJson& t) {
-        if (!t.is_object()) return;
-        Vec3 v;
-        if (auto p = t.find("p"); p != t.end() && prop::read(*p, v)) o.transform().setLocalPosition(v);
-        if (auto r = t.find("r"); r != t.end() && prop::read(*r, v)) o.transform().setLocalEulerAngles(v);
-        if (auto s = t.find("s"); s != t.end() && prop::read(*s, v)) o.transform().setLocalScale(v);
+    static void applyTransform(SceneObject& o, const TemplatePlan::Node& n) {
+        if (n.p) o.transform().setLocalPosition(*n.p);
+        if (n.r) o.transform().setLocalEulerAngles(*n.r);
+        if (n.s) o.transform().setLocalScale(*n.s);
     }
 
-    void build(SceneObject& o, const TplJson& node, const std::string& path) {
-        const TplJson* m[std::size(kNodeKeys)];
-        membersOf(node, kNodeKeys, m);
-        if (m[kInstance]) {
-            buildInstance(o, node, path);
+    void build(SceneObject& o, const TemplatePlan& plan, uint32_t i) {
+        const TemplatePlan::Node& n = plan.nodes[i];
+        if (n.instance) {
+            buildInstance(o, plan, i);
             return;
         }
-        if (const TplJson* n = m[kName]; n && n->is_string()) o.setName(n->get<std::string>());
-        if (const TplJson* id = m[kId]; id && id->is_number_integer()) ids[id->get<int64_t>()] = &o;
-        if (const TplJson* l = m[kLayer]) {
+        if (n.name) o.setName(n.name->get_ref<const std::string&>());
+        if (n.hasId) ids.emplace_back(n.id, &o);
+        if (const TplJson* l = n.layer) {
             if (l->is_string()) {
                 const std::string& name = l->get_ref<const std::string&>();
                 int32_t layer = Layers::nameToLayer(name);
                 if (layer < 0)
-                    Log::warn("template {}: {}: unknown layer \"{}\"", file, path, name);
+                    Log::warn("template {}: {}: unknown layer \"{}\"", file, plan.path(i), name);
                 else
                     o.setLayer(layer);
             } else if (l->is_number_integer()) {
                 o.setLayer(l->get<int32_t>());
             }
         }
-        if (const TplJson* t = m[kT]) applyTransform(o, *t);
-        if (const TplJson* cs = m[kComponents]; cs && cs->is_array()) {
-            size_t pathIndex = SIZE_MAX;
-            for (size_t i = 0; i < cs->size(); ++i) {
-                const TplJson* cm[std::size(kComponentKeys)];
-                membersOf((*cs)[i], kComponentKeys, cm);
-                std::string_view type;
-                if (cm[kType] && cm[kType]->is_string()) type = cm[kType]->get_ref<const std::string&>();
-                const ComponentRegistry::Entry* e = ComponentRegistry::find(type);
-                if (!e) {
-                    Log::error("template {}: {}/components/{}: unknown component type \"{}\"", file, path, i,
-                               type);
-                    continue;
-                }
-                Component* comp = o.addComponentByName(type);
-                if (!comp) continue;
-                if (const TplJson* en = cm[kEnabled]; en && en->is_boolean()) comp->setEnabled(en->get<bool>());
-                if (const TplJson* p = cm[kProps]; p && p->is_object()) {
-                    if (pathIndex == SIZE_MAX) {
-                        pathIndex = paths.size();
-                        paths.push_back(path);
-                    }
-                    pending.push_back({comp, e, p, pathIndex, i});
-                }
+        applyTransform(o, n);
+        for (const TemplatePlan::Comp& c : n.comps) {
+            if (!c.entry) {
+                Log::error("template {}: {}/components/{}: unknown component type \"{}\"", file, plan.path(i),
+                           c.slot, c.type);
+                continue;
             }
+            Component* comp = o.addComponentByName(c.type);
+            if (!comp) continue;
+            if (c.enabled >= 0) comp->setEnabled(c.enabled == 1);
+            if (c.hasProps) pending.push_back({comp, &c, &plan, i});
         }
-        if (const TplJson* ch = m[kChildren]; ch && ch->is_array()) {
-            for (size_t i = 0; i < ch->size(); ++i) {
-                SceneObject* child = o.world().createObject("", &o);
-                build(*child, (*ch)[i], path + "/children/" + std::to_string(i));
-            }
+        for (uint32_t k : n.children) {
+            SceneObject* child = o.world().createObject("", &o);
+            build(*child, plan, k);
         }
-        if (const TplJson* a = m[kActive]; a && a->is_boolean()) o.setActive(a->get<bool>());
+        if (n.active >= 0) o.setActive(n.active == 1);
     }
 
-    void buildInstance(SceneObject& o, const TplJson& node, const std::string& path) {
-        std::string key = node["instance"].is_string() ? node["instance"].get<std::string>() : std::string();
-        std::shared_ptr<const Template> inner = env ? env->nested(key) : nullptr;
+    void buildInstance(SceneObject& o, const TemplatePlan& plan, uint32_t i) {
+        const TemplatePlan::Node& n = plan.nodes[i];
+        std::shared_ptr<const Template> inner = env ? env->nested(n.instanceKey) : nullptr;
         if (!inner || ++depth > 32) {
-            Log::error("template {}: {}: nested template \"{}\" is not available", file, path, key);
+            Log::error("template {}: {}: nested template \"{}\" is not available", file, plan.path(i),
+                       n.instanceKey);
             return;
         }
+        std::shared_ptr<const TemplatePlan> innerPlan = inner->plan();
         std::string saved = file;
         file = inner->file();
-        build(o, inner->json()["root"], "/root");
+        if (!innerPlan->nodes.empty()) build(o, *innerPlan, 0);
+        plans.push_back(std::move(innerPlan));
         file = saved;
         --depth;
-        if (auto ov = node.find("override"); ov != node.end() && ov->is_object()) {
-            if (auto n = ov->find("name"); n != ov->end() && n->is_string()) o.setName(n->get<std::string>());
-            if (auto t = ov->find("t"); t != ov->end()) applyTransform(o, *t);
-            if (auto a = ov->find("active"); a != ov->end() && a->is_boolean()) o.setActive(a->get<bool>());
+        if (n.overrideName) o.setName(n.overrideName->get_ref<const std::string&>());
+        if (n.overrideT) {
+            TemplatePlan::Node t;
+            TemplatePlan::readTransform(t, *n.overrideT);
+            applyTransform(o, t);
         }
-        if (auto id = node.find("id"); id != node.end() && id->is_number_integer())
-            ids[id->get<int64_t>()] = &o;
+        if (n.overrideActive) o.setActive(n.overrideActive->get<bool>());
+        if (n.hasId) ids.emplace_back(n.id, &o);
     }
 
     void applyProperties() {
         for (auto& p : pending) {
-            const ComponentRegistry::Entry* e = p.entry;
-            const std::string& path = paths[p.pathIndex];
-            for (auto& [name, value] : p.props->items()) {
-                const PropertyDef* def = e->prop(name);
+            const ComponentRegistry::Entry* e = p.c->entry;
+            for (const TemplatePlan::Prop& pr : p.c->props) {
+                const PropertyDef* def = pr.def;
                 if (!def) {
-                    Log::warn("template {}: {}/components/{}: unknown property \"{}\" of {}", file, path, p.slot,
-                              name, e->name);
+                    Log::warn("template {}: {}/components/{}: unknown property \"{}\" of {}", file,
+                              p.plan->path(p.node), p.c->slot, *pr.name, e->name);
                     continue;
                 }
                 bool ok = false;
-                diag::guarded("template property", [&] { ok = def->set(*p.comp, value, *this); });
+                diag::guarded("template property", [&] {
+                    ok = pr.prepared ? def->setPrepared(*p.comp, pr.prepared.get(), *this)
+                                     : def->set(*p.comp, *pr.value, *this);
+                });
                 if (!ok)
-                    Log::warn("template {}: {}/components/{}: bad value for property \"{}\" of {}", file, path,
-                              p.slot, name, e->name);
+                    Log::warn("template {}: {}/components/{}: bad value for property \"{}\" of {}", file,
+                              p.plan->path(p.node), p.c->slot, *pr.name, e->name);
             }
         }
     }
@@ -265,13 +396,14 @@ std::shared_ptr<const Template> Template::fromObject(const SceneObject& root, st
 
 SceneObject* instantiate(const Template& tpl, const InstantiateOptions& opt) {
     World& world = Engine::get().world();
+    std::shared_ptr<const TemplatePlan> plan = tpl.plan();
     Builder b;
     b.env = opt.env;
     b.file = tpl.file();
     world.beginBuild();
     SceneObject* root = opt.parent ? world.createObject("", opt.parent)
                                    : world.createObjectIn(opt.scene ? *opt.scene : world.activeScene(), "");
-    b.build(*root, tpl.json()["root"], "/root");
+    if (!plan->nodes.empty()) b.build(*root, *plan, 0);
     if (opt.parent && opt.keepWorld) {
         Transform& t = root->transform();
         Vec3 p = t.localPosition();

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@ namespace plat {
 
 class Scene;
 class SceneObject;
+struct TemplatePlan;
 
 class Template {
   public:
@@ -36,12 +38,17 @@ class Template {
     // Asset keys ({"asset":key}) and nested template keys ("instance") it references.
     const std::vector<std::pair<std::string, std::string>>& assetRefs() const { return assets_; }
     const std::vector<std::string>& templateRefs() const { return templates_; }
+    // What building it takes, read from the JSON on first use (again when component types
+    // were registered since).
+    std::shared_ptr<const TemplatePlan> plan() const;
 
   private:
     std::string file_;
     TplJson json_;
     std::vector<std::pair<std::string, std::string>> assets_;
     std::vector<std::string> templates_;
+    mutable std::mutex planLock_;
+    mutable std::shared_ptr<const TemplatePlan> plan_;
 };
 
 // Where a template finds the assets and nested templates it references (already loaded).

@@ -1,6 +1,8 @@
 #include "platform/tween/Tween.h"
 
 #include <cmath>
+
+#include "platform/tween/TweenManager.h"
 #include <limits>
 
 namespace plat::tw {
@@ -49,6 +51,7 @@ Tween& Tween::setId(std::string id) {
 Tween& Tween::setTarget(const void* target, std::function<bool()> alive) {
     target_ = target;
     alive_ = std::move(alive);
+    if (owner_) owner_->refile(*this);
     return *this;
 }
 

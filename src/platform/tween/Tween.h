@@ -127,6 +127,12 @@ class Tween : public std::enable_shared_from_this<Tween> {
     friend class Sequence;
     friend class TweenManager;
 
+    // The manager holding this root tween, its place in creation order and the key it is
+    // filed under in the manager's target index (null: not filed).
+    TweenManager* owner_ = nullptr;
+    uint64_t serial_ = 0;
+    const void* indexedAs_ = nullptr;
+
     std::string id_;
     const void* target_ = nullptr;
     std::function<bool()> alive_;

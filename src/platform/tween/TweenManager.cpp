@@ -7,6 +7,9 @@ namespace plat::tw {
 namespace {
 
 TweenManager* g_main = nullptr;
+// The running engine's manager as last looked up (cleared when that manager goes).
+Engine* g_lastEngine = nullptr;
+TweenManager* g_lastManager = nullptr;
 
 TweenManager& builtIn() {
     static TweenManager m;
@@ -25,13 +28,23 @@ TweenManager::TweenManager(Engine& engine) : engine_(&engine) {
 }
 
 TweenManager::~TweenManager() {
+    if (g_lastManager == this) {
+        g_lastManager = nullptr;
+        g_lastEngine = nullptr;
+    }
     if (engine_) engine_->removePhaseHooks(this);
     clear();
 }
 
 TweenManager& TweenManager::main() {
     if (g_main) return *g_main;
-    if (Engine* e = Engine::current()) return e->service<TweenManager>();
+    if (Engine* e = Engine::current()) {
+        if (e != g_lastEngine || !g_lastManager) {
+            g_lastManager = &e->service<TweenManager>();
+            g_lastEngine = e;
+        }
+        return *g_lastManager;
+    }
     return builtIn();
 }
 
@@ -71,9 +84,13 @@ void TweenManager::sweep() {
     size_t w = 0;
     for (size_t r = 0; r < tweens_.size(); ++r) {
         TweenPtr& t = tweens_[r];
-        if (t->nested_) continue;
+        if (t->nested_) {
+            drop(*t);
+            continue;
+        }
         if (!t->active_) {
             t->release();
+            drop(*t);
             continue;
         }
         if (w != r) tweens_[w] = std::move(t);
@@ -82,8 +99,35 @@ void TweenManager::sweep() {
     tweens_.resize(w);
 }
 
+void TweenManager::refile(Tween& t) {
+    const void* key = t.nested_ ? nullptr : t.target_;
+    if (key == t.indexedAs_) return;
+    unfile(t);
+    if (!key) return;
+    byTarget_[key].push_back(&t);
+    t.indexedAs_ = key;
+}
+
+void TweenManager::unfile(Tween& t) {
+    if (!t.indexedAs_) return;
+    auto it = byTarget_.find(t.indexedAs_);
+    t.indexedAs_ = nullptr;
+    if (it == byTarget_.end()) return;
+    std::vector<Tween*>& list = it->second;
+    list.erase(std::remove(list.begin(), list.end(), &t), list.end());
+    if (list.empty()) byTarget_.erase(it);
+}
+
+void TweenManager::drop(Tween& t) {
+    unfile(t);
+    t.owner_ = nullptr;
+}
+
 void TweenManager::add(TweenPtr tween) {
     if (!tween) return;
+    tween->owner_ = this;
+    tween->serial_ = nextSerial_++;
+    refile(*tween);
     tweens_.push_back(std::move(tween));
 }
 
@@ -138,11 +182,46 @@ int TweenManager::kill(const std::string& id, bool complete) {
 }
 
 int TweenManager::killByTarget(const void* target, bool complete) {
+    if (!target) return killUntargeted(complete);
+    int n = 0;
+    ++busy_;
+    // In creation order, as a walk over every tween would meet them; tweens that callbacks
+    // create for the same target on the way are met too.
+    std::vector<TweenPtr> batch, killed;
+    uint64_t next = 0;
+    for (;;) {
+        batch.clear();
+        if (auto it = byTarget_.find(target); it != byTarget_.end())
+            for (Tween* t : it->second)
+                if (t->active_ && !t->nested_ && t->serial_ >= next) batch.push_back(t->shared_from_this());
+        if (batch.empty()) break;
+        std::sort(batch.begin(), batch.end(),
+                  [](const TweenPtr& a, const TweenPtr& b) { return a->serial_ < b->serial_; });
+        for (TweenPtr& t : batch) {
+            next = t->serial_ + 1;
+            if (!t->active_ || t->nested_ || t->target_ != target) continue;
+            t->kill(complete);
+            ++n;
+            killed.push_back(t);
+        }
+    }
+    // The dead let go of their callbacks now; their slots are swept at the next update.
+    if (--busy_ == 0)
+        for (TweenPtr& t : killed)
+            if (!t->active_) {
+                t->release();
+                unfile(*t);
+            }
+    return n;
+}
+
+// Tweens without a target are not filed: a walk over all of them.
+int TweenManager::killUntargeted(bool complete) {
     int n = 0;
     ++busy_;
     for (size_t i = 0; i < tweens_.size(); ++i) {
         TweenPtr t = tweens_[i];
-        if (!t->active_ || t->nested_ || t->target_ != target) continue;
+        if (!t->active_ || t->nested_ || t->target_) continue;
         t->kill(complete);
         ++n;
     }
@@ -164,7 +243,13 @@ int TweenManager::killAll(bool complete) {
 }
 
 bool TweenManager::isTweening(const void* target) const {
-    return std::any_of(tweens_.begin(), tweens_.end(), [target](const TweenPtr& t) {
+    if (!target)
+        return std::any_of(tweens_.begin(), tweens_.end(), [](const TweenPtr& t) {
+            return t->active_ && !t->nested_ && !t->target_ && t->targetAlive() && t->isPlaying();
+        });
+    auto it = byTarget_.find(target);
+    if (it == byTarget_.end()) return false;
+    return std::any_of(it->second.begin(), it->second.end(), [target](const Tween* t) {
         return t->active_ && !t->nested_ && t->target_ == target && t->targetAlive() && t->isPlaying();
     });
 }
@@ -183,10 +268,12 @@ void TweenManager::clear() {
     std::vector<TweenPtr> all;
     all.swap(tweens_);
     for (TweenPtr& t : all) {
+        drop(*t);
         if (t->nested_) continue;
         t->killSilently();
         t->release();
     }
+    byTarget_.clear();
 }
 
 void TweenManager::setRandom(RandomRange random) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -78,10 +79,22 @@ class TweenManager : public Service {
     float random(float min, float max);
 
   private:
+    friend class Tween;
+
     void sweep();
+    // Keeps the target index in step with a root tween's target (and drops it from the index
+    // once it is nested or no longer held).
+    void refile(Tween& t);
+    void unfile(Tween& t);
+    // Lets go of a tween leaving tweens_.
+    void drop(Tween& t);
+    int killUntargeted(bool complete);
 
     Engine* engine_ = nullptr;
     std::vector<TweenPtr> tweens_;
+    // Root tweens by target, so a kill by target touches only its own.
+    std::map<const void*, std::vector<Tween*>> byTarget_;
+    uint64_t nextSerial_ = 0;
     RandomRange random_;
     uint32_t seed_ = 0x2545F491u;
     int busy_ = 0; // inside update() or a kill loop: sweeping waits

@@ -1,5 +1,6 @@
 // The engine objects behind UI nodes.
 #include <algorithm>
+#include <memory>
 
 #include "platform/core/Diag.h"
 #include "platform/core/Engine.h"
@@ -73,15 +74,42 @@ void Node::releaseEngineObject() {
         if (World* w = e->worldIfAlive()) w->destroyImmediate(o);
 }
 
+namespace {
+// The buffers of one engine-object draw, kept between frames so a steady frame allocates
+// nothing; a draw started inside another (a drawable drawing UI) gets its own.
+struct EngineDrawScratch {
+    std::vector<Drawable*> drawables;
+    std::vector<const SceneObject*> uiObjects;
+    plat::DrawList list;
+    std::vector<UiVertex> verts;
+    std::vector<int> idx;
+    bool busy = false;
+};
+} // namespace
+
 void Node::drawEngineObjects(DrawContext& dc) {
     SceneObject* o = engineObj_.get();
     if (!o || !o->activeInHierarchy()) return;
-    std::vector<Drawable*> drawables;
+    static EngineDrawScratch shared;
+    std::unique_ptr<EngineDrawScratch> own;
+    if (shared.busy) own = std::make_unique<EngineDrawScratch>();
+    EngineDrawScratch& s = own ? *own : shared;
+    struct Hold {
+        EngineDrawScratch& s;
+        explicit Hold(EngineDrawScratch& x) : s(x) { s.busy = true; }
+        ~Hold() {
+            s.busy = false;
+            s.drawables.clear();
+            s.uiObjects.clear();
+            s.list.clear();
+        }
+    } hold(s);
+    std::vector<Drawable*>& drawables = s.drawables;
     for (size_t i = 0; i < o->componentCount(); ++i)
         if (auto* d = dynamic_cast<Drawable*>(o->componentAt(i))) drawables.push_back(d);
     if (o->childCount() > 0) {
         // The objects of UI children draw with their own nodes.
-        std::vector<const SceneObject*> uiObjects;
+        std::vector<const SceneObject*>& uiObjects = s.uiObjects;
         if (Component* c = asComponent())
             for (auto& ch : c->children())
                 if (SceneObject* co = ch->engineObjectIfAny()) uiObjects.push_back(co);
@@ -98,19 +126,19 @@ void Node::drawEngineObjects(DrawContext& dc) {
 
     // World units under the node's object -> the node's local space (y down) -> screen pixels.
     const Transform& t = o->transform();
-    Vec3 p = t.position(), s = t.lossyScale();
-    auto toObject = Affine2::trs(p.xy(), t.eulerZ() * Deg2Rad, s.xy()).inverse();
+    Vec3 p = t.position(), sc = t.lossyScale();
+    auto toObject = Affine2::trs(p.xy(), t.eulerZ() * Deg2Rad, sc.xy()).inverse();
     if (!toObject) return; // scaled to nothing
     Affine2 toScreen =
         Affine2{dc.m.a, dc.m.b, dc.m.c, dc.m.d, dc.m.tx, dc.m.ty} * Affine2{1, 0, 0, -1, 0, 0} * *toObject;
 
-    plat::DrawList scratch;
-    scratch.beginPass(PassKind::World, "ui engine objects");
+    plat::DrawList& scratch = s.list;
+    scratch.beginPass(PassKind::World, "ui objects");
     for (Drawable* d : drawables)
         if (d->isActiveAndEnabled()) diag::guarded("render", [&] { d->submit(scratch, toScreen); });
     scratch.sort();
-    std::vector<UiVertex> verts;
-    std::vector<int> idx;
+    std::vector<UiVertex>& verts = s.verts;
+    std::vector<int>& idx = s.idx;
     for (const DrawItem& it : scratch.passes().back().items) {
         verts.clear();
         idx.clear();

@@ -316,9 +316,16 @@ Node* Root::popup() const {
 void Root::update(float dt) {
     auto keep = self();
     Ticker::tick(dt);
-    std::vector<NodePtr>& nodes = updateList_;
+    // The walk's buffers are kept between frames; an update run from inside one gets its own.
+    std::vector<NodePtr> ownNodes;
+    std::vector<Node*> ownStack;
+    const bool nested = updating_;
+    std::vector<NodePtr>& nodes = nested ? ownNodes : updateList_;
+    std::vector<Node*>& stack = nested ? ownStack : updateStack_;
+    updating_ = true;
     nodes.clear();
-    std::vector<Node*> stack{this};
+    stack.clear();
+    stack.push_back(this);
     while (!stack.empty()) {
         Node* n = stack.back();
         stack.pop_back();
@@ -338,6 +345,7 @@ void Root::update(float dt) {
         n->onUpdate(dt);
     }
     nodes.clear();
+    if (!nested) updating_ = false;
 }
 
 // ---- Drawing ---------------------------------------------------------------------------------

@@ -93,6 +93,8 @@ class Root : public Component {
     NodeRef<> focus_;
     NodeRef<> popup_, popupOwner_;
     std::vector<NodePtr> updateList_;
+    std::vector<Node*> updateStack_;
+    bool updating_ = false;
     Root* prevInst_ = nullptr;
 };
 

@@ -113,6 +113,12 @@ void FontManager::setFallbackFont(std::shared_ptr<IFont> font) {
 
 std::u32string utf8To32(const std::string& s) {
     std::u32string out;
+    utf8To32(s, out);
+    return out;
+}
+
+void utf8To32(const std::string& s, std::u32string& out) {
+    out.clear();
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
         unsigned char c = static_cast<unsigned char>(s[i]);
@@ -144,7 +150,6 @@ std::u32string utf8To32(const std::string& s) {
         out.push_back(cp);
         i += n;
     }
-    return out;
 }
 
 std::string utf32To8(const std::u32string& s) {
@@ -172,9 +177,10 @@ std::string utf32To8(const std::u32string& s) {
 std::vector<TextRun> parseUbb(const std::string& text, const TextStyle& base) {
     std::vector<TextRun> runs;
     std::vector<TextStyle> stack{base};
+    std::vector<bool> own{false};
     std::string cur;
     auto flush = [&] {
-        if (!cur.empty()) runs.push_back({utf8To32(cur), stack.back()});
+        if (!cur.empty()) runs.push_back({utf8To32(cur), stack.back(), own.back()});
         cur.clear();
     };
     size_t i = 0;
@@ -204,7 +210,10 @@ std::vector<TextRun> parseUbb(const std::string& text, const TextStyle& base) {
         }
         if (end) {
             flush();
-            if (stack.size() > 1) stack.pop_back();
+            if (stack.size() > 1) {
+                stack.pop_back();
+                own.pop_back();
+            }
         } else {
             TextStyle s = stack.back();
             bool ok = true;
@@ -229,6 +238,7 @@ std::vector<TextRun> parseUbb(const std::string& text, const TextStyle& base) {
             }
             flush();
             stack.push_back(s);
+            own.push_back(own.back() || name == "color");
         }
         i = close + 1;
     }
@@ -245,6 +255,21 @@ std::string stripUbb(const std::string& text) {
 
 TextLayout layoutText(const std::vector<TextRun>& runs, float wrapWidth, float leading, float letterSpacing) {
     TextLayout L;
+    layoutText(runs, wrapWidth, leading, letterSpacing, L);
+    return L;
+}
+
+void layoutText(const std::vector<TextRun>& runs, float wrapWidth, float leading, float letterSpacing,
+                TextLayout& L) {
+    L.glyphs.clear();
+    L.lineTops.clear();
+    L.lineWidths.clear();
+    size_t chars = 0;
+    for (const TextRun& r : runs)
+        chars += r.text.size();
+    L.glyphs.reserve(chars);
+    L.width = L.height = 0;
+    L.lines = 0;
     float x = 0, y = 0, lineH = 0, lineMaxX = 0;
     size_t lineStart = 0;
     int lines = 1;
@@ -292,7 +317,7 @@ TextLayout layoutText(const std::vector<TextRun>& runs, float wrapWidth, float l
                 }
             }
             L.glyphs.push_back(
-                {c, {x, y}, adv, r.style.size, r.style.color, r.style.underline, r.style.font});
+                {c, {x, y}, adv, r.style.size, r.style.color, r.style.underline, r.style.font, r.ownColor});
             x += adv + letterSpacing;
             lineH = std::max(lineH, lh);
         }
@@ -312,7 +337,6 @@ TextLayout layoutText(const std::vector<TextRun>& runs, float wrapWidth, float l
     L.width = lineMaxX;
     L.height = runs.empty() ? 0 : y + lastH;
     L.lines = runs.empty() ? 0 : lines;
-    return L;
 }
 
 } // namespace plat::ui

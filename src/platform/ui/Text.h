@@ -61,9 +61,12 @@ struct TextStyle {
 struct TextRun {
     std::u32string text;
     TextStyle style;
+    bool ownColor = false; // the colour comes from markup, not from the base style
 };
 
 std::u32string utf8To32(const std::string& s);
+// The same into `out`, reusing its storage.
+void utf8To32(const std::string& s, std::u32string& out);
 std::string utf32To8(const std::u32string& s);
 
 // [color=#rrggbb], [b], [i], [u], [size=n] with closing tags; other tags stay as text.
@@ -81,6 +84,7 @@ struct LaidGlyph {
     Color color;
     bool underline;
     std::string font; // the run's font name
+    bool ownColor = false; // from markup: a new base colour leaves it
 };
 
 struct TextLayout {
@@ -92,5 +96,8 @@ struct TextLayout {
 
 // wrapWidth <= 0: no wrapping.
 TextLayout layoutText(const std::vector<TextRun>& runs, float wrapWidth, float leading, float letterSpacing);
+// The same into `out`, reusing its storage.
+void layoutText(const std::vector<TextRun>& runs, float wrapWidth, float leading, float letterSpacing,
+                TextLayout& out);
 
 } // namespace plat::ui

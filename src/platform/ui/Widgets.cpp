@@ -444,17 +444,48 @@ void TextField::setText(const std::string& t) {
     relayout();
 }
 
+void TextField::setColor(Color c) {
+    style_.color = c;
+    recolor();
+}
+
+void TextField::recolor() {
+    for (LaidGlyph& g : layout_.glyphs)
+        if (!g.ownColor) g.color = style_.color;
+}
+
 void TextField::relayout() {
     if (laying_) return;
     laying_ = true;
-    std::string shown = displayText();
-    std::vector<TextRun> runs;
-    if (ubb_)
-        runs = parseUbb(shown, style_);
-    else if (!shown.empty())
-        runs.push_back({utf8To32(shown), style_});
+    const std::string& shown = displayText();
     bool wrap = !(autoSize_ == AutoSize::Both || autoSize_ == AutoSize::Shrink || singleLine);
-    layout_ = layoutText(runs, wrap ? w_ : 0, leading, letterSpacing);
+    const float wrapWidth = wrap ? w_ : 0;
+    const TextStyle& ls = laid_.style;
+    const bool same = laid_.valid && laid_.text == shown && ls.font == style_.font && ls.size == style_.size &&
+                      ls.bold == style_.bold && ls.italic == style_.italic && ls.underline == style_.underline &&
+                      laid_.ubb == ubb_ && laid_.wrap == wrapWidth && laid_.leading == leading &&
+                      laid_.letterSpacing == letterSpacing;
+    if (same) {
+        recolor();
+    } else {
+        static const std::vector<TextRun> none;
+        if (ubb_) {
+            runs_ = parseUbb(shown, style_);
+        } else if (!shown.empty()) {
+            runs_.resize(1);
+            utf8To32(shown, runs_[0].text);
+            runs_[0].style = style_;
+            runs_[0].ownColor = false;
+        }
+        layoutText(ubb_ || !shown.empty() ? runs_ : none, wrapWidth, leading, letterSpacing, layout_);
+        laid_.valid = true;
+        laid_.text = shown;
+        laid_.style = style_;
+        laid_.ubb = ubb_;
+        laid_.wrap = wrapWidth;
+        laid_.leading = leading;
+        laid_.letterSpacing = letterSpacing;
+    }
     if (autoSize_ == AutoSize::Both)
         setSize(layout_.width, layout_.height);
     else if (autoSize_ == AutoSize::Height)
@@ -544,10 +575,17 @@ TextInput::TextInput() {
     singleLine = true;
 }
 
-std::string TextInput::displayText() const {
+const std::string& TextInput::displayText() const {
     if (text_.empty()) return promptText;
-    if (password) return std::string(utf8To32(text_).size(), '*');
-    return text_;
+    if (!password) return text_;
+    shown_.assign(utf8To32(text_).size(), '*');
+    return shown_;
+}
+
+// The prompt and the password mask are plain fields: laid out again on any change.
+void TextInput::setColor(Color c) {
+    style_.color = c;
+    relayout();
 }
 
 void TextInput::insertText(const std::string& s) {

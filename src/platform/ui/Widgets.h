@@ -177,10 +177,8 @@ class TextField : public Node {
     }
     float fontSize() const { return style_.size; }
     Color color() const override { return style_.color; }
-    void setColor(Color c) override {
-        style_.color = c;
-        relayout();
-    }
+    // Recolours the laid glyphs; the layout stays.
+    void setColor(Color c) override;
     void setBold(bool b) { style_.bold = b; }
     AlignH align() const { return align_; }
     void setAlign(AlignH a) { align_ = a; }
@@ -209,8 +207,11 @@ class TextField : public Node {
 
   protected:
     void onSizeChanged() override;
+    // Lays the text out again when what it was laid from changed (shown text, font, size,
+    // markup, wrap width, spacing); sizes the field either way.
     void relayout();
-    virtual std::string displayText() const { return text_; }
+    void recolor();
+    virtual const std::string& displayText() const { return text_; }
 
     std::string text_;
     TextStyle style_;
@@ -221,6 +222,18 @@ class TextField : public Node {
     bool laying_ = false;
     float shrink_ = 1;
     TextLayout layout_;
+
+  private:
+    // What layout_ was laid from, and the runs kept for the next layout.
+    struct LaidFrom {
+        bool valid = false;
+        std::string text;
+        TextStyle style;
+        bool ubb = false;
+        float wrap = 0, leading = 0, letterSpacing = 0;
+    };
+    LaidFrom laid_;
+    std::vector<TextRun> runs_;
 };
 
 class RichText : public TextField {
@@ -242,11 +255,14 @@ class TextInput : public TextField {
     void setFocused(bool f) { focused_ = f; }
     void setupBeforeAdd(const Json& d, BuildContext& bc) override;
 
+    void setColor(Color c) override;
+
   protected:
-    std::string displayText() const override;
+    const std::string& displayText() const override;
 
   private:
     bool focused_ = false;
+    mutable std::string shown_;
 };
 
 // ---- Loader --------------------------------------------------------------------------------

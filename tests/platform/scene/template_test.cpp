@@ -169,3 +169,51 @@ TEST_F(TemplateTest, FloatPropertiesAreWrittenAsTheirShortestDecimal) {
     EXPECT_NE(text.find("\"speed\":0.1,"), std::string::npos) << text;
     EXPECT_NE(text.find("\"p\":[0.3,7.0,0.0]"), std::string::npos) << text;
 }
+
+namespace {
+struct LateMover : Component {
+    int steps = 0;
+};
+
+struct SwappingEnv : TemplateEnv {
+    std::shared_ptr<const Template> next;
+    std::shared_ptr<void> asset(const std::string&, const std::string&) const override { return nullptr; }
+    std::shared_ptr<const Template> nested(const std::string&) const override { return next; }
+};
+} // namespace
+
+// A template is read once, yet every instance is made as from the text: faults are logged per
+// instance, types registered later count, nested templates are asked for each time.
+TEST_F(TemplateTest, EveryInstanceIsBuiltAsFromItsText) {
+    auto tpl = Template::parse(R"({"format":"tpl/1","root":{"name":"R","components":[
+        {"type":"LateMover","props":{"steps":4}},{"type":"Mover","props":{"speed":"fast"}}],
+        "children":[{"instance":"Assets/Game/inner.prefab","override":{"name":"In"}}]}})",
+                               "outer.prefab");
+    auto first = Template::parse(R"({"format":"tpl/1","root":{"name":"A","children":[{"name":"A1"}]}})", "a.prefab");
+    auto second = Template::parse(R"({"format":"tpl/1","root":{"name":"B"}})", "b.prefab");
+    SwappingEnv env;
+    InstantiateOptions opt;
+    opt.env = &env;
+    env.next = first;
+    SceneObject* a = instantiate(*tpl, opt);
+    EXPECT_EQ(a->componentCount(), 1u);
+    ASSERT_EQ(a->childCount(), 1u);
+    EXPECT_EQ(a->child(0)->name(), "In");
+    EXPECT_EQ(a->child(0)->childCount(), 1u);
+    ComponentRegistry::add<LateMover>("LateMover", PropertyTable<LateMover>().field("steps", &LateMover::steps));
+    env.next = second;
+    SceneObject* b = instantiate(*tpl, opt);
+    ASSERT_NE(b->getComponent<LateMover>(), nullptr);
+    EXPECT_EQ(b->getComponent<LateMover>()->steps, 4);
+    EXPECT_EQ(b->child(0)->childCount(), 0u);
+    env.next = nullptr;
+    SceneObject* c = instantiate(*tpl, opt);
+    EXPECT_EQ(c->childCount(), 1u);
+    EXPECT_EQ(lines(), (std::vector<std::string>{
+                           "template outer.prefab: /root/components/0: unknown component type \"LateMover\"",
+                           "template outer.prefab: /root/components/1: bad value for property \"speed\" of Mover",
+                           "template outer.prefab: /root/components/1: bad value for property \"speed\" of Mover",
+                           "template outer.prefab: /root/children/0: nested template "
+                           "\"Assets/Game/inner.prefab\" is not available",
+                           "template outer.prefab: /root/components/1: bad value for property \"speed\" of Mover"}));
+}

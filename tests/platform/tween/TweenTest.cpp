@@ -394,3 +394,41 @@ TEST_F(TweenTest, PathAtConstantSpeed) {
     step(2);
     EXPECT_EQ(p, (Vec3{1, 3, 0}));
 }
+
+// A kill by target meets the tweens tagged with it now, in creation order: a tag given late
+// counts, a tag moved away does not, a tween nested in a sequence is the sequence's, and a
+// tween that a kill callback starts on the same target is met too.
+TEST_F(TweenTest, KillByTargetFollowsTagsAsTheyAreNow) {
+    int keyA = 0, keyB = 0;
+    std::vector<std::string> order;
+    std::shared_ptr<Tweener<float>> spawned;
+    auto a = toX(1, 1);
+    a->setTarget(&keyB).setTarget(&keyA);
+    a->onKill([&] {
+        order.push_back("a");
+        spawned = toX(2, 1);
+        spawned->setTarget(&keyA).onKill([&] { order.push_back("spawned"); });
+    });
+    auto moved = toX(1, 1);
+    moved->setTarget(&keyA).setTarget(&keyB);
+    auto b = toX(1, 1);
+    b->setTarget(&keyA).onKill([&] { order.push_back("b"); });
+    auto inner = toX(1, 1);
+    inner->setTarget(&keyA);
+    auto seq = mgr.sequence();
+    seq->append(inner);
+    step(0.1f);
+    EXPECT_EQ(mgr.killByTarget(&keyA), 3);
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "spawned"}));
+    EXPECT_TRUE(moved->isActive());
+    EXPECT_TRUE(seq->isActive());
+    EXPECT_FALSE(mgr.isTweening(&keyA));
+    EXPECT_TRUE(mgr.isTweening(&keyB));
+    EXPECT_EQ(mgr.killByTarget(&keyA), 0);
+    EXPECT_EQ(mgr.killByTarget(&keyB), 1);
+    step(0.1f);
+    EXPECT_EQ(mgr.count(), 1); // the sequence
+    // A tween let go by the manager can still be tagged.
+    moved->setTarget(&keyA);
+    EXPECT_FALSE(mgr.isTweening(&keyA));
+}

@@ -1,5 +1,7 @@
 #include "UiTestUtil.h"
 
+#include <functional>
+
 namespace uitest {
 namespace {
 
@@ -108,4 +110,70 @@ TEST_F(UiWidgets, TextInputFiresChangedOnTyping) {
 }
 
 } // namespace
+} // namespace uitest
+
+namespace uitest {
+namespace {
+
+// Headless metrics that count the glyphs measured, so a test sees when text is laid out.
+struct CountingFont : FixedMetricsFont {
+    mutable int measured = 0;
+    float advance(char32_t c, float size) const override {
+        ++measured;
+        return FixedMetricsFont::advance(c, size);
+    }
+};
+
+} // namespace
+
+// A text field lays its text out again only when what it shows or how it is set changes; a new
+// colour recolours the laid glyphs and leaves colours given by markup.
+TEST_F(UiWidgets, TextIsLaidOutOnlyWhenItsShapeChanges) {
+    auto font = std::make_shared<CountingFont>();
+    FontManager::registerFont("counting", std::static_pointer_cast<IFont>(font));
+    auto t = std::make_shared<TextField>();
+    t->setFont("counting");
+    t->setUbbEnabled(true);
+    t->setText("a[color=#ff0000]b[/color]c");
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool relaid;
+    };
+    const Case cases[] = {
+        {"a colour", [&] { t->setColor(Color::white()); }, false},
+        {"the same text", [&] { t->setText("a[color=#ff0000]b[/color]c"); }, false},
+        {"another text", [&] { t->setText("[color=#ff0000]b[/color]cd"); }, true},
+        {"a size", [&] { t->setFontSize(20); }, true},
+        {"another colour", [&] { t->setColor(Color{0, 0, 1, 1}); }, false},
+        {"the same size", [&] { t->setFontSize(20); }, false},
+        {"markup off", [&] { t->setUbbEnabled(false); }, true},
+    };
+    for (const Case& c : cases) {
+        const int before = font->measured;
+        c.change();
+        EXPECT_EQ(font->measured != before, c.relaid) << c.what;
+    }
+    t->setUbbEnabled(true);
+    t->setColor(Color::white());
+    const auto& g = t->layout().glyphs;
+    ASSERT_EQ(g.size(), 3u);
+    EXPECT_EQ(g[0].color, (Color{1, 0, 0, 1}));
+    EXPECT_EQ(g[1].color, Color::white());
+    EXPECT_EQ(g[2].color, Color::white());
+    EXPECT_FLOAT_EQ(t->width(), 30);
+    FontManager::unregisterFont("counting");
+}
+
+// An input's prompt is a plain field: a later colour change shows the prompt as it is now.
+TEST_F(UiWidgets, TextInputShowsItsCurrentPromptOnAColourChange) {
+    auto in = std::make_shared<TextInput>();
+    in->promptText = "name";
+    in->setColor(Color::white());
+    EXPECT_EQ(in->layout().glyphs.size(), 4u);
+    in->promptText = "your name";
+    in->setColor(Color::black());
+    EXPECT_EQ(in->layout().glyphs.size(), 9u);
+}
+
 } // namespace uitest
