@@ -278,3 +278,29 @@ TEST_F(HudModes, DisposalLeavesNoListenerDestroysTheBattleAndSavesTheGoals) {
 }
 
 } // namespace
+
+namespace {
+
+// With daily quests the list opens at the start and closes itself five seconds later, on the
+// unscaled clock (a doubled battle speed does not hurry it).
+TEST_F(HudModes, TheQuestListClosesItselfFiveUnscaledSecondsAfterTheStart) {
+    Seams::mgrDailyQuest_getUnfinishedDaily = [] { return std::optional<std::vector<std::string>>({"7500"}); };
+    ASSERT_TRUE(openHud());
+    engine().time().setTimeScale(2);
+    EXPECT_TRUE(hud->buttonOpenQuest->visible());
+    EXPECT_TRUE(hud->groupQuest->visible());
+    EXPECT_TRUE(PanelGame::bQuestIsOpen);
+    const double start = engine().time().unscaledTimeD();
+    ASSERT_TRUE(bf().framesUntil([&] { return engine().time().unscaledTimeD() - start >= 4.8; }, 60 * 10));
+    EXPECT_TRUE(PanelGame::bQuestIsOpen);
+    EXPECT_TRUE(hud->groupQuest->visible());
+    // Past five seconds and the list's 0.2 s closing tween.
+    ASSERT_TRUE(bf().framesUntil([&] { return engine().time().unscaledTimeD() - start >= 5.6; }, 60 * 10));
+    EXPECT_FALSE(PanelGame::bQuestIsOpen);
+    EXPECT_FALSE(hud->groupQuest->visible());
+    EXPECT_TRUE(hud->buttonOpenQuest->visible());
+    EXPECT_EQ(hud->GetResControllerAt(2)->selectedIndex(), 1);
+    engine().time().setTimeScale(1);
+}
+
+} // namespace
