@@ -9,6 +9,7 @@
 #include "platform/data/Json.h"
 #include "platform/net/Url.h"
 #include "core/LanguageIds.h"
+#include "screens/ScreenAssets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1745,6 +1746,13 @@ struct Checker {
         }
     }
 
+    // ---- end-of-run and pause screens ----
+    // Every asset key these screens name in code has its file.
+    void checkRunEndScreens() {
+        for (std::string_view key : ScreenAssets::kRunEndAssets)
+            asset(std::string(key), "ScreenAssets", "kRunEndAssets", "key");
+    }
+
     // ---- resources/cConfig.json ----
     void checkSdkConfig() {
         const fs::path folder = root / "resources";
@@ -1793,6 +1801,7 @@ struct Checker {
         checkWidgetContent();
         checkAdvertPoints();
         checkBuildings();
+        checkRunEndScreens();
         checkSdkConfig();
         checkSdkModuleList();
         if (pendingAssets > 0) {

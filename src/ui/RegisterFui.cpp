@@ -8,6 +8,9 @@
 #include "platform/sys/Log.h"
 #include "platform/ui/Package.h"
 #include "platform/ui/Text.h"
+#include "screens/Panel_fuhuo.h"
+#include "screens/Panel_gameover.h"
+#include "screens/Panel_zanting.h"
 #include "ui/BattleRows.h"
 #include "ui/CustomComponent.h"
 #include "ui/CustomDamageNum.h"
@@ -56,6 +59,9 @@ void RegisterFui::registerClass() {
     WidgetSeams::fill();
     PanelGame::fillSeam();
     PanelDialog::fillSeam();
+    Panel_fuhuo::fillSeam();
+    Panel_gameover::fillSeam();
+    Panel_zanting::fillSeam();
 }
 
 const std::vector<std::string>& RegisterFui::registeredUrls() {

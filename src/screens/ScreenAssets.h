@@ -1,0 +1,13 @@
+// Asset keys the game screens name in code, one list per screen group; the content check finds
+// each one's file.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+struct ScreenAssets {
+    // Revive, game over, result and pause.
+    static constexpr std::array<std::string_view, 1> kRunEndAssets = {
+        "Assets/Game/sound/QJ_GameOver_v02-01.ogg",
+    };
+};
