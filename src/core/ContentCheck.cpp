@@ -1746,6 +1746,13 @@ struct Checker {
         }
     }
 
+    // ---- end-of-run and pause screens ----
+    // Every asset key these screens name in code has its file.
+    void checkRunEndScreens() {
+        for (std::string_view key : ScreenAssets::kRunEndAssets)
+            asset(std::string(key), "ScreenAssets", "kRunEndAssets", "key");
+    }
+
     // ---- resources/cConfig.json ----
     // ---- in-run shop, bonus and reward screens ----
     // Each layout or picture the screens name ships in its package, with its atlas file.
@@ -1830,6 +1837,7 @@ struct Checker {
         checkAdvertPoints();
         checkBuildings();
         checkShopScreens();
+        checkRunEndScreens();
         checkSdkConfig();
         checkSdkModuleList();
         if (pendingAssets > 0) {

@@ -15,4 +15,9 @@ inline constexpr std::array<std::string_view, 8> kShopAssets = {
     "ui://main/Panel_miji",         "ui://main/sh_unlock",
 };
 
+// Revive, game over, result and pause.
+inline constexpr std::array<std::string_view, 1> kRunEndAssets = {
+    "Assets/Game/sound/QJ_GameOver_v02-01.ogg",
+};
+
 } // namespace ScreenAssets

@@ -68,3 +68,7 @@ sox -q -n -r 44100 -c 1 "$out/sound/bgm_belltower.ogg" synth 6 sine 98 sine 147 
 sox -q -n -r 44100 -c 1 "$out/sound/loop_wind.ogg" synth 2 pinknoise lowpass 600 tremolo 0.5 30 gain -18
 # The in-run shop, bonus and reward screens: their atlases, layouts and language rows.
 python3 "$here/shops_screens.py"
+# Game over: three falling notes over a low hum.
+sox -q -n -r 44100 -c 1 "$out/sound/QJ_GameOver_v02-01.ogg" synth 0.28 sine 523 : synth 0.28 sine 415 : synth 0.7 sine 311 sine 155 remix - fade q 0.01 0.7 0.45 gain -8
+# The end-of-run and pause screens' art and layouts.
+python3 "$here/runend_screens.py"
