@@ -9,11 +9,13 @@
 #include "platform/ui/Package.h"
 #include "platform/ui/Text.h"
 #include "ui/BattleRows.h"
+#include "ui/CustomCoinBar.h"
 #include "ui/CustomComponent.h"
 #include "ui/CustomDamageNum.h"
 #include "ui/CustomJoyStick.h"
 #include "ui/HudWidgets.h"
 #include "ui/PanelGame.h"
+#include "ui/PanelItemGet.h"
 #include "ui/WidgetSeams.h"
 
 namespace {
@@ -50,8 +52,10 @@ void RegisterFui::registerClass() {
     reg<CustomSKillShowItem>(CustomSKillShowItem::URL);
     reg<CustomTimeBar>(CustomTimeBar::URL);
     reg<CustomWeaponInfoItem>(CustomWeaponInfoItem::URL);
+    reg<CustomCoinBar>(CustomCoinBar::URL);
     WidgetSeams::fill();
     PanelGame::fillSeam();
+    PanelItemGet::fillSeam();
 }
 
 const std::vector<std::string>& RegisterFui::registeredUrls() {
