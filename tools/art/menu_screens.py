@@ -258,13 +258,13 @@ def logos_svg():
             (list(LOGOS.items())[1], "url(#silver)", "#1b2a5a", "NORTHERN EDITION")):
         p.append(f'<path d="M{x+40} {y+120} Q{x+250} {y+150} {x+460} {y+120}" stroke="{rim}" stroke-width="10" '
                  'fill="none" stroke-linecap="round" opacity="0.6"/>')
-        p.append(f'<text x="{x+250}" y="{y+92}" font-family="DejaVu Sans" font-weight="bold" font-size="78" '
+        p.append(f'<text x="{x+250}" y="{y+92}" font-family="DejaVu Sans" font-weight="bold" font-size="64" '
                  f'text-anchor="middle" fill="{fill}" stroke="{rim}" stroke-width="5" paint-order="stroke">'
                  'NIGHTWAVE</text>')
         p.append(f'<text x="{x+250}" y="{y+132}" font-family="DejaVu Sans" font-weight="bold" font-size="22" '
                  f'text-anchor="middle" fill="#ffffff" letter-spacing="6">{sub}</text>')
-        p.append(f'<circle cx="{x+30}" cy="{y+40}" r="16" fill="{fill}" opacity="0.9"/>'
-                 f'<circle cx="{x+38}" cy="{y+34}" r="14" fill="#1b1440"/>')
+        p.append(f'<circle cx="{x+22}" cy="{y+22}" r="14" fill="{fill}" opacity="0.9"/>'
+                 f'<circle cx="{x+29}" cy="{y+17}" r="12" fill="#1b1440"/>')
     p.append('</svg>')
     return "\n".join(p)
 
@@ -432,9 +432,9 @@ def main_components():
         image("bg", "menu_bg", (-208, -117), (BG_W, BG_H)),
         image("logo0", "menu_logo0", (262, 36), (500, 150), gears=shows("logo", [0])),
         image("logo1", "menu_logo1", (262, 36), (500, 150), gears=shows("logo", [1])),
-        comp("cc_buttonStartNormal", "MenuModeNormal", (392, 200)),
-        comp("cc_buttonStartTaFang", "MenuModeTaFang", (392, 292)),
-        comp("cc_buttonStartPaTa", "MenuModePaTa", (392, 384)),
+        comp("cc_buttonStartNormal", "MenuModeNormal", (372, 200)),
+        comp("cc_buttonStartTaFang", "MenuModeTaFang", (372, 292)),
+        comp("cc_buttonStartPaTa", "MenuModePaTa", (372, 384)),
         # Left edge: the balance, the channel buttons and the online reward.
         group("cc_groupLeft", (12, 12), (184, 460)),
         comp("cc_barQiangHuaShi", "CustomCoinBar", (12, 12), group="cc_groupLeft"),
@@ -446,14 +446,14 @@ def main_components():
         comp("cc_buttonAgeTip", "MenuBtn_agetip", (96, 250), group="cc_groupLeft"),
         comp("cc_comOnline", "MenuOnline", (12, 350), group="cc_groupLeft"),
         # Bottom right: the meta screens; the settings button sits in the corner on its own.
-        group("cc_groupBtns", (620, 388), (320, 176)),
-        comp("cc_buttonSignin", "MenuBtn_signin", (620, 388), group="cc_groupBtns"),
-        comp("cc_buttonQuest", "MenuBtn_quest", (700, 388), group="cc_groupBtns"),
-        comp("cc_buttonShop", "MenuBtn_shop", (780, 388), group="cc_groupBtns"),
-        comp("cc_buttonGongGao", "MenuBtn_notice", (860, 388), group="cc_groupBtns"),
-        comp("cc_buttonUp", "MenuBtn_up", (700, 478), group="cc_groupBtns"),
-        comp("cc_buttonAch", "MenuBtn_ach", (780, 478), group="cc_groupBtns"),
-        comp("cc_buttonCollect", "MenuBtn_collect", (620, 478), group="cc_groupBtns"),
+        group("cc_groupBtns", (640, 388), (316, 176)),
+        comp("cc_buttonSignin", "MenuBtn_signin", (640, 388), group="cc_groupBtns"),
+        comp("cc_buttonQuest", "MenuBtn_quest", (720, 388), group="cc_groupBtns"),
+        comp("cc_buttonShop", "MenuBtn_shop", (800, 388), group="cc_groupBtns"),
+        comp("cc_buttonGongGao", "MenuBtn_notice", (880, 388), group="cc_groupBtns"),
+        comp("cc_buttonUp", "MenuBtn_up", (720, 478), group="cc_groupBtns"),
+        comp("cc_buttonAch", "MenuBtn_ach", (800, 478), group="cc_groupBtns"),
+        comp("cc_buttonCollect", "MenuBtn_collect", (640, 478), group="cc_groupBtns"),
         comp("cc_buttonSetting", "MenuBtnSetting", (948, 500)),
     ]
     c["Panel_zhuejiemian"] = panel(menu, [OrderedDict([("name", "logo"), ("pages", ["0", "1"])])])
@@ -594,7 +594,7 @@ def setting_components():
         children.append(text("label" + str(i), (312, y + 8), (240, 32), font_size=26, align="left", key=key, **kw))
         children.append(comp(node, "SwitchBtn", (600, y), **kw))
     children += [
-        comp("CC_buttonAdvanceSetting", "AdvanceBtn", (392, 384), gears=shows("advanceSetting", [0])),
+        comp("CC_buttonAdvanceSetting", "AdvanceBtn", (372, 384), gears=shows("advanceSetting", [0])),
         text("advanceLabel", (392, 398), (240, 32), font_size=22, key="set_advance", touchable=False,
              gears=[shows("advanceSetting", [0])[0],
                     OrderedDict([("type", "text"), ("controller", "i18n"), ("pages", [0, 1]),
