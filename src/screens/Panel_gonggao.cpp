@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "platform/sys/Log.h"
+#include "screens/Panel_zhuejiemian.h"
 
 void Panel_gonggao::dispose() {
     PanelBase::dispose();
@@ -15,6 +16,7 @@ void Panel_gonggao::getExportNodeNames() {
 }
 
 void Panel_gonggao::onLoaded() {
+    Panel_zhuejiemian::applyLanguage(resNode.get());
     if (textCom) textCom->setTitle(db::tessel_db::game_notice);
 }
 

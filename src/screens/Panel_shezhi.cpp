@@ -7,6 +7,7 @@
 #include "core/db.h"
 #include "platform/ui/Event.h"
 #include "progression/mgrSound.h"
+#include "screens/Panel_zhuejiemian.h"
 #include "services/mgrVideoRecorder.h"
 
 using plat::ui::EventType;
@@ -41,6 +42,7 @@ void Panel_shezhi::getExportNodeNames() {
 }
 
 void Panel_shezhi::onLoaded() {
+    Panel_zhuejiemian::applyLanguage(resNode.get());
     // Each state is set before its listener, so loading writes nothing.
     wire(buttonSound.get(), mgrSound::soundEnabled(), [](bool v) { mgrSound::setSoundEnabled(v); });
     wire(buttonMusic.get(), mgrSound::musicEnabled(), [](bool v) { mgrSound::setMusicEnabled(v); });
@@ -50,8 +52,10 @@ void Panel_shezhi::onLoaded() {
     if (db::tessel_db::isSupportRecordShare)
         wire(buttonVideoRecord.get(), mgrVideoRecorder::isSupportRecord(),
              [](bool v) { mgrVideoRecorder::setUserOpenVideoRecord(v); });
-    else if (buttonVideoRecord)
+    else if (buttonVideoRecord) {
         buttonVideoRecord->setVisible(false);
+        if (plat::ui::NodePtr label = resNode->getChild("labelVideoRecord")) label->setVisible(false);
+    }
     if (textKefu) textKefu->setText(db::tessel_db::s_kefu_text);
     initDebug();
 }

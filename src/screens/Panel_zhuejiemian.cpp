@@ -74,6 +74,14 @@ void Panel_zhuejiemian::onWeight() {
     if (db::tessel_db::only_tafang_map == 1) setShown(buttonStartNormal.get(), false);
 }
 
+void Panel_zhuejiemian::applyLanguage(plat::ui::Component* root) {
+    if (!root) return;
+    if (plat::ui::Controller* c = root->getController(mgrLanguage::CONTROLLER))
+        c->selectedIndex(mgrLanguage::controllerIndex());
+    for (const plat::ui::NodePtr& child : root->children())
+        applyLanguage(dynamic_cast<plat::ui::Component*>(child.get()));
+}
+
 int Panel_zhuejiemian::logoPageOf(const std::string& gameName) {
     if (gameName == "Fennrow") return 0;
     if (gameName == "Calduin" || gameName == "Orvessa" || gameName == "Talmire") return 1;
@@ -81,6 +89,7 @@ int Panel_zhuejiemian::logoPageOf(const std::string& gameName) {
 }
 
 void Panel_zhuejiemian::onLoaded() {
+    applyLanguage(resNode.get());
     if (mgrSdk::baseChannelInfo && mgrSdk::baseChannelInfo->gameName) {
         const int page = logoPageOf(*mgrSdk::baseChannelInfo->gameName);
         if (plat::ui::Controller* logo = GetResController("logo"); logo && page >= 0) logo->selectedIndex(page);

@@ -20,6 +20,9 @@ class Panel_zhuejiemian : public PanelBase {
     void onWeight() override;
     void onLoaded() override;
 
+    // Sets the "i18n" controller of every component below `root` to the game's language (the
+    // screen base sets only the layout's own).
+    static void applyLanguage(plat::ui::Component* root);
     // The logo page of a channel's game name; -1 leaves the layout's page.
     static int logoPageOf(const std::string& gameName);
 

@@ -5,6 +5,7 @@
 #include "core/db.h"
 #include "platform/sys/Log.h"
 #include "progression/mItem.h"
+#include "screens/Panel_zhuejiemian.h"
 #include "ui/Director.h"
 
 PanelItemGet::PanelItemGet() {
@@ -30,6 +31,7 @@ void PanelItemGet::getExportNodeNames() {
 }
 
 void PanelItemGet::onLoaded() {
+    Panel_zhuejiemian::applyLanguage(resNode.get());
     const auto* info = std::any_cast<ItemInfo>(&context);
     if (!info) {
         plat::Log::error("PanelItemGet: opened without an item");

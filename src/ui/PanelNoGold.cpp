@@ -1,6 +1,7 @@
 #include "ui/PanelNoGold.h"
 
 #include "core/KVEventDispatcher.h"
+#include "screens/Panel_zhuejiemian.h"
 #include "ui/Director.h"
 
 PanelNoGold::PanelNoGold() {
@@ -16,6 +17,7 @@ void PanelNoGold::getExportNodeNames() {
 }
 
 void PanelNoGold::onLoaded() {
+    Panel_zhuejiemian::applyLanguage(resNode.get());
     KVEventDispatcher::RegisterEvent(BASE_MSG::ADV_SHOW_SUC, this, [](const std::any&) {});
 }
 

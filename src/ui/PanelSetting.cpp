@@ -5,6 +5,7 @@
 #include "platform/sys/Log.h"
 #include "platform/ui/Controller.h"
 #include "progression/mgrSound.h"
+#include "screens/Panel_zhuejiemian.h"
 #include "services/mgrSdk.h"
 #include "services/mgrVideoRecorder.h"
 #include "ui/ScaleButton.h"
@@ -39,6 +40,7 @@ void PanelSetting::getExportNodeNames() {
 }
 
 void PanelSetting::onLoaded() {
+    Panel_zhuejiemian::applyLanguage(resNode.get());
     musicCtrl = stateOf(buttonSwitchMusic);
     soundCtrl = stateOf(buttonSwitchEffect);
     videoRecordUsrCtrl = stateOf(buttonSwithchVideo);

@@ -11,6 +11,7 @@ class PanelTurntable : public PanelBase {
     std::string getSourceName() override { return "ui://turntable/PanelTurntable"; }
     std::string PANEL_NAME() const override { return "无效界面"; }
     void getExportNodeNames() override;
+    void onLoaded() override;
 
     std::shared_ptr<plat::ui::Component> table;
     std::shared_ptr<plat::ui::Button> btn_draw, button_close;
