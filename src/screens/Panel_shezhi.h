@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "ui/CustomSettingToggle.h"
 #include "ui/PanelBase.h"
 
 class Panel_shezhi : public PanelBase {
@@ -19,7 +20,7 @@ class Panel_shezhi : public PanelBase {
 
     std::shared_ptr<plat::ui::TextField> textKefu;
     std::shared_ptr<plat::ui::Loader> debugNode;
-    std::shared_ptr<plat::ui::Button> buttonSound, buttonMusic, buttonVideoRecord, buttonEffect, buttonJoystick,
+    std::shared_ptr<CustomSettingToggle> buttonSound, buttonMusic, buttonVideoRecord, buttonEffect, buttonJoystick,
         buttonDamageNumber;
     std::shared_ptr<plat::ui::Button> buttonBack;
 

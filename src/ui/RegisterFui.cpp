@@ -13,7 +13,9 @@
 #include "ui/CustomComponent.h"
 #include "ui/CustomDamageNum.h"
 #include "ui/CustomJoyStick.h"
+#include "ui/CustomSettingToggle.h"
 #include "ui/HudWidgets.h"
+#include "ui/PanelDialog.h"
 #include "ui/PanelGame.h"
 #include "ui/PanelItemGet.h"
 #include "ui/WidgetSeams.h"
@@ -50,12 +52,14 @@ void RegisterFui::registerClass() {
     reg<CustomSkillItem2>(CustomSkillItem2::URL);
     reg<CustomSkillItemBuy>(CustomSkillItemBuy::URL);
     reg<CustomSKillShowItem>(CustomSKillShowItem::URL);
+    reg<CustomSettingToggle>(CustomSettingToggle::URL);
     reg<CustomTimeBar>(CustomTimeBar::URL);
     reg<CustomWeaponInfoItem>(CustomWeaponInfoItem::URL);
     reg<CustomCoinBar>(CustomCoinBar::URL);
     WidgetSeams::fill();
     PanelGame::fillSeam();
     PanelItemGet::fillSeam();
+    PanelDialog::fillSeam();
 }
 
 const std::vector<std::string>& RegisterFui::registeredUrls() {
