@@ -2,7 +2,12 @@
 // controllers with their page counts, and every registered widget url builds its class.
 #include <functional>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "MenuHarness.h"
+#include "core/ContentCheck.h"
 #include "platform/ui/Controller.h"
 #include "progression/mItem.h"
 #include "screens/Panel_gonggao.h"
@@ -109,6 +114,29 @@ TEST_F(MenuLayout, TheCoinBarShowsItsItemAndFollowsItsChanges) {
     EXPECT_EQ(bar->textValue->text(), "0");
     EXPECT_TRUE(bar->spriteIcon->url().empty());
     bar->dispose();
+}
+
+// The content check finds the packages the title settings and the wheel load when they open.
+TEST(MenuLayoutContent, TheCheckReportsAMissingOnDemandPackage) {
+    namespace fs = std::filesystem;
+    const fs::path shipped = NW_ASSETS_DIR;
+    const fs::path root = fs::temp_directory_path() / ("nw-menu-content-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "Game/cfg");
+    fs::copy_file(shipped / "Game/cfg/allCfgDb.json", root / "Game/cfg/allCfgDb.json");
+    fs::create_directories(root / "Game/fgui/turntable");
+    fs::copy_file(shipped / "Game/fgui/turntable/turntable_fui.bytes", root / "Game/fgui/turntable/turntable_fui.bytes");
+    auto mine = [](const ContentReport& r) {
+        std::vector<std::string> out;
+        for (const CfgProblem& p : r.problems)
+            if (p.table == "ScreenAssets" && p.row == "kMenuAssets") out.push_back(p.message);
+        return out;
+    };
+    const auto problems = mine(checkContent(root.string()));
+    ASSERT_EQ(problems.size(), 1u) << ::testing::PrintToString(problems);
+    EXPECT_NE(problems[0].find("PanelSetting_fui.bytes"), std::string::npos);
+    EXPECT_TRUE(mine(checkContent(shipped.string())).empty());
+    fs::remove_all(root);
 }
 
 } // namespace
