@@ -96,7 +96,6 @@ Seams::mgrGuideEntry Seams::mgrGuide;
 Seams::KVAdvManagerEntry Seams::KVAdvManager;
 Seams::BattleEntries Seams::battle;
 std::function<void(std::any, Seams::Done)> Seams::Panel_guanqia;
-std::function<void()> Seams::Panel_juesexuanze;
 std::function<void()> Seams::Panel_PaTaStart;
 std::function<void()> Seams::Panel_PaTaSelect;
 std::function<void()> Seams::Panel_chengjiu;
@@ -200,7 +199,6 @@ void Seams::reset() {
         record("KVAdvManager", "KVAdvManager.clickAdv", {std::move(advId)});
     };
     Panel_guanqia = [](std::any ctx, Done cb) { noScreen("Panel_guanqia", std::move(ctx), cb); };
-    Panel_juesexuanze = [] { record("Panel_juesexuanze", "Panel_juesexuanze", {}); };
     Panel_PaTaStart = [] { record("Panel_PaTaStart", "Panel_PaTaStart", {}); };
     Panel_PaTaSelect = [] { record("Panel_PaTaSelect", "Panel_PaTaSelect", {}); };
     Panel_chengjiu = [] { record("Panel_chengjiu", "Panel_chengjiu", {}); };

@@ -104,9 +104,8 @@ struct Seams {
     static std::function<void(const std::string& url, plat::Vec3 worldPos, int order, float time)> GEffect;
 
     // Main menu: the level list of a game mode (context: the mode, an int) behind the wait overlay,
-    // the hero list, and the screens and managers the menu's buttons reach that are not made yet.
+    // and the screens and managers the menu's buttons reach that are not made yet.
     static std::function<void(std::any context, Done onCreated)> Panel_guanqia;
-    static std::function<void()> Panel_juesexuanze;
     static std::function<void()> Panel_PaTaStart;
     static std::function<void()> Panel_PaTaSelect;
     static std::function<void()> Panel_chengjiu;
