@@ -1755,6 +1755,13 @@ struct Checker {
         }
     }
 
+    // ---- end-of-run and pause screens ----
+    // Every asset key these screens name in code has its file.
+    void checkRunEndScreens() {
+        for (std::string_view key : ScreenAssets::kRunEndAssets)
+            asset(std::string(key), "ScreenAssets", "kRunEndAssets", "key");
+    }
+
     // ---- resources/cConfig.json ----
     void checkSdkConfig() {
         const fs::path folder = root / "resources";
@@ -1804,6 +1811,7 @@ struct Checker {
         checkAdvertPoints();
         checkBuildings();
         checkMenuScreens();
+        checkRunEndScreens();
         checkSdkConfig();
         checkSdkModuleList();
         if (pendingAssets > 0) {

@@ -84,6 +84,9 @@ std::function<void(std::vector<std::string>, int, std::function<void(int)>)> Sea
 std::function<void()> Seams::Panel_zanting;
 std::function<void(std::function<void()>)> Seams::Panel_gamebox;
 std::function<void()> Seams::Panel_tower_select;
+std::function<void()> Seams::Panel_zhuejiemian;
+std::function<void(std::shared_ptr<plat::Texture>)> Seams::PanelShare;
+std::function<void()> Seams::DebugMain;
 std::function<void()> Seams::mgrAlert_alertGameDebug;
 std::function<std::optional<std::vector<std::string>>()> Seams::mgrDailyQuest_getUnfinishedDaily;
 Seams::IconAnimEntry Seams::IconAnim;
@@ -106,7 +109,6 @@ std::function<void()> Seams::Panel_qiandao;
 std::function<void()> Seams::PanelCdKey;
 std::function<void()> Seams::PanelAgeTip;
 std::function<void()> Seams::mgrOnlineRewards_collect;
-std::function<void()> Seams::DebugMain;
 
 namespace {
 // The default bodies are in place before main runs.
@@ -156,6 +158,10 @@ void Seams::reset() {
     // The box screen is not shown, so it never closes: the callback does not run.
     Panel_gamebox = [](std::function<void()>) { record("Panel_gamebox", "Panel_gamebox", {}); };
     Panel_tower_select = [] { record("Panel_tower_select", "Panel_tower_select", {}); };
+    Panel_zhuejiemian = [] { record("Panel_zhuejiemian", "Panel_zhuejiemian", {}); };
+    // The picture is not kept: it is released here.
+    PanelShare = [](std::shared_ptr<plat::Texture>) { record("PanelShare", "PanelShare", {}); };
+    DebugMain = [] { record("DebugMain", "DebugMain", {}); };
     mgrAlert_alertGameDebug = [] { record("mgrAlert.alertGameDebug", "mgrAlert.alertGameDebug", {}); };
     mgrDailyQuest_getUnfinishedDaily = [] {
         record("mgrDailyQuest", "mgrDailyQuest.getUnfinishedDaily", {});
@@ -209,7 +215,6 @@ void Seams::reset() {
     PanelCdKey = [] { record("PanelCdKey", "PanelCdKey", {}); };
     PanelAgeTip = [] { record("PanelAgeTip", "PanelAgeTip", {}); };
     mgrOnlineRewards_collect = [] { record("mgrOnlineRewards", "mgrOnlineRewards.collect", {}); };
-    DebugMain = [] { record("DebugMain", "DebugMain", {}); };
     battle = BattleEntries{};
     battleLogged().clear();
     for (auto& install : defaults())

@@ -74,6 +74,10 @@ void Panel_zhuejiemian::onWeight() {
     if (db::tessel_db::only_tafang_map == 1) setShown(buttonStartNormal.get(), false);
 }
 
+void Panel_zhuejiemian::fillSeam() {
+    Seams::fill([] { Seams::Panel_zhuejiemian = [] { Director::openPanel<Panel_zhuejiemian>(); }; });
+}
+
 void Panel_zhuejiemian::applyLanguage(plat::ui::Component* root) {
     if (!root) return;
     if (plat::ui::Controller* c = root->getController(mgrLanguage::CONTROLLER))

@@ -20,6 +20,8 @@ class Panel_zhuejiemian : public PanelBase {
     void onWeight() override;
     void onLoaded() override;
 
+    // The result screen's way back opens the menu.
+    static void fillSeam();
     // Sets the "i18n" controller of every component below `root` to the game's language (the
     // screen base sets only the layout's own).
     static void applyLanguage(plat::ui::Component* root);

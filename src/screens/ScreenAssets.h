@@ -6,6 +6,10 @@
 #include <string_view>
 
 struct ScreenAssets {
+    // Revive, game over, result and pause.
+    static constexpr std::array<std::string_view, 1> kRunEndAssets = {
+        "Assets/Game/sound/QJ_GameOver_v02-01.ogg",
+    };
     // Main menu group: the packages the title settings and the lucky wheel load when they open.
     static constexpr std::array<std::string_view, 2> kMenuAssets = {
         "Assets/Game/fgui/PanelSetting/PanelSetting_fui.bytes",

@@ -8,6 +8,10 @@
 #include "platform/sys/Log.h"
 #include "platform/ui/Package.h"
 #include "platform/ui/Text.h"
+#include "screens/Panel_zhuejiemian.h"
+#include "screens/Panel_fuhuo.h"
+#include "screens/Panel_gameover.h"
+#include "screens/Panel_zanting.h"
 #include "ui/BattleRows.h"
 #include "ui/CustomCoinBar.h"
 #include "ui/CustomComponent.h"
@@ -59,7 +63,11 @@ void RegisterFui::registerClass() {
     WidgetSeams::fill();
     PanelGame::fillSeam();
     PanelItemGet::fillSeam();
+    Panel_zhuejiemian::fillSeam();
     PanelDialog::fillSeam();
+    Panel_fuhuo::fillSeam();
+    Panel_gameover::fillSeam();
+    Panel_zanting::fillSeam();
 }
 
 const std::vector<std::string>& RegisterFui::registeredUrls() {

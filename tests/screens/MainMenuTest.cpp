@@ -296,6 +296,16 @@ TEST_F(MainMenu, GameStartClosesTheMenuAtOnce) {
     EXPECT_FALSE(Director::isOpening<Panel_zhuejiemian>());
 }
 
+TEST_F(MainMenu, TheResultScreensWayBackOpensTheMenu) {
+    ASSERT_FALSE(Director::isOpening<Panel_zhuejiemian>());
+    Seams::Panel_zhuejiemian();
+    ASSERT_TRUE(bf().framesUntil([] {
+        auto m = Director::findPanel<Panel_zhuejiemian>();
+        return m && m->isLoaded();
+    }));
+    EXPECT_TRUE(Seams::callsOf("Panel_zhuejiemian").empty()) << "the real menu, not the stand-in";
+}
+
 TEST_F(MainMenu, TheOnlineFillKeepsTheLayoutValueUntilAFillArrives) {
     auto menu = openMenu();
     ASSERT_TRUE(menu);

@@ -308,7 +308,7 @@ def components():
         image("bg", "re_plate", (132, 30), (760, 516)),
         image("ribbon", "re_ribbon", (312, 18), (400, 64)),
         text("cc_textTitle", (352, 26), (320, 44), "Result", 32),
-        image("roleBg", "re_cell", (162, 92), (150, 150)),
+        image("roleBg", "re_plate", (162, 92), (150, 150)),
         loader("cc_spriteRole", (177, 100), (120, 120)),
         text("cc_textRoleName", (152, 244), (170, 30), "", 22, "#ffe58a"),
         text("cc_textMapName", (152, 274), (170, 28), "", 20, "#d8d0ff"),
