@@ -1746,6 +1746,15 @@ struct Checker {
         }
     }
 
+    // ---- main menu screens: the packages they load on demand ----
+    void checkMenuScreens() {
+        for (std::string_view key : ScreenAssets::kMenuAssets) {
+            const std::string k(key);
+            if (!fs::exists(root / k.substr(std::string_view("Assets/").size())))
+                problem("ScreenAssets", "kMenuAssets", "", "asset \"" + k + "\" has no file");
+        }
+    }
+
     // ---- end-of-run and pause screens ----
     // Every asset key these screens name in code has its file.
     void checkRunEndScreens() {
@@ -1837,6 +1846,7 @@ struct Checker {
         checkAdvertPoints();
         checkBuildings();
         checkShopScreens();
+        checkMenuScreens();
         checkRunEndScreens();
         checkSdkConfig();
         checkSdkModuleList();

@@ -98,6 +98,17 @@ Seams::KVStatisManagerEntry Seams::KVStatisManager;
 Seams::mgrGuideEntry Seams::mgrGuide;
 Seams::KVAdvManagerEntry Seams::KVAdvManager;
 Seams::BattleEntries Seams::battle;
+std::function<void(std::any, Seams::Done)> Seams::Panel_guanqia;
+std::function<void()> Seams::Panel_PaTaStart;
+std::function<void()> Seams::Panel_PaTaSelect;
+std::function<void()> Seams::Panel_chengjiu;
+std::function<void()> Seams::Panel_daojuqianghua;
+std::function<void()> Seams::Panel_DailyQuest;
+std::function<void()> Seams::Panel_Store;
+std::function<void()> Seams::Panel_qiandao;
+std::function<void()> Seams::PanelCdKey;
+std::function<void()> Seams::PanelAgeTip;
+std::function<void()> Seams::mgrOnlineRewards_collect;
 
 namespace {
 // The default bodies are in place before main runs.
@@ -193,6 +204,17 @@ void Seams::reset() {
     KVAdvManager.clickAdv = [](std::optional<std::string> advId) {
         record("KVAdvManager", "KVAdvManager.clickAdv", {std::move(advId)});
     };
+    Panel_guanqia = [](std::any ctx, Done cb) { noScreen("Panel_guanqia", std::move(ctx), cb); };
+    Panel_PaTaStart = [] { record("Panel_PaTaStart", "Panel_PaTaStart", {}); };
+    Panel_PaTaSelect = [] { record("Panel_PaTaSelect", "Panel_PaTaSelect", {}); };
+    Panel_chengjiu = [] { record("Panel_chengjiu", "Panel_chengjiu", {}); };
+    Panel_daojuqianghua = [] { record("Panel_daojuqianghua", "Panel_daojuqianghua", {}); };
+    Panel_DailyQuest = [] { record("Panel_DailyQuest", "Panel_DailyQuest", {}); };
+    Panel_Store = [] { record("Panel_Store", "Panel_Store", {}); };
+    Panel_qiandao = [] { record("Panel_qiandao", "Panel_qiandao", {}); };
+    PanelCdKey = [] { record("PanelCdKey", "PanelCdKey", {}); };
+    PanelAgeTip = [] { record("PanelAgeTip", "PanelAgeTip", {}); };
+    mgrOnlineRewards_collect = [] { record("mgrOnlineRewards", "mgrOnlineRewards.collect", {}); };
     battle = BattleEntries{};
     battleLogged().clear();
     for (auto& install : defaults())

@@ -108,6 +108,20 @@ struct Seams {
     // playing for `time` seconds.
     static std::function<void(const std::string& url, plat::Vec3 worldPos, int order, float time)> GEffect;
 
+    // Main menu: the level list of a game mode (context: the mode, an int) behind the wait overlay,
+    // and the screens and managers the menu's buttons reach that are not made yet.
+    static std::function<void(std::any context, Done onCreated)> Panel_guanqia;
+    static std::function<void()> Panel_PaTaStart;
+    static std::function<void()> Panel_PaTaSelect;
+    static std::function<void()> Panel_chengjiu;
+    static std::function<void()> Panel_daojuqianghua;
+    static std::function<void()> Panel_DailyQuest;
+    static std::function<void()> Panel_Store;
+    static std::function<void()> Panel_qiandao;
+    static std::function<void()> PanelCdKey;
+    static std::function<void()> PanelAgeTip;
+    static std::function<void()> mgrOnlineRewards_collect;
+
     // SDK runtime statistics: the one-byte mask of the scrambled upload body (0 leaves it as it is).
     struct KVHttpEntry {
         std::function<std::uint8_t(const std::string& body)> scrambleMask;

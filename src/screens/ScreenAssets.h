@@ -20,4 +20,10 @@ inline constexpr std::array<std::string_view, 1> kRunEndAssets = {
     "Assets/Game/sound/QJ_GameOver_v02-01.ogg",
 };
 
+// Main menu group: the packages the title settings and the lucky wheel load when they open.
+inline constexpr std::array<std::string_view, 2> kMenuAssets = {
+    "Assets/Game/fgui/PanelSetting/PanelSetting_fui.bytes",
+    "Assets/Game/fgui/turntable/turntable_fui.bytes",
+};
+
 } // namespace ScreenAssets

@@ -8,10 +8,12 @@
 #include "platform/sys/Log.h"
 #include "platform/ui/Package.h"
 #include "platform/ui/Text.h"
+#include "screens/Panel_zhuejiemian.h"
 #include "screens/Panel_fuhuo.h"
 #include "screens/Panel_gameover.h"
 #include "screens/Panel_zanting.h"
 #include "ui/BattleRows.h"
+#include "ui/CustomCoinBar.h"
 #include "ui/CustomComponent.h"
 #include "ui/CustomDamageNum.h"
 #include "ui/CustomJoyStick.h"
@@ -19,6 +21,7 @@
 #include "ui/HudWidgets.h"
 #include "ui/PanelDialog.h"
 #include "ui/PanelGame.h"
+#include "ui/PanelItemGet.h"
 #include "ui/WidgetSeams.h"
 #include "screens/Panel_gamebox.h"
 #include "screens/Panel_gongxihuode.h"
@@ -62,6 +65,7 @@ void RegisterFui::registerClass() {
     reg<CustomSettingToggle>(CustomSettingToggle::URL);
     reg<CustomTimeBar>(CustomTimeBar::URL);
     reg<CustomWeaponInfoItem>(CustomWeaponInfoItem::URL);
+    reg<CustomCoinBar>(CustomCoinBar::URL);
     WidgetSeams::fill();
     PanelGame::fillSeam();
     // In-run shops, bonus screens and reward notices.
@@ -71,6 +75,8 @@ void RegisterFui::registerClass() {
     Panel_guanxingdianji::fillSeam();
     Panel_gongxihuode::fillSeam();
     Panel_gongxijiesuo::fillSeam();
+    PanelItemGet::fillSeam();
+    Panel_zhuejiemian::fillSeam();
     PanelDialog::fillSeam();
     Panel_fuhuo::fillSeam();
     Panel_gameover::fillSeam();
