@@ -9,6 +9,7 @@
 #include "platform/data/Json.h"
 #include "platform/net/Url.h"
 #include "core/LanguageIds.h"
+#include "screens/ScreenAssets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1745,6 +1746,12 @@ struct Checker {
         }
     }
 
+    // ---- level-up and chest screens ----
+    void checkLevelUpScreens() {
+        for (std::string_view key : ScreenAssets::kLevelUpAssets)
+            asset(std::string(key), "ScreenAssets", "kLevelUpAssets", "key");
+    }
+
     // ---- resources/cConfig.json ----
     void checkSdkConfig() {
         const fs::path folder = root / "resources";
@@ -1793,6 +1800,7 @@ struct Checker {
         checkWidgetContent();
         checkAdvertPoints();
         checkBuildings();
+        checkLevelUpScreens();
         checkSdkConfig();
         checkSdkModuleList();
         if (pendingAssets > 0) {

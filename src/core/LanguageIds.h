@@ -6,13 +6,15 @@
 #include <string_view>
 
 struct LanguageIds {
-    static constexpr std::array<std::string_view, 10> used = {
+    static constexpr std::array<std::string_view, 12> used = {
         "8",   // day number of the day/night dial
         "9",   // recruit row: start
         "10",  // recruit row: buy
         "11",  // in-run shop: bought
         "13",  // level prefix of skill rows
         "15",  // HUD: time to the next wave
+        "16",  // chest: close
+        "19",  // level-up: skips or rerolls left
         "49",  // skill detail level
         "892", // start-of-run advert offer
         "989", // night is coming

@@ -15,6 +15,8 @@
 #include "ui/HudWidgets.h"
 #include "ui/PanelGame.h"
 #include "ui/WidgetSeams.h"
+#include "screens/Panel_baoxiang.h"
+#include "screens/Panel_shengji.h"
 
 namespace {
 std::vector<std::string> g_urls;
@@ -52,6 +54,8 @@ void RegisterFui::registerClass() {
     reg<CustomWeaponInfoItem>(CustomWeaponInfoItem::URL);
     WidgetSeams::fill();
     PanelGame::fillSeam();
+    Panel_shengji::fillSeam();
+    Panel_baoxiang::fillSeam();
 }
 
 const std::vector<std::string>& RegisterFui::registeredUrls() {

@@ -66,3 +66,7 @@ sox -q -n -r 44100 -c 1 "$out/sound/bgm_outskirts.ogg" synth 6 sine 110 sine 165
 sox -q -n -r 44100 -c 1 "$out/sound/bgm_belltower.ogg" synth 6 sine 98 sine 147 sine 233 remix - tremolo 0.25 60 fade q 0.5 6 0.5 gain -14
 # Looping effect: two seconds of soft wind that joins up end to start.
 sox -q -n -r 44100 -c 1 "$out/sound/loop_wind.ogg" synth 2 pinknoise lowpass 600 tremolo 0.5 30 gain -18
+# Level-up: a bright rising arpeggio with a shimmer; then the level-up and chest screens' art,
+# layouts, effect templates and language rows.
+sox -q -n -r 44100 -c 1 "$out/sound/QJ_LevelUp_v02-02.ogg" synth 0.09 sine 784 : synth 0.09 sine 988 : synth 0.09 sine 1175 : synth 0.35 sine 1568 sine 2093 remix - fade q 0.005 0.35 0.25 gain -8
+python3 "$here/lvup_screens.py"
