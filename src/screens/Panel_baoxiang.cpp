@@ -256,8 +256,9 @@ void Panel_baoxiang::on_click_buttonJump() {
     state = 2;
     std::vector<std::shared_ptr<Timer>> list = std::move(timerList);
     timerList.clear();
+    // Timers that already fired are done; the rest run once now.
     for (auto& t : list)
-        if (t) t->finish();
+        if (t && t->isRunning()) t->finish();
     if (openAnim) openAnim->stop();
     if (textCoinCount) textCoinCount->setText(std::to_string(awardCoinCount));
 }
