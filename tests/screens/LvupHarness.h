@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../ui/HudHarness.h"
+#include "../ui/ScreensTestUtil.h"
 #include "battle/EntitySkill.h"
 #include "core/IEventListener.h"
 #include "core/db.h"
@@ -62,6 +63,8 @@ class LvupTest : public hudtest::HudTest {
         mgrAdv::reset();
         savedRows = db::get_adv_db_map();
         nwtest::BattleFixture::useSkills(kSkills);
+        // The skill icons' package, as the game's start-up loads it.
+        if (!plat::ui::Package::getByName("icon")) ASSERT_NE(screentest::addPackage("icon"), nullptr);
         ASSERT_TRUE(openHud(mapId));
     }
     void TearDown() override {

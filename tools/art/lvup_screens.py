@@ -239,7 +239,7 @@ def lvup_components():
     c = OrderedDict()
     # Three cards in one row; four as two rows of two.
     cards = lst("cc_listSkill", [54, 96], [916, 248], "CustomSkillItem", "flow_h",
-                gears=[{"type": "xy", "controller": "c1", "pages": [0, 1], "values": [[54, 96], [208, 88]]},
+                gears=[{"type": "xy", "controller": "c1", "pages": [0, 1], "values": [[54, 170], [208, 88]]},
                        {"type": "size", "controller": "c1", "pages": [0, 1], "values": [[916, 248], [608, 248]]}])
     ch = [image("plate", "lv_plate", [24, 16], [976, 544]),
           image("banner", "lv_banner", [352, 4], [320, 64]),
