@@ -148,9 +148,11 @@ def loader(name, xy, size, **kw):
     return d
 
 
-def lst(name, xy, size, item, layout="row", gap=8, **kw):
+def lst(name, xy, size, item, layout="row", gap=8, items=0, **kw):
     d = {"type": "list", "name": name, "xy": list(xy), "size": list(size),
          "list": {"layout": layout, "lineGap": gap, "colGap": gap, "defaultItem": item, "selectionMode": "none"}}
+    if items:
+        d["list"]["items"] = items
     d.update(kw)
     return d
 
@@ -238,7 +240,8 @@ def chest_components():
 def lvup_components():
     c = OrderedDict()
     # Three cards in one row; four as two rows of two.
-    cards = lst("cc_listSkill", [54, 96], [916, 248], "CustomSkillItem", "flow_h",
+    # The three cards of the usual draw are part of the layout; a fourth comes from the list's pool.
+    cards = lst("cc_listSkill", [54, 96], [916, 248], "CustomSkillItem", "flow_h", items=3,
                 gears=[{"type": "xy", "controller": "c1", "pages": [0, 1], "values": [[54, 170], [208, 88]]},
                        {"type": "size", "controller": "c1", "pages": [0, 1], "values": [[916, 248], [608, 248]]}])
     ch = [image("plate", "lv_plate", [24, 16], [976, 544]),
