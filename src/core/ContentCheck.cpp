@@ -1752,6 +1752,13 @@ struct Checker {
             asset(std::string(key), "ScreenAssets", "kLevelUpAssets", "key");
     }
 
+    // ---- end-of-run and pause screens ----
+    // Every asset key these screens name in code has its file.
+    void checkRunEndScreens() {
+        for (std::string_view key : ScreenAssets::kRunEndAssets)
+            asset(std::string(key), "ScreenAssets", "kRunEndAssets", "key");
+    }
+
     // ---- resources/cConfig.json ----
     void checkSdkConfig() {
         const fs::path folder = root / "resources";
@@ -1801,6 +1808,7 @@ struct Checker {
         checkAdvertPoints();
         checkBuildings();
         checkLevelUpScreens();
+        checkRunEndScreens();
         checkSdkConfig();
         checkSdkModuleList();
         if (pendingAssets > 0) {

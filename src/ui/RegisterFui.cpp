@@ -8,11 +8,16 @@
 #include "platform/sys/Log.h"
 #include "platform/ui/Package.h"
 #include "platform/ui/Text.h"
+#include "screens/Panel_fuhuo.h"
+#include "screens/Panel_gameover.h"
+#include "screens/Panel_zanting.h"
 #include "ui/BattleRows.h"
 #include "ui/CustomComponent.h"
 #include "ui/CustomDamageNum.h"
 #include "ui/CustomJoyStick.h"
+#include "ui/CustomSettingToggle.h"
 #include "ui/HudWidgets.h"
+#include "ui/PanelDialog.h"
 #include "ui/PanelGame.h"
 #include "ui/WidgetSeams.h"
 #include "screens/Panel_baoxiang.h"
@@ -50,12 +55,17 @@ void RegisterFui::registerClass() {
     reg<CustomSkillItem2>(CustomSkillItem2::URL);
     reg<CustomSkillItemBuy>(CustomSkillItemBuy::URL);
     reg<CustomSKillShowItem>(CustomSKillShowItem::URL);
+    reg<CustomSettingToggle>(CustomSettingToggle::URL);
     reg<CustomTimeBar>(CustomTimeBar::URL);
     reg<CustomWeaponInfoItem>(CustomWeaponInfoItem::URL);
     WidgetSeams::fill();
     PanelGame::fillSeam();
     Panel_shengji::fillSeam();
     Panel_baoxiang::fillSeam();
+    PanelDialog::fillSeam();
+    Panel_fuhuo::fillSeam();
+    Panel_gameover::fillSeam();
+    Panel_zanting::fillSeam();
 }
 
 const std::vector<std::string>& RegisterFui::registeredUrls() {

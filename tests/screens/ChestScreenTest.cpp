@@ -19,20 +19,6 @@ using Skills = std::vector<SkillStruct::sSkill>;
 
 class ChestScreen : public LvupTest {
   protected:
-    // The fixture has no coin row; the chest pays coins ("2").
-    void SetUp() override {
-        LvupTest::SetUp();
-        savedItems = db::get_item_db_map();
-        db_d::item_db coin;
-        coin.id = "2";
-        coin.type = 2;
-        db::get_item_db_map().set("2", coin);
-    }
-    void TearDown() override {
-        LvupTest::TearDown();
-        db::get_item_db_map() = savedItems;
-    }
-    db_d::item_db_map savedItems;
     static Skills skills(size_t n) {
         Skills out;
         for (size_t i = 0; i < n; ++i)
@@ -53,7 +39,6 @@ class ChestScreen : public LvupTest {
         t0 = now() - kDt;
         return p;
     }
-    static int coins() { return mItem::Inst ? mItem::Inst->getItemAmount("2") : -1; }
     static constexpr float kEps = 2.5f * kDt;
 };
 

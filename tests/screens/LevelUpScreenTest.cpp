@@ -239,7 +239,9 @@ TEST_F(LevelUpScreen, EveryClosePathReleasesBit32AndAnnouncesOnce) {
         EventCounter closed(MSG::CLOSE_LVUP_PANEL);
         const size_t errors = errorsWith("Panel_shengji");
         auto p = Director::openPanel<Panel_shengji>(c.context);
-        if (!p->isDisposed()) EXPECT_NE(GameManager::pauseFlag & PauseFlag::sheng_ji, 0);
+        if (!p->isDisposed()) {
+            EXPECT_NE(GameManager::pauseFlag & PauseFlag::sheng_ji, 0);
+        }
         bf().framesUntil([&] { return p->isLoaded() || p->isDisposed(); }, 120);
         if (!p->isDisposed()) c.closeIt(*p);
         EXPECT_TRUE(p->isDisposed());

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "../ui/HudHarness.h"
 #include "../ui/ScreensTestUtil.h"
+#include "RunendHarness.h"
 #include "battle/EntitySkill.h"
 #include "core/IEventListener.h"
 #include "core/db.h"
@@ -52,25 +52,30 @@ inline AdvUserData userData(const std::string& point) {
     return u;
 }
 
-class LvupTest : public hudtest::HudTest {
+class LvupTest : public runendtest::RunendTest {
   protected:
-    // The map the HUD opens on (set before SetUp).
+    using RunendTest::click;
+    // The map the HUD opens on, and whether SetUp opens it (set before SetUp).
     std::string mapId = nwtest::kBattleMap;
+    bool openOnSetUp = true;
 
     void SetUp() override {
-        HudTest::SetUp();
+        RunendTest::SetUp();
         if (HasFatalFailure()) return;
-        mgrAdv::reset();
         savedRows = db::get_adv_db_map();
-        nwtest::BattleFixture::useSkills(kSkills);
-        // The skill icons' package, as the game's start-up loads it.
-        if (!plat::ui::Package::getByName("icon")) ASSERT_NE(screentest::addPackage("icon"), nullptr);
-        ASSERT_TRUE(openHud(mapId));
+        if (openOnSetUp) {
+            ASSERT_TRUE(startLvup());
+        }
     }
     void TearDown() override {
-        HudTest::TearDown();
-        mgrAdv::reset();
+        RunendTest::TearDown();
         db::get_adv_db_map() = savedRows;
+    }
+    // The tests' skills, the icon package (as the game's start-up loads it) and the HUD's battle.
+    bool startLvup() {
+        nwtest::BattleFixture::useSkills(kSkills);
+        if (!plat::ui::Package::getByName("icon") && !screentest::addPackage("icon")) return false;
+        return openHud(mapId) != nullptr;
     }
     // An advert row that is always available for the point.
     void offer(const std::string& point, const std::string& type = "video") {

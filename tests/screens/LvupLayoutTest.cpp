@@ -1,7 +1,7 @@
 // The shipped layouts of the level-up choice and the chest: every bound node, the controllers with
 // their page counts, the list rows, the movie clips, and the chest's transitions as long as the
 // chest table's openings.
-#include "LvupHarness.h"
+#include "BattleScreensSuites.h"
 #include "platform/ui/Controller.h"
 #include "progression/mgrSkill.h"
 #include "screens/Panel_baoxiang.h"
@@ -10,9 +10,10 @@
 
 namespace {
 
-class BattleScreensLayout : public lvuptest::LvupTest {};
+using battlescreens::BattleScreensLayout;
 
 TEST_F(BattleScreensLayout, LevelUpScreenHasEveryNodeControllerAndRow) {
+    ASSERT_TRUE(startLvup());
     auto p = open<Panel_shengji>(std::vector<std::string>{"s7800", "s7801", "s7802"});
     ASSERT_TRUE(p->isLoaded());
     EXPECT_TRUE(p->missingNodes.empty()) << ::testing::PrintToString(p->missingNodes);
@@ -29,6 +30,7 @@ TEST_F(BattleScreensLayout, LevelUpScreenHasEveryNodeControllerAndRow) {
 }
 
 TEST_F(BattleScreensLayout, ChestScreenHasEveryNodeControllerClipAndTransition) {
+    ASSERT_TRUE(startLvup());
     std::vector<SkillStruct::sSkill> skills(3, *mgrSkill::getSkill("s7800"));
     auto p = open<Panel_baoxiang>(skills);
     ASSERT_TRUE(p->isLoaded());
