@@ -14,8 +14,9 @@ set(rules
   "battle|^app/" "combat|^app/" "ui|^app/" "progression|^app/" "screens|^app/" "services|^app/"
   "sdk|^app/" "debug|^app/"
   "sdk|^(battle|combat|ui|progression|screens|services|debug)/")  # the runtime: platform and core only
-# Includes that are known and on their way out: "file|include".
-set(allowed)
+# Includes that are known and on their way out: "file|include". The content check reads the game
+# screens' list of asset keys (data only).
+set(allowed "core/ContentCheck.cpp|screens/ScreenAssets.h")
 
 set(problems "")
 foreach(rule ${rules})

@@ -16,6 +16,7 @@
 #include "screens/Panel_jieguo.h"
 #include "services/SdkStandin.h"
 #include "services/mgrChannel.h"
+#include "services/mgrVideoRecorder.h"
 
 namespace {
 
@@ -316,6 +317,29 @@ TEST_F(RunEndScreens, OkEndsTheRunInOrder) {
     settle();
     EXPECT_EQ(GameManager::Inst, nullptr);
     EXPECT_TRUE(result->isDisposed());
+}
+
+TEST_F(RunEndScreens, AShareableRecordingIsStoppedAndItsPictureGoesToTheShareEntry) {
+    db::tessel_db::isSupportRecordShare = true;
+    mgrVideoRecorder::setUserOpenVideoRecord(true);
+    ASSERT_TRUE(openHud());
+    mgrVideoRecorder::startRecordGameVideo();
+    mgrVideoRecorder::lastRecordVideoTime = 20;
+    Seams::clearCalls();
+    auto result = Director::openPanel<Panel_jieguo>(std::any(true));
+    EXPECT_FALSE(mgrVideoRecorder::isStartRecording);
+    settle();
+    EXPECT_EQ(Seams::callsOf("PanelShare").size(), 1u);
+    EXPECT_TRUE(log.contains("PanelShare is not built yet"));
+    // Too short to share: no picture.
+    result->close(true);
+    mgrVideoRecorder::startRecordGameVideo();
+    mgrVideoRecorder::lastRecordVideoTime = 3;
+    Seams::clearCalls();
+    Director::openPanel<Panel_jieguo>(std::any(true));
+    settle();
+    EXPECT_TRUE(Seams::callsOf("PanelShare").empty());
+    db::tessel_db::isSupportRecordShare = false;
 }
 
 TEST_F(RunEndScreens, AWinThenADeathOpensOneGameOverAndNoRevive) {
