@@ -1755,6 +1755,12 @@ struct Checker {
         }
     }
 
+    // ---- level-up and chest screens ----
+    void checkLevelUpScreens() {
+        for (std::string_view key : ScreenAssets::kLevelUpAssets)
+            asset(std::string(key), "ScreenAssets", "kLevelUpAssets", "key");
+    }
+
     // ---- end-of-run and pause screens ----
     // Every asset key these screens name in code has its file.
     void checkRunEndScreens() {
@@ -1847,6 +1853,7 @@ struct Checker {
         checkBuildings();
         checkShopScreens();
         checkMenuScreens();
+        checkLevelUpScreens();
         checkRunEndScreens();
         checkSdkConfig();
         checkSdkModuleList();

@@ -24,6 +24,8 @@ struct LanguageIds {
         "15",  // HUD: time to the next wave
         "18",  // unlock notice: the shop is open
         "21",  // in-run shop: not enough experience
+        "16",  // chest: close
+        "19",  // level-up: skips or rerolls left
         "49",  // skill detail level
         "892", // start-of-run advert offer
         "989", // night is coming

@@ -79,6 +79,7 @@ std::function<void(std::any)> Seams::Panel_baoxiang;
 std::function<void()> Seams::Panel_shop;
 std::function<void()> Seams::Panel_shop_juese;
 std::function<void(std::any)> Seams::Panel_gongxijiesuo;
+std::function<void()> Seams::Panel_miji;
 std::function<void(std::any)> Seams::PanelGame;
 std::function<void(std::vector<std::string>, int, std::function<void(int)>)> Seams::EditorList_openList;
 std::function<void()> Seams::Panel_zanting;
@@ -149,6 +150,7 @@ void Seams::reset() {
     Panel_gongxijiesuo = [](std::any ctx) {
         record("Panel_gongxijiesuo", "Panel_gongxijiesuo", {std::move(ctx)});
     };
+    Panel_miji = [] { record("Panel_miji", "Panel_miji", {}); };
     PanelGame = [](std::any ctx) { record("PanelGame", "PanelGame", {std::move(ctx)}); };
     // Nobody picks from a list that is not shown: onPick does not run.
     EditorList_openList = [](std::vector<std::string> labels, int width, std::function<void(int)>) {

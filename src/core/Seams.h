@@ -66,6 +66,8 @@ struct Seams {
     static std::function<void()> Panel_shop;
     static std::function<void()> Panel_shop_juese;
     static std::function<void(std::any context)> Panel_gongxijiesuo;
+    // The evolution recipe list, opened on top of the level-up screen as a single instance.
+    static std::function<void()> Panel_miji;
     static std::function<void(std::any context)> PanelGame;
     static std::function<void(std::vector<std::string> labels, int width, std::function<void(int)> onPick)>
         EditorList_openList;

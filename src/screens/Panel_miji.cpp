@@ -1,11 +1,20 @@
 #include "screens/Panel_miji.h"
 
+#include "core/Seams.h"
 #include "core/db.h"
 #include "platform/sys/Log.h"
 #include "progression/mgrMap.h"
 #include "ui/BattleRows.h"
+#include "ui/Director.h"
 
 using namespace plat::ui;
+
+void Panel_miji::fillSeam() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    Seams::fill([] { Seams::Panel_miji = [] { Director::openPanelWithSingleton<Panel_miji>(std::any()); }; });
+}
 
 Panel_miji::Panel_miji() {
     bOpenAndCloseAnim = true;

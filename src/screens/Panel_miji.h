@@ -17,6 +17,8 @@ class Panel_miji : public PanelBase {
     void onLoaded() override;
 
     void on_click_buttonBack();
+    // The seam entry other screens open the recipes through.
+    static void fillSeam();
 
     std::vector<std::string> ids;
     std::shared_ptr<plat::ui::Button> buttonBack;

@@ -26,4 +26,13 @@ inline constexpr std::array<std::string_view, 2> kMenuAssets = {
     "Assets/Game/fgui/turntable/turntable_fui.bytes",
 };
 
+// Level-up choice and chest.
+inline constexpr const char* kLevelUpSound = "QJ_LevelUp_v02-02.ogg"; // under "Assets/Game/sound/"
+inline constexpr const char* kBoxEffect1 = "Assets/Game/res/prefab/BoxEffect1.prefab";
+inline constexpr const char* kBoxEffect2 = "Assets/Game/res/prefab/BoxEffect2.prefab";
+inline constexpr const char* kBoxEffect3 = "Assets/Game/res/prefab/BoxEffect3.prefab";
+inline constexpr std::array<std::string_view, 5> kLevelUpAssets = {
+    "Assets/Game/sound/QJ_LevelUp_v02-02.ogg", kBoxEffect1, kBoxEffect2, kBoxEffect3,
+    "Assets/Game/res/prefab/BoxEffect.controller"};
+
 } // namespace ScreenAssets

@@ -3,6 +3,7 @@
 #include "core/CfgLoader.h"
 #include "core/ObjExtentions.h"
 #include "core/ResLoader.h"
+#include "platform/assets/AssetDecoders.h"
 #include "core/Seams.h"
 #include "core/db.h"
 #include "platform/core/Engine.h"
@@ -154,7 +155,13 @@ void PanelBase::addEffect(const std::string& url, const std::shared_ptr<Graph>& 
                           float scale, std::function<void(plat::SceneObject*)> callback) {
     std::weak_ptr<Node> weak = weak_from_this();
     std::weak_ptr<Graph> weakHolder = holder;
-    ResLoader::loadRes<plat::Template>(url, [=](std::shared_ptr<plat::Template> tpl) {
+    ResLoader::loadResHandle(url, {}, [=](const plat::AssetHandle& handle) {
+        // A decoded template, or one parsed from the asset's text.
+        std::shared_ptr<const plat::Template> tpl = handle.get<plat::Template>();
+        std::string why;
+        if (!tpl)
+            if (auto text = handle.get<plat::TextAsset>()) tpl = plat::Template::parse(text->text(), url, &why);
+        if (!tpl) plat::Log::warn("PanelBase.addEffect: cannot load " + url + (why.empty() ? "" : ": " + why));
         auto self = std::static_pointer_cast<PanelBase>(weak.lock());
         auto h = weakHolder.lock();
         plat::SceneObject* inst = nullptr;

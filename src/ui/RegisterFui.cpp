@@ -26,9 +26,12 @@
 #include "screens/Panel_gamebox.h"
 #include "screens/Panel_gongxihuode.h"
 #include "screens/Panel_gongxijiesuo.h"
+#include "screens/Panel_miji.h"
 #include "screens/Panel_guanxingdianji.h"
 #include "screens/Panel_shop.h"
 #include "screens/Panel_shop_juese.h"
+#include "screens/Panel_baoxiang.h"
+#include "screens/Panel_shengji.h"
 
 namespace {
 std::vector<std::string> g_urls;
@@ -75,8 +78,11 @@ void RegisterFui::registerClass() {
     Panel_guanxingdianji::fillSeam();
     Panel_gongxihuode::fillSeam();
     Panel_gongxijiesuo::fillSeam();
+    Panel_miji::fillSeam();
     PanelItemGet::fillSeam();
     Panel_zhuejiemian::fillSeam();
+    Panel_shengji::fillSeam();
+    Panel_baoxiang::fillSeam();
     PanelDialog::fillSeam();
     Panel_fuhuo::fillSeam();
     Panel_gameover::fillSeam();

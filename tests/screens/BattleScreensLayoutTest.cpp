@@ -1,6 +1,6 @@
 // The end-of-run, pause and dialog layouts open from the shipped "main" package with every bound
 // node, controller and page, and the settings toggle is a check button with an on and an off look.
-#include "RunendHarness.h"
+#include "BattleScreensSuites.h"
 #include "platform/ui/Package.h"
 #include "screens/Panel_fuhuo.h"
 #include "screens/Panel_gameover.h"
@@ -14,7 +14,7 @@ namespace {
 using runendtest::RunendTest;
 using plat::ui::Controller;
 
-class BattleScreensLayout : public RunendTest {};
+using battlescreens::BattleScreensLayout;
 
 TEST_F(BattleScreensLayout, TheDialogHasEveryBoundNode) {
     auto d = Director::openPanel<PanelDialog>(DialogContext{"t", "d", [] {}, [] {}});

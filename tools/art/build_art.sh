@@ -68,6 +68,10 @@ sox -q -n -r 44100 -c 1 "$out/sound/bgm_belltower.ogg" synth 6 sine 98 sine 147 
 sox -q -n -r 44100 -c 1 "$out/sound/loop_wind.ogg" synth 2 pinknoise lowpass 600 tremolo 0.5 30 gain -18
 # The in-run shop, bonus and reward screens: their atlases, layouts and language rows.
 python3 "$here/shops_screens.py"
+# Level-up: a bright rising arpeggio with a shimmer; then the level-up and chest screens' art,
+# layouts, effect templates and language rows.
+sox -q -n -r 44100 -c 1 "$out/sound/QJ_LevelUp_v02-02.ogg" synth 0.09 sine 784 : synth 0.09 sine 988 : synth 0.09 sine 1175 : synth 0.35 sine 1568 sine 2093 remix - fade q 0.005 0.35 0.25 gain -8
+python3 "$here/lvup_screens.py"
 # Game over: three falling notes over a low hum.
 sox -q -n -r 44100 -c 1 "$out/sound/QJ_GameOver_v02-01.ogg" synth 0.28 sine 523 : synth 0.28 sine 415 : synth 0.7 sine 311 sine 155 remix - fade q 0.01 0.7 0.45 gain -8
 # The end-of-run and pause screens' art and layouts.
