@@ -376,7 +376,17 @@ void Physics2D::syncCollider(Collider2D& c) {
     uint32_t version = t.version();
     if (c.shapeBody_ && c.shapeStale()) c.dirty_ = true;
     // A built shape may have no fixture at all (an empty tile layer): the body alone says it is built.
-    if (!c.dirty_ && c.shapeBody_ && version == c.seenVersion_ && c.builtLayer_ == c.object().layer()) {
+    const bool built = !c.dirty_ && c.shapeBody_ && c.builtLayer_ == c.object().layer();
+    if (built && !c.implicit_) {
+        // On a body the shape lies in the body's frame: the body's own moves and turns carry it, so
+        // it holds while nothing between the collider and the body changes and the scale stays.
+        Body2D* b = c.body_.get();
+        const Vec3 s = c.builtScale_;
+        if (b && b->body_ == c.shapeBody_ && b->isActiveAndEnabled() && s.x != 0.0f && s.y != 0.0f &&
+            version - b->transform().version() == c.seenVersion_ && t.lossyScale() == s) {
+            return;
+        }
+    } else if (built && version == c.seenVersion_) {
         return;
     }
     if (!c.dirty_ && c.shapeBody_ && c.implicit_ && c.builtLayer_ == c.object().layer()) {
@@ -461,7 +471,8 @@ void Physics2D::syncCollider(Collider2D& c) {
     }
     // Implicit bodies follow their transform.
     if (c.implicit_) place(*c.implicit_, t.position().xy(), t.eulerZ());
-    c.seenVersion_ = version;
+    // On a body, the part of the version below the body's own.
+    c.seenVersion_ = c.implicit_ || !body ? version : version - body->transform().version();
     c.dirty_ = false;
 }
 
