@@ -1745,6 +1745,22 @@ struct Checker {
         }
     }
 
+    // ---- level screen and map cards ----
+    // The bonuses are [normal, super] fractions (the unlock quest is checked with the maps).
+    void checkMapCards() {
+        for (const auto& e : all.map_db) {
+            const db_d::map_db& m = e.value;
+            for (const auto* field : {&m.coinAdd, &m.moveSpeedAdd, &m.monHpAdd}) {
+                const char* name = field == &m.coinAdd        ? "coinAdd"
+                                   : field == &m.moveSpeedAdd ? "moveSpeedAdd"
+                                                              : "monHpAdd";
+                if (field->size() < 1 || field->size() > 2)
+                    problem("map_db", e.key, name,
+                            "holds " + std::to_string(field->size()) + " numbers; a bonus is one or two");
+            }
+        }
+    }
+
     // ---- resources/cConfig.json ----
     void checkSdkConfig() {
         const fs::path folder = root / "resources";
@@ -1793,6 +1809,7 @@ struct Checker {
         checkWidgetContent();
         checkAdvertPoints();
         checkBuildings();
+        checkMapCards();
         checkSdkConfig();
         checkSdkModuleList();
         if (pendingAssets > 0) {

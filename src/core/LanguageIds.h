@@ -6,7 +6,7 @@
 #include <string_view>
 
 struct LanguageIds {
-    static constexpr std::array<std::string_view, 10> used = {
+    static constexpr std::array<std::string_view, 14> used = {
         "8",   // day number of the day/night dial
         "9",   // recruit row: start
         "10",  // recruit row: buy
@@ -14,6 +14,10 @@ struct LanguageIds {
         "13",  // level prefix of skill rows
         "15",  // HUD: time to the next wave
         "49",  // skill detail level
+        "541", // map card: coin bonus
+        "542", // map card: move speed bonus
+        "543", // map card: monster health bonus
+        "546", // map card: the quest that unlocks it
         "892", // start-of-run advert offer
         "989", // night is coming
         "990", // climb floor

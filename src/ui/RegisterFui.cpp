@@ -8,10 +8,13 @@
 #include "platform/sys/Log.h"
 #include "platform/ui/Package.h"
 #include "platform/ui/Text.h"
+#include "screens/Panel_guanqia.h"
 #include "ui/BattleRows.h"
 #include "ui/CustomComponent.h"
 #include "ui/CustomDamageNum.h"
 #include "ui/CustomJoyStick.h"
+#include "ui/CustomMapItem.h"
+#include "ui/CustomRoleItem.h"
 #include "ui/HudWidgets.h"
 #include "ui/PanelGame.h"
 #include "ui/WidgetSeams.h"
@@ -50,8 +53,11 @@ void RegisterFui::registerClass() {
     reg<CustomSKillShowItem>(CustomSKillShowItem::URL);
     reg<CustomTimeBar>(CustomTimeBar::URL);
     reg<CustomWeaponInfoItem>(CustomWeaponInfoItem::URL);
+    reg<CustomMapItem>(CustomMapItem::URL);
+    reg<CustomRoleItem>(CustomRoleItem::URL);
     WidgetSeams::fill();
     PanelGame::fillSeam();
+    Panel_guanqia::fillSeam();
 }
 
 const std::vector<std::string>& RegisterFui::registeredUrls() {
