@@ -48,6 +48,7 @@ CELLS = OrderedDict([
     ("sel_titleBar", (288, 240, 220, 56, [40, 0, 140, 56])),
     ("sel_iconFrame", (0, 296, 160, 100, [20, 20, 120, 60])),
     ("sel_coinBar", (168, 296, 160, 44, [22, 0, 116, 44])),
+    ("sel_close", (336, 296, 40, 40, None)),
 ])
 
 
@@ -159,6 +160,12 @@ def svg():
     x, y, w, h = c("sel_coinBar")
     p.append(f'<rect x="{x + 1}" y="{y + 2}" width="{w - 2}" height="{h - 4}" rx="20" fill="#000000" '
              'fill-opacity="0.5" stroke="#ffcc55" stroke-width="2"/>')
+    # Close: a dark disc with a white cross.
+    x, y, w, h = c("sel_close")
+    p.append(f'<circle cx="{x + 20}" cy="{y + 20}" r="18" fill="#000000" fill-opacity="0.6" stroke="#ffffff" '
+             'stroke-width="3"/>')
+    p.append(f'<path d="M{x + 13} {y + 13} L{x + 27} {y + 27} M{x + 27} {y + 13} L{x + 13} {y + 27}" '
+             'stroke="#ffffff" stroke-width="4" stroke-linecap="round"/>')
     p.append('</svg>')
     return "\n".join(p)
 
@@ -205,9 +212,9 @@ def group(name, xy, size):
 
 def lst(name, xy, size, item, layout="row", gap=12):
     return OrderedDict([("type", "list"), ("name", name), ("xy", list(xy)), ("size", list(size)),
-                        ("overflow", "scroll"),
                         ("list", OrderedDict([("layout", layout), ("lineGap", gap), ("colGap", gap),
-                                              ("defaultItem", item), ("selectionMode", "none")]))])
+                                              ("defaultItem", item), ("selectionMode", "none"),
+                                              ("overflow", "scroll")]))])
 
 
 def shows(controller, pages):
@@ -268,7 +275,7 @@ def components(pkg_comps):
                                image("badge", "sel_superBadge", (76, 8), (32, 32))])
     c["SelBtnTrial"] = trial
     c["SelAdButton"] = titled_button("sel_btnStart", (100, 44), 18, "#ffffff")
-    c["SelAdClose"] = image_button("sel_lock", (36, 40))
+    c["SelAdClose"] = image_button("sel_close", (40, 40))
     c["SelSuperToggle"] = button((80, 40), [
         image("off", "sel_toggleOff", (0, 0), (80, 40), gears=shows("button", [0, 2])),
         image("on", "sel_toggleOn", (0, 0), (80, 40), gears=shows("button", [1, 3]))], mode="check")
