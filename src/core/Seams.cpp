@@ -75,7 +75,7 @@ std::function<void(std::any, Seams::Done)> Seams::Panel_gongxihuode;
 std::function<void(DialogContext)> Seams::PanelDialog;
 std::function<void(std::any, Seams::Done)> Seams::PanelItemGet;
 std::function<void(std::any)> Seams::Panel_shengji;
-std::function<void(std::any)> Seams::Panel_guanqia;
+std::function<void(std::any, Seams::Done)> Seams::Panel_guanqia;
 std::function<void(std::any)> Seams::Panel_baoxiang;
 std::function<void()> Seams::Panel_shop;
 std::function<void()> Seams::Panel_shop_juese;
@@ -130,7 +130,7 @@ void Seams::reset() {
     PanelDialog = [](DialogContext ctx) { record("PanelDialog", "PanelDialog", {std::move(ctx)}); };
     PanelItemGet = [](std::any ctx, Done cb) { noScreen("PanelItemGet", std::move(ctx), cb); };
     Panel_shengji = [](std::any ctx) { record("Panel_shengji", "Panel_shengji", {std::move(ctx)}); };
-    Panel_guanqia = [](std::any ctx) { record("Panel_guanqia", "Panel_guanqia", {std::move(ctx)}); };
+    Panel_guanqia = [](std::any ctx, Done cb) { noScreen("Panel_guanqia", std::move(ctx), cb); };
     Panel_baoxiang = [](std::any ctx) { record("Panel_baoxiang", "Panel_baoxiang", {std::move(ctx)}); };
     Panel_shop = [] { record("Panel_shop", "Panel_shop", {}); };
     Panel_shop_juese = [] { record("Panel_shop_juese", "Panel_shop_juese", {}); };

@@ -58,7 +58,7 @@ struct Seams {
     // Main menu: the item screen (context: ItemInfo).
     static std::function<void(std::any context, Done onCreated)> PanelItemGet;
     // Main menu and weekly-quest row: the level screen (context: the game mode, an int).
-    static std::function<void(std::any context)> Panel_guanqia;
+    static std::function<void(std::any context, Done onCreated)> Panel_guanqia;
     // Battle screens opened by the progression managers, each with its context: the level-up
     // choice (skill ids), the chest (skill ids), the in-run shop and the recruit shop (none), the
     // tower unlock notice (skill id), the battle HUD behind a loading screen (its loading task), and

@@ -28,7 +28,11 @@ Panel_guanqia::Panel_guanqia() {
 }
 
 void Panel_guanqia::fillSeam() {
-    Seams::fill([] { Seams::Panel_guanqia = [](std::any ctx) { Director::openPanelByWait<Panel_guanqia>(ctx); }; });
+    Seams::fill([] {
+        Seams::Panel_guanqia = [](std::any ctx, Seams::Done onCreated) {
+            Director::openPanelByWait<Panel_guanqia>(std::move(ctx), std::move(onCreated));
+        };
+    });
 }
 
 void Panel_guanqia::getExportNodeNames() {
@@ -88,6 +92,7 @@ void Panel_guanqia::on_click_buttonBack() {
 }
 
 void Panel_guanqia::onMsgGameStart() {
+    plat::Log::info("Panel_guanqia: the run started, closing");
     close(false);
 }
 

@@ -84,6 +84,7 @@ void Panel_juesexuanze::on_click_buttonSuper() {
 }
 
 void Panel_juesexuanze::onMsgGameStart() {
+    plat::Log::info("Panel_juesexuanze: the run started, closing");
     close(false);
 }
 
