@@ -1,4 +1,4 @@
-// Boot time: the real game boots to its main scene once headless, where time is virtual and adds up
+// Boot time: the real game boots to its main menu once headless, where time is virtual and adds up
 // only the waits the start-up steps impose, and once in a real window, where it is wall-clock time.
 // The ratio wall / virtual is what loading work adds to those waits; the target is at most 1.2.
 // The window run needs a display: run under xvfb-run -a -s "-screen 0 2560x1440x24".
@@ -27,15 +27,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kMainSceneLine = "main scene entered at ";
+constexpr const char* kMenuLine = "main menu opened at ";
 constexpr double kTimeoutSeconds = 30.0;
 constexpr double kTargetRatio = 1.2;
 
 struct BootResult {
     bool ok = false;
     std::string error;
-    double wallSeconds = 0;   // from spawning the process to reading the main scene line
-    double engineSeconds = 0; // the game's own time at the main scene
+    double wallSeconds = 0;   // from spawning the process to reading the menu line
+    double engineSeconds = 0; // the game's own time at the menu's opening
     long frame = 0;
 };
 
@@ -57,16 +57,16 @@ void reap(pid_t pid, double seconds) {
     }
 }
 
-// Parses "main scene entered at T s (frame N)" out of a log line.
-bool parseMainScene(const std::string& line, BootResult& r) {
-    size_t at = line.find(kMainSceneLine);
+// Parses "main menu opened at T s (frame N)" out of a log line.
+bool parseMenuLine(const std::string& line, BootResult& r) {
+    size_t at = line.find(kMenuLine);
     if (at == std::string::npos) return false;
-    return std::sscanf(line.c_str() + at + std::char_traits<char>::length(kMainSceneLine),
+    return std::sscanf(line.c_str() + at + std::char_traits<char>::length(kMenuLine),
                        "%lf s (frame %ld)", &r.engineSeconds, &r.frame) == 2;
 }
 
-// Boots the game with `flags` on a fresh data folder, reading its log from a pipe until the main
-// scene line arrives, then ends it with SIGTERM (the app stops cleanly on it).
+// Boots the game with `flags` on a fresh data folder, reading its log from a pipe until the menu
+// line arrives, then ends it with SIGTERM (the app stops cleanly on it).
 BootResult boot(const std::vector<std::string>& flags) {
     BootResult r;
     // A fresh data folder per boot, removed again once the game has ended.
@@ -121,7 +121,7 @@ BootResult boot(const std::vector<std::string>& flags) {
         for (size_t nl; !r.ok && (nl = pending.find('\n')) != std::string::npos;) {
             std::string line = pending.substr(0, nl);
             pending.erase(0, nl + 1);
-            if (parseMainScene(line, r)) {
+            if (parseMenuLine(line, r)) {
                 r.wallSeconds = secondsSince(t0);
                 r.ok = true;
             }
@@ -130,7 +130,7 @@ BootResult boot(const std::vector<std::string>& flags) {
         }
     }
     if (!r.ok) {
-        r.error = eof ? "the game exited before the main scene" : "no main scene within 30 s";
+        r.error = eof ? "the game exited before the main menu" : "no main menu within 30 s";
         for (const std::string& l : tail)
             r.error += " | " + l;
     }
@@ -178,7 +178,7 @@ void BM_BootWindowAgainstHeadless(benchmark::State& state) {
     const double ratio = virt > 0 ? wall / virt : 0;
     state.counters["wall_s"] = wall / n;
     state.counters["virtual_s"] = virt / n;
-    // The window run's own clock at the main scene; wall_s minus this is the time before the first
+    // The window run's own clock at the menu's opening; wall_s minus this is the time before the first
     // frame (process start, engine and window creation).
     state.counters["window_engine_s"] = engine / n;
     // Frames the window run needed beyond the headless one: a wait overshoots by a frame whenever

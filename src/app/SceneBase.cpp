@@ -144,7 +144,7 @@ void SceneMain::enterScene(SuccessCallback cb) {
 
 void SceneMain::onEnter(std::any) {
     StartupPlan::call("CustomDamageNum.init", root());
-    // The main menu opens here once it exists; until then the main scene shows its engine scene.
+    // The main menu, and the notice when there is one.
     StartupPlan::call("Panel_zhuejiemian", root());
     // The boot benchmark reads the time and frame from this line.
     const plat::Time& time = plat::Engine::get().time();

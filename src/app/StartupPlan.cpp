@@ -1,6 +1,7 @@
 #include "app/StartupPlan.h"
 
 #include "battle/GameManager.h"
+#include "core/db.h"
 #include "core/mgrLanguage.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/sys/Log.h"
@@ -13,9 +14,12 @@
 #include "progression/mgrSkill.h"
 #include "progression/mgrSound.h"
 #include "progression/mgrWeapon.h"
+#include "screens/Panel_gonggao.h"
+#include "screens/Panel_zhuejiemian.h"
 #include "services/mgrChannel.h"
 #include "services/mgrVideoRecorder.h"
 #include "ui/CustomDamageNum.h"
+#include "ui/Director.h"
 #include "ui/ViewTipItem.h"
 #include "services/mgrAdv.h"
 
@@ -24,6 +28,16 @@ template <class T> std::function<void(plat::SceneObject&)> add() {
     return [](plat::SceneObject& root) { root.addComponent<T>(); };
 }
 const std::function<void(plat::SceneObject&)> kNotBuilt;
+
+// The main menu, and the notice over it when one is configured (it is written in Chinese only).
+void openMainMenu(plat::SceneObject&) {
+    Director::openPanel<Panel_zhuejiemian>();
+    if (db::tessel_db::game_notice.empty()) return;
+    if (mgrLanguage::language == Language::Chinese)
+        Director::openPanel<Panel_gonggao>();
+    else
+        plat::Log::warn("多语言没有公告");
+}
 } // namespace
 
 const std::vector<StartupEntry>& StartupPlan::baseModules() {
@@ -60,7 +74,7 @@ const std::vector<StartupEntry>& StartupPlan::calls() {
         {"GameManager.initSetting", [](plat::SceneObject&) { GameManager::initSetting(); }},
         {"ViewTipItem.init", [](plat::SceneObject&) { ViewTipItem::init(); }},
         {"CustomDamageNum.init", [](plat::SceneObject&) { CustomDamageNum::init(); }},
-        {"Panel_zhuejiemian", kNotBuilt},
+        {"Panel_zhuejiemian", openMainMenu},
     };
     return list;
 }

@@ -9,6 +9,7 @@
 #include "platform/data/Json.h"
 #include "platform/net/Url.h"
 #include "core/LanguageIds.h"
+#include "screens/ScreenAssets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1761,6 +1762,15 @@ struct Checker {
         }
     }
 
+    // ---- main menu screens: the packages they load on demand ----
+    void checkMenuScreens() {
+        for (std::string_view key : ScreenAssets::kMenuAssets) {
+            const std::string k(key);
+            if (!fs::exists(root / k.substr(std::string_view("Assets/").size())))
+                problem("ScreenAssets", "kMenuAssets", "", "asset \"" + k + "\" has no file");
+        }
+    }
+
     // ---- resources/cConfig.json ----
     void checkSdkConfig() {
         const fs::path folder = root / "resources";
@@ -1810,6 +1820,7 @@ struct Checker {
         checkAdvertPoints();
         checkBuildings();
         checkMapCards();
+        checkMenuScreens();
         checkSdkConfig();
         checkSdkModuleList();
         if (pendingAssets > 0) {

@@ -6,7 +6,16 @@
 #include <string_view>
 
 struct LanguageIds {
-    static constexpr std::array<std::string_view, 14> used = {
+    static constexpr std::array<std::string_view, 23> used = {
+        "1",    // game over: day of the run
+        "2",    // result: time
+        "3",    // result and game over: coins
+        "4",    // result: days
+        "5",    // result: level
+        "6",    // result: kills
+        "50",   // game over: multiplier button prefix
+        "1005", // result: climb floor
+        "1107", // pause: leave confirmation
         "8",   // day number of the day/night dial
         "9",   // recruit row: start
         "10",  // recruit row: buy

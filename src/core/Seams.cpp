@@ -75,7 +75,6 @@ std::function<void(std::any, Seams::Done)> Seams::Panel_gongxihuode;
 std::function<void(DialogContext)> Seams::PanelDialog;
 std::function<void(std::any, Seams::Done)> Seams::PanelItemGet;
 std::function<void(std::any)> Seams::Panel_shengji;
-std::function<void(std::any, Seams::Done)> Seams::Panel_guanqia;
 std::function<void(std::any)> Seams::Panel_baoxiang;
 std::function<void()> Seams::Panel_shop;
 std::function<void()> Seams::Panel_shop_juese;
@@ -96,6 +95,19 @@ Seams::KVStatisManagerEntry Seams::KVStatisManager;
 Seams::mgrGuideEntry Seams::mgrGuide;
 Seams::KVAdvManagerEntry Seams::KVAdvManager;
 Seams::BattleEntries Seams::battle;
+std::function<void(std::any, Seams::Done)> Seams::Panel_guanqia;
+std::function<void()> Seams::Panel_juesexuanze;
+std::function<void()> Seams::Panel_PaTaStart;
+std::function<void()> Seams::Panel_PaTaSelect;
+std::function<void()> Seams::Panel_chengjiu;
+std::function<void()> Seams::Panel_daojuqianghua;
+std::function<void()> Seams::Panel_DailyQuest;
+std::function<void()> Seams::Panel_Store;
+std::function<void()> Seams::Panel_qiandao;
+std::function<void()> Seams::PanelCdKey;
+std::function<void()> Seams::PanelAgeTip;
+std::function<void()> Seams::mgrOnlineRewards_collect;
+std::function<void()> Seams::DebugMain;
 
 namespace {
 // The default bodies are in place before main runs.
@@ -130,7 +142,6 @@ void Seams::reset() {
     PanelDialog = [](DialogContext ctx) { record("PanelDialog", "PanelDialog", {std::move(ctx)}); };
     PanelItemGet = [](std::any ctx, Done cb) { noScreen("PanelItemGet", std::move(ctx), cb); };
     Panel_shengji = [](std::any ctx) { record("Panel_shengji", "Panel_shengji", {std::move(ctx)}); };
-    Panel_guanqia = [](std::any ctx, Done cb) { noScreen("Panel_guanqia", std::move(ctx), cb); };
     Panel_baoxiang = [](std::any ctx) { record("Panel_baoxiang", "Panel_baoxiang", {std::move(ctx)}); };
     Panel_shop = [] { record("Panel_shop", "Panel_shop", {}); };
     Panel_shop_juese = [] { record("Panel_shop_juese", "Panel_shop_juese", {}); };
@@ -188,6 +199,19 @@ void Seams::reset() {
     KVAdvManager.clickAdv = [](std::optional<std::string> advId) {
         record("KVAdvManager", "KVAdvManager.clickAdv", {std::move(advId)});
     };
+    Panel_guanqia = [](std::any ctx, Done cb) { noScreen("Panel_guanqia", std::move(ctx), cb); };
+    Panel_juesexuanze = [] { record("Panel_juesexuanze", "Panel_juesexuanze", {}); };
+    Panel_PaTaStart = [] { record("Panel_PaTaStart", "Panel_PaTaStart", {}); };
+    Panel_PaTaSelect = [] { record("Panel_PaTaSelect", "Panel_PaTaSelect", {}); };
+    Panel_chengjiu = [] { record("Panel_chengjiu", "Panel_chengjiu", {}); };
+    Panel_daojuqianghua = [] { record("Panel_daojuqianghua", "Panel_daojuqianghua", {}); };
+    Panel_DailyQuest = [] { record("Panel_DailyQuest", "Panel_DailyQuest", {}); };
+    Panel_Store = [] { record("Panel_Store", "Panel_Store", {}); };
+    Panel_qiandao = [] { record("Panel_qiandao", "Panel_qiandao", {}); };
+    PanelCdKey = [] { record("PanelCdKey", "PanelCdKey", {}); };
+    PanelAgeTip = [] { record("PanelAgeTip", "PanelAgeTip", {}); };
+    mgrOnlineRewards_collect = [] { record("mgrOnlineRewards", "mgrOnlineRewards.collect", {}); };
+    DebugMain = [] { record("DebugMain", "DebugMain", {}); };
     battle = BattleEntries{};
     battleLogged().clear();
     for (auto& install : defaults())

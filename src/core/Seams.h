@@ -57,8 +57,6 @@ struct Seams {
     static std::function<void(DialogContext context)> PanelDialog;
     // Main menu: the item screen (context: ItemInfo).
     static std::function<void(std::any context, Done onCreated)> PanelItemGet;
-    // Main menu and weekly-quest row: the level screen (context: the game mode, an int).
-    static std::function<void(std::any context, Done onCreated)> Panel_guanqia;
     // Battle screens opened by the progression managers, each with its context: the level-up
     // choice (skill ids), the chest (skill ids), the in-run shop and the recruit shop (none), the
     // tower unlock notice (skill id), the battle HUD behind a loading screen (its loading task), and
@@ -104,6 +102,23 @@ struct Seams {
     // Battle world: a particle effect shown on the UI at a world position, sorted at `order`,
     // playing for `time` seconds.
     static std::function<void(const std::string& url, plat::Vec3 worldPos, int order, float time)> GEffect;
+
+    // Main menu: the level list of a game mode (context: the mode, an int) behind the wait overlay,
+    // the hero list, and the screens and managers the menu's buttons reach that are not made yet.
+    static std::function<void(std::any context, Done onCreated)> Panel_guanqia;
+    static std::function<void()> Panel_juesexuanze;
+    static std::function<void()> Panel_PaTaStart;
+    static std::function<void()> Panel_PaTaSelect;
+    static std::function<void()> Panel_chengjiu;
+    static std::function<void()> Panel_daojuqianghua;
+    static std::function<void()> Panel_DailyQuest;
+    static std::function<void()> Panel_Store;
+    static std::function<void()> Panel_qiandao;
+    static std::function<void()> PanelCdKey;
+    static std::function<void()> PanelAgeTip;
+    static std::function<void()> mgrOnlineRewards_collect;
+    // The developer menu, brought up as a single instance.
+    static std::function<void()> DebugMain;
 
     // SDK runtime statistics: the one-byte mask of the scrambled upload body (0 leaves it as it is).
     struct KVHttpEntry {

@@ -6,6 +6,7 @@
 #include "core/Seams.h"
 #include "platform/sys/Log.h"
 #include "progression/mgrMap.h"
+#include "screens/Panel_juesexuanze.h"
 #include "services/SdkStruct.h"
 #include "services/mgrAdv.h"
 #include "ui/CustomMapItem.h"
@@ -32,6 +33,7 @@ void Panel_guanqia::fillSeam() {
         Seams::Panel_guanqia = [](std::any ctx, Seams::Done onCreated) {
             Director::openPanelByWait<Panel_guanqia>(std::move(ctx), std::move(onCreated));
         };
+        Seams::Panel_juesexuanze = [] { Director::openPanel<Panel_juesexuanze>(); };
     });
 }
 

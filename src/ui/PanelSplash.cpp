@@ -9,6 +9,7 @@
 #include "ui/Director.h"
 #include "ui/PanelGame.h"
 #include "ui/PanelLoading.h"
+#include "ui/PanelSetting.h"
 
 using namespace plat::ui;
 
@@ -66,7 +67,7 @@ void PanelSplash::on_click_buttonLeisure() {
     mgrSdk::openMoreWonderful();
 }
 void PanelSplash::on_click_buttonSetting() {
-    plat::Log::info("PanelSplash: PanelSetting is not part of the game yet");
+    Director::openPanel<PanelSetting>();
 }
 void PanelSplash::on_click_buttonStartGame() {
     close(false);

@@ -10,13 +10,17 @@
 #include "platform/ui/Text.h"
 #include "screens/Panel_guanqia.h"
 #include "ui/BattleRows.h"
+#include "ui/CustomCoinBar.h"
 #include "ui/CustomComponent.h"
 #include "ui/CustomDamageNum.h"
 #include "ui/CustomJoyStick.h"
 #include "ui/CustomMapItem.h"
 #include "ui/CustomRoleItem.h"
+#include "ui/CustomSettingToggle.h"
 #include "ui/HudWidgets.h"
+#include "ui/PanelDialog.h"
 #include "ui/PanelGame.h"
+#include "ui/PanelItemGet.h"
 #include "ui/WidgetSeams.h"
 
 namespace {
@@ -51,12 +55,16 @@ void RegisterFui::registerClass() {
     reg<CustomSkillItem2>(CustomSkillItem2::URL);
     reg<CustomSkillItemBuy>(CustomSkillItemBuy::URL);
     reg<CustomSKillShowItem>(CustomSKillShowItem::URL);
+    reg<CustomSettingToggle>(CustomSettingToggle::URL);
     reg<CustomTimeBar>(CustomTimeBar::URL);
     reg<CustomWeaponInfoItem>(CustomWeaponInfoItem::URL);
     reg<CustomMapItem>(CustomMapItem::URL);
     reg<CustomRoleItem>(CustomRoleItem::URL);
+    reg<CustomCoinBar>(CustomCoinBar::URL);
     WidgetSeams::fill();
     PanelGame::fillSeam();
+    PanelItemGet::fillSeam();
+    PanelDialog::fillSeam();
     Panel_guanqia::fillSeam();
 }
 
