@@ -1771,6 +1771,13 @@ struct Checker {
         }
     }
 
+    // ---- end-of-run and pause screens ----
+    // Every asset key these screens name in code has its file.
+    void checkRunEndScreens() {
+        for (std::string_view key : ScreenAssets::kRunEndAssets)
+            asset(std::string(key), "ScreenAssets", "kRunEndAssets", "key");
+    }
+
     // ---- resources/cConfig.json ----
     void checkSdkConfig() {
         const fs::path folder = root / "resources";
@@ -1821,6 +1828,7 @@ struct Checker {
         checkBuildings();
         checkMapCards();
         checkMenuScreens();
+        checkRunEndScreens();
         checkSdkConfig();
         checkSdkModuleList();
         if (pendingAssets > 0) {

@@ -84,6 +84,9 @@ std::function<void(std::vector<std::string>, int, std::function<void(int)>)> Sea
 std::function<void()> Seams::Panel_zanting;
 std::function<void(std::function<void()>)> Seams::Panel_gamebox;
 std::function<void()> Seams::Panel_tower_select;
+std::function<void()> Seams::Panel_zhuejiemian;
+std::function<void(std::shared_ptr<plat::Texture>)> Seams::PanelShare;
+std::function<void()> Seams::DebugMain;
 std::function<void()> Seams::mgrAlert_alertGameDebug;
 std::function<std::optional<std::vector<std::string>>()> Seams::mgrDailyQuest_getUnfinishedDaily;
 Seams::IconAnimEntry Seams::IconAnim;
@@ -157,6 +160,10 @@ void Seams::reset() {
     // The box screen is not shown, so it never closes: the callback does not run.
     Panel_gamebox = [](std::function<void()>) { record("Panel_gamebox", "Panel_gamebox", {}); };
     Panel_tower_select = [] { record("Panel_tower_select", "Panel_tower_select", {}); };
+    Panel_zhuejiemian = [] { record("Panel_zhuejiemian", "Panel_zhuejiemian", {}); };
+    // The picture is not kept: it is released here.
+    PanelShare = [](std::shared_ptr<plat::Texture>) { record("PanelShare", "PanelShare", {}); };
+    DebugMain = [] { record("DebugMain", "DebugMain", {}); };
     mgrAlert_alertGameDebug = [] { record("mgrAlert.alertGameDebug", "mgrAlert.alertGameDebug", {}); };
     mgrDailyQuest_getUnfinishedDaily = [] {
         record("mgrDailyQuest", "mgrDailyQuest.getUnfinishedDaily", {});

@@ -11,4 +11,8 @@ struct ScreenAssets {
         "Assets/Game/fgui/PanelSetting/PanelSetting_fui.bytes",
         "Assets/Game/fgui/turntable/turntable_fui.bytes",
     };
+    // Revive, game over, result and pause.
+    static constexpr std::array<std::string_view, 1> kRunEndAssets = {
+        "Assets/Game/sound/QJ_GameOver_v02-01.ogg",
+    };
 };

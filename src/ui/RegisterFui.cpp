@@ -8,7 +8,10 @@
 #include "platform/sys/Log.h"
 #include "platform/ui/Package.h"
 #include "platform/ui/Text.h"
+#include "screens/Panel_fuhuo.h"
+#include "screens/Panel_gameover.h"
 #include "screens/Panel_guanqia.h"
+#include "screens/Panel_zanting.h"
 #include "ui/BattleRows.h"
 #include "ui/CustomCoinBar.h"
 #include "ui/CustomComponent.h"
@@ -66,6 +69,9 @@ void RegisterFui::registerClass() {
     PanelItemGet::fillSeam();
     PanelDialog::fillSeam();
     Panel_guanqia::fillSeam();
+    Panel_fuhuo::fillSeam();
+    Panel_gameover::fillSeam();
+    Panel_zanting::fillSeam();
 }
 
 const std::vector<std::string>& RegisterFui::registeredUrls() {

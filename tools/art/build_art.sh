@@ -66,3 +66,7 @@ sox -q -n -r 44100 -c 1 "$out/sound/bgm_outskirts.ogg" synth 6 sine 110 sine 165
 sox -q -n -r 44100 -c 1 "$out/sound/bgm_belltower.ogg" synth 6 sine 98 sine 147 sine 233 remix - tremolo 0.25 60 fade q 0.5 6 0.5 gain -14
 # Looping effect: two seconds of soft wind that joins up end to start.
 sox -q -n -r 44100 -c 1 "$out/sound/loop_wind.ogg" synth 2 pinknoise lowpass 600 tremolo 0.5 30 gain -18
+# Game over: three falling notes over a low hum.
+sox -q -n -r 44100 -c 1 "$out/sound/QJ_GameOver_v02-01.ogg" synth 0.28 sine 523 : synth 0.28 sine 415 : synth 0.7 sine 311 sine 155 remix - fade q 0.01 0.7 0.45 gain -8
+# The end-of-run and pause screens' art and layouts.
+python3 "$here/runend_screens.py"
