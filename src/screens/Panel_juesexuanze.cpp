@@ -6,6 +6,7 @@
 #include "progression/mgrRole.h"
 #include "services/SdkStruct.h"
 #include "services/mgrAdv.h"
+#include "ui/CustomCoinBar.h"
 #include "ui/CustomRoleItem.h"
 
 using namespace plat::ui;

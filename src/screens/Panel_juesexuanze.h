@@ -8,6 +8,8 @@
 
 #include "ui/PanelBase.h"
 
+class CustomCoinBar;
+
 class Panel_juesexuanze : public PanelBase {
   public:
     static constexpr const char* URL = "ui://main/Panel_juesexuanze";
@@ -28,7 +30,7 @@ class Panel_juesexuanze : public PanelBase {
 
     std::shared_ptr<plat::ui::List> listProp, listRole;
     std::shared_ptr<plat::ui::Button> buttonBack, buttonNormal, buttonSuper;
-    std::shared_ptr<plat::ui::Component> barCoin;
+    std::shared_ptr<CustomCoinBar> barCoin;
     std::vector<std::string> allRoles;
     bool bAdv = false;
 

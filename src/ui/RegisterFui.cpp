@@ -1,5 +1,6 @@
 #include "ui/RegisterFui.h"
 
+#include "core/Seams.h"
 #include "platform/assets/AssetStore.h"
 #include "platform/assets/BundleManifest.h"
 #include "platform/render/Font.h"
@@ -12,6 +13,7 @@
 #include "screens/Panel_gameover.h"
 #include "screens/Panel_guanqia.h"
 #include "screens/Panel_zanting.h"
+#include "screens/Panel_zhuejiemian.h"
 #include "ui/BattleRows.h"
 #include "ui/CustomCoinBar.h"
 #include "ui/CustomComponent.h"
@@ -20,6 +22,7 @@
 #include "ui/CustomMapItem.h"
 #include "ui/CustomRoleItem.h"
 #include "ui/CustomSettingToggle.h"
+#include "ui/Director.h"
 #include "ui/HudWidgets.h"
 #include "ui/PanelDialog.h"
 #include "ui/PanelGame.h"
@@ -69,6 +72,8 @@ void RegisterFui::registerClass() {
     PanelItemGet::fillSeam();
     PanelDialog::fillSeam();
     Panel_guanqia::fillSeam();
+    // The result screen's way back.
+    Seams::fill([] { Seams::Panel_zhuejiemian = [] { Director::openPanel<Panel_zhuejiemian>(); }; });
     Panel_fuhuo::fillSeam();
     Panel_gameover::fillSeam();
     Panel_zanting::fillSeam();

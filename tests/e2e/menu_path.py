@@ -110,9 +110,9 @@ class Script:
                 f.write(json.dumps(l) + "\n")
 
 
-def menu_to_battle(lay):
-    """Taps from boot to the HUD, W held, then pause, leave, yes, result and back to the menu; the
-    steps after the HUD are taken only as far as the layouts exist."""
+def menu_to_battle(lay, back=True):
+    """Taps from boot to the HUD and W held; then pause, leave, yes, game over, result, OK and the
+    main menu again, its settings and the music switch turned off."""
     s = Script()
     s.wait(360)  # boot, loading screens, main scene, the menu's opening
     s.tap(lay.centre("Panel_zhuejiemian", ["cc_buttonStartNormal"]), "normal")
@@ -122,33 +122,33 @@ def menu_to_battle(lay):
     s.tap(lay.list_cell_centre("Panel_juesexuanze", "cc_listRole", "CustomRoleItem", 0, "cc_buttonStart"), "hero")
     s.wait(600)  # loading and the battle's start
     s.marks["hud"] = s.frame
+    # The start-of-run advert offer: refused.
+    s.tap(lay.centre("PanelAdDialog", ["cc_button_no"]), "offer")
+    s.wait(60)
     s.key(W_KEY, 90, "walk")
     s.marks["hud_shot"] = s.frame - 30
     s.wait(30)
-    done = ["normal", "map", "hero", "walk"]
-    if lay.has("Panel_zanting") and lay.has("PanelDialog"):
-        s.tap(lay.centre("PanelGame", ["cc_buttonSetting"]), "pause")
-        s.wait(90)
-        s.tap(lay.centre("Panel_zanting", [pause_leave(lay)]), "leave")
-        s.wait(90)
-        s.tap(lay.centre("PanelDialog", [dialog_yes(lay)]), "yes")
-        s.wait(240)
-        done += ["pause", "leave", "yes"]
-    return s, done
+    if not back:
+        return s
+    s.tap(lay.centre("PanelGame", ["cc_buttonSetting"]), "pause")
+    s.wait(120)
+    s.tap(lay.centre("Panel_zanting", ["cc_buttonBack"]), "leave")
+    s.wait(120)
+    s.tap(lay.centre("PanelDialog", ["cc_button_yes"]), "yes")
+    s.wait(240)
+    s.tap(lay.centre("Panel_gameover", ["cc_buttonClose"]), "gameover")
+    s.wait(180)
+    s.tap(lay.centre("Panel_jieguo", ["cc_buttonOk"]), "result")
+    s.wait(240)
+    settings(lay, s)
+    s.tap(lay.centre("Panel_shezhi", ["cc_buttonMusic"]), "music")
+    s.wait(60)
+    return s
 
 
-def pause_leave(lay):
-    for n in ("cc_buttonExit", "cc_buttonLeave", "cc_buttonBack", "cc_buttonHome"):
-        if lay.child("Panel_zanting", n):
-            return n
-    raise KeyError("Panel_zanting has no leave button")
-
-
-def dialog_yes(lay):
-    for n in ("cc_buttonYes", "cc_buttonSure", "cc_button_yes", "cc_buttonOk"):
-        if lay.child("PanelDialog", n):
-            return n
-    raise KeyError("PanelDialog has no yes button")
+def settings(lay, s):
+    s.tap(lay.centre("Panel_zhuejiemian", ["cc_buttonSetting"]), "settings")
+    s.wait(120)
 
 
 # ---- runs ------------------------------------------------------------------------------------
@@ -192,18 +192,21 @@ def path_args(data, script_path, frames, shot=None, shot_at=None, size="1024x576
     return a
 
 
-PATH_SCREENS = ["PanelLoading", "Panel_zhuejiemian", "Panel_guanqia", "Panel_juesexuanze", "PanelGame"]
+PATH_SCREENS = ["PanelLoading", "Panel_zhuejiemian", "Panel_guanqia", "Panel_juesexuanze", "PanelLoading",
+                "PanelGame", "PanelAdDialog", "Panel_zanting", "PanelDialog", "Panel_gameover", "Panel_jieguo", "Panel_zhuejiemian",
+                "Panel_shezhi"]
+HUD_SCREENS = PATH_SCREENS[:7]
 
 
-def check_path(text, what):
-    expect_sequence(opened(text), PATH_SCREENS, what)
+def check_path(text, what, screens=PATH_SCREENS):
+    expect_sequence(opened(text), screens, what)
     for closing in ("Panel_guanqia: the run started, closing", "Panel_juesexuanze: the run started, closing"):
         if closing not in text:
             fail(f"{what}: no \"{closing}\"")
 
 
 def play(exe, lay, out, tag, data, window=False):
-    script, done = menu_to_battle(lay)
+    script = menu_to_battle(lay)
     sp = os.path.join(out, f"menu_path_{tag}.jsonl")
     script.write(sp)
     shot = os.path.join(out, f"menu_path_{tag}_hud.png")
@@ -214,7 +217,34 @@ def play(exe, lay, out, tag, data, window=False):
     if rc != 0:
         fail(f"{tag}: exit code {rc}")
     check_path(text, tag)
-    return text, shot, done
+    return text, shot
+
+
+def settings_shot(exe, lay, out, tag, data):
+    """A launch that opens the settings from the main menu; the picture's pixels."""
+    s = Script()
+    s.wait(360)
+    settings(lay, s)
+    s.wait(30)
+    sp = os.path.join(out, f"menu_settings_{tag}.jsonl")
+    s.write(sp)
+    shot = os.path.join(out, f"menu_settings_{tag}.png")
+    if os.path.exists(shot):
+        os.remove(shot)
+    rc, text = run(exe, path_args(data, sp, s.frame + 5, shot, s.frame), os.path.join(out, f"menu_settings_{tag}.log"))
+    if rc != 0 or not os.path.exists(shot):
+        fail(f"settings launch {tag}: exit code {rc}")
+    expect_sequence(opened(text), ["Panel_zhuejiemian", "Panel_shezhi"], f"settings launch {tag}")
+    sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "art"))
+    import png2ppm
+    w, h, bpp, rows = png2ppm.read_png(shot)
+    return (w, bpp, rows)
+
+
+def region(pic, rect):
+    w, bpp, rows = pic
+    x, y, rw, rh = (int(v) for v in rect)
+    return [bytes(rows[yy][x * bpp:(x + rw) * bpp]) for yy in range(y, y + rh)]
 
 
 # ---- a real window ---------------------------------------------------------------------------
@@ -307,13 +337,16 @@ def play_window(exe, lay, out, data):
         time.sleep(1.0)
         w.click(lay.list_cell_centre("Panel_juesexuanze", "cc_listRole", "CustomRoleItem", 0, "cc_buttonStart"))
         w.wait_for(r"打开:ui://main/PanelGame True", timeout=120)
-        time.sleep(2.0)
+        w.wait_for(r"打开:ui://main/PanelAdDialog True")
+        time.sleep(1.0)
+        w.click(lay.centre("PanelAdDialog", ["cc_button_no"]))
+        time.sleep(1.0)
         w.hold("w", 1.5)
         time.sleep(0.5)
         text = w.text()
     finally:
         w.stop()
-    check_path(text, "window")
+    check_path(text, "window", HUD_SCREENS)
     return ["normal", "map", "hero", "walk"]
 
 
@@ -327,13 +360,26 @@ def main():
     data = tempfile.mkdtemp()
     try:
         if mode == "run":
-            text, shot, done = play(exe, lay, out, "run", data)
-            print("path played:", ", ".join(done))
+            play(exe, lay, out, "run", data)
+            # A second launch on the same data folder shows music off; a fresh one shows it on.
+            again = settings_shot(exe, lay, out, "again", data)
+            fresh_data = tempfile.mkdtemp()
+            try:
+                fresh = settings_shot(exe, lay, out, "fresh", fresh_data)
+            finally:
+                shutil.rmtree(fresh_data, ignore_errors=True)
+            music = lay.find("Panel_shezhi", ["cc_buttonMusic"])
+            sound = lay.find("Panel_shezhi", ["cc_buttonSound"])
+            if region(again, music) == region(fresh, music):
+                fail("the music switch looks the same after it was turned off")
+            if region(again, sound) != region(fresh, sound):
+                fail("the sound switch changed although nobody touched it")
+            print("path played to the battle and back; music off read by the next launch")
         elif mode == "replay":
-            a_text, a_shot, _ = play(exe, lay, out, "replay_a", data)
+            a_text, a_shot = play(exe, lay, out, "replay_a", data)
             shutil.rmtree(data)
             data = tempfile.mkdtemp()
-            b_text, b_shot, _ = play(exe, lay, out, "replay_b", data)
+            b_text, b_shot = play(exe, lay, out, "replay_b", data)
             if opened(a_text) != opened(b_text):
                 fail(f"the screens differ: {opened(a_text)} / {opened(b_text)}")
             with open(a_shot, "rb") as fa, open(b_shot, "rb") as fb:

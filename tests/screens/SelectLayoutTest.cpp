@@ -4,11 +4,25 @@
 #include "screens/Panel_guanqia.h"
 #include "screens/Panel_juesexuanze.h"
 #include "ui/CustomMapItem.h"
+#include "core/mgrLanguage.h"
 #include "ui/CustomRoleItem.h"
 
-class MenuLayout : public widgettest::WidgetTest {};
-
 namespace {
+
+// Run once per language; the entries share the menu layout suite's prefix.
+class SelectLayout : public widgettest::WidgetTest, public ::testing::WithParamInterface<Language> {
+  protected:
+    void SetUp() override {
+        saved = mgrLanguage::language;
+        mgrLanguage::language = GetParam();
+        widgettest::WidgetTest::SetUp();
+    }
+    void TearDown() override {
+        widgettest::WidgetTest::TearDown();
+        mgrLanguage::language = saved;
+    }
+    Language saved = Language::Chinese;
+};
 
 template <class P> std::shared_ptr<P> bound(const char* url) {
     auto p = std::make_shared<P>();
@@ -23,7 +37,7 @@ void expectI18n(plat::ui::Component& c) {
     EXPECT_EQ(i18n->pageCount(), 2);
 }
 
-TEST_F(MenuLayout, TheLevelScreenAndTheHeroChoiceBindEveryNode) {
+TEST_P(SelectLayout, TheLevelScreenAndTheHeroChoiceBindEveryNode) {
     auto levels = bound<Panel_guanqia>(Panel_guanqia::URL);
     ASSERT_NE(levels->resNode, nullptr);
     EXPECT_TRUE(levels->missingNodes.empty()) << ::testing::PrintToString(levels->missingNodes);
@@ -47,7 +61,7 @@ TEST_F(MenuLayout, TheLevelScreenAndTheHeroChoiceBindEveryNode) {
     heroes->resNode->dispose();
 }
 
-TEST_F(MenuLayout, TheCardsBindEveryNodeAndTheirAdvertCell) {
+TEST_P(SelectLayout, TheCardsBindEveryNodeAndTheirAdvertCell) {
     auto map = ui.make<CustomMapItem>(CustomMapItem::URL);
     ASSERT_NE(map, nullptr);
     EXPECT_TRUE(map->missingNodes.empty()) << ::testing::PrintToString(map->missingNodes);
@@ -58,6 +72,8 @@ TEST_F(MenuLayout, TheCardsBindEveryNodeAndTheirAdvertCell) {
     EXPECT_NE(map->ad.buttonNativeClose, nullptr);
     EXPECT_FALSE(map->ad.comNativeAd->visible());
     expectI18n(*map);
+    // The card's fixed labels follow the language.
+    EXPECT_EQ(map->getController("i18n")->selectedIndex(), mgrLanguage::controllerIndex());
 
     auto role = ui.make<CustomRoleItem>(CustomRoleItem::URL);
     ASSERT_NE(role, nullptr);
@@ -69,7 +85,7 @@ TEST_F(MenuLayout, TheCardsBindEveryNodeAndTheirAdvertCell) {
     role->dispose();
 }
 
-TEST_F(MenuLayout, TheCardTextsReadRowsInBothLanguages) {
+TEST_P(SelectLayout, TheCardTextsReadRowsInBothLanguages) {
     const auto& rows = db::get_language_db_map();
     for (const char* id : {CustomMapItem::LANG_COIN, CustomMapItem::LANG_SPEED, CustomMapItem::LANG_MON_HP,
                            CustomMapItem::LANG_LOCKED, CustomRoleItem::LANG_START, CustomRoleItem::LANG_BUY,
@@ -81,5 +97,8 @@ TEST_F(MenuLayout, TheCardTextsReadRowsInBothLanguages) {
         EXPECT_FALSE(row->english.empty());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(MenuLayout, SelectLayout, ::testing::Values(Language::Chinese, Language::English),
+                         [](const auto& info) { return info.param == Language::Chinese ? "zh" : "en"; });
 
 } // namespace

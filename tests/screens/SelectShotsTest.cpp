@@ -17,9 +17,9 @@ struct ScreenSize {
     int w, h;
 };
 
-class MenuShots : public selecttest::SelectTest, public ::testing::WithParamInterface<ScreenSize> {
+class SelectShots : public selecttest::SelectTest, public ::testing::WithParamInterface<ScreenSize> {
   protected:
-    MenuShots() {
+    SelectShots() {
         windowW = GetParam().w;
         windowH = GetParam().h;
     }
@@ -74,7 +74,7 @@ class MenuShots : public selecttest::SelectTest, public ::testing::WithParamInte
     }
 };
 
-TEST_P(MenuShots, LevelListAndHeroListWithTheirNativeCells) {
+TEST_P(SelectShots, LevelListAndHeroListWithTheirNativeCells) {
     listOnly();
     offer(Panel_guanqia::AD_NATIVE, "embedded");
     offer(Panel_juesexuanze::AD_NATIVE, "embedded");
@@ -121,7 +121,8 @@ TEST_P(MenuShots, LevelListAndHeroListWithTheirNativeCells) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Select, MenuShots, ::testing::Values(ScreenSize{1024, 576}, ScreenSize{2400, 1080}),
+// The entries share the menu shots suite's prefix.
+INSTANTIATE_TEST_SUITE_P(MenuShots, SelectShots, ::testing::Values(ScreenSize{1024, 576}, ScreenSize{2400, 1080}),
                          [](const auto& info) {
                              return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
                          });
