@@ -110,7 +110,7 @@ class Script:
                 f.write(json.dumps(l) + "\n")
 
 
-def menu_to_battle(lay, back=True):
+def menu_to_battle(lay, back=True, walk=True):
     """Taps from boot to the HUD and W held; then pause, leave, yes, game over, result, OK and the
     main menu again, its settings and the music switch turned off."""
     s = Script()
@@ -125,7 +125,10 @@ def menu_to_battle(lay, back=True):
     # The start-of-run advert offer: refused.
     s.tap(lay.centre("PanelAdDialog", ["cc_button_no"]), "offer")
     s.wait(60)
-    s.key(W_KEY, 90, "walk")
+    if walk:
+        s.key(W_KEY, 90, "walk")
+    else:
+        s.wait(90)
     s.marks["hud_shot"] = s.frame - 30
     s.wait(30)
     if not back:
@@ -205,8 +208,8 @@ def check_path(text, what, screens=PATH_SCREENS):
             fail(f"{what}: no \"{closing}\"")
 
 
-def play(exe, lay, out, tag, data, window=False):
-    script = menu_to_battle(lay)
+def play(exe, lay, out, tag, data, window=False, walk=True):
+    script = menu_to_battle(lay, back=walk, walk=walk)
     sp = os.path.join(out, f"menu_path_{tag}.jsonl")
     script.write(sp)
     shot = os.path.join(out, f"menu_path_{tag}_hud.png")
@@ -216,7 +219,7 @@ def play(exe, lay, out, tag, data, window=False):
                    os.path.join(out, f"menu_path_{tag}.log"), window)
     if rc != 0:
         fail(f"{tag}: exit code {rc}")
-    check_path(text, tag)
+    check_path(text, tag, PATH_SCREENS if walk else HUD_SCREENS)
     return text, shot
 
 
@@ -360,7 +363,16 @@ def main():
     data = tempfile.mkdtemp()
     try:
         if mode == "run":
-            play(exe, lay, out, "run", data)
+            _, walked = play(exe, lay, out, "run", data)
+            # The same run without W: the HUD picture differs only because the hero walked.
+            still_data = tempfile.mkdtemp()
+            try:
+                _, still = play(exe, lay, out, "still", still_data, walk=False)
+            finally:
+                shutil.rmtree(still_data, ignore_errors=True)
+            with open(walked, "rb") as fa, open(still, "rb") as fb:
+                if fa.read() == fb.read():
+                    fail("holding W changed nothing in the battle")
             # A second launch on the same data folder shows music off; a fresh one shows it on.
             again = settings_shot(exe, lay, out, "again", data)
             fresh_data = tempfile.mkdtemp()
