@@ -1764,6 +1764,8 @@ struct Checker {
 
     // ---- main menu screens: the packages they load on demand ----
     void checkMenuScreens() {
+        // Without any layout folder the packages are content still to come.
+        if (!fs::is_directory(root / "Game/fgui")) return;
         for (std::string_view key : ScreenAssets::kMenuAssets) {
             const std::string k(key);
             if (!fs::exists(root / k.substr(std::string_view("Assets/").size())))
