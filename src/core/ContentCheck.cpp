@@ -1746,8 +1746,26 @@ struct Checker {
         }
     }
 
+    // ---- level screen and map cards ----
+    // The bonuses are [normal, super] fractions (the unlock quest is checked with the maps).
+    void checkMapCards() {
+        for (const auto& e : all.map_db) {
+            const db_d::map_db& m = e.value;
+            for (const auto* field : {&m.coinAdd, &m.moveSpeedAdd, &m.monHpAdd}) {
+                const char* name = field == &m.coinAdd        ? "coinAdd"
+                                   : field == &m.moveSpeedAdd ? "moveSpeedAdd"
+                                                              : "monHpAdd";
+                if (field->size() < 1 || field->size() > 2)
+                    problem("map_db", e.key, name,
+                            "holds " + std::to_string(field->size()) + " numbers; a bonus is one or two");
+            }
+        }
+    }
+
     // ---- main menu screens: the packages they load on demand ----
     void checkMenuScreens() {
+        // Without any layout folder the packages are content still to come.
+        if (!fs::is_directory(root / "Game/fgui")) return;
         for (std::string_view key : ScreenAssets::kMenuAssets) {
             const std::string k(key);
             if (!fs::exists(root / k.substr(std::string_view("Assets/").size())))
@@ -1854,6 +1872,7 @@ struct Checker {
         checkShopScreens();
         checkMenuScreens();
         checkLevelUpScreens();
+        checkMapCards();
         checkRunEndScreens();
         checkSdkConfig();
         checkSdkModuleList();

@@ -27,6 +27,10 @@ struct LanguageIds {
         "16",  // chest: close
         "19",  // level-up: skips or rerolls left
         "49",  // skill detail level
+        "541", // map card: coin bonus
+        "542", // map card: move speed bonus
+        "543", // map card: monster health bonus
+        "546", // map card: the quest that unlocks it
         "892", // start-of-run advert offer
         "989", // night is coming
         "990", // climb floor

@@ -87,7 +87,6 @@ std::function<void(std::function<void()>)> Seams::Panel_gamebox;
 std::function<void()> Seams::Panel_tower_select;
 std::function<void()> Seams::Panel_zhuejiemian;
 std::function<void(std::shared_ptr<plat::Texture>)> Seams::PanelShare;
-std::function<void()> Seams::DebugMain;
 std::function<void()> Seams::mgrAlert_alertGameDebug;
 std::function<std::optional<std::vector<std::string>>()> Seams::mgrDailyQuest_getUnfinishedDaily;
 Seams::IconAnimEntry Seams::IconAnim;
@@ -163,7 +162,6 @@ void Seams::reset() {
     Panel_zhuejiemian = [] { record("Panel_zhuejiemian", "Panel_zhuejiemian", {}); };
     // The picture is not kept: it is released here.
     PanelShare = [](std::shared_ptr<plat::Texture>) { record("PanelShare", "PanelShare", {}); };
-    DebugMain = [] { record("DebugMain", "DebugMain", {}); };
     mgrAlert_alertGameDebug = [] { record("mgrAlert.alertGameDebug", "mgrAlert.alertGameDebug", {}); };
     mgrDailyQuest_getUnfinishedDaily = [] {
         record("mgrDailyQuest", "mgrDailyQuest.getUnfinishedDaily", {});

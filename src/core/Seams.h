@@ -79,10 +79,9 @@ struct Seams {
     static std::function<void(std::function<void()> onClosed)> Panel_gamebox;
     static std::function<void()> Panel_tower_select;
     // Run end and pause: the main menu after the result, the share screen with the captured picture
-    // (the picture is released when the screen is not shown) and the developer menu.
+    // (the picture is released when the screen is not shown).
     static std::function<void()> Panel_zhuejiemian;
     static std::function<void(std::shared_ptr<plat::Texture> texture)> PanelShare;
-    static std::function<void()> DebugMain;
     static std::function<void()> mgrAlert_alertGameDebug;
     static std::function<std::optional<std::vector<std::string>>()> mgrDailyQuest_getUnfinishedDaily;
 

@@ -1,5 +1,6 @@
 #include "ui/RegisterFui.h"
 
+#include "core/Seams.h"
 #include "platform/assets/AssetStore.h"
 #include "platform/assets/BundleManifest.h"
 #include "platform/render/Font.h"
@@ -11,13 +12,18 @@
 #include "screens/Panel_zhuejiemian.h"
 #include "screens/Panel_fuhuo.h"
 #include "screens/Panel_gameover.h"
+#include "screens/Panel_guanqia.h"
 #include "screens/Panel_zanting.h"
+#include "screens/Panel_zhuejiemian.h"
 #include "ui/BattleRows.h"
 #include "ui/CustomCoinBar.h"
 #include "ui/CustomComponent.h"
 #include "ui/CustomDamageNum.h"
 #include "ui/CustomJoyStick.h"
+#include "ui/CustomMapItem.h"
+#include "ui/CustomRoleItem.h"
 #include "ui/CustomSettingToggle.h"
+#include "ui/Director.h"
 #include "ui/HudWidgets.h"
 #include "ui/PanelDialog.h"
 #include "ui/PanelGame.h"
@@ -68,6 +74,8 @@ void RegisterFui::registerClass() {
     reg<CustomSettingToggle>(CustomSettingToggle::URL);
     reg<CustomTimeBar>(CustomTimeBar::URL);
     reg<CustomWeaponInfoItem>(CustomWeaponInfoItem::URL);
+    reg<CustomMapItem>(CustomMapItem::URL);
+    reg<CustomRoleItem>(CustomRoleItem::URL);
     reg<CustomCoinBar>(CustomCoinBar::URL);
     WidgetSeams::fill();
     PanelGame::fillSeam();
@@ -84,6 +92,7 @@ void RegisterFui::registerClass() {
     Panel_shengji::fillSeam();
     Panel_baoxiang::fillSeam();
     PanelDialog::fillSeam();
+    Panel_guanqia::fillSeam();
     Panel_fuhuo::fillSeam();
     Panel_gameover::fillSeam();
     Panel_zanting::fillSeam();

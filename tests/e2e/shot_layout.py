@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Checks a screenshot of the first loading screen: the background reaches every edge and the
-progress bar's frame is centred on the screen.
-usage: shot_layout.py SHOT.png"""
+progress bar's frame is centred on the screen. With --menu, a screenshot of the main menu: the
+background reaches every edge and the anchored groups sit at their corners, drawn.
+usage: shot_layout.py SHOT.png
+       shot_layout.py SHOT.png --menu ASSETS"""
+import json
 import os
 import sys
 
@@ -15,8 +18,74 @@ def read_png(path):
     return w, h, lambda x, y: tuple(rows[y][x * bpp:x * bpp + 3])
 
 
+def edge_fails(w, h, px):
+    fails = []
+    for x, y in ((2, 2), (w - 3, 2), (2, h - 3), (w - 3, h - 3), (w - 3, h // 2), (2, h // 2), (w // 2, 2),
+                 (w // 2, h - 3)):
+        if max(px(x, y)) < 12:
+            fails.append(f'black at ({x}, {y}): the background does not reach the edge')
+    return fails
+
+
+def drawn(px, x0, y0, x1, y1):
+    """Some pixels of the box differ clearly from the others: something is drawn there."""
+    colours = set()
+    for k in range(7):
+        for j in range(7):
+            r, g, b = px(int(x0 + (x1 - x0) * k / 6), int(y0 + (y1 - y0) * j / 6))
+            colours.add((r // 16, g // 16, b // 16))
+    return len(colours) > 2
+
+
+def group_rect(comps, comp, name):
+    for ch in comps[comp].get("children", []):
+        if ch.get("name") == name:
+            x, y = ch.get("xy", [0, 0])
+            w, h = ch.get("size", [0, 0])
+            return x, y, w, h
+    return None
+
+
+# Anchored groups of the main menu: name -> (dx, dy), -1 left/top, 1 right/bottom, 0 not moved.
+MENU_ANCHORS = {"cc_groupBtns": (1, 1), "cc_groupLeft": (-1, 0)}
+
+
+def menu_fails(path, w, h, px, assets):
+    fails = edge_fails(w, h, px)
+    with open(os.path.join(assets, "Game", "fgui", "main", "main_fui.bytes"), encoding="utf-8") as f:
+        comps = json.load(f)["components"]
+    if "Panel_zhuejiemian" not in comps:
+        return fails + ["the package has no Panel_zhuejiemian"]
+    # The design surface fits the window by its width or height; the screen's edge rule moves an
+    # anchored group by half the excess width, and by half the excess height up to 36.
+    scale = min(w / 1024, h / 576)
+    root_w, root_h = w / scale, h / scale
+    off_x = (root_w - 1024) / 2
+    off_y = (min(root_h, 648) - 576) / 2
+    for name, (dx, dy) in MENU_ANCHORS.items():
+        r = group_rect(comps, "Panel_zhuejiemian", name)
+        if r is None:
+            fails.append(f'the menu has no {name}')
+            continue
+        x, y, gw, gh = r
+        sx = (x + (root_w - 1024) / 2 + dx * off_x) * scale
+        sy = (y + (root_h - 576) / 2 + dy * off_y) * scale
+        ex, ey = sx + gw * scale, sy + gh * scale
+        if dx == 1 and abs(ex - w) > w * 0.2 or dx == -1 and sx > w * 0.2:
+            fails.append(f'{name} is not at its edge: x {sx:.0f} to {ex:.0f} on a {w} wide screen')
+        if not drawn(px, max(sx, 0), max(sy, 0), min(ex, w - 1), min(ey, h - 1)):
+            fails.append(f'{name} shows nothing at ({sx:.0f}, {sy:.0f}) to ({ex:.0f}, {ey:.0f})')
+    return fails
+
+
 def main():
     path = sys.argv[1]
+    if len(sys.argv) > 3 and sys.argv[2] == '--menu':
+        w, h, px = read_png(path)
+        fails = menu_fails(path, w, h, px, sys.argv[3])
+        for f in fails:
+            print(f'{path}: {f}')
+        sys.exit(1 if fails else 0)
     w, h, px = read_png(path)
     fails = []
     for x, y in ((2, 2), (w - 3, 2), (2, h - 3), (w - 3, h - 3), (w - 3, h // 2)):

@@ -9,6 +9,7 @@
 #include "progression/mgrRole.h"
 #include "screens/Panel_gonggao.h"
 #include "screens/Panel_shezhi.h"
+#include "screens/Panel_guanqia.h"
 #include "screens/Panel_zhuejiemian.h"
 #include "services/SdkStruct.h"
 #include "ui/CustomCoinBar.h"
@@ -202,9 +203,9 @@ TEST_F(MainMenu, EachButtonDoesWhatItsRowSays) {
     };
     const std::vector<Case> cases = {
         {"normal levels", [](Menu& m) { tap(m.buttonStartNormal.get()); }, {}, {"commonEvent-10072-0-0-0"},
-         "Panel_guanqia", "Panel_guanqia is not built yet", nullptr},
+         nullptr, nullptr, [] { return Director::isOpening<Panel_guanqia>(); }},
         {"tower defence", [](Menu& m) { tap(m.buttonStartTaFang.get()); }, {}, {"commonEvent-10072-1-0-0"},
-         "Panel_guanqia", "Panel_guanqia is not built yet", nullptr},
+         nullptr, nullptr, [] { return Director::isOpening<Panel_guanqia>(); }},
         {"climb without a save", [](Menu& m) { tap(m.buttonStartPaTa.get()); }, {}, {}, "Panel_PaTaSelect",
          "Panel_PaTaSelect is not built yet", nullptr},
         {"settings", [](Menu& m) { tap(m.buttonSetting); }, {}, {"commonEvent-10001-0-0-0"}, nullptr, nullptr,
@@ -245,7 +246,11 @@ TEST_F(MainMenu, EachButtonDoesWhatItsRowSays) {
         log.clear();
         c.press(*menu);
         frames(3);
-        EXPECT_EQ(sdkCommands(), c.sdk);
+        menutest::Strings sent = sdkCommands();
+        // The level screen asks for its own native advert cell.
+        const std::string name = c.name;
+        if (name == "normal levels" || name == "tower defence") std::erase(sent, std::string("/c/openAdv"));
+        EXPECT_EQ(sent, c.sdk);
         EXPECT_EQ(stats(), c.stats);
         const size_t seamCalls = Seams::calls().size();
         EXPECT_EQ(seamCalls, c.seam ? 1u : 0u);
@@ -261,13 +266,18 @@ TEST_F(MainMenu, EachButtonDoesWhatItsRowSays) {
 TEST_F(MainMenu, ModeButtonsPassTheirModeAndASavedClimbOpensItsStartScreen) {
     auto menu = openMenu();
     ASSERT_TRUE(menu);
-    tap(menu->buttonStartNormal.get());
-    tap(menu->buttonStartTaFang.get());
-    const auto calls = Seams::callsOf("Panel_guanqia");
-    ASSERT_EQ(calls.size(), 2u);
-    ASSERT_EQ(calls[0].args.size(), 1u);
-    EXPECT_EQ(std::any_cast<int>(calls[0].args[0]), 0);
-    EXPECT_EQ(std::any_cast<int>(calls[1].args[0]), 1);
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        tap(mode == 0 ? menu->buttonStartNormal.get() : menu->buttonStartTaFang.get());
+        std::shared_ptr<Panel_guanqia> levels;
+        ASSERT_TRUE(bf().framesUntil([&] {
+            levels = Director::findPanel<Panel_guanqia>();
+            return levels && levels->isLoaded();
+        }));
+        EXPECT_EQ(levels->mode, mode);
+        levels->close(true);
+        frames(1);
+    }
     mgrMap::pata_data.emplace();
     tap(menu->buttonStartPaTa.get());
     EXPECT_EQ(Seams::callsOf("Panel_PaTaStart").size(), 1u);
