@@ -66,3 +66,11 @@ sox -q -n -r 44100 -c 1 "$out/sound/bgm_outskirts.ogg" synth 6 sine 110 sine 165
 sox -q -n -r 44100 -c 1 "$out/sound/bgm_belltower.ogg" synth 6 sine 98 sine 147 sine 233 remix - tremolo 0.25 60 fade q 0.5 6 0.5 gain -14
 # Looping effect: two seconds of soft wind that joins up end to start.
 sox -q -n -r 44100 -c 1 "$out/sound/loop_wind.ogg" synth 2 pinknoise lowpass 600 tremolo 0.5 30 gain -18
+# The three levels of the level screen: backgrounds, music loops, then their templates and rows.
+for bg in bg_moor bg_archive bg_crypt; do
+  rsvg-convert -w 1024 -h 1024 "$here/map/$bg.svg" -o "$out/res/sprite/map/$bg.png"
+done
+sox -q -n -r 44100 -c 1 "$out/sound/bgm_moor.ogg" synth 8 sine 131 sine 196 sine 262 pinknoise remix - lowpass 900 tremolo 0.4 35 fade q 0.5 8 0.5 gain -14
+sox -q -n -r 44100 -c 1 "$out/sound/bgm_archive.ogg" synth 8 triangle 110 sine 165 sine 277 remix - tremolo 2 25 fade q 0.5 8 0.5 gain -15
+sox -q -n -r 44100 -c 1 "$out/sound/bgm_crypt.ogg" synth 8 sine 73 square 110 sine 147 remix - lowpass 700 tremolo 1.2 55 fade q 0.5 8 0.5 gain -14
+python3 "$here/content_maps.py"
