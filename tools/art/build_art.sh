@@ -74,3 +74,9 @@ sox -q -n -r 44100 -c 1 "$out/sound/bgm_moor.ogg" synth 8 sine 131 sine 196 sine
 sox -q -n -r 44100 -c 1 "$out/sound/bgm_archive.ogg" synth 8 triangle 110 sine 165 sine 277 remix - tremolo 2 25 fade q 0.5 8 0.5 gain -15
 sox -q -n -r 44100 -c 1 "$out/sound/bgm_crypt.ogg" synth 8 sine 73 square 110 sine 147 remix - lowpass 700 tremolo 1.2 55 fade q 0.5 8 0.5 gain -14
 python3 "$here/content_maps.py"
+# The bells' chime, the brazier's roar, the level-up fanfare and the chest, then their rows.
+sox -q -n -r 44100 -c 1 "$out/sound/shot_bells.ogg" synth 0.25 sine 1568 sine 2093 remix - fade q 0.002 0.25 0.2 gain -12
+sox -q -n -r 44100 -c 1 "$out/sound/shot_brazier.ogg" synth 0.3 brownnoise lowpass 900 fade q 0.05 0.3 0.15 gain -10
+sox -q -n -r 44100 -c 1 "$out/sound/levelup.ogg" synth 0.12 sine 523 : synth 0.12 sine 659 : synth 0.2 sine 784 fade q 0.005 0.2 0.12 gain -8
+sox -q -n -r 44100 -c 1 "$out/sound/chest_open.ogg" synth 0.35 square 220-440 lowpass 2500 fade q 0.01 0.35 0.25 gain -12
+python3 "$here/content_sounds.py"
