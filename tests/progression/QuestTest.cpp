@@ -308,8 +308,8 @@ TEST_F(QuestMends, RecordsWithoutRowsAndRowsOfAnUnknownTypeAreSkippedWithOneLine
     EXPECT_FALSE(quests_().accept("tq_t4", true));
     EXPECT_EQ(quests_().getQuestByType(4, -1), Strings{});
     EXPECT_FALSE(quests_().hasCommitQuest(0)); // "gone" is COMMITABLE but has no row
-    EXPECT_EQ(quests_().getQuestByType(0, -1), (Strings{"q1", "q2", "q3", "tq_m1"}));
-    EXPECT_EQ(quests_().getQuestDbByType(0, -1).size(), 4u);
+    EXPECT_EQ(quests_().getQuestByType(0, -1), (Strings{"q1", "q2", "q3", "qm_12", "qm_13", "tq_m1"}));
+    EXPECT_EQ(quests_().getQuestDbByType(0, -1).size(), 6u);
     EXPECT_EQ(quests_().sort_quest_db_by_state("gone", "q1"), 1);
     EXPECT_EQ(quests_().sort_quest_db_by_state("q1", "tq_t4"), -1);
     quests_().commit("gone", true);

@@ -81,7 +81,8 @@ TEST_F(RoleRoster, ACommitableQuestUnlocksHeroAndMapAndPaysCoinsBeforeItsReward)
     EXPECT_TRUE(mgrRole::isMapUnlock("m8701"));
     EXPECT_EQ(coins(), before + 50);
     EXPECT_NE(saved(mgrRole::ROLE_LOCK_KEY).find("\"8701\":false"), std::string::npos);
-    EXPECT_EQ(saved(mgrRole::MAP_LOCK_KEY), R"({"m8701":false})");
+    // The shipped levels "12" and "13" start locked behind their quests.
+    EXPECT_EQ(saved(mgrRole::MAP_LOCK_KEY), R"({"12":true,"13":true,"m8701":false})");
     // Not obtained: unlocked only.
     EXPECT_FALSE(mgrRole::isRoleGetted("8701"));
     mQuest::Inst->commit("q8700", true);
@@ -145,7 +146,7 @@ TEST_F(RoleRoster, UnlockAllMapIsLostOnRestartUnlessAMapUnlockSavedIt) {
         relaunchRoles();
         EXPECT_EQ(mgrRole::isMapUnlock("m8701"), unlockOne);
     }
-    EXPECT_EQ(saved(mgrRole::MAP_LOCK_KEY), R"({"m8701":false,"m_other":false})");
+    EXPECT_EQ(saved(mgrRole::MAP_LOCK_KEY), R"({"12":false,"13":false,"m8701":false,"m_other":false})");
 }
 
 TEST_F(RoleRoster, TheRecordsComeBackAfterARelaunch) {

@@ -76,3 +76,20 @@ python3 "$here/lvup_screens.py"
 sox -q -n -r 44100 -c 1 "$out/sound/QJ_GameOver_v02-01.ogg" synth 0.28 sine 523 : synth 0.28 sine 415 : synth 0.7 sine 311 sine 155 remix - fade q 0.01 0.7 0.45 gain -8
 # The end-of-run and pause screens' art and layouts.
 python3 "$here/runend_screens.py"
+# The main menu, the settings and notice screens, then the level and hero choice.
+python3 "$here/menu_screens.py"
+python3 "$here/select_screens.py"
+# The three levels of the level screen: backgrounds, music loops, then their templates and rows.
+for bg in bg_moor bg_archive bg_crypt; do
+  rsvg-convert -w 1024 -h 1024 "$here/map/$bg.svg" -o "$out/res/sprite/map/$bg.png"
+done
+sox -q -n -r 44100 -c 1 "$out/sound/bgm_moor.ogg" synth 8 sine 131 sine 196 sine 262 pinknoise remix - lowpass 900 tremolo 0.4 35 fade q 0.5 8 0.5 gain -14
+sox -q -n -r 44100 -c 1 "$out/sound/bgm_archive.ogg" synth 8 triangle 110 sine 165 sine 277 remix - tremolo 2 25 fade q 0.5 8 0.5 gain -15
+sox -q -n -r 44100 -c 1 "$out/sound/bgm_crypt.ogg" synth 8 sine 73 square 110 sine 147 remix - lowpass 700 tremolo 1.2 55 fade q 0.5 8 0.5 gain -14
+python3 "$here/content_maps.py"
+# The bells' chime, the brazier's roar, the level-up fanfare and the chest, then their rows.
+sox -q -n -r 44100 -c 1 "$out/sound/shot_bells.ogg" synth 0.25 sine 1568 sine 2093 remix - fade q 0.002 0.25 0.2 gain -12
+sox -q -n -r 44100 -c 1 "$out/sound/shot_brazier.ogg" synth 0.3 brownnoise lowpass 900 fade q 0.05 0.3 0.15 gain -10
+sox -q -n -r 44100 -c 1 "$out/sound/levelup.ogg" synth 0.12 sine 523 : synth 0.12 sine 659 : synth 0.2 sine 784 fade q 0.005 0.2 0.12 gain -8
+sox -q -n -r 44100 -c 1 "$out/sound/chest_open.ogg" synth 0.35 square 220-440 lowpass 2500 fade q 0.01 0.35 0.25 gain -12
+python3 "$here/content_sounds.py"
