@@ -41,6 +41,7 @@ class TowerDefenceShots : public nwtest::TowerDefenceTest {
         const std::filesystem::path dir = dataDir.path() / "shots";
         std::filesystem::create_directories(dir);
         EXPECT_TRUE(shot->savePng((dir / ("td_" + name + ".png")).string()));
+        // NW_KEEP_SHOTS names a folder that keeps a copy to look at.
         if (const char* keep = std::getenv("NW_KEEP_SHOTS")) shot->savePng(std::string(keep) + "/td_" + name + ".png");
         return shot;
     }
@@ -130,6 +131,10 @@ TEST_F(TowerDefenceShots, TheLandBaseAtNightfall) {
     EXPECT_GT(count(shot, pPlain + roof, 0.15f, roofRed), 0);
     EXPECT_GT(count(shot, pFrost + roof, 0.15f, frostRoof), 0);
     EXPECT_GT(count(shot, pDamaged + roof, 0.15f, watchRoof), 0);
+    // The upper towers stand in front of the wall: their walls cover its stone where the two meet.
+    auto bluish = [](Color32 c) { return c.b > c.r + 8; };
+    EXPECT_GT(count(shot, pPlain + Vec2{0.15f, -0.28f}, 0.04f, bluish), 0);
+    EXPECT_GT(count(shot, pDamaged + Vec2{-0.15f, -0.28f}, 0.04f, bluish), 0);
     // The destroyed tower is a heap of stones, without its roof.
     EXPECT_GT(count(shot, pDestroyed + Vec2{0, -0.3f}, 0.15f, rubble), 0);
     EXPECT_EQ(count(shot, pDestroyed + roof, 0.15f, boltRoof), 0);
