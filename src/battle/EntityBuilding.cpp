@@ -148,19 +148,31 @@ void EntityBuilding::Update(float dt) {
 }
 
 // Buildings stand still: their drawing order by height is set once, the bar and the sign above it.
+// A building standing on another (the wall's slots and towers) draws above its host, ordered among
+// its siblings by their height on the host; by world height alone the upper ones would sit under it.
 void EntityBuilding::setSortingOnce() {
     bUpdateOrder = false;
     plat::SceneObject* v = view();
     SpriteSheetPlayer* p = animPlayer.get();
     plat::SpriteRenderer* r = p ? p->render.get() : nullptr;
     if (!v || !r) return;
-    const auto base = static_cast<int32_t>(std::nearbyint(v->transform().position().y * -100.0f));
+    const float y = v->transform().position().y;
+    auto base = static_cast<int32_t>(std::nearbyint(y * -100.0f));
+    int32_t shadow = base - 1;
+    const EntityBase* host = parent();
+    if (const plat::SceneObject* hv = host ? host->view() : nullptr) {
+        const float hy = hv->transform().position().y;
+        const auto hostBase = static_cast<int32_t>(std::nearbyint(hy * -100.0f));
+        base = hostBase + kAboveHost + static_cast<int32_t>(std::nearbyint((y - hy) * -kHostSpread));
+        // The range shadow stays on the ground, under the host.
+        shadow = hostBase - 1;
+    }
     r->sortingOrder = base;
     if (plat::SpriteRenderer* bar = hpBar.get()) bar->sortingOrder = base + 2;
     if (plat::SceneObject* s = lvupGo.get())
         if (auto* lr = s->getComponent<plat::SpriteRenderer>()) lr->sortingOrder = base + 3;
     if (plat::SceneObject* s = shadowGo.get())
-        if (auto* sr = s->getComponent<plat::SpriteRenderer>()) sr->sortingOrder = base - 1;
+        if (auto* sr = s->getComponent<plat::SpriteRenderer>()) sr->sortingOrder = shadow;
 }
 
 // ---- hit points ----

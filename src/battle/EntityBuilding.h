@@ -30,6 +30,9 @@ class EntityBuilding : public EntityRole {
         static constexpr const char* LevelPre = "level";
     };
     static constexpr float kHurtShakeGap = 0.3f;
+    // Drawing order of a building on a host: this far above the host, plus this many per unit lower on it.
+    static constexpr int32_t kAboveHost = 14;
+    static constexpr float kHostSpread = 4.0f;
 
     EntityBuilding();
     ~EntityBuilding() override;

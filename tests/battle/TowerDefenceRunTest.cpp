@@ -131,6 +131,53 @@ TEST_F(TowerDefenceRun, TheUnderwaterMapWithOxygen) {
     EXPECT_EQ(log.count(plat::LogLevel::Error), 0u) << errors();
 }
 
+// The shipped maps' wave monsters take their hit points and attack from hpList / atkList, one entry
+// a day, growing from day to day.
+TEST_F(TowerDefenceRun, WaveMonstersGrowByDay) {
+    for (const char* mapId : {"3", "4"}) {
+        SCOPED_TRACE(mapId);
+        const auto* days = db::get_day_night_db_map().get(mapId);
+        const auto* levels = db::get_level_db_map().get(mapId);
+        ASSERT_TRUE(days && levels);
+        std::set<std::string> waveIds, monsterIds;
+        for (const db_d::level_db& l : *levels)
+            waveIds.insert(l.waveId);
+        for (const db_d::day_night_db& d : *days)
+            waveIds.insert(d.waveId);
+        for (const std::string& w : waveIds)
+            if (const auto* rows = db::get_monster_wave_db_map().get(w))
+                for (const db_d::monster_wave_db& r : *rows)
+                    monsterIds.insert(r.monsterIdList.begin(), r.monsterIdList.end());
+        ASSERT_FALSE(monsterIds.empty());
+        for (const std::string& id : monsterIds) {
+            SCOPED_TRACE(id);
+            const db_d::role_db* row = db::get_role_db(id);
+            ASSERT_TRUE(row);
+            ASSERT_GE(row->hpList.size(), static_cast<size_t>(days->count()));
+            ASSERT_GE(row->atkList.size(), static_cast<size_t>(days->count()));
+            for (size_t i = 1; i < row->hpList.size(); ++i) {
+                EXPECT_GT(row->hpList[i], row->hpList[i - 1]);
+                EXPECT_GT(row->atkList[i], row->atkList[i - 1]);
+            }
+        }
+    }
+
+    // In a run on the land map, a monster spawned on each day takes that day's entries.
+    startOn("3", "300");
+    const db_d::role_db* row = db::get_role_db("2002");
+    ASSERT_TRUE(row);
+    for (int day = 0; day < 3; ++day) {
+        SCOPED_TRACE(day);
+        toDay(day);
+        ASSERT_EQ(days()->curWaveIdx(), day);
+        Monster* m = monster("2002", {6.0f + static_cast<float>(day), -6});
+        ASSERT_TRUE(m && m->roleData);
+        EXPECT_FLOAT_EQ(m->roleData->maxHp, GameManager::monHpAdd * static_cast<float>(row->hpList[static_cast<size_t>(day)]));
+        EXPECT_FLOAT_EQ(m->atk, row->atkList[static_cast<size_t>(day)]);
+    }
+    EXPECT_EQ(log.count(plat::LogLevel::Error), 0u) << errors();
+}
+
 // The same run twice on one seed: equal frame by frame.
 class TowerDefenceReplay : public nwtest::SeededBattleTest {};
 

@@ -3,7 +3,8 @@
 shop "Assets/Game/res/prefab/map/Shop.prefab" (over the frames of the "buildings" atlas that building_art.py
 draws); the role rows of both walls, the slot "921", the centres "931" and "937" and a tower of every class;
 their building_up_db rows; the tower weapons, bullets and skills; the land map "3" and the underwater map
-"4" with their waves, days and nights; and the language rows. Rows of the same id are replaced, so running
+"4" with their waves, days and nights, and the per-day hit points and attack (hpList, atkList) of the
+monsters those waves send; and the language rows. Rows of the same id are replaced, so running
 it again is harmless.
 Run from anywhere: python3 tools/art/building_content.py
 """
@@ -207,6 +208,29 @@ def waves(prefix, n, monsters, base_count):
     return out
 
 
+# The monsters of the tower-defence waves; in a tower-defence run their hit points and attack come from
+# hpList / atkList by day index (one entry a day), growing from the row's own hp and atk.
+TD_MONSTERS = ("2001", "2002", "2003", "2004")
+DAY_GROWTH = (1.0, 1.6, 2.4)
+
+
+def td_monster_rows():
+    """The existing rows of the wave monsters with hpList and atkList set; every other field stays as it is."""
+    with open(CFG, encoding="utf-8") as f:
+        roles = json.load(f, object_pairs_hook=OrderedDict).get("role_db", {})
+    out = OrderedDict()
+    for rid in TD_MONSTERS:
+        row = roles.get(rid)
+        if not isinstance(row, dict):
+            raise SystemExit(f"role_db row {rid} is missing: the tower-defence waves need it")
+        row = OrderedDict(row)
+        hp, atk = float(row.get("hp", 1)), float(row.get("atk", 0))
+        row["hpList"] = [max(1, int(round(hp * g))) for g in DAY_GROWTH]
+        row["atkList"] = [round(atk * (1 + (g - 1) / 2), 2) for g in DAY_GROWTH]
+        out[rid] = row
+    return out
+
+
 def main():
     write_json(os.path.join(PREFAB, "map", "Shop.prefab"), shop().doc())
     for rid, entry in BUILDINGS.items():
@@ -271,6 +295,7 @@ def main():
                                     for i in (1, 2, 3)]
         lang(cfg["language_db"], f"map_{mid}_name", en, zh)
         lang(cfg["language_db"], f"map_{mid}_desc", "Defend the base through the nights.", "坚守基地度过黑夜。")
+    cfg["role_db"].update(td_monster_rows())
     for key, en, zh in (("23", "Wait until the wave is over", "波次进行中，稍后再试"),
                         ("24", "The shop opens on day {0}", "商店将在第{0}天开放"),
                         ("46", "This building cannot be upgraded", "该建筑无法升级"),
