@@ -109,6 +109,7 @@ std::function<void()> Seams::Panel_qiandao;
 std::function<void()> Seams::PanelCdKey;
 std::function<void()> Seams::PanelAgeTip;
 std::function<void()> Seams::mgrOnlineRewards_collect;
+std::function<void()> Seams::DebugMain;
 
 namespace {
 // The default bodies are in place before main runs.
@@ -215,6 +216,7 @@ void Seams::reset() {
     PanelCdKey = [] { record("PanelCdKey", "PanelCdKey", {}); };
     PanelAgeTip = [] { record("PanelAgeTip", "PanelAgeTip", {}); };
     mgrOnlineRewards_collect = [] { record("mgrOnlineRewards", "mgrOnlineRewards.collect", {}); };
+    DebugMain = [] { record("DebugMain", "DebugMain", {}); };
     battle = BattleEntries{};
     battleLogged().clear();
     for (auto& install : defaults())

@@ -122,6 +122,8 @@ struct Seams {
     static std::function<void()> PanelCdKey;
     static std::function<void()> PanelAgeTip;
     static std::function<void()> mgrOnlineRewards_collect;
+    // The developer menu, brought up as a single instance.
+    static std::function<void()> DebugMain;
 
     // SDK runtime statistics: the one-byte mask of the scrambled upload body (0 leaves it as it is).
     struct KVHttpEntry {

@@ -33,7 +33,6 @@ void Panel_guanqia::fillSeam() {
         Seams::Panel_guanqia = [](std::any ctx, Seams::Done onCreated) {
             Director::openPanelByWait<Panel_guanqia>(std::move(ctx), std::move(onCreated));
         };
-        Seams::Panel_juesexuanze = [] { Director::openPanel<Panel_juesexuanze>(); };
     });
 }
 

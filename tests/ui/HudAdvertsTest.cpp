@@ -5,6 +5,7 @@
 // The requests go to the real advert manager. The fixture has no advert rows, so a request is
 // refused unless a test lays video rows for its points; an accepted request waits for the SDK's
 // answer, which the tests give through the manager's answer entry.
+#include "combat/EntityRole.h"
 #include "HudHarness.h"
 #include "platform/data/Json.h"
 #include "services/PanelAdDialog.h"
@@ -180,7 +181,15 @@ TEST_F(HudAdverts, AnAcceptedRequestHoldsItsBitUntilAnyAnswer) {
     EXPECT_FLOAT_EQ(engine().time().timeScale(), 2);
 }
 
-TEST_F(HudAdverts, TheSkillOfferHoldsItsBitAndItsYesAsksForTheOfferedSkill) {
+TEST_F(HudAdverts, TheSkillOfferHoldsItsBitAndItsYesGivesTheOfferedSkill) {
+    // The offered skill as the shipped file has it: never drawn, power +30 %.
+    bf().useSkills(R"([{"id": "item_9_1", "name": "skill_item_9_1_name", "desc": "skill_item_9_1_desc",
+        "weight": 0, "group": 0, "icon": "", "sprite": "", "bSuper": false, "type": 1, "bRepeat": false,
+        "includeSkill": [], "isIncludeAllSkill": false, "excludeSkill": [], "includeGroup": 0,
+        "includeWeapon": [], "excludeWeapon": [], "isInclude": false, "conditionWeapon": [], "includeMap": [],
+        "excludeMap": [], "includeTower": [], "operateList": [{"targetType": 1, "roleProp": 46, "weaponProp": 0,
+        "towerProp": 0, "param": {"type": 0, "paramFun": 0, "strValue": "", "boolValue": false, "floatValue": 0.3},
+        "damageType": 0, "skillList": [], "weightList": [], "damageTypeMask": 0, "condition": ""}]}])");
     offerVideos({"skill_fzq"});
     ASSERT_TRUE(openHud());
     EXPECT_EQ(GameManager::pauseFlag, PauseFlag::skill_fzq);
@@ -199,8 +208,11 @@ TEST_F(HudAdverts, TheSkillOfferHoldsItsBitAndItsYesAsksForTheOfferedSkill) {
     EXPECT_EQ(GameManager::pauseFlag, 0);
     bf().frames(60); // its closing animation
     EXPECT_EQ(Director::findPanel<PanelAdDialog>(), nullptr);
-    // The fixture has no row of the offered skill: the hero looked it up by its id.
-    EXPECT_TRUE(log.contains("找不到技能id:[item_9_1]"));
+    // The hero holds the offered skill.
+    auto* hero = dynamic_cast<EntityRole*>(gm().hero);
+    ASSERT_NE(hero, nullptr);
+    EXPECT_TRUE(hero->containsSkill("item_9_1"));
+    EXPECT_FALSE(log.contains("找不到技能id:[item_9_1]"));
 }
 
 TEST_F(HudAdverts, RefusingTheSkillOfferReleasesItsBit) {
@@ -216,7 +228,9 @@ TEST_F(HudAdverts, RefusingTheSkillOfferReleasesItsBit) {
     click(*dialog->button_no);
     EXPECT_EQ(GameManager::pauseFlag, 0);
     EXPECT_TRUE(mgrAdv::pendingRequests.empty());
-    EXPECT_FALSE(log.contains("找不到技能id:[item_9_1]"));
+    auto* hero = dynamic_cast<EntityRole*>(gm().hero);
+    ASSERT_NE(hero, nullptr);
+    EXPECT_FALSE(hero->containsSkill("item_9_1"));
 }
 
 // The advert time-out seen from the HUD: a request nobody answers fails after the shown-time

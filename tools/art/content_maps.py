@@ -15,7 +15,7 @@ import json
 import os
 import random
 from collections import OrderedDict
-from cfg_rows import lang, write_json, write_rows
+from cfg_rows import lang, write_json, write_list, write_rows
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -277,10 +277,39 @@ def set_hidden_maps():
             write_json(p, prof)
 
 
+SKILLS = os.path.join(GAME, "cfg", "skill_data.json")
+
+
+def offer_skill():
+    """"item_9_1", the strong start the HUD's start-of-run video offers: never drawn (weight 0),
+    only given. Replaces the row of its id in the skill file."""
+    row = OrderedDict([
+        ("id", "item_9_1"), ("name", "skill_item_9_1_name"), ("desc", "skill_item_9_1_desc"), ("weight", 0),
+        ("group", 0), ("icon", "ui://icon/skill_prop_4"), ("sprite", ""), ("bSuper", False), ("type", 1),
+        ("bRepeat", False), ("includeSkill", []), ("isIncludeAllSkill", False), ("excludeSkill", []),
+        ("includeGroup", 0), ("includeWeapon", []), ("excludeWeapon", []), ("isInclude", False),
+        ("conditionWeapon", []), ("includeMap", []), ("excludeMap", []), ("includeTower", []),
+        ("operateList", [OrderedDict([
+            ("targetType", 1), ("roleProp", 46), ("weaponProp", 0), ("towerProp", 0),
+            ("param", OrderedDict([("type", 0), ("paramFun", 0), ("strValue", ""), ("boolValue", False),
+                                   ("floatValue", 0.3)])),
+            ("damageType", 0), ("skillList", []), ("weightList", []), ("damageTypeMask", 0), ("condition", "")])]),
+    ])
+    with open(SKILLS, encoding="utf-8") as f:
+        skills = json.load(f, object_pairs_hook=OrderedDict)
+    skills = [s for s in skills if s.get("id") != row["id"]] + [row]
+    write_list(SKILLS, skills)
+    langs = OrderedDict()
+    lang(langs, "skill_item_9_1_name", "Warden's Blessing", "守卫的祝福")
+    lang(langs, "skill_item_9_1_desc", "Power +30% for the whole run", "本局攻击力 +30%")
+    return langs
+
+
 def main():
     for rel, fn in TEMPLATES.items():
         write_json(os.path.join(PREFAB, rel), fn(), indent=1)
     write_rows(CFG, content())
+    write_rows(CFG, OrderedDict(language_db=offer_skill()))
     set_hidden_maps()
 
 
