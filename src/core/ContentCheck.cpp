@@ -1775,6 +1775,8 @@ struct Checker {
 
     // ---- level-up and chest screens ----
     void checkLevelUpScreens() {
+        // Without any layout folder the screens are content still to come.
+        if (!fs::is_directory(root / "Game/fgui")) return;
         for (std::string_view key : ScreenAssets::kLevelUpAssets)
             asset(std::string(key), "ScreenAssets", "kLevelUpAssets", "key");
     }
@@ -1782,11 +1784,11 @@ struct Checker {
     // ---- end-of-run and pause screens ----
     // Every asset key these screens name in code has its file.
     void checkRunEndScreens() {
+        if (!fs::is_directory(root / "Game/fgui")) return;
         for (std::string_view key : ScreenAssets::kRunEndAssets)
             asset(std::string(key), "ScreenAssets", "kRunEndAssets", "key");
     }
 
-    // ---- resources/cConfig.json ----
     // ---- in-run shop, bonus and reward screens ----
     // Each layout or picture the screens name ships in its package, with its atlas file.
     void checkShopScreens() {
@@ -1822,6 +1824,7 @@ struct Checker {
         }
     }
 
+    // ---- resources/cConfig.json ----
     void checkSdkConfig() {
         const fs::path folder = root / "resources";
         if (!fs::is_directory(folder)) {

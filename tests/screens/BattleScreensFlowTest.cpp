@@ -223,7 +223,7 @@ TEST_F(BattleScreensFlow, AScriptedBattleThroughEveryScreenRepeatsExactly) {
     ASSERT_FALSE(HasFatalFailure());
     const std::vector<std::string> expected = {Panel_shengji::URL, Panel_baoxiang::URL, Panel_fuhuo::URL,
                                                Panel_fuhuo::URL,   Panel_fuhuo::URL,    Panel_gameover::URL,
-                                               Panel_jieguo::URL};
+                                               Panel_jieguo::URL,  "ui://main/Panel_zhuejiemian"};
     EXPECT_EQ(first.screens, expected);
     EXPECT_EQ(second.screens, first.screens);
     ASSERT_EQ(first.digests.size(), 4u);

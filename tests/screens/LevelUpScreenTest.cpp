@@ -7,6 +7,7 @@
 #include "platform/data/Fmt.h"
 #include "platform/ui/Controller.h"
 #include "progression/mgrSkill.h"
+#include "screens/Panel_miji.h"
 #include "screens/Panel_shengji.h"
 #include "ui/BattleRows.h"
 
@@ -268,8 +269,9 @@ TEST_F(LevelUpScreen, TheDraftOpensTheScreenAndTheRecipeButtonOpensTheRecipes) {
     EXPECT_TRUE(Seams::callsOf("Panel_shengji").empty());
     if (p->buttonSuper->visible()) {
         click(p->buttonSuper.get());
-        EXPECT_EQ(Seams::callsOf("Panel_miji").size(), 1u);
+        EXPECT_TRUE(bf().framesUntil([] { return Director::findPanel<Panel_miji>() != nullptr; }, 120));
         EXPECT_FALSE(p->isDisposed());
+        if (auto recipes = Director::findPanel<Panel_miji>()) recipes->close(true);
     }
     p->close(true);
     GameManager::resume(PauseFlag::debug);

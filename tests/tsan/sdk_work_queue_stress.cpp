@@ -29,8 +29,9 @@ bool runWorkQueue(bool sequential) {
     queue.setWorkSequential(sequential);
     std::atomic<long> handled{0}, sum{0};
     queue.UserWork.add([&](KVWorkQueue<int>&, const KVWorkQueue<int>::KVEnqueueEventArgs& e) {
-        ++handled;
+        // The sum first: the waiter reads it once the count is complete.
         sum += e.Item;
+        ++handled;
     });
     std::atomic<bool> stop{false};
     // A handler that comes and goes while items flow.
