@@ -9,6 +9,7 @@ Run from anywhere: python3 tools/art/ad_layouts.py
 import json
 import os
 import subprocess
+from fgui_nodes import render
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -75,12 +76,6 @@ DOT_SVG = """<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" view
 </svg>
 """
 
-
-def render(svg_text, name, out_png, w, h):
-    src = os.path.join(HERE, name)
-    with open(src, "w", encoding="utf-8") as f:
-        f.write(svg_text)
-    subprocess.run(["rsvg-convert", "-w", str(w), "-h", str(h), src, "-o", out_png], check=True)
 
 
 # ---- layout helpers --------------------------------------------------------------------------

@@ -12,6 +12,7 @@ import os
 import subprocess
 import tempfile
 from collections import OrderedDict
+from fgui_nodes import comp, graph, group, image, lst, shows, text
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MAIN = os.path.normpath(os.path.join(HERE, "..", "..", "assets", "Game", "fgui", "main"))
@@ -140,52 +141,6 @@ def render(out_png):
 
 # ---- layouts --------------------------------------------------------------------------------------
 
-
-def image(name, src, xy, size=None, **kw):
-    d = OrderedDict([("type", "image"), ("name", name), ("src", src), ("xy", list(xy))])
-    if size:
-        d["size"] = list(size)
-    d.update(kw)
-    return d
-
-
-def text(name, xy, size, value="", font_size=24, color="#ffffff", align="center", **kw):
-    d = OrderedDict([("type", "text"), ("name", name), ("xy", list(xy)), ("size", list(size)),
-                     ("text", OrderedDict([("text", value), ("font", FONT), ("size", font_size), ("color", color),
-                                           ("align", align), ("autoSize", "none")]))])
-    d.update(kw)
-    return d
-
-
-def graph(name, xy, size, color, **kw):
-    d = OrderedDict([("type", "graph"), ("name", name), ("xy", list(xy)), ("size", list(size)),
-                     ("graph", OrderedDict([("shape", "rect"), ("lineSize", 0), ("fillColor", color)]))])
-    d.update(kw)
-    return d
-
-
-def comp(name, src, xy, **kw):
-    d = OrderedDict([("type", "component"), ("name", name), ("src", src), ("xy", list(xy))])
-    d.update(kw)
-    return d
-
-
-def group(name, xy, size, **kw):
-    d = OrderedDict([("type", "group"), ("name", name), ("xy", list(xy)), ("size", list(size))])
-    d.update(kw)
-    return d
-
-
-def lst(name, xy, size, item, layout="row", **kw):
-    d = OrderedDict([("type", "list"), ("name", name), ("xy", list(xy)), ("size", list(size)),
-                     ("list", OrderedDict([("layout", layout), ("lineGap", 4), ("colGap", 4),
-                                           ("defaultItem", item), ("selectionMode", "none")]))])
-    d.update(kw)
-    return d
-
-
-def shows(controller, pages):
-    return [OrderedDict([("type", "display"), ("controller", controller), ("pages", pages)])]
 
 
 def button_comp(img, size):

@@ -24,6 +24,7 @@ CFG = os.path.join(ROOT, "assets", "Game", "cfg", "allCfgDb.json")
 FONT = "arial_btg"
 sys.path.insert(0, HERE)
 import cfg_rows  # noqa: E402
+from fgui_nodes import comp, group, render, shows
 
 # ---- texts -------------------------------------------------------------------------------------
 
@@ -308,12 +309,6 @@ def bg_svg():
     return "\n".join(p)
 
 
-def render(svg_text, name, out_png, w, h):
-    src = os.path.join(HERE, name)
-    with open(src, "w", encoding="utf-8") as f:
-        f.write(svg_text)
-    subprocess.run(["rsvg-convert", "-w", str(w), "-h", str(h), src, "-o", out_png], check=True)
-
 
 # ---- layout helpers ----------------------------------------------------------------------------
 
@@ -338,17 +333,6 @@ def text(name, xy, size, value="", font_size=22, color="#ffffff", align="center"
     return d
 
 
-def comp(name, src, xy, **kw):
-    d = OrderedDict([("type", "component"), ("name", name), ("src", src), ("xy", list(xy))])
-    d.update(kw)
-    return d
-
-
-def group(name, xy, size, **kw):
-    d = OrderedDict([("type", "group"), ("name", name), ("xy", list(xy)), ("size", list(size))])
-    d.update(kw)
-    return d
-
 
 def loader(name, xy, size, url="", **kw):
     d = OrderedDict([("type", "loader"), ("name", name), ("xy", list(xy)), ("size", list(size)),
@@ -357,9 +341,6 @@ def loader(name, xy, size, url="", **kw):
     d.update(kw)
     return d
 
-
-def shows(controller, pages):
-    return [OrderedDict([("type", "display"), ("controller", controller), ("pages", pages)])]
 
 
 I18N = OrderedDict([("name", "i18n"), ("pages", ["zh", "en"])])

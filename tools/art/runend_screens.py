@@ -15,6 +15,7 @@ from collections import OrderedDict
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from cfg_rows import write_rows  # noqa: E402
+from fgui_nodes import comp, graph, group, image, loader, lst, shows, text
 
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 MAIN = os.path.join(ROOT, "assets", "Game", "fgui", "main")
@@ -149,60 +150,6 @@ def render():
 
 
 # ---- layout helpers -------------------------------------------------------------------------------
-
-def image(name, src, xy, size=None, **kw):
-    d = OrderedDict([("type", "image"), ("name", name), ("src", src), ("xy", list(xy))])
-    if size:
-        d["size"] = list(size)
-    d.update(kw)
-    return d
-
-
-def text(name, xy, size, value="", font_size=24, color="#ffffff", align="center", **kw):
-    d = OrderedDict([("type", "text"), ("name", name), ("xy", list(xy)), ("size", list(size)),
-                     ("text", OrderedDict([("text", value), ("font", FONT), ("size", font_size), ("color", color),
-                                           ("align", align), ("autoSize", "none")]))])
-    d.update(kw)
-    return d
-
-
-def graph(name, xy, size, color, **kw):
-    d = OrderedDict([("type", "graph"), ("name", name), ("xy", list(xy)), ("size", list(size)),
-                     ("graph", OrderedDict([("shape", "rect"), ("lineSize", 0), ("fillColor", color)]))])
-    d.update(kw)
-    return d
-
-
-def comp(name, src, xy, **kw):
-    d = OrderedDict([("type", "component"), ("name", name), ("src", src), ("xy", list(xy))])
-    d.update(kw)
-    return d
-
-
-def group(name, xy, size, **kw):
-    d = OrderedDict([("type", "group"), ("name", name), ("xy", list(xy)), ("size", list(size))])
-    d.update(kw)
-    return d
-
-
-def loader(name, xy, size, **kw):
-    d = OrderedDict([("type", "loader"), ("name", name), ("xy", list(xy)), ("size", list(size)),
-                     ("loader", OrderedDict([("url", ""), ("fill", "scale"), ("align", "center"),
-                                             ("valign", "middle")]))])
-    d.update(kw)
-    return d
-
-
-def lst(name, xy, size, item, layout="row", **kw):
-    d = OrderedDict([("type", "list"), ("name", name), ("xy", list(xy)), ("size", list(size)),
-                     ("list", OrderedDict([("layout", layout), ("lineGap", 4), ("colGap", 4),
-                                           ("defaultItem", item), ("selectionMode", "none")]))])
-    d.update(kw)
-    return d
-
-
-def shows(controller, pages):
-    return [OrderedDict([("type", "display"), ("controller", controller), ("pages", pages)])]
 
 
 def button(size, children, mode="common"):

@@ -27,6 +27,7 @@ FONT = "arial_btg"
 
 sys.path.insert(0, HERE)
 import cfg_rows  # noqa: E402
+from fgui_nodes import comp, loader, shows
 
 # name: (x, y, w, h, scale9 or None)
 CELLS = OrderedDict([
@@ -192,19 +193,6 @@ def text(name, xy, size, value, px, color, align="left", **kw):
     return d
 
 
-def comp(name, src, xy, **kw):
-    d = OrderedDict([("type", "component"), ("name", name), ("src", src), ("xy", list(xy))])
-    d.update(kw)
-    return d
-
-
-def loader(name, xy, size, **kw):
-    d = OrderedDict([("type", "loader"), ("name", name), ("xy", list(xy)), ("size", list(size)),
-                     ("loader", OrderedDict([("url", ""), ("fill", "scale"), ("align", "center"),
-                                             ("valign", "middle")]))])
-    d.update(kw)
-    return d
-
 
 def group(name, xy, size):
     return OrderedDict([("type", "group"), ("name", name), ("xy", list(xy)), ("size", list(size))])
@@ -216,9 +204,6 @@ def lst(name, xy, size, item, layout="row", gap=12):
                                               ("defaultItem", item), ("selectionMode", "none"),
                                               ("overflow", "scroll")]))])
 
-
-def shows(controller, pages):
-    return [OrderedDict([("type", "display"), ("controller", controller), ("pages", pages)])]
 
 
 I18N = OrderedDict([("name", "i18n"), ("pages", ["zh", "en"])])

@@ -20,6 +20,7 @@ CFG = os.path.join(ROOT, "assets", "Game", "cfg", "allCfgDb.json")
 FONT = "arial_btg"
 sys.path.insert(0, HERE)
 import cfg_rows  # noqa: E402
+from fgui_nodes import render
 
 # ---- art -------------------------------------------------------------------------------------
 
@@ -97,12 +98,6 @@ CHANNEL_SVG = """<svg xmlns="http://www.w3.org/2000/svg" width="512" height="256
 </svg>
 """
 
-
-def render(svg_text, name, out_png, w, h):
-    src = os.path.join(HERE, name)
-    with open(src, "w", encoding="utf-8") as f:
-        f.write(svg_text)
-    subprocess.run(["rsvg-convert", "-w", str(w), "-h", str(h), src, "-o", out_png], check=True)
 
 
 # ---- layout helpers --------------------------------------------------------------------------
