@@ -287,6 +287,18 @@ class Windowed:
             time.sleep(0.05)
         fail(f"window: \"{pattern}\" did not show in the log")
 
+    def wait_count(self, pattern, count, timeout=60):
+        """Waits until `pattern` shows `count` times in the log."""
+        import time
+        end = time.time() + timeout
+        while time.time() < end:
+            if len(re.findall(pattern, self.text())) >= count:
+                return True
+            if self.proc.poll() is not None:
+                break
+            time.sleep(0.05)
+        fail(f"window: \"{pattern}\" did not show {count} times in the log")
+
     def window(self):
         import time
         for _ in range(200):
@@ -346,11 +358,30 @@ def play_window(exe, lay, out, data):
         time.sleep(1.0)
         w.hold("w", 1.5)
         time.sleep(0.5)
+        # The way back: pause, leave, yes, game over, result, the main menu, its settings.
+        w.click(lay.centre("PanelGame", ["cc_buttonSetting"]))
+        w.wait_for(r"打开:ui://main/Panel_zanting True")
+        time.sleep(1.0)
+        w.click(lay.centre("Panel_zanting", ["cc_buttonBack"]))
+        w.wait_for(r"打开:ui://main/PanelDialog True")
+        time.sleep(1.0)
+        w.click(lay.centre("PanelDialog", ["cc_button_yes"]))
+        w.wait_for(r"打开:ui://main/Panel_gameover True")
+        time.sleep(3.0)
+        w.click(lay.centre("Panel_gameover", ["cc_buttonClose"]))
+        w.wait_for(r"打开:ui://main/Panel_jieguo True")
+        time.sleep(2.0)
+        w.click(lay.centre("Panel_jieguo", ["cc_buttonOk"]))
+        w.wait_count(r"打开:ui://main/Panel_zhuejiemian True", 2)
+        time.sleep(1.5)
+        w.click(lay.centre("Panel_zhuejiemian", ["cc_buttonSetting"]))
+        w.wait_for(r"打开:ui://main/Panel_shezhi True")
+        time.sleep(1.0)
         text = w.text()
     finally:
         w.stop()
-    check_path(text, "window", HUD_SCREENS)
-    return ["normal", "map", "hero", "walk"]
+    check_path(text, "window", PATH_SCREENS)
+    return ["normal", "map", "hero", "walk", "pause", "leave", "yes", "gameover", "result", "settings"]
 
 
 def main():
