@@ -377,11 +377,13 @@ def play_window(exe, lay, out, data):
         w.click(lay.centre("Panel_zhuejiemian", ["cc_buttonSetting"]))
         w.wait_for(r"打开:ui://main/Panel_shezhi True")
         time.sleep(1.0)
+        w.click(lay.centre("Panel_shezhi", ["cc_buttonMusic"]))
+        time.sleep(1.0)
         text = w.text()
     finally:
         w.stop()
     check_path(text, "window", PATH_SCREENS)
-    return ["normal", "map", "hero", "walk", "pause", "leave", "yes", "gameover", "result", "settings"]
+    return ["normal", "map", "hero", "walk", "pause", "leave", "yes", "gameover", "result", "settings", "music"]
 
 
 def main():
