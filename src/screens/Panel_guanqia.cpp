@@ -55,14 +55,7 @@ void Panel_guanqia::onLoaded() {
     if (listMap) listMap->setItemRenderer([this](int i, const NodePtr& cell) { renderItem(i, cell); });
     mapList = mgrMap::getMapList(mode);
     KVEventDispatcher::RegisterEvent(MSG::GAME_START, this, [this](const std::any&) { onMsgGameStart(); });
-    KVEventDispatcher::RegisterEvent(BASE_MSG::ADV_CLOSE_NATIVE, this, [this](const std::any& d) {
-        const std::string* point = std::any_cast<std::string>(&d);
-        if (point && *point == AD_NATIVE) dropAdvCell();
-    });
-    KVEventDispatcher::RegisterEvent(BASE_MSG::ADV_SHOW_FAIL, this, [this](const std::any& d) {
-        const AdvUserData* u = std::any_cast<AdvUserData>(&d);
-        if (u && u->advName.value_or("") == AD_NATIVE) dropAdvCell();
-    });
+    onNativeCellGone(AD_NATIVE, [this] { dropAdvCell(); });
     if (listMap) listMap->setItemCount(static_cast<int>(mapList.size()) + (bAdv ? 1 : 0));
 }
 

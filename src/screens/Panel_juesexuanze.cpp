@@ -38,14 +38,7 @@ void Panel_juesexuanze::onLoaded() {
     if (listProp) listProp->setItemRenderer([](int, const NodePtr&) {});
     if (listRole) listRole->setItemRenderer([this](int i, const NodePtr& cell) { renderItem(i, cell); });
     KVEventDispatcher::RegisterEvent(MSG::GAME_START, this, [this](const std::any&) { onMsgGameStart(); });
-    KVEventDispatcher::RegisterEvent(BASE_MSG::ADV_CLOSE_NATIVE, this, [this](const std::any& d) {
-        const std::string* point = std::any_cast<std::string>(&d);
-        if (point && *point == AD_NATIVE) dropAdvCell();
-    });
-    KVEventDispatcher::RegisterEvent(BASE_MSG::ADV_SHOW_FAIL, this, [this](const std::any& d) {
-        const AdvUserData* u = std::any_cast<AdvUserData>(&d);
-        if (u && u->advName.value_or("") == AD_NATIVE) dropAdvCell();
-    });
+    onNativeCellGone(AD_NATIVE, [this] { dropAdvCell(); });
     if (listRole) listRole->setItemCount(static_cast<int>(allRoles.size()) + (bAdv ? 1 : 0));
 }
 

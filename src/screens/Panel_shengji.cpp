@@ -102,14 +102,7 @@ void Panel_shengji::onLoaded() {
             setShown(buttonRndAgain.get(), false);
         }
     });
-    KVEventDispatcher::RegisterEvent(BASE_MSG::ADV_SHOW_FAIL, this, [this](const std::any& d) {
-        const AdvUserData* u = advOf(d);
-        if (u && u->advName.value_or("") == AD_NATIVE) dropAdvertCard();
-    });
-    KVEventDispatcher::RegisterEvent(BASE_MSG::ADV_CLOSE_NATIVE, this, [this](const std::any& d) {
-        const auto* name = std::any_cast<std::string>(&d);
-        if (name && *name == AD_NATIVE) dropAdvertCard();
-    });
+    onNativeCellGone(AD_NATIVE, [this] { dropAdvertCard(); });
     mgrSound::playSound(SOUND);
     Seams::battle.Panel_guanxingdianji_tryAlert();
 }

@@ -12,6 +12,7 @@
 #include "platform/ui/Root.h"
 #include "platform/ui/Tween.h"
 #include "services/PanelLocalBanner.h"
+#include "services/SdkStruct.h"
 #include "services/mgrAdv.h"
 #include "ui/Director.h"
 
@@ -317,4 +318,15 @@ void PanelBase::adaptInsertAdv() {
     const auto* row = db::get_ad_banner_int_ui_db_map().get(viewName);
     if (!row || !(db::tessel_db::b_inst_in_guide != 0 || guidesDone())) return;
     mgrAdv::dispatchAdv(row->intEventId, {}, false, false);
+}
+
+void PanelBase::onNativeCellGone(const std::string& advName, std::function<void()> drop) {
+    KVEventDispatcher::RegisterEvent(BASE_MSG::ADV_CLOSE_NATIVE, this, [advName, drop](const std::any& d) {
+        const auto* name = std::any_cast<std::string>(&d);
+        if (name && *name == advName) drop();
+    });
+    KVEventDispatcher::RegisterEvent(BASE_MSG::ADV_SHOW_FAIL, this, [advName, drop](const std::any& d) {
+        const auto* u = std::any_cast<AdvUserData>(&d);
+        if (u && u->advName.value_or("") == advName) drop();
+    });
 }

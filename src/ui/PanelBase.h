@@ -61,6 +61,8 @@ class PanelBase : public ViewBase {
     int bannerWatcherCount() const { return bannerWatchers_; }
 
   protected:
+    // Runs `drop` when the native advert of the list cell for `advName` closes or fails to show.
+    void onNativeCellGone(const std::string& advName, std::function<void()> drop);
     void adaptBannerAdv();
     void adaptStatisDuration();
     void adaptJumpOtherGame();
