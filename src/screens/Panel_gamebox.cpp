@@ -70,19 +70,12 @@ void Panel_gamebox::on_click_buttonNativeDownload() {
 }
 
 void Panel_gamebox::on_click_buttonNativeClose() {
-    if (!comAd) return;
-    auto block = std::move(comAd);
-    comAd.reset();
-    block->close(true);
+    ComNativeAd::closeHeld(comAd, true);
 }
 
 void Panel_gamebox::dispose() {
     if (isDisposed()) return;
-    if (comAd) {
-        auto block = std::move(comAd);
-        comAd.reset();
-        block->close(false);
-    }
+    ComNativeAd::closeHeld(comAd, false);
     auto restart = std::any_cast<std::function<void()>>(&context);
     std::function<void()> onClosed = restart ? *restart : nullptr;
     PanelBase::dispose();

@@ -92,19 +92,12 @@ void Panel_gongxihuode::on_click_buttonNativeDownload() {
 }
 
 void Panel_gongxihuode::on_click_buttonNativeClose() {
-    if (!comAd) return;
-    auto block = std::move(comAd);
-    comAd.reset();
-    block->close(true);
+    ComNativeAd::closeHeld(comAd, true);
 }
 
 void Panel_gongxihuode::dispose() {
     if (isDisposed()) return;
-    if (comAd) {
-        auto block = std::move(comAd);
-        comAd.reset();
-        block->close(false);
-    }
+    ComNativeAd::closeHeld(comAd, false);
     PanelBase::dispose();
     GameManager::resume(PauseFlag::guang_xing_dian_ji);
 }

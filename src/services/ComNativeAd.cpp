@@ -71,3 +71,10 @@ void ComNativeAd::close(bool bManualClose) {
     mgrAdv::closeNativeAdv(advName, bManualClose);
     node.reset();
 }
+
+void ComNativeAd::closeHeld(std::shared_ptr<ComNativeAd>& held, bool bManualClose) {
+    if (!held) return;
+    auto block = std::move(held);
+    held.reset();
+    block->close(bManualClose);
+}

@@ -32,6 +32,8 @@ class ComNativeAd : public IEventListener {
     void loadFromData(const std::optional<SdkStruct::NativeData>& nativeData) { fillIcon(nativeData); }
     // Hosts call it when they are disposed (false) and from their own close button (true).
     void close(bool bManualClose);
+    // Closes the block `held` points to, if any, after emptying it (the close may reach its owner).
+    static void closeHeld(std::shared_ptr<ComNativeAd>& held, bool bManualClose);
 
   private:
     void onClick();

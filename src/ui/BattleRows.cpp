@@ -65,17 +65,11 @@ void NativeAdCell::hide() {
 }
 
 void NativeAdCell::on_click_buttonNativeClose() {
-    if (!comAd) return;
-    auto block = std::move(comAd);
-    comAd.reset();
-    block->close(true);
+    ComNativeAd::closeHeld(comAd, true);
 }
 
 void NativeAdCell::release() {
-    if (!comAd) return;
-    auto block = std::move(comAd);
-    comAd.reset();
-    block->close(false);
+    ComNativeAd::closeHeld(comAd, false);
 }
 
 // ---- what the skill rows share -------------------------------------------------------------
