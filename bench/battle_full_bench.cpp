@@ -10,7 +10,9 @@
 // bullets, peak_rss_mb (the process's peak resident memory after the case; target < 200 at 10000).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,7 @@ struct FullScene {
     int monsters = 0, drops = 0, n = 0;
     std::vector<EntityWeapon*> weapons;
     size_t nextShot = 0;
+    std::vector<int> out; // bullets out per weapon, counted at each top-up
     int respawned = 0;
     bool ok = false;
 
@@ -99,16 +102,29 @@ struct FullScene {
         topUp();
         ok = monsters == n && weapons.size() >= 3;
     }
-    // The hero's weapons' bullets, in turn, among the crowd until the battle holds n of them.
+    // The hero's weapons' bullets among the crowd until the battle holds n of them, each new one of
+    // the weapon with the fewest bullets out, so every kind keeps its share and an ended bullet is
+    // replaced by one of its own kind (taken back from its pool).
     void topUp() {
         auto* shooter = dynamic_cast<EntityRole*>(&GameManager::Inst->hero->entity());
         if (!shooter || weapons.empty()) return;
-        for (int have = GameManager::Inst->bulletList.Count(); have < n; ++have) {
-            EntityWeapon* w = weapons[nextShot % weapons.size()];
+        int have = GameManager::Inst->bulletList.Count();
+        if (have >= n) return;
+        out.assign(weapons.size(), 0);
+        for (EntityBase* e : GameManager::Inst->bulletList.getList())
+            for (size_t k = 0; k < weapons.size(); ++k)
+                if (e && e->poolKey == weapons[k]->bulletTemplateData->bulletId) {
+                    ++out[k];
+                    break;
+                }
+        for (; have < n; ++have) {
+            const size_t k = static_cast<size_t>(std::min_element(out.begin(), out.end()) - out.begin());
+            EntityWeapon* w = weapons[k];
             auto* b = dynamic_cast<EntityBullet*>(GameManager::Inst->createBullet(
                 w->bulletTemplateData->bulletId, w, w->bulletTemplateData.get(), shooter,
                 BulletDataResetMode::FromTemplate));
             if (!b) return;
+            ++out[k];
             b->setBornPosition(nwbench::monsterStart(static_cast<int>(nextShot % static_cast<size_t>(n)), hero));
             ++nextShot;
         }
@@ -122,7 +138,10 @@ struct FullScene {
         if (Hero* h = bf->hero()) h->setLeftInvincibleTime(1e9f);
         // Killed monsters come back at the crowd's edge, so the crowd stays N strong.
         for (int have = GameManager::Inst->monsterList.Count(); have < n; ++have)
-            bf->spawnMonster(kMonsters[respawned % 6], nwbench::monsterStart(n - 1 - (respawned++ % 64), hero));
+            {
+            bf->spawnMonster(kMonsters[respawned % 6], nwbench::monsterStart(n - 1 - (respawned % 64), hero));
+            ++respawned;
+        }
         topUp();
         engine->frame(nwbench::kFrameDt);
     }
@@ -138,6 +157,7 @@ void BM_BattleStepFull(benchmark::State& state) {
     double allocsPerFrame = -1;
     int bullets = 0, drops = 0;
     for (auto _ : state) {
+        std::optional<nwbench::AllocTraceScope> setupTrace(std::in_place, "setup");
         FullScene b(n);
         if (!b.ok) {
             state.SkipWithError("the shipped battle did not start with its monsters");
@@ -146,6 +166,7 @@ void BM_BattleStepFull(benchmark::State& state) {
         drops = b.drops;
         RawBattle r(n, b.hero, b.speed);
         frameSeconds(b, kWarmup);
+        setupTrace.reset();
         frameSeconds(r, kWarmup);
         bullets = GameManager::Inst->bulletList.Count();
         b2World& facadeWorld = plat::Physics2D::get().b2();
@@ -158,6 +179,8 @@ void BM_BattleStepFull(benchmark::State& state) {
         raw.insert(raw.end(), p.reference.begin(), p.reference.end());
         ratios.insert(ratios.end(), p.ratios.begin(), p.ratios.end());
         for (int k = 0; k < 4; ++k) {
+            std::optional<nwbench::AllocTraceScope> trace;
+            if (k == 3) trace.emplace("frame");
             nwbench::AllocScope allocs;
             frameSeconds(b, kFramesPerSample);
             const double per = static_cast<double>(allocs.count()) / kFramesPerSample;
