@@ -17,6 +17,7 @@
 #include "FullBattleScene.h"
 #include "battle/GameManager.h"
 #include "platform/physics/Physics2D.h"
+#include "platform/scene/SceneObject.h"
 
 namespace {
 
@@ -25,6 +26,41 @@ using nwbench::FullScene;
 using nwbench::median;
 using nwbench::peakResidentMb;
 using nwbench::RawBattle;
+
+// RawBattle::takeOver restricted to the crowd: the reference's bodies take the places of the
+// battle's monster bodies (those of the monsters' layer, carried in each fixture's group index)
+// and of the hero, not of bullets or drops, which the plain world would make solid.
+// Returns how many crowd bodies it took over.
+size_t takeOverCrowd(RawBattle& r, b2World& w, plat::Vec2 heroAt) {
+    int32_t monsterLayer = -1;
+    for (IBattleMonster* m : GameManager::Inst->monsterList.getList())
+        if (m)
+            if (plat::SceneObject* v = m->entity().view()) {
+                monsterLayer = v->layer();
+                break;
+            }
+    b2Body* heroSrc = nullptr;
+    float best = 1e30f;
+    for (b2Body* bd = w.GetBodyList(); bd; bd = bd->GetNext()) {
+        if (bd->GetType() != b2_dynamicBody) continue;
+        const float d = (b2Vec2(heroAt.x, heroAt.y) - bd->GetPosition()).LengthSquared();
+        if (d < best) best = d, heroSrc = bd;
+    }
+    if (!heroSrc) return 0;
+    RawBattle::copy(*heroSrc, *r.hero);
+    size_t k = 0;
+    for (b2Body* bd = w.GetBodyList(); bd && k < r.bodies.size(); bd = bd->GetNext()) {
+        if (bd->GetType() != b2_dynamicBody || bd == heroSrc) continue;
+        const b2Fixture* f = bd->GetFixtureList();
+        if (!f || f->IsSensor() || f->GetFilterData().groupIndex != monsterLayer) continue;
+        RawBattle::copy(*bd, *r.bodies[k]);
+        const b2Vec2 v = bd->GetLinearVelocity();
+        r.dirs[k] = plat::Vec2{v.x, v.y}.normalized();
+        ++k;
+    }
+    r.world.Step(nwbench::kFrameDt, 8, 3);
+    return k;
+}
 
 constexpr int kWarmup = 60;
 constexpr int kSamples = 9;
@@ -36,6 +72,7 @@ void BM_BattleStepFull(benchmark::State& state) {
     double allocsPerFrame = -1;
     int bullets = 0, drops = 0;
     double peakMb = -1;
+    size_t crowd = 0;
     for (auto _ : state) {
         std::optional<nwbench::AllocTraceScope> setupTrace(std::in_place, "setup");
         FullScene b(n);
@@ -55,7 +92,7 @@ void BM_BattleStepFull(benchmark::State& state) {
             p.run(
                 kSamples, [&] { return frameSeconds(b, kFramesPerSample); },
                 [&] { return frameSeconds(r, kFramesPerSample); },
-                [&] { r.takeOver(facadeWorld, GameManager::Inst->hero->entity().position()); });
+                [&] { crowd = takeOverCrowd(r, facadeWorld, GameManager::Inst->hero->entity().position()); });
             battle.insert(battle.end(), p.measured.begin(), p.measured.end());
             raw.insert(raw.end(), p.reference.begin(), p.reference.end());
             ratios.insert(ratios.end(), p.ratios.begin(), p.ratios.end());
@@ -80,6 +117,7 @@ void BM_BattleStepFull(benchmark::State& state) {
     state.counters["raw_ms"] = median(raw) * 1e3;
     state.counters["bullets"] = bullets;
     state.counters["drops"] = drops;
+    state.counters["raw_bodies_taken"] = static_cast<double>(crowd);
     state.counters["allocs_per_frame"] = allocsPerFrame;
     state.counters["ratio_vs_raw"] = ratio;
     state.counters["peak_rss_mb"] = peakMb;
