@@ -58,7 +58,8 @@ struct FullScene {
     int monsters = 0, drops = 0, n = 0;
     std::vector<EntityWeapon*> weapons;
     size_t nextShot = 0;
-    std::vector<int> out; // bullets out per weapon, counted at each top-up
+    std::vector<int> out;   // bullets out per weapon, counted at each top-up
+    std::vector<int> kinds; // monsters left per kind, counted at each refill
     int respawned = 0;
     bool ok = false;
 
@@ -131,10 +132,23 @@ struct FullScene {
     }
     void frame() {
         if (Hero* h = bf->hero()) h->setLeftInvincibleTime(1e9f);
-        // Killed monsters come back at the crowd's edge, so the crowd stays N strong.
-        for (int have = GameManager::Inst->monsterList.Count(); have < n; ++have)
-            {
-            bf->spawnMonster(kMonsters[respawned % 6], monsterStart(n - 1 - (respawned % 64), hero));
+        // Killed monsters come back at the crowd's edge, so the crowd stays N strong, each of the
+        // kind with the fewest left, so every kind keeps its share (and takes its dead back from
+        // its pool).
+        int have = GameManager::Inst->monsterList.Count();
+        if (have < n) {
+            kinds.assign(std::size(kMonsters), 0);
+            for (IBattleMonster* m : GameManager::Inst->monsterList.getList())
+                for (size_t k = 0; m && k < kinds.size(); ++k)
+                    if (m->entity().poolKey == kMonsters[k]) {
+                        ++kinds[k];
+                        break;
+                    }
+        }
+        for (; have < n; ++have) {
+            const size_t k = static_cast<size_t>(std::min_element(kinds.begin(), kinds.end()) - kinds.begin());
+            bf->spawnMonster(kMonsters[k], monsterStart(n - 1 - (respawned % 64), hero));
+            ++kinds[k];
             ++respawned;
         }
         topUp();
