@@ -282,10 +282,13 @@ void ParticleSystem::submit(DrawList& list, const Affine2& worldToTarget) {
     const Vec2 origin = local ? t.position().xy() : Vec2{0, 0};
     const float turn = local ? t.eulerZ() * Deg2Rad : 0.0f;
     const float tc = local ? fcos(turn) : 1.0f, ts = local ? fsin(turn) : 0.0f;
-    verts_.clear();
-    indices_.clear();
-    verts_.reserve(particles_.size() * 4);
-    indices_.reserve(particles_.size() * 6);
+    // Written in place: four corners and six indices a particle.
+    verts_.resize(particles_.size() * 4);
+    indices_.resize(particles_.size() * 6);
+    Vertex* out = verts_.data();
+    int32_t* idx = indices_.data();
+    const float cw = uvRect.w / cols, ch = uvRect.h / rows;
+    int32_t base = 0;
     for (const Particle& p : particles_) {
         Vec2 c = local ? origin + rotated(p.position, tc, ts) : p.position;
         float size = currentSize(p);
@@ -294,20 +297,19 @@ void ParticleSystem::submit(DrawList& list, const Affine2& worldToTarget) {
         Vec2 hx = rotated({size * 0.5f, 0}, rc, rs);
         Vec2 hy = rotated({0, size * aspect * 0.5f}, rc, rs);
         int32_t f = currentFrame(p);
-        float cw = uvRect.w / cols, ch = uvRect.h / rows;
         float u0 = uvRect.x + (f % cols) * cw, v0 = uvRect.y + (f / cols) * ch;
         Color32 col = toColor32(currentColor(p) * m.tint);
-        int32_t base = static_cast<int32_t>(verts_.size());
         auto put = [&](Vec2 w, float u, float v) {
             Vec2 q = worldToTarget.apply(w);
-            verts_.push_back(Vertex{q.x, q.y, col, u, v});
+            *out++ = Vertex{q.x, q.y, col, u, v};
         };
         put(c - hx + hy, u0, v0);
         put(c + hx + hy, u0 + cw, v0);
         put(c + hx - hy, u0 + cw, v0 + ch);
         put(c - hx - hy, u0, v0 + ch);
         for (int32_t k : {0, 1, 2, 0, 2, 3})
-            indices_.push_back(base + k);
+            *idx++ = base + k;
+        base += 4;
     }
     list.addMesh(tex, verts_, indices_, m.blend, sortingLayer, sortingOrder, t.position().z);
 }
