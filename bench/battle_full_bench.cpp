@@ -53,6 +53,10 @@ size_t takeOverCrowd(RawBattle& r, b2World& w, plat::Vec2 heroAt) {
         if (bd->GetType() != b2_dynamicBody || bd == heroSrc) continue;
         const b2Fixture* f = bd->GetFixtureList();
         if (!f || f->IsSensor() || f->GetFilterData().groupIndex != monsterLayer) continue;
+        // The same circle as well: shipped monsters differ in size.
+        b2Fixture* to = r.bodies[k]->GetFixtureList();
+        if (f->GetType() == b2Shape::e_circle && to && to->GetType() == b2Shape::e_circle)
+            to->GetShape()->m_radius = f->GetShape()->m_radius;
         RawBattle::copy(*bd, *r.bodies[k]);
         const b2Vec2 v = bd->GetLinearVelocity();
         r.dirs[k] = plat::Vec2{v.x, v.y}.normalized();
