@@ -15,4 +15,16 @@ struct AllocScope {
     int64_t count() const { return allocationCount().load(std::memory_order_relaxed) - start; }
 };
 
+// With NW_ALLOC_TRACE=<name> in the environment, the allocations made while the trace scope of that
+// name lives are grouped by call stack, and the stacks with the most allocations (and those with the
+// most bytes) are written to stderr when it ends, to find where a frame allocates or what holds
+// memory. Otherwise a trace scope does nothing.
+struct AllocTraceScope {
+    explicit AllocTraceScope(const char* name);
+    ~AllocTraceScope();
+    AllocTraceScope(const AllocTraceScope&) = delete;
+    AllocTraceScope& operator=(const AllocTraceScope&) = delete;
+    bool on = false;
+};
+
 } // namespace nwbench

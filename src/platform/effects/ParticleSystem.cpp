@@ -21,9 +21,14 @@ IRandom& engineRandom() {
     return e ? e->random() : fallback;
 }
 
-Vec2 rotate(Vec2 v, float deg) {
-    float r = deg * Deg2Rad, c = fcos(r), s = fsin(r);
+// v turned by the angle whose cosine and sine are c and s.
+Vec2 rotated(Vec2 v, float c, float s) {
     return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
+Vec2 rotate(Vec2 v, float deg) {
+    float r = deg * Deg2Rad;
+    return rotated(v, fcos(r), fsin(r));
 }
 
 } // namespace
@@ -272,28 +277,39 @@ void ParticleSystem::submit(DrawList& list, const Affine2& worldToTarget) {
     const Material& m = activeMaterial();
     const Transform& t = transform();
     float rotBase = simulationSpace == SimulationSpace::Local ? t.eulerZ() : 0.0f;
-    verts_.clear();
-    indices_.clear();
+    // The system's own place and turn, once for all its particles (as worldPosition has them).
+    const bool local = simulationSpace == SimulationSpace::Local;
+    const Vec2 origin = local ? t.position().xy() : Vec2{0, 0};
+    const float turn = local ? t.eulerZ() * Deg2Rad : 0.0f;
+    const float tc = local ? fcos(turn) : 1.0f, ts = local ? fsin(turn) : 0.0f;
+    // Written in place: four corners and six indices a particle.
+    verts_.resize(particles_.size() * 4);
+    indices_.resize(particles_.size() * 6);
+    Vertex* out = verts_.data();
+    int32_t* idx = indices_.data();
+    const float cw = uvRect.w / cols, ch = uvRect.h / rows;
+    int32_t base = 0;
     for (const Particle& p : particles_) {
-        Vec2 c = worldPosition(p);
+        Vec2 c = local ? origin + rotated(p.position, tc, ts) : p.position;
         float size = currentSize(p);
-        Vec2 hx = rotate({size * 0.5f, 0}, p.rotation + rotBase);
-        Vec2 hy = rotate({0, size * aspect * 0.5f}, p.rotation + rotBase);
+        // One turn for both half axes of the quad.
+        const float r = (p.rotation + rotBase) * Deg2Rad, rc = fcos(r), rs = fsin(r);
+        Vec2 hx = rotated({size * 0.5f, 0}, rc, rs);
+        Vec2 hy = rotated({0, size * aspect * 0.5f}, rc, rs);
         int32_t f = currentFrame(p);
-        float cw = uvRect.w / cols, ch = uvRect.h / rows;
         float u0 = uvRect.x + (f % cols) * cw, v0 = uvRect.y + (f / cols) * ch;
         Color32 col = toColor32(currentColor(p) * m.tint);
-        int32_t base = static_cast<int32_t>(verts_.size());
         auto put = [&](Vec2 w, float u, float v) {
             Vec2 q = worldToTarget.apply(w);
-            verts_.push_back(Vertex{q.x, q.y, col, u, v});
+            *out++ = Vertex{q.x, q.y, col, u, v};
         };
         put(c - hx + hy, u0, v0);
         put(c + hx + hy, u0 + cw, v0);
         put(c + hx - hy, u0 + cw, v0 + ch);
         put(c - hx - hy, u0, v0 + ch);
         for (int32_t k : {0, 1, 2, 0, 2, 3})
-            indices_.push_back(base + k);
+            *idx++ = base + k;
+        base += 4;
     }
     list.addMesh(tex, verts_, indices_, m.blend, sortingLayer, sortingOrder, t.position().z);
 }

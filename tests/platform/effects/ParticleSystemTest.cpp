@@ -298,6 +298,44 @@ TEST_F(ParticleSystemTest, SubmitDrawsOneQuadPerParticleWithTheRendererSettings)
     EXPECT_NEAR(std::fabs(v[1].x - v[0].x) + std::fabs(v[1].y - v[0].y), 2.0f, 1e-4f);
 }
 
+TEST_F(ParticleSystemTest, SubmittedQuadsSitOnTheParticlesAndTurnWithThem) {
+    struct Case {
+        SimulationSpace space;
+        float emitterTurn;
+    };
+    for (const Case c : {Case{SimulationSpace::Local, 90}, Case{SimulationSpace::Local, 33},
+                         Case{SimulationSpace::World, 90}}) {
+        ParticleSystem* ps = makeSystem();
+        ps->simulationSpace = c.space;
+        ps->shape = ParticleShape::Box;
+        ps->boxSize = {1, 0.5f};
+        ps->startSize = {0.2f, 0.6f};
+        ps->startRotation = {0, 180};
+        ps->transform().setPosition({1, 2, 0});
+        ps->transform().setLocalEulerZ(c.emitterTurn);
+        ps->play();
+        step(20);
+        ASSERT_GT(ps->particleCount(), 2u);
+        DrawList list;
+        ps->submit(list, Affine2{});
+        const auto v = list.vertices(list.passes()[0].items[0]);
+        ASSERT_EQ(v.size(), ps->particleCount() * 4);
+        for (size_t i = 0; i < ps->particleCount(); ++i) {
+            const Particle& p = ps->particles()[i];
+            const Vec2 at = ps->worldPosition(p);
+            const Vertex* q = &v[i * 4];
+            EXPECT_NEAR((q[0].x + q[2].x) * 0.5f, at.x, 1e-4f) << i;
+            EXPECT_NEAR((q[0].y + q[2].y) * 0.5f, at.y, 1e-4f) << i;
+            // The top edge runs along the particle's own turn (plus the emitter's in local space).
+            const float turn = (p.rotation + (c.space == SimulationSpace::Local ? c.emitterTurn : 0)) * Deg2Rad;
+            const float size = ps->currentSize(p);
+            EXPECT_NEAR(q[1].x - q[0].x, size * std::cos(turn), 1e-4f) << i;
+            EXPECT_NEAR(q[1].y - q[0].y, size * std::sin(turn), 1e-4f) << i;
+        }
+        world().destroyImmediate(&ps->object());
+    }
+}
+
 TEST_F(ParticleSystemTest, RendererDrawsParticlesInTheCameraPass) {
     Renderer& r = engine().service<Renderer>();
     SceneObject* cam = world().createObject("MainCamera");
