@@ -201,8 +201,9 @@ def content():
     supers = OrderedDict()
     on_maps = ["1", "100", "11", "12", "13"]
     supers["1"] = OrderedDict(id="1", group1=101, group2=204, finalGroup=301, includeMap=on_maps)
+    # group1 is the group of the weapon the evolution replaces (the skill's own required skill).
     for rid, (weapon, passive, final) in enumerate([(501, 405, 502), (506, 401, 507), (509, 408, 510),
-                                                    (508, 421, 512), (524, 404, 525), (527, 420, 528),
+                                                    (514, 421, 512), (524, 404, 525), (108, 420, 528),
                                                     (529, 409, 530), (534, 415, 535)], start=2):
         supers[str(rid)] = OrderedDict(id=str(rid), group1=weapon, group2=passive, finalGroup=final,
                                        includeMap=on_maps)
@@ -305,11 +306,76 @@ def offer_skill():
     return langs
 
 
+def evolution_partners(supers):
+    """An evolution is drawn only once the hero holds both halves of its recipe: each evolving skill
+    (the super skill of a recipe's final group) requires its weapon's skill and the first skill of the
+    partner group. Rewrites includeSkill of those rows in the skill file."""
+    with open(SKILLS, encoding="utf-8") as f:
+        skills = json.load(f, object_pairs_hook=OrderedDict)
+    first = {}
+    for sk in skills:
+        first.setdefault(sk.get("group"), sk["id"])
+    group_of = {sk["id"]: sk.get("group") for sk in skills}
+    for r in supers.values():
+        partner = first.get(r["group2"])
+        for sk in skills:
+            if sk.get("group") != r["finalGroup"] or not sk.get("bSuper") or not partner:
+                continue
+            need = [i for i in sk.get("includeSkill", []) if group_of.get(i) != r["group2"]][:1]
+            if any(group_of.get(i) == r["group2"] for i in sk.get("includeSkill", [])):
+                continue
+            sk["includeSkill"] = need + [partner]
+            sk["isIncludeAllSkill"] = True
+    write_list(SKILLS, skills)
+
+
+def level_rewards():
+    """The skills a hero gains on reaching a level (exp_db skillList1...) are fixed copies "lv_<id>"
+    of the drawn skills: not drawn (non-random, group 0), so a hero who drew the skill already
+    does not hold it twice, which would keep its group from ever counting as complete and the
+    repeatable cards out of the draft. Rewrites the lists and adds the copies; idempotent."""
+    with open(CFG, encoding="utf-8") as f:
+        cfg = json.load(f, object_pairs_hook=OrderedDict)
+    with open(SKILLS, encoding="utf-8") as f:
+        skills = json.load(f, object_pairs_hook=OrderedDict)
+    by_id = OrderedDict((sk["id"], sk) for sk in skills)
+    rows, copies = OrderedDict(), OrderedDict()
+    for level, row in cfg.get("exp_db", {}).items():
+        changed = False
+        for field, ids in row.items():
+            if not field.startswith("skillList") or not isinstance(ids, list):
+                continue
+            out = []
+            for sid in ids:
+                base = sid[3:] if sid.startswith("lv_") else sid
+                src = by_id.get(base)
+                if src is None or src.get("type") == 2:
+                    out.append(sid)
+                    continue
+                copy = OrderedDict(src)
+                copy["id"], copy["type"], copy["group"], copy["weight"] = "lv_" + base, 2, 0, 0
+                copy["bSuper"], copy["bRepeat"] = False, False
+                copies[copy["id"]] = copy
+                out.append(copy["id"])
+            if out != ids:
+                row[field] = out
+                changed = True
+        if changed:
+            rows[level] = row
+    if rows:
+        write_rows(CFG, OrderedDict(exp_db=rows))
+    keep = [sk for sk in skills if sk["id"] not in copies]
+    write_list(SKILLS, keep + list(copies.values()))
+
+
 def main():
     for rel, fn in TEMPLATES.items():
         write_json(os.path.join(PREFAB, rel), fn(), indent=1)
-    write_rows(CFG, content())
+    rows = content()
+    write_rows(CFG, rows)
     write_rows(CFG, OrderedDict(language_db=offer_skill()))
+    evolution_partners(rows["super_group_db"])
+    level_rewards()
     set_hidden_maps()
 
 
