@@ -8,6 +8,7 @@
 #include <any>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -259,7 +260,12 @@ TEST_F(ContentReach, EveryWeaponAndBulletKindIsWonThroughTheDraftAndFires) {
             }
         EXPECT_TRUE(ok) << "the draft never offers " << s.id;
         for (const std::string& w : ws)
-            if (holds(w)) reached.insert(classOf(w));
+            if (holds(w)) {
+                reached.insert(classOf(w));
+                // The weapon list shows its name and description.
+                EXPECT_EQ(textFault(db::get_weapon_db_map().get(w)->name), "") << w;
+                EXPECT_EQ(textFault(db::get_weapon_db_map().get(w)->desc), "") << w;
+            }
         ring("2001", 8, 2.5f);
         play(120);
     }
@@ -366,6 +372,226 @@ TEST_F(ContentReach, ThreeEvolutionRecipesWorkInPlay) {
     }
     EXPECT_EQ(worked, 3);
     EXPECT_EQ(log.count(plat::LogLevel::Error), 0u) << errors();
+}
+
+
+// The roles a level spawns: its waves (and their groups), its nights, the extra waves of those
+// monsters, its map objects and its fire object.
+std::set<std::string> rolesOf(const std::string& map) {
+    std::set<std::string> roles, waves;
+    if (const auto* lv = db::get_level_db_map().get(map))
+        for (const auto& r : *lv)
+            waves.insert(r.waveId);
+    if (const auto* dn = db::get_day_night_db_map().get(map))
+        for (const auto& r : *dn)
+            waves.insert(r.waveId);
+    std::set<std::string> done;
+    while (!waves.empty()) {
+        const std::string w = *waves.begin();
+        waves.erase(waves.begin());
+        if (!done.insert(w).second) continue;
+        const auto* list = db::get_monster_wave_db_map().get(w);
+        if (!list) continue;
+        for (const auto& e : *list) {
+            std::vector<std::string> ids = e.monsterIdList;
+            for (const std::string& g : e.groupIdList)
+                if (const auto* group = db::get_monster_group_db_map().get(g))
+                    for (const auto& m : *group)
+                        ids.push_back(m.monsterId);
+            for (const std::string& id : ids)
+                if (roles.insert(id).second)
+                    if (const auto* r = db::get_role_db_map().get(id); r && r->monsterWave.size() == 2)
+                        waves.insert(r->monsterWave[1]);
+        }
+    }
+    if (const db_d::map_db* m = db::get_map_db_map().get(map)) {
+        for (const auto* o : {&m->mapObj1, &m->mapObj2, &m->mapObj3, &m->mapObj4, &m->mapObj5, &m->mapObj6,
+                              &m->mapObj7})
+            if (o->size() == 3) roles.insert((*o)[0]);
+        if (!m->fireId.empty()) roles.insert(m->fireId);
+    }
+    return roles;
+}
+
+// Every drop kind a monster or the map can leave comes from the levels' own rows: small and large
+// gems, coins, health, the magnet, chests, skill pickups and the map's scattered items. Each role
+// that leaves one is killed in play a few times and its drops are looked at.
+TEST_F(ContentReach, TheLevelsLeaveEveryKindOfDrop) {
+    std::set<std::string> kinds;
+    for (const std::string& map : maps) {
+        begin(map, rosterHeroes().begin()->first);
+        if (HasFatalFailure()) return;
+        auto look = [&] {
+            for (EntityDropItem* d : gm().dropItemList.getList()) {
+                if (!d) continue;
+                switch (d->type) {
+                case EntityDropType::Exp:
+                    kinds.insert(d->poolKey.find("Exp2") != std::string::npos ? "large gem" : "small gem");
+                    break;
+                case EntityDropType::Coin: kinds.insert("coin"); break;
+                case EntityDropType::Hp: kinds.insert("health"); break;
+                case EntityDropType::Pickup: kinds.insert("magnet"); break;
+                case EntityDropType::Box1:
+                case EntityDropType::Box2:
+                case EntityDropType::Box3: kinds.insert("chest"); break;
+                case EntityDropType::Skill: kinds.insert("skill pickup"); break;
+                case EntityDropType::CustomItem: kinds.insert("map item"); break;
+                default: kinds.insert("other"); break;
+                }
+            }
+        };
+        look(); // the map's scattered items and objects lie there from the start
+        for (const std::string& id : rolesOf(map)) {
+            const db_d::role_db* r = db::get_role_db_map().get(id);
+            ASSERT_TRUE(r) << map << ": " << id;
+            const bool drops = r->bDropBox || (!r->dropSkillId.empty() && r->dropSkillRate > 0) ||
+                               (r->type == 1 && (r->coinWeight > 0 || r->hpWeight > 0 || r->pickupWeight > 0)) ||
+                               (r->expRate > 0 && r->exp >= db::game_cnf::exp_yellow_view);
+            if (!drops) continue;
+            // Chance drops need a few kills; a boss's rows are certain.
+            for (int k = 0, n = r->classId == 0 ? 12 : 1; k < n; ++k) {
+                IBattleMonster* m = bf().spawnMonster(id, hero()->position() + plat::Vec2{6.0f, 0.5f * k});
+                ASSERT_TRUE(m) << id;
+                bf().frames(2);
+                if (auto* role = dynamic_cast<EntityRole*>(&m->entity())) role->hurt(1.0e9f, 0);
+                play(3);
+                look();
+            }
+        }
+        play(60);
+        look();
+    }
+    const std::set<std::string> want = {"small gem", "large gem", "coin",         "health",
+                                        "magnet",    "chest",     "skill pickup", "map item"};
+    for (const std::string& k : want)
+        EXPECT_TRUE(kinds.contains(k)) << "no level leaves a " << k;
+    EXPECT_FALSE(kinds.contains("other"));
+    EXPECT_EQ(log.count(plat::LogLevel::Error), 0u) << errors();
+}
+
+// At least six kinds of monster on the levels have art of their own, played as sequences of
+// several frames for moving, standing and dying.
+TEST_F(ContentReach, SixMonsterKindsMoveAndDieInSequencesOfTheirOwn) {
+    std::set<std::string> monsters;
+    for (const std::string& map : maps)
+        for (const std::string& id : rolesOf(map))
+            if (const auto* r = db::get_role_db_map().get(id); r && r->type == 0 && r->classId == 0)
+                monsters.insert(id);
+    std::set<std::string> good, frames;
+    for (const std::string& id : monsters) {
+        const std::string key = db::get_role_db_map().get(id)->prefab;
+        const auto text = plat::FileSys::readAllText(kAssets / key.substr(key.rfind("Assets/", 0) == 0 ? 7 : 0));
+        ASSERT_TRUE(text) << id << ": " << key;
+        const nlohmann::json tpl = nlohmann::json::parse(*text, nullptr, false);
+        std::map<std::string, std::set<std::string>> anims;
+        std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& n) {
+            if (!n.is_object()) return;
+            for (const auto& c : n.value("components", nlohmann::json::array()))
+                if (c.value("type", "") == "SpriteSheetPlayer")
+                    for (const auto& a : c["props"].value("anims", nlohmann::json::array()))
+                        for (const auto& f : a.value("sprites", nlohmann::json::array()))
+                            anims[a.value("name", "")].insert(f.value("sprite", ""));
+            for (const auto& ch : n.value("children", nlohmann::json::array()))
+                walk(ch);
+        };
+        walk(tpl.value("root", nlohmann::json::object()));
+        bool ok = true;
+        for (const char* seq : {"run", "idle", "dead"})
+            ok = ok && anims[seq].size() >= 2;
+        // Art of its own: its running frames are no other monster's.
+        for (const std::string& f : anims["run"])
+            ok = frames.insert(f).second && ok;
+        if (ok) good.insert(id);
+    }
+    EXPECT_GE(good.size(), 6u) << ::testing::PrintToString(good);
+}
+
+// Music for each level, a shot sound for each weapon kind, the hit, pickup, level-up and button
+// sounds: all named by the rows (or fixed by the battle) and shipped.
+TEST_F(ContentReach, EverySoundTheBattlePlaysIsShipped) {
+    const fs::path sound = kAssets / "Game/sound";
+    for (const std::string& map : maps) {
+        const db_d::map_db* m = db::get_map_db_map().get(map);
+        ASSERT_TRUE(m);
+        EXPECT_FALSE(m->music.empty()) << map;
+        EXPECT_TRUE(fs::exists(sound / m->music)) << map << ": " << m->music;
+    }
+    std::map<int, std::string> shot; // weapon kind -> a shot sound of one of its weapons
+    for (const auto& e : db::get_weapon_db_map())
+        if (const auto* b = db::get_bullet_db_map().get(e.value.bulletId); b && !b->startSound.empty())
+            if (fs::exists(sound / b->startSound)) shot.emplace(e.value.classId, b->startSound);
+    for (int c = 0; c < EntityWeapon::kWeaponSlots; ++c)
+        if (EntityWeapon::hasWeaponClass(c)) EXPECT_TRUE(shot.contains(c)) << "weapon kind " << c << " fires silently";
+    const db_d::sound_db* button = db::get_sound_db_map().get("btn");
+    ASSERT_TRUE(button);
+    for (const std::string f : {std::string(Monster::kHitSound), std::string(EntityDropItem::kPickSound),
+                                std::string(ScreenAssets::kLevelUpSound), button->fileName})
+        EXPECT_TRUE(fs::exists(sound / f)) << f;
+}
+
+// The settings' switches: with music and sound off a whole stretch of battle plays nothing at all;
+// switched on, the same stretch plays the level's music, shots, hits, pickups, level-up and a button.
+TEST_F(ContentReach, TheSettingsSwitchesSilenceTheBattle) {
+    plat::RecordingAudioBackend& audio = engine().service<plat::AudioService>().useRecording();
+    bf().root->addComponent<mgrSound>();
+    auto stretch = [&] {
+        begin(maps[0], rosterHeroes().begin()->first);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(take("17101")); // the axe's throw has a sound
+        ring("2001", 8, 1.5f);
+        play(120);
+        gm().addExp(GameManager::maxExp);
+        mgrSound::playSound(ScreenAssets::kLevelUpSound); // as the level-up screen does
+        if (ExportViewTool::playSound) ExportViewTool::playSound("btn.ogg"); // as a button does
+        play(30);
+    };
+    auto played = [&] {
+        std::set<std::string> out;
+        for (const auto& c : audio.calls())
+            if (c.op == "play" || c.op == "playMusic") out.insert(fs::path(c.clip).filename().string());
+        return out;
+    };
+    mgrSound::setMusicEnabled(false);
+    mgrSound::setSoundEnabled(false);
+    stretch();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(played().empty()) << ::testing::PrintToString(played());
+
+    audio.clearCalls();
+    mgrSound::setMusicEnabled(true);
+    mgrSound::setSoundEnabled(true);
+    stretch();
+    if (HasFatalFailure()) return;
+    const std::set<std::string> heard = played();
+    for (const std::string f : {db::get_map_db_map().get(maps[0])->music, std::string(Monster::kHitSound),
+                                std::string(EntityDropItem::kPickSound), std::string(ScreenAssets::kLevelUpSound),
+                                std::string("btn.ogg"), db::get_bullet_db_map().get("1101")->startSound})
+        EXPECT_TRUE(heard.contains(f)) << f << " in " << ::testing::PrintToString(heard);
+}
+
+
+// The texts the screens and the battle read by number, and those of what the level screen and the
+// hero cards show, are there in English and Chinese.
+TEST_F(ContentReach, TheTextsOfTheScreensHaveBothLanguages) {
+    for (std::string_view id : LanguageIds::used)
+        EXPECT_EQ(textFault(std::string(id)), "");
+    for (const std::string& map : maps) {
+        const db_d::map_db* m = db::get_map_db_map().get(map);
+        ASSERT_TRUE(m);
+        EXPECT_EQ(textFault(m->name), "") << map;
+        EXPECT_EQ(textFault(m->desc), "") << map;
+    }
+    for (const auto& [id, weapons] : rosterHeroes()) {
+        const db_d::role_db* r = db::get_role_db_map().get(id);
+        EXPECT_EQ(textFault(r->name), "") << id;
+        EXPECT_EQ(textFault(r->desc), "") << id;
+        for (const std::string& w : weapons) {
+            const db_d::weapon_db* row = db::get_weapon_db_map().get(w);
+            ASSERT_TRUE(row) << w;
+            EXPECT_EQ(textFault(row->name), "") << w;
+            EXPECT_EQ(textFault(row->desc), "") << w;
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
   decoration layer, over the "map" atlas frames bramble, heather, shelf, papers, pillar, bones);
 - the rows of map_db, level_db, monster_wave_db, day_night_db, map_drop_item_db, the quests and
   goals that open the maps one after another, the evolution recipes, the music rows and the texts;
+- in skill_data.json, the partner each evolving skill requires and the fixed level-reward copies
+  "lv_<id>" that the exp_db skill lists give;
 - the remote default "hide_map" (assets/resources/cConfig.json and the desktop SDK stand-in
   profiles, which must answer the same defaults) that keeps the older trial maps and the
   tower-defence maps off the level screen.
