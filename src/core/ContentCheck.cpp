@@ -1860,6 +1860,54 @@ struct Checker {
         }
     }
 
+    // ---- level rewards and evolution recipes ----
+    // A level's fixed skill is not a card the draft can give: a hero who drew it first would hold
+    // it twice, its group would never count as complete and the repeatable cards never come.
+    void checkLevelRewards() {
+        for (const auto& e : all.exp_db)
+            for (const db_d::FieldDesc& f : db_d::rowType<db_d::exp_db>().fields) {
+                if (f.kind != db_d::FieldKind::TextArr) continue;
+                for (const std::string& s : db_d::getField<std::vector<std::string>>(e.value, f.name)) {
+                    auto sk = skills.find(s);
+                    if (sk == skills.end() || sk->second.bRepeat || sk->second.group < 1) continue;
+                    const SkillStruct::SkillType t = sk->second.type;
+                    if (t == SkillStruct::SkillType::技能 || t == SkillStruct::SkillType::物品)
+                        problem("exp_db", e.key, std::string(f.name),
+                                "skill \"" + s + "\" is also a card of the draft (group " +
+                                    std::to_string(sk->second.group) + "); a level gives fixed skills only");
+                }
+            }
+    }
+    // The evolving cards of a recipe's final group require a skill of each of its two groups.
+    void checkRecipeHalves() {
+        for (const auto& e : all.super_group_db) {
+            const db_d::super_group_db& g = e.value;
+            for (const auto& [id, sk] : skills) {
+                if (sk.group != g.finalGroup || !sk.bSuper) continue;
+                for (const auto& [field, group] : {std::pair{"group1", g.group1}, std::pair{"group2", g.group2}}) {
+                    // A group without skills is reported as such.
+                    if (std::none_of(skills.begin(), skills.end(), [&](const auto& k) { return k.second.group == group; }))
+                        continue;
+                    const bool needed =
+                        std::any_of(sk.includeSkill.begin(), sk.includeSkill.end(), [&](const std::string& i) {
+                            auto it = skills.find(i);
+                            return it != skills.end() && it->second.group == group;
+                        });
+                    if (!needed || (!sk.isIncludeAllSkill && sk.includeSkill.size() > 1))
+                        problem("super_group_db", e.key, field,
+                                "the evolving skill \"" + id + "\" does not require a skill of group " +
+                                    std::to_string(group));
+                }
+            }
+        }
+    }
+
+    void checkReachedContent() {
+        checkRowTexts();
+        checkLevelRewards();
+        checkRecipeHalves();
+    }
+
     // ---- resources/cConfig.json ----
     void checkSdkConfig() {
         const fs::path folder = root / "resources";
@@ -1914,7 +1962,7 @@ struct Checker {
         checkMapCards();
         checkRunEndScreens();
         checkSdkConfig();
-        checkRowTexts();
+        checkReachedContent();
         checkSdkModuleList();
         if (pendingAssets > 0) {
             std::string folders;

@@ -73,6 +73,8 @@ std::string textFault(const std::string& id) {
     return {};
 }
 
+std::set<std::string> rolesOf(const std::string& map);
+
 class ContentReach : public nwtest::BattleTest {
   protected:
     void SetUp() override {
@@ -270,7 +272,7 @@ TEST_F(ContentReach, EveryWeaponAndBulletKindIsWonThroughTheDraftAndFires) {
         play(120);
     }
 
-    // A kind that only monsters carry comes with the monster whose row gives it.
+    // A kind that only monsters carry comes with the monster whose row gives it...
     for (int kind : weaponKinds) {
         if (reached.contains(kind)) continue;
         for (const auto& e : db::get_role_db_map()) {
@@ -278,6 +280,9 @@ TEST_F(ContentReach, EveryWeaponAndBulletKindIsWonThroughTheDraftAndFires) {
             if (!s) continue;
             const Ids w = weaponsOf(*s);
             if (std::none_of(w.begin(), w.end(), [&](const std::string& x) { return classOf(x) == kind; })) continue;
+            // ... and the monster comes in a level's waves.
+            if (std::none_of(maps.begin(), maps.end(), [&](const std::string& map) { return rolesOf(map).contains(e.key); }))
+                continue;
             IBattleMonster* m = bf().spawnMonster(e.key, hero()->position() + plat::Vec2{1.5f, 0});
             ASSERT_TRUE(m) << e.key;
             play(60);

@@ -32,4 +32,24 @@ TEST_F(ContentReachRules, EveryTextARowNamesHasBothLanguages) {
     });
 }
 
+TEST_F(ContentReachRules, LevelRewardsAreNoCardsAndEvolutionsNeedBothHalves) {
+    expectFaults({
+        {"a level giving a card of the draft",
+         [](Json& c, Json&) { c["exp_db"]["10"]["skillList1"] = Json::array({"12004"}); },
+         {{"exp_db", "10", "skillList1", "skill \"12004\" is also a card of the draft (group 204)"}}},
+        {"a level giving a repeatable card is allowed",
+         [](Json& c, Json&) { c["exp_db"]["10"]["skillList1"] = Json::array({"15001"}); }, {}},
+        {"an evolution that forgets its partner",
+         [](Json&, Json& s) { skill(s, "18102")["includeSkill"] = Json::array({"17101"}); },
+         {{"super_group_db", "2", "group2", "the evolving skill \"18102\" does not require a skill of group 405"}}},
+        {"an evolution that needs either half only",
+         [](Json&, Json& s) { skill(s, "18107")["isIncludeAllSkill"] = false; },
+         {{"super_group_db", "3", "group1", "\"18107\" does not require a skill of group 506"},
+          {"super_group_db", "3", "group2", "\"18107\" does not require a skill of group 401"}}},
+        {"a recipe naming another weapon's group",
+         [](Json& c, Json&) { c["super_group_db"]["5"]["group1"] = 508; },
+         {{"super_group_db", "5", "group1", "the evolving skill \"18112\" does not require a skill of group 508"}}},
+    });
+}
+
 } // namespace
