@@ -1824,6 +1824,90 @@ struct Checker {
         }
     }
 
+    // ---- the texts the rows name ----
+    // The name and description fields of rows and skills are language ids: each names a row with
+    // both of its texts.
+    void textRef(const std::string& id, const std::string& table, const std::string& row, const char* field) {
+        if (id.empty()) return;
+        const db_d::language_db* text = all.language_db.get(id);
+        if (!text)
+            problem(table, row, field, "\"" + id + "\" is not a row of language_db");
+        else if (text->english.empty() || text->chinese.empty())
+            problem(table, row, field,
+                    "text \"" + id + "\" has no " + (text->english.empty() ? "english" : "chinese"));
+    }
+    template <class Table, class... Fields>
+    void rowTexts(const Table& table, const char* name, std::pair<const char*, Fields>... fields) {
+        for (const auto& e : table)
+            (textRef(e.value.*(fields.second), name, e.key, fields.first), ...);
+    }
+    void checkRowTexts() {
+        using db_d::role_db, db_d::weapon_db, db_d::map_db, db_d::water_db, db_d::quest_db, db_d::pay_db;
+        rowTexts(all.role_db, "role_db", std::pair{"name", &role_db::name}, std::pair{"desc", &role_db::desc});
+        rowTexts(all.weapon_db, "weapon_db", std::pair{"name", &weapon_db::name},
+                 std::pair{"desc", &weapon_db::desc});
+        rowTexts(all.map_db, "map_db", std::pair{"name", &map_db::name}, std::pair{"desc", &map_db::desc});
+        rowTexts(all.water_db, "water_db", std::pair{"name", &water_db::name}, std::pair{"desc", &water_db::desc});
+        rowTexts(all.quest_db, "quest_db", std::pair{"name", &quest_db::name}, std::pair{"desc", &quest_db::desc});
+        rowTexts(all.item_db, "item_db", std::pair{"name", &db_d::item_db::name});
+        rowTexts(all.goal_db, "goal_db", std::pair{"name", &db_d::goal_db::name});
+        rowTexts(all.sound_db, "sound_db", std::pair{"name", &db_d::sound_db::name});
+        rowTexts(all.pay_db, "pay_db", std::pair{"name", &pay_db::name}, std::pair{"title", &pay_db::title},
+                 std::pair{"desc1", &pay_db::desc1}, std::pair{"desc2", &pay_db::desc2});
+        for (const auto& [id, sk] : skills) {
+            textRef(sk.name, "skill_data.json", id, "name");
+            textRef(sk.desc, "skill_data.json", id, "desc");
+        }
+    }
+
+    // ---- level rewards and evolution recipes ----
+    // A level's fixed skill is not a card the draft can give: a hero who drew it first would hold
+    // it twice, its group would never count as complete and the repeatable cards never come.
+    void checkLevelRewards() {
+        for (const auto& e : all.exp_db)
+            for (const db_d::FieldDesc& f : db_d::rowType<db_d::exp_db>().fields) {
+                if (f.kind != db_d::FieldKind::TextArr) continue;
+                for (const std::string& s : db_d::getField<std::vector<std::string>>(e.value, f.name)) {
+                    auto sk = skills.find(s);
+                    if (sk == skills.end() || sk->second.bRepeat || sk->second.group < 1) continue;
+                    const SkillStruct::SkillType t = sk->second.type;
+                    if (t == SkillStruct::SkillType::技能 || t == SkillStruct::SkillType::物品)
+                        problem("exp_db", e.key, std::string(f.name),
+                                "skill \"" + s + "\" is also a card of the draft (group " +
+                                    std::to_string(sk->second.group) + "); a level gives fixed skills only");
+                }
+            }
+    }
+    // The evolving cards of a recipe's final group require a skill of each of its two groups.
+    void checkRecipeHalves() {
+        for (const auto& e : all.super_group_db) {
+            const db_d::super_group_db& g = e.value;
+            for (const auto& [id, sk] : skills) {
+                if (sk.group != g.finalGroup || !sk.bSuper) continue;
+                for (const auto& [field, group] : {std::pair{"group1", g.group1}, std::pair{"group2", g.group2}}) {
+                    // A group without skills is reported as such.
+                    if (std::none_of(skills.begin(), skills.end(), [&](const auto& k) { return k.second.group == group; }))
+                        continue;
+                    const bool needed =
+                        std::any_of(sk.includeSkill.begin(), sk.includeSkill.end(), [&](const std::string& i) {
+                            auto it = skills.find(i);
+                            return it != skills.end() && it->second.group == group;
+                        });
+                    if (!needed || (!sk.isIncludeAllSkill && sk.includeSkill.size() > 1))
+                        problem("super_group_db", e.key, field,
+                                "the evolving skill \"" + id + "\" does not require a skill of group " +
+                                    std::to_string(group));
+                }
+            }
+        }
+    }
+
+    void checkReachedContent() {
+        checkRowTexts();
+        checkLevelRewards();
+        checkRecipeHalves();
+    }
+
     // ---- resources/cConfig.json ----
     void checkSdkConfig() {
         const fs::path folder = root / "resources";
@@ -1878,6 +1962,7 @@ struct Checker {
         checkMapCards();
         checkRunEndScreens();
         checkSdkConfig();
+        checkReachedContent();
         checkSdkModuleList();
         if (pendingAssets > 0) {
             std::string folders;

@@ -4,6 +4,8 @@
   decoration layer, over the "map" atlas frames bramble, heather, shelf, papers, pillar, bones);
 - the rows of map_db, level_db, monster_wave_db, day_night_db, map_drop_item_db, the quests and
   goals that open the maps one after another, the evolution recipes, the music rows and the texts;
+- in skill_data.json, the partner each evolving skill requires and the fixed level-reward copies
+  "lv_<id>" that the exp_db skill lists give;
 - the remote default "hide_map" (assets/resources/cConfig.json and the desktop SDK stand-in
   profiles, which must answer the same defaults) that keeps the older trial maps and the
   tower-defence maps off the level screen.
@@ -158,7 +160,9 @@ def content():
     dn["12"] = days("12", [("n12_1", 45, 60), ("n12_2", 45, 70), ("n12_3", 40, 80), ("n12_4", 40, 90)])
     waves["n12_1"] = wave("n12_1", [(0, ["2007", "2003"], 60, 0.7)])
     waves["n12_2"] = wave("n12_2", [(0, ["2002", "2008"], 80, 0.6), (10, [], 0, 0, ["walker_line"])])
-    waves["n12_3"] = wave("n12_3", [(0, ["2008", "2009"], 100, 0.5), (20, [], 0, 0, ["fixed_guard"])])
+    # Ember ticks run at the hero and burst beside it: from the archive's third night on.
+    waves["n12_3"] = wave("n12_3", [(0, ["2008", "2009"], 100, 0.5), (20, [], 0, 0, ["fixed_guard"]),
+                                    (30, ["2012"], 12, 1.5)])
     waves["n12_4"] = wave("n12_4", [(0, ["2005"], 1, 0), (0, ["2002", "2008", "2009", "2004"], 160, 0.4)])
     md["12"] = drops("12", 2)
 
@@ -170,7 +174,8 @@ def content():
     waves["m13_1"] = wave("m13_1", [(0, ["2001", "2003"], 80, 0.5)])
     waves["m13_2"] = wave("m13_2", [(0, ["2007", "2002"], 110, 0.45), (10, ["2003"], 20, 0.1, [], 1)])
     waves["m13_3"] = wave("m13_3", [(0, ["2002", "2008"], 140, 0.4), (20, [], 0, 0, ["nest_brood"])])
-    waves["m13_4"] = wave("m13_4", [(0, ["2008", "2009"], 180, 0.35), (30, ["2004"], 4, 10.0)])
+    waves["m13_4"] = wave("m13_4", [(0, ["2008", "2009"], 180, 0.35), (10, ["2012"], 24, 1.0),
+                                    (30, ["2004"], 4, 10.0)])
     waves["m13_5"] = wave("m13_5", [(0, ["2009", "2004", "2008"], 240, 0.3), (15, ["2001"], 40, 0.05, [], 1)])
     waves["m13_6"] = wave("m13_6", [(0, ["2002", "2008", "2009", "2004"], 3000, 0.25)])
     dn["13"] = days("13", [("n13_1", 60, 80), ("n13_2", 60, 90), ("n13_3", 50, 100), ("n13_4", 50, 110),
@@ -201,8 +206,9 @@ def content():
     supers = OrderedDict()
     on_maps = ["1", "100", "11", "12", "13"]
     supers["1"] = OrderedDict(id="1", group1=101, group2=204, finalGroup=301, includeMap=on_maps)
+    # group1 is the group of the weapon the evolution replaces (the skill's own required skill).
     for rid, (weapon, passive, final) in enumerate([(501, 405, 502), (506, 401, 507), (509, 408, 510),
-                                                    (508, 421, 512), (524, 404, 525), (527, 420, 528),
+                                                    (514, 421, 512), (524, 404, 525), (108, 420, 528),
                                                     (529, 409, 530), (534, 415, 535)], start=2):
         supers[str(rid)] = OrderedDict(id=str(rid), group1=weapon, group2=passive, finalGroup=final,
                                        includeMap=on_maps)
@@ -305,11 +311,76 @@ def offer_skill():
     return langs
 
 
+def evolution_partners(supers):
+    """An evolution is drawn only once the hero holds both halves of its recipe: each evolving skill
+    (the super skill of a recipe's final group) requires its weapon's skill and the first skill of the
+    partner group. Rewrites includeSkill of those rows in the skill file."""
+    with open(SKILLS, encoding="utf-8") as f:
+        skills = json.load(f, object_pairs_hook=OrderedDict)
+    first = {}
+    for sk in skills:
+        first.setdefault(sk.get("group"), sk["id"])
+    group_of = {sk["id"]: sk.get("group") for sk in skills}
+    for r in supers.values():
+        partner = first.get(r["group2"])
+        for sk in skills:
+            if sk.get("group") != r["finalGroup"] or not sk.get("bSuper") or not partner:
+                continue
+            need = [i for i in sk.get("includeSkill", []) if group_of.get(i) != r["group2"]][:1]
+            if any(group_of.get(i) == r["group2"] for i in sk.get("includeSkill", [])):
+                continue
+            sk["includeSkill"] = need + [partner]
+            sk["isIncludeAllSkill"] = True
+    write_list(SKILLS, skills)
+
+
+def level_rewards():
+    """The skills a hero gains on reaching a level (exp_db skillList1...) are fixed copies "lv_<id>"
+    of the drawn skills: not drawn (non-random, group 0), so a hero who drew the skill already
+    does not hold it twice, which would keep its group from ever counting as complete and the
+    repeatable cards out of the draft. Rewrites the lists and adds the copies; idempotent."""
+    with open(CFG, encoding="utf-8") as f:
+        cfg = json.load(f, object_pairs_hook=OrderedDict)
+    with open(SKILLS, encoding="utf-8") as f:
+        skills = json.load(f, object_pairs_hook=OrderedDict)
+    by_id = OrderedDict((sk["id"], sk) for sk in skills)
+    rows, copies = OrderedDict(), OrderedDict()
+    for level, row in cfg.get("exp_db", {}).items():
+        changed = False
+        for field, ids in row.items():
+            if not field.startswith("skillList") or not isinstance(ids, list):
+                continue
+            out = []
+            for sid in ids:
+                base = sid[3:] if sid.startswith("lv_") else sid
+                src = by_id.get(base)
+                if src is None or src.get("type") == 2:
+                    out.append(sid)
+                    continue
+                copy = OrderedDict(src)
+                copy["id"], copy["type"], copy["group"], copy["weight"] = "lv_" + base, 2, 0, 0
+                copy["bSuper"], copy["bRepeat"] = False, False
+                copies[copy["id"]] = copy
+                out.append(copy["id"])
+            if out != ids:
+                row[field] = out
+                changed = True
+        if changed:
+            rows[level] = row
+    if rows:
+        write_rows(CFG, OrderedDict(exp_db=rows))
+    keep = [sk for sk in skills if sk["id"] not in copies]
+    write_list(SKILLS, keep + list(copies.values()))
+
+
 def main():
     for rel, fn in TEMPLATES.items():
         write_json(os.path.join(PREFAB, rel), fn(), indent=1)
-    write_rows(CFG, content())
+    rows = content()
+    write_rows(CFG, rows)
     write_rows(CFG, OrderedDict(language_db=offer_skill()))
+    evolution_partners(rows["super_group_db"])
+    level_rewards()
     set_hidden_maps()
 
 

@@ -93,9 +93,9 @@ TEST_F(ContentRosterRules, EachFaultGivesExactlyItsLine) {
          {{"weapon_up_db", "9001", "id", "\"9001\" is not a row of weapon_db"}}},
         // Fixed skills of the heroes' experience lists.
         {"a hero's list gives a skill that cannot be taken twice again",
-         [](Json& c, Json&) { c["exp_db"]["15"]["skillList1"] = {"11001"}; },
+         [](Json& c, Json&) { c["exp_db"]["15"]["skillList1"] = {"lv_11001"}; },
          {{"exp_db", "15", "skillList1",
-           "skill \"11001\" is given again (first at level 5) and cannot be taken twice"}}},
+           "skill \"lv_11001\" is given again (first at level 5) and cannot be taken twice"}}},
         {"a repeatable skill may come again",
          [](Json& c, Json&) {
              c["exp_db"]["15"]["skillList1"] = {"15001"};
@@ -103,7 +103,7 @@ TEST_F(ContentRosterRules, EachFaultGivesExactlyItsLine) {
          },
          {}},
         {"two heroes may get the same skill",
-         [](Json& c, Json&) { c["exp_db"]["15"]["skillList2"] = {"11001"}; },
+         [](Json& c, Json&) { c["exp_db"]["15"]["skillList2"] = {"lv_11001"}; },
          {}},
         // Tower skills.
         {"a tower skill names a hero",
