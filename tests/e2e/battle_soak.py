@@ -8,7 +8,9 @@ button (checked against the shipped layouts below), so the same cycle walks the 
 level screen, the longest level's card, the hero selection and the start-of-run offer, picks a
 skill at every level-up, opens and closes chests, takes the revives, and after a lost run goes
 through game over and the result back into the same level. Meanwhile W, A, S and D are held in
-turns, so the hero walks in circles.
+turns, so the hero walks in circles. The level ends after its sixth night (about 940 s of battle),
+so the goal is reached over more than one run: with the shipped content the first one outlasts
+all six nights, and the ones after it play until the summed battle time is reached.
 
 The battle clock is read from the director's day/night lines ("GameManager: day 2 begins at
 140.00 s") and its "run end:" lines; a new run starts at "day 1 begins at 0.00 s". The process's
@@ -36,7 +38,7 @@ MAP_ID = "13"          # the longest level: six nights
 MAP_CELL = 2           # its card on the level screen (third)
 HERO_CELL = 0
 DT = 1.0 / 15          # four physics steps of 1/60 s per frame
-LEG = 30               # frames each of W, A, S, D is held (2 s)
+LEG = 40               # frames each of W, A, S, D is held (2.7 s: a square of about 7 units)
 TAP_EVERY = 10         # frames between the taps of the cycle
 BOOT = 360             # frames before the first tap
 KEYS = [119, 97, 115, 100]  # W A S D
