@@ -245,6 +245,7 @@ def main():
     first = end = None
     resume = 0
     errors = []
+    run_start = start
     try:
         with open(log_path, "w", encoding="utf-8") as log:
             for line in proc.stdout:
@@ -262,9 +263,10 @@ def main():
                     if m.group(1) == "day" and m.group(2) == "1" and t == 0.0:
                         if cur > 0:
                             runs.append(cur)
+                            print(f"run {len(runs)}: {cur:.0f} s of battle, {time.time() - run_start:.0f} s wall",
+                                  flush=True)
                         cur = 0.0
-                        if not runs:
-                            print(f"battle started after {time.time() - start:.0f} s wall", flush=True)
+                        run_start = time.time()
                 m = RUN_END.search(line)
                 if m:
                     if m.group(1) != MAP_ID:
