@@ -84,6 +84,9 @@ void GameManager::onFreeTimeOver() {
 }
 
 void GameManager::onDayTime(bool isDay) {
+    // The first day is reported while the spawner is still being made.
+    plat::Log::info("GameManager: {} {} begins at {:.2f} s", isDay ? "day" : "night",
+                    monCreaterDayNight ? monCreaterDayNight->curWaveIdx() + 1 : 1, gameTime);
     if (!isStart || !isTaFangMode || !isDay) return;
     const int day = (monCreaterDayNight ? monCreaterDayNight->curWaveIdx() : 0) + 1;
     monsterList.Foreach([day](IBattleMonster*& m) {
