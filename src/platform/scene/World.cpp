@@ -193,6 +193,7 @@ SceneObject* World::createObject(std::string name, SceneObject* parent) {
     raw->parent_ = parent;
     raw->activeInHierarchy_ = parent->activeInHierarchy_;
     raw->markedDestroy_ = parent->markedDestroy_;
+    if (parent->children_.empty()) parent->children_.reserve(4);
     parent->children_.push_back(std::move(o));
     return raw;
 }
