@@ -55,8 +55,9 @@ TplJson writeAtlasSprites(const std::vector<plat::AtlasSpriteRef>& v) {
     return a;
 }
 
-// [{"name": "idle", "sprites": [{"atlas", "sprite"}, ...]}, ...]; read once per template.
-bool readAnims(const TplJson& j, std::vector<SpriteSheetData>& out) {
+// [{"name": "idle", "sprites": [{"atlas", "sprite"}, ...]}, ...]; read once per template, and the
+// players made from it share what was read.
+bool readAnims(const TplJson& j, SpriteSheetSet& out) {
     if (!j.is_array()) return false;
     std::vector<SpriteSheetData> anims(j.size());
     for (size_t i = 0; i < j.size(); ++i) {
@@ -70,11 +71,11 @@ bool readAnims(const TplJson& j, std::vector<SpriteSheetData>& out) {
             return false;
         anims[i].sprites.resize(anims[i].atlasSprites.size());
     }
-    out = std::move(anims);
+    out = SpriteSheetSet(std::move(anims));
     return true;
 }
 
-bool setAnims(SpriteSheetPlayer& p, const std::vector<SpriteSheetData>& anims, PropertyContext&) {
+bool setAnims(SpriteSheetPlayer& p, const SpriteSheetSet& anims, PropertyContext&) {
     p.anims = anims;
     return true;
 }
@@ -105,7 +106,7 @@ void registerBattleComponents() {
             .field("loopLastAnim", &SpriteSheetPlayer::loopLastAnim)
             .accessor<float>("animSpeed", &SpriteSheetPlayer::animSpeed, &SpriteSheetPlayer::setAnimSpeed)
             .custom("render", playerRender.first, playerRender.second)
-            .prepared<std::vector<SpriteSheetData>>("anims", readAnims, setAnims, writeAnims));
+            .prepared<SpriteSheetSet>("anims", readAnims, setAnims, writeAnims));
 
     auto switcherRender = compRef(&SpriteSwitcher::render);
     ComponentRegistry::add<SpriteSwitcher>(

@@ -90,6 +90,18 @@ void missingNested(const plat::Template& tpl, std::set<std::string>& seen, std::
     }
 }
 
+// True when every nested template of `tpl` (at any depth) is parsed already: the common case of
+// a view made again, answered without the bookkeeping of a load. Deep or cyclic nesting says no
+// and takes the full path.
+bool nestedReady(const plat::Template& tpl, int depth = 0) {
+    if (depth > 8) return false;
+    for (const std::string& key : tpl.templateRefs()) {
+        auto it = templates().find(key);
+        if (it == templates().end() || !nestedReady(*it->second, depth + 1)) return false;
+    }
+    return true;
+}
+
 struct NestedLoad {
     std::function<void()> done;
     std::set<std::string> failed;
@@ -179,6 +191,10 @@ void EntityBase::LoadView(const std::string& path) {
         auto tpl = templateOf(path, h, why);
         if (!tpl) {
             OnEntityLoadFailed(path, why);
+            return;
+        }
+        if (nestedReady(*tpl)) {
+            instantiateView(path, tpl);
             return;
         }
         auto st = std::make_shared<NestedLoad>();

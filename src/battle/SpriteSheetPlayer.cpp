@@ -11,6 +11,15 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/sys/Log.h"
 
+namespace {
+// Moves on when an engine run ends: frames bound in it belong to its atlases.
+uint64_t s_bindEpoch = 1;
+const bool s_epochHook = [] {
+    plat::Engine::addResetHook([] { ++s_bindEpoch; });
+    return true;
+}();
+} // namespace
+
 int SpriteSheetPlayer::indexOf(const std::string& name) const {
     for (size_t i = 0; i < anims.size(); ++i)
         if (anims[i].name == name) return static_cast<int>(i);
@@ -72,7 +81,13 @@ float SpriteSheetPlayer::getAnimDuration(const std::string& name) const {
 }
 
 bool SpriteSheetPlayer::bindFrames(SpriteSheetData& d) {
-    if (d.framesBound || d.atlasSprites.empty()) return true;
+    if (d.atlasSprites.empty()) return true;
+    if (d.framesBound && d.boundEpoch == s_bindEpoch) return true;
+    if (d.framesBound) {
+        // Frames of an engine that has ended: bound again from this one's atlases.
+        d.framesBound = false;
+        d.sprites.assign(d.atlasSprites.size(), nullptr);
+    }
     plat::Engine* e = plat::Engine::current();
     if (!e) return false;
     plat::AtlasRegistry& reg = e->service<plat::SpriteAtlases>().registry;
@@ -87,6 +102,7 @@ bool SpriteSheetPlayer::bindFrames(SpriteSheetData& d) {
         if (!d.sprites[i]) missing = true;
     }
     d.framesBound = true;
+    d.boundEpoch = s_bindEpoch;
     if (missing)
         plat::Log::warn("SpriteSheetPlayer: sequence [{}] of {} has frames missing from its atlas", d.name,
                         object().name());
@@ -95,7 +111,7 @@ bool SpriteSheetPlayer::bindFrames(SpriteSheetData& d) {
 
 void SpriteSheetPlayer::resetCurrentAnim(int index) {
     if (index < 0 || index >= static_cast<int>(anims.size())) return;
-    bindFrames(anims[static_cast<size_t>(index)]);
+    bindFrames(anims.bindable(static_cast<size_t>(index)));
     currentAnimIndex = index;
     currentAnimName = anims[index].name;
     currentSprites = &anims[index].sprites;
@@ -111,8 +127,8 @@ void SpriteSheetPlayer::show(const plat::SpritePtr& frame) {
 void SpriteSheetPlayer::tick(float dt) {
     // Frames whose atlas was still on its way when the sequence started show once it is in.
     if (currentSprites && currentAnimIndex >= 0) {
-        SpriteSheetData& d = anims[static_cast<size_t>(currentAnimIndex)];
-        if (!d.framesBound && !d.atlasSprites.empty() && bindFrames(d) &&
+        SpriteSheetData& d = anims.bindable(static_cast<size_t>(currentAnimIndex));
+        if ((!d.framesBound || d.boundEpoch != s_bindEpoch) && !d.atlasSprites.empty() && bindFrames(d) &&
             currentSpriteIdx < static_cast<int>(currentSprites->size()))
             show((*currentSprites)[static_cast<size_t>(currentSpriteIdx)]);
     }
@@ -149,8 +165,8 @@ void SpriteSheetPlayer::onCreated() {
         if (auto* r = object().getComponent<plat::SpriteRenderer>())
             render = r->refAs<plat::SpriteRenderer>();
     if (!render) plat::Log::error("找不到SpriteRenderer:" + object().name());
-    for (SpriteSheetData& d : anims)
-        bindFrames(d);
+    for (size_t i = 0; i < anims.size(); ++i)
+        bindFrames(anims.bindable(i));
     if (!playOnAwakeAnim.empty()) resetCurrentAnim(indexOf(playOnAwakeAnim));
 }
 

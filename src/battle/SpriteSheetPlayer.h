@@ -2,7 +2,10 @@
 // a line stretcher, and thin players over the engine's animator and particle systems.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,33 @@ struct SpriteSheetData {
     // Frames named through atlases (templates); bound into `sprites` once their atlases are in.
     std::vector<plat::AtlasSpriteRef> atlasSprites;
     bool framesBound = false;
+    // The engine run the frames were bound in (frames of an earlier engine are bound again).
+    uint64_t boundEpoch = 0;
+};
+
+// A player's sequences: one read-only list shared by every player made from the same template
+// (or given the same list), its frames bound once for all of them.
+class SpriteSheetSet {
+  public:
+    using List = std::vector<SpriteSheetData>;
+    SpriteSheetSet() = default;
+    SpriteSheetSet(List list) : data_(std::make_shared<List>(std::move(list))) {}
+    SpriteSheetSet(std::initializer_list<SpriteSheetData> list) : data_(std::make_shared<List>(list)) {}
+    explicit SpriteSheetSet(std::shared_ptr<List> shared) : data_(std::move(shared)) {}
+
+    size_t size() const { return data_ ? data_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    const SpriteSheetData& operator[](size_t i) const { return (*data_)[i]; }
+    const SpriteSheetData& front() const { return data_->front(); }
+    const SpriteSheetData* begin() const { return data_ ? data_->data() : nullptr; }
+    const SpriteSheetData* end() const { return data_ ? data_->data() + data_->size() : nullptr; }
+    // The same list as another player's.
+    bool sharedWith(const SpriteSheetSet& o) const { return data_ && data_ == o.data_; }
+
+  private:
+    friend class SpriteSheetPlayer;
+    SpriteSheetData& bindable(size_t i) { return (*data_)[i]; }
+    std::shared_ptr<List> data_;
 };
 
 class SpriteSheetPlayer : public plat::Component {
@@ -36,7 +66,7 @@ class SpriteSheetPlayer : public plat::Component {
     int currentSpriteIdx = 0;
     // Where the frames are shown; the object's own renderer when not set.
     plat::CompRef<plat::SpriteRenderer> render;
-    std::vector<SpriteSheetData> anims;
+    SpriteSheetSet anims;
     std::string playOnAwakeAnim;
     std::function<void(const std::string&)> onComplateCallback;
     std::vector<std::string> playAnimList;

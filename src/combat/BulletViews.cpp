@@ -184,7 +184,7 @@ void BulletAnim_RandomSprite::onEnabled() {
     SpriteSheetPlayer* p = player.get();
     if (!p || p->anims.empty()) return;
     p->stop();
-    SpriteSheetData& first = p->anims.front();
+    const SpriteSheetData& first = p->anims.front();
     const size_t n = std::max(first.sprites.size(), first.atlasSprites.size());
     if (n == 0) return;
     const size_t i = static_cast<size_t>(KVMath::random(0, static_cast<int>(n) - 1));

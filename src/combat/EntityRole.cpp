@@ -441,7 +441,7 @@ void EntityRole::findNearestEnemy(float radius, int count, std::vector<EntityRol
 void EntityRole::retire(EntityBase* entity) {
     if (!entity) return;
     auto& list = retired().entities;
-    if (std::find(list.begin(), list.end(), entity) != list.end()) return;
+    if (entity->isDisposed && std::find(list.begin(), list.end(), entity) != list.end()) return;
     if (!entity->isDisposed) entity->dispose();
     // Without a battle nothing can reach it any more (a pool emptied after the battle).
     if (!GameManager::Inst) {

@@ -22,9 +22,9 @@ TEST(BattleComponents, EveryTemplateComponentIsRegisteredByName) {
     }
 }
 
-// Sprite sequences are read once per template; each player still gets its own copy, and a
-// sequence list that does not read is reported for every instance.
-TEST(BattleComponents, SpriteSequencesOfATemplateAreReadOncePerInstanceCopy) {
+// Sprite sequences are read once per template and shared by its players, and a sequence list
+// that does not read is reported for every instance.
+TEST(BattleComponents, SpriteSequencesOfATemplateAreReadOnceAndShared) {
     registerBattleComponents();
     plat::Engine engine;
     plat::LogCapture log;
@@ -45,8 +45,8 @@ TEST(BattleComponents, SpriteSequencesOfATemplateAreReadOncePerInstanceCopy) {
     EXPECT_EQ(pa->anims[0].atlasSprites[1].sprite, "b");
     EXPECT_EQ(pa->anims[0].sprites.size(), 2u);
     EXPECT_TRUE(pa->anims[1].atlasSprites[0].empty());
-    pa->anims[0].name = "changed";
-    EXPECT_EQ(pb->anims[0].name, "idle");
+    EXPECT_TRUE(pa->anims.sharedWith(pb->anims));
+    EXPECT_EQ(&pa->anims[0], &pb->anims[0]);
     EXPECT_TRUE(a->child(0)->getComponent<SpriteSheetPlayer>()->anims.empty());
     const std::string bad =
         "template anims.prefab: /root/children/0/components/0: bad value for property \"anims\" of SpriteSheetPlayer";

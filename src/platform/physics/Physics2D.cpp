@@ -187,6 +187,8 @@ void Physics2D::dropCollider(Collider2D& c) {
 }
 
 void Physics2D::dropBody(Body2D& b) {
+    // Going with its object: every collider below goes too, nothing needs to re-attach.
+    const bool leaving = b.object().isMarkedForDestroy();
     if (b.body_) {
         // Every collider with a fixture on the body, wherever it sits now, then the ones below it.
         dropScratch_.clear();
@@ -198,7 +200,8 @@ void Physics2D::dropBody(Body2D& b) {
             c->destroyShape();
             c->dirty_ = true;
         }
-        destroyShapesOn(b.object(), b.body_);
+        // The fixtures' own colliders are found above; the walk is for those that no longer read back.
+        if (!leaving) destroyShapesOn(b.object(), b.body_);
         world_->DestroyBody(b.body_);
         b.body_ = nullptr;
     }
@@ -208,7 +211,7 @@ void Physics2D::dropBody(Body2D& b) {
     else
         std::erase_if(bodies_, [&](const CompRef<Body2D>& r) { return r.get() == &b; });
     b.listed_ = false;
-    dirtyCollidersBelow(b.object());
+    if (!leaving) dirtyCollidersBelow(b.object());
 }
 
 // Shapes on a body belong to colliders of its object or its children.

@@ -107,7 +107,14 @@ Component* SceneObject::addComponentByName(std::string_view typeName) {
     }
     auto c = e->make();
     Component* raw = c.get();
-    attach(std::move(c), *e->info);
+    // As attach does, with the registered name in hand; room for a few at the first.
+    raw->type_ = e->info;
+    raw->typeName_ = &e->name;
+    world_->registerComponent(*this, raw);
+    raw->markedDestroy_ = markedDestroy_;
+    if (components_.empty()) components_.reserve(4);
+    components_.push_back(std::move(c));
+    if (world_->buildDepth_ == 0 && activeInHierarchy_) world_->activate(*raw);
     return raw;
 }
 

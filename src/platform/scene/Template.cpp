@@ -1,5 +1,6 @@
 #include "platform/scene/Template.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <map>
@@ -400,6 +401,9 @@ SceneObject* instantiate(const Template& tpl, const InstantiateOptions& opt) {
     Builder b;
     b.env = opt.env;
     b.file = tpl.file();
+    // Room for a typical view at once rather than growing step by step.
+    b.pending.reserve(std::max<size_t>(16, plan->nodes.size() * 2));
+    b.ids.reserve(plan->nodes.size());
     world.beginBuild();
     SceneObject* root = opt.parent ? world.createObject("", opt.parent)
                                    : world.createObjectIn(opt.scene ? *opt.scene : world.activeScene(), "");

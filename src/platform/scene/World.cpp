@@ -193,6 +193,7 @@ SceneObject* World::createObject(std::string name, SceneObject* parent) {
     raw->parent_ = parent;
     raw->activeInHierarchy_ = parent->activeInHierarchy_;
     raw->markedDestroy_ = parent->markedDestroy_;
+    if (parent->children_.empty()) parent->children_.reserve(4);
     parent->children_.push_back(std::move(o));
     return raw;
 }
@@ -209,10 +210,11 @@ void World::dontDestroyOnLoad(SceneObject* obj) {
 
 std::unique_ptr<SceneObject> World::detach(SceneObject& o) {
     auto& list = o.parent_ ? o.parent_->children_ : o.scene_->roots_;
-    for (auto it = list.begin(); it != list.end(); ++it) {
-        if (it->get() == &o) {
-            std::unique_ptr<SceneObject> up = std::move(*it);
-            list.erase(it);
+    // From the end: the objects made last are the ones most often removed.
+    for (size_t i = list.size(); i-- > 0;) {
+        if (list[i].get() == &o) {
+            std::unique_ptr<SceneObject> up = std::move(list[i]);
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
             return up;
         }
     }
