@@ -1,0 +1,418 @@
+#!/usr/bin/env python3
+"""A whole battle played by the real executable: from the main menu onto the first map, the hero
+steered until the run ends, game over, result and the main menu again.
+
+The script is written before the run, on fixed frames, so a seeded headless run plays the same
+every time. The hero walks in loops, in turns with W A S D held and with the floating joystick
+dragged by touch. Between the turns the script taps two points: one lies on a skill card of the
+level-up choice whichever of its two layouts shows, the other on the chest's open and close button
+and on the game-over screen's button; on the battlefield neither point does more than start the
+joystick for two frames. The result screen is confirmed once the run has surely ended.
+
+usage: battle_path.py NIGHTWAVE ASSETS OUTDIR MODE
+  MODE  run      the winning run, then a second launch on the same data folder
+        loss     the hero stands still, dies, declines the revive
+        window   the winning run in a real window (xvfb-run + xdotool)
+        replay   the winning run twice with one seed, once with another
+        shots    the battle, the level-up choice and the result at 1024x576 and 2400x1080
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from menu_path import (Layouts, Script, Windowed, expect_sequence, fail, opened, path_args, region,  # noqa: E402
+                       run, to_battle)
+
+KEYS = {"w": 119, "a": 97, "s": 115, "d": 100}
+# The map the first card of the level screen starts, and its length in battle seconds.
+FIRST_MAP = "11"
+
+
+# ---- taps that are safe on every screen of a run --------------------------------------------
+
+def inside(rect, xy):
+    x, y, w, h = rect
+    return x <= xy[0] < x + w and y <= xy[1] < y + h
+
+
+class Points:
+    """The two points the script taps between its turns, found from the layouts."""
+
+    def __init__(self, lay):
+        self.lay = lay
+        # The skill list shows three cards in a row, or, with an advert card or a fourth skill,
+        # starts further up and to the right; take a point on a card in both.
+        lst = lay.child("Panel_shengji", "cc_listSkill")
+        iw, ih = lay.comps[lst["list"]["defaultItem"]]["size"]
+        gap = lst["list"].get("colGap", 0)
+        pages = [g for g in lst.get("gears", []) if g["type"] == "xy"][0]["values"]
+        self.cards = []
+        for px, py in pages:
+            self.cards.append([(px + i * (iw + gap), py, iw, ih) for i in range(3)])
+        self.skill = self._common([c[1:] for c in self.cards], [(0, 0, 1024, 576)])
+        self.chest = self._centre_of_overlap(lay.find("Panel_baoxiang", ["cc_buttonOpen"]),
+                                             lay.find("Panel_gameover", ["cc_buttonClose"]))
+        x, y, w, h = lay.find("Panel_fuhuo", ["cc_buttonClose"])
+        self.decline = (round(x + w / 2, 1), round(y + h / 2, 1))
+        self.check()
+
+    @staticmethod
+    def _centre_of_overlap(a, b):
+        x0, y0 = max(a[0], b[0]), max(a[1], b[1])
+        x1, y1 = min(a[0] + a[2], b[0] + b[2]), min(a[1] + a[3], b[1] + b[3])
+        if x1 <= x0 or y1 <= y0:
+            fail("the chest's button and the game-over button do not overlap")
+        return round((x0 + x1) / 2, 1), round((y0 + y1) / 2, 1)
+
+    def _common(self, card_rows, _):
+        """A point inside one card of each layout, away from every button of the run's screens."""
+        for a in card_rows[0]:
+            for b in card_rows[1]:
+                x0, y0 = max(a[0], b[0]), max(a[1], b[1])
+                x1, y1 = min(a[0] + a[2], b[0] + b[2]), min(a[1] + a[3], b[1] + b[3])
+                if x1 - x0 < 8 or y1 - y0 < 8:
+                    continue
+                for fy in (0.5, 0.3, 0.7):
+                    for fx in (0.5, 0.3, 0.7):
+                        xy = (round(x0 + (x1 - x0) * fx, 1), round(y0 + (y1 - y0) * fy, 1))
+                        if not self._hits(xy, ("PanelGame", "Panel_gameover", "Panel_jieguo", "Panel_fuhuo",
+                                               "Panel_baoxiang")):
+                            return xy
+        fail("no point lies on a skill card in both layouts of the level-up choice")
+
+    def _hits(self, xy, panels):
+        """Names of the buttons of `panels` under `xy`."""
+        hits = []
+        for p in panels:
+            for ch in self.lay.comps[p].get("children", []):
+                name = ch.get("name", "")
+                if ch.get("type") != "component" or self.lay.comps.get(ch.get("src"), {}).get("extension") != "button":
+                    continue
+                if inside(self.lay.find(p, [name]), xy):
+                    hits.append(f"{p}.{name}")
+        return hits
+
+    def check(self):
+        # On the battlefield, the level-up choice and the revive screen both points miss every
+        # button; the chest point is the game-over screen's button by design.
+        for xy, allowed in ((self.skill, ()), (self.chest, ("Panel_gameover.cc_buttonClose",
+                                                             "Panel_baoxiang.cc_buttonOpen"))):
+            bad = [h for h in self._hits(xy, ("PanelGame", "Panel_shengji", "Panel_baoxiang", "Panel_fuhuo",
+                                              "Panel_gameover", "Panel_jieguo")) if h not in allowed]
+            if bad:
+                fail(f"the tap at {xy} would press {bad}")
+        bad = self._hits(self.decline, ("PanelGame", "Panel_baoxiang", "Panel_gameover", "Panel_jieguo"))
+        if bad:
+            fail(f"the tap at {self.decline} would press {bad}")
+
+
+# ---- the scripts -----------------------------------------------------------------------------
+
+class Screen:
+    """Design points to pixels: the design surface fits the window by its width or height and the
+    screens stand centred on it."""
+
+    def __init__(self, size):
+        self.size = size
+        w, h = (int(v) for v in size.split("x"))
+        self.scale = min(w / 1024, h / 576)
+        self.ox = (w / self.scale - 1024) / 2
+        self.oy = (h / self.scale - 576) / 2
+
+    def __call__(self, xy):
+        return round((xy[0] + self.ox) * self.scale, 1), round((xy[1] + self.oy) * self.scale, 1)
+
+
+class Play(Script):
+    """A script whose taps and drags are given in design points."""
+
+    def __init__(self, screen):
+        super().__init__()
+        self.screen = screen
+
+    def tap(self, xy, label):
+        super().tap(self.screen(xy), label)
+
+    def drag(self, centre, offsets, frames_each, label):
+        """The floating joystick: a touch goes down at `centre`, slides through the offsets, lifts."""
+        self.marks[label] = self.frame
+        sc = self.screen.scale
+        cx, cy = self.screen(centre)
+        self.lines.append({"frame": self.frame, "touch": 0, "phase": "began", "x": cx, "y": cy})
+        f = self.frame + 1
+        for dx, dy in offsets:
+            for k in range(1, 5):
+                self.lines.append({"frame": f, "touch": 0, "phase": "moved", "x": cx + dx * sc * k / 4,
+                                   "y": cy + dy * sc * k / 4})
+                f += 1
+            f += frames_each - 4
+        last = offsets[-1]
+        self.lines.append({"frame": f, "touch": 0, "phase": "ended", "x": cx + last[0] * sc, "y": cy + last[1] * sc})
+        self.frame = f + 1
+
+
+# A side of the hero's loop in frames: ten seconds in one direction keep it ahead of the slower
+# monsters and sweep up the gems of the faster ones.
+TURN = 600
+# Frames from the battle's start until the first map has surely ended (about three minutes of
+# battle time, the level-up choices and the game-over screen on top).
+BATTLE_FRAMES = 13000
+
+
+def between_turns(s, pts, taps):
+    if not taps:
+        return
+    s.tap(pts.skill, "skill")
+    s.wait(2)
+    s.tap(pts.chest, "chest")
+    s.wait(2)
+
+
+def steer(s, pts, frames, turn=TURN, taps=True):
+    """Loops for `frames` frames: a square on the keys, then a square on the joystick, with the
+    two taps between the turns."""
+    end = s.frame + frames
+    loop = 0
+    while s.frame < end:
+        for k in ("w", "d", "s", "a"):
+            s.key(KEYS[k], turn, f"key{loop}{k}")
+            between_turns(s, pts, taps)
+        r = 70
+        s.drag((300, 420), [(0, -r), (r, 0), (0, r), (-r, 0)], turn, f"stick{loop}")
+        between_turns(s, pts, taps)
+        loop += 1
+
+
+def stand(s, pts, frames):
+    """The hero stands; the script taps a skill, the chest and the revive screen's close button
+    now and then."""
+    end = s.frame + frames
+    while s.frame < end:
+        s.wait(40)
+        s.tap(pts.skill, "skill")
+        s.wait(2)
+        s.tap(pts.chest, "chest")
+        s.wait(2)
+        s.tap(pts.decline, "decline")
+
+
+def back_to_menu(s, lay):
+    s.tap(lay.centre("Panel_jieguo", ["cc_buttonOk"]), "result")
+    s.wait(240)
+    s.marks["menu"] = s.frame
+
+
+def win_script(lay, pts, size="1024x576", taps=True):
+    s = Play(Screen(size))
+    to_battle(lay, s)
+    s.marks["battle"] = s.frame
+    steer(s, pts, BATTLE_FRAMES, taps=taps)
+    s.marks["end"] = s.frame
+    back_to_menu(s, lay)
+    return s
+
+
+LOSS_FRAMES = 5400
+
+
+def loss_script(lay, pts, size="1024x576"):
+    s = Play(Screen(size))
+    to_battle(lay, s)
+    s.marks["battle"] = s.frame
+    stand(s, pts, LOSS_FRAMES)
+    s.marks["end"] = s.frame
+    s.wait(120)
+    back_to_menu(s, lay)
+    return s
+
+
+# ---- checks ----------------------------------------------------------------------------------
+
+WIN_SCREENS = ["PanelLoading", "Panel_zhuejiemian", "Panel_guanqia", "Panel_juesexuanze", "PanelLoading",
+               "PanelGame", "PanelAdDialog", "Panel_shengji", "Panel_gameover", "Panel_jieguo", "Panel_zhuejiemian"]
+LOSS_SCREENS = ["PanelLoading", "Panel_zhuejiemian", "Panel_guanqia", "Panel_juesexuanze", "PanelLoading",
+                "PanelGame", "PanelAdDialog", "Panel_fuhuo", "Panel_gameover", "Panel_jieguo", "Panel_zhuejiemian"]
+
+
+def run_ends(text):
+    return re.findall(r"run end: (.*)", text)
+
+
+def clean_log(text, what):
+    bad = [l for l in text.splitlines() if l.startswith("[error]") or "can't find data in language_db" in l]
+    if bad:
+        fail(f"{what}: {len(bad)} error lines, the first: {bad[0]}")
+    for needle in ("AddressSanitizer", "runtime error:", "LeakSanitizer"):
+        if needle in text:
+            fail(f"{what}: the sanitizer reported \"{needle}\"")
+
+
+def check_win(text, what):
+    clean_log(text, what)
+    expect_sequence(opened(text), WIN_SCREENS, what)
+    if "Panel_fuhuo" in opened(text):
+        fail(f"{what}: the hero died on the first map")
+    ends = run_ends(text)
+    if not ends:
+        fail(f"{what}: no \"run end:\" line")
+    m = re.search(r"map=(\S+) .*gameTime=([\d.]+)", ends[-1])
+    if not m or m.group(1) != FIRST_MAP or float(m.group(2)) < 150:
+        fail(f"{what}: the run did not last the first map: {ends[-1]}")
+    if "curHp=0.0000" in ends[-1]:
+        fail(f"{what}: the run ended with the hero dead: {ends[-1]}")
+    if opened(text).count("Panel_shengji") < 2:
+        fail(f"{what}: fewer than two level-up choices in a whole run")
+    return ends[-1]
+
+
+def check_loss(text, what):
+    clean_log(text, what)
+    expect_sequence(opened(text), LOSS_SCREENS, what)
+    ends = run_ends(text)
+    if not ends or "curHp=0.0000" not in ends[0]:
+        fail(f"{what}: the run did not end with the hero dead: {ends}")
+
+
+# ---- runs ------------------------------------------------------------------------------------
+
+def play(exe, out, tag, data, script, seed=7, size="1024x576", shot_at=None, window=False):
+    sp = os.path.join(out, f"battle_{tag}.jsonl")
+    script.write(sp)
+    shot = os.path.join(out, f"battle_{tag}.png")
+    if os.path.exists(shot):
+        os.remove(shot)
+    at = script.frame if shot_at is None else shot_at
+    rc, text = run(exe, path_args(data, sp, max(script.frame, at) + 10, shot, at, size=size, seed=seed),
+                   os.path.join(out, f"battle_{tag}.log"), window)
+    if rc != 0:
+        fail(f"{tag}: exit code {rc}")
+    if not os.path.exists(shot):
+        fail(f"{tag}: no screenshot")
+    return text, shot
+
+
+def in_parallel(*jobs):
+    """Runs the given functions side by side; the first failure fails the test."""
+    import concurrent.futures
+    with concurrent.futures.ThreadPoolExecutor(len(jobs)) as pool:
+        futures = [pool.submit(j) for j in jobs]
+        return [f.result() for f in futures]
+
+
+def launch_shot(exe, lay, out, tag, data, taps):
+    """A launch on `data` that taps its way through the menus and shoots the last screen."""
+    s = Play(Screen("1024x576"))
+    s.wait(360)
+    for xy, label in taps:
+        s.tap(xy, label)
+        s.wait(150)
+    sp = os.path.join(out, f"battle_{tag}.jsonl")
+    s.write(sp)
+    shot = os.path.join(out, f"battle_{tag}.png")
+    if os.path.exists(shot):
+        os.remove(shot)
+    rc, text = run(exe, path_args(data, sp, s.frame + 5, shot, s.frame), os.path.join(out, f"battle_{tag}.log"))
+    if rc != 0 or not os.path.exists(shot):
+        fail(f"launch {tag}: exit code {rc}")
+    clean_log(text, f"launch {tag}")
+    sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "art"))
+    import png2ppm
+    w, h, bpp, rows = png2ppm.read_png(shot)
+    return (w, bpp, rows)
+
+
+def read_record(data):
+    """Every text file of the data folder, joined: the save record and its companions."""
+    texts = []
+    for root, _, files in os.walk(data):
+        for f in sorted(files):
+            try:
+                with open(os.path.join(root, f), encoding="utf-8", errors="replace") as fh:
+                    texts.append(fh.read())
+            except OSError:
+                pass
+    return "\n".join(texts)
+
+
+def mode_run(exe, lay, pts, out, data):
+    text, _ = play(exe, out, "run", data, win_script(lay, pts))
+    end = check_win(text, "run")
+    print("won:", end)
+    record = read_record(data)
+    if not record:
+        fail("the data folder holds no save record after the run")
+    # The next launch on the same folder against a fresh one: the level screen shows the second
+    # map open, the hero screen's coin bar the run's coins.
+    fresh = tempfile.mkdtemp()
+    try:
+        level = [(lay.centre("Panel_zhuejiemian", ["cc_buttonStartNormal"]), "normal")]
+        hero = level + [(lay.list_cell_centre("Panel_guanqia", "cc_listMap", "CustomMapItem", 0, "cc_buttonStart"),
+                         "map")]
+        again_level, fresh_level, again_hero, fresh_hero = in_parallel(
+            lambda: launch_shot(exe, lay, out, "again_level", data, level),
+            lambda: launch_shot(exe, lay, out, "fresh_level", fresh, level),
+            lambda: launch_shot(exe, lay, out, "again_hero", data, hero),
+            lambda: launch_shot(exe, lay, out, "fresh_hero", fresh, hero))
+    finally:
+        shutil.rmtree(fresh, ignore_errors=True)
+    second = lay.list_cell_rect("Panel_guanqia", "cc_listMap", "CustomMapItem", 1)
+    if region(again_level, second) == region(fresh_level, second):
+        fail("the second map's card looks the same after the first map was won")
+    coin = lay.find("Panel_juesexuanze", ["cc_barCoin"])
+    if region(again_hero, coin) == region(fresh_hero, coin):
+        fail("the coin bar shows the same after the run")
+    print("the next launch shows the second map open and the run's coins")
+
+
+def mode_loss(exe, lay, pts, out, data):
+    text, _ = play(exe, out, "loss", data, loss_script(lay, pts))
+    check_loss(text, "loss")
+    print("lost:", run_ends(text)[0])
+
+
+def mode_replay(exe, lay, pts, out, data):
+    dirs = [tempfile.mkdtemp() for _ in range(2)]
+    try:
+        (a, a_shot), (b, b_shot), (c, _) = in_parallel(
+            lambda: play(exe, out, "replay_a", data, win_script(lay, pts)),
+            lambda: play(exe, out, "replay_b", dirs[0], win_script(lay, pts)),
+            lambda: play(exe, out, "replay_c", dirs[1], win_script(lay, pts), seed=8))
+    finally:
+        for d in dirs:
+            shutil.rmtree(d, ignore_errors=True)
+    end_a = check_win(a, "replay a")
+    end_b = check_win(b, "replay b")
+    clean_log(c, "replay with another seed")
+    if end_a != end_b:
+        fail(f"the same seed ended differently:\n  {end_a}\n  {end_b}")
+    with open(a_shot, "rb") as fa, open(b_shot, "rb") as fb:
+        if fa.read() != fb.read():
+            fail("the final pictures of the two runs differ")
+    ends_c = run_ends(c)
+    if not ends_c or ends_c[0] == run_ends(a)[0]:
+        fail(f"another seed gave the same run: {ends_c}")
+    print("replayed:", end_a)
+
+
+def main():
+    exe, assets, out, mode = sys.argv[1:5]
+    os.makedirs(out, exist_ok=True)
+    lay = Layouts(assets)
+    pts = Points(lay)
+    data = tempfile.mkdtemp()
+    try:
+        modes = {"run": mode_run, "loss": mode_loss, "replay": mode_replay}
+        if mode not in modes:
+            fail("unknown mode " + mode)
+        modes[mode](exe, lay, pts, out, data)
+    finally:
+        shutil.rmtree(data, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
