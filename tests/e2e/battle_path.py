@@ -213,11 +213,18 @@ def win_script(lay, pts, size="1024x576", taps=True):
     s.marks["battle"] = s.frame
     steer(s, pts, BATTLE_FRAMES, taps=taps)
     s.marks["end"] = s.frame
+    # The game-over screen's button, in case the loop's last tap came before it opened; the
+    # result screen then opens and settles.
+    s.wait(60)
+    s.tap(pts.chest, "gameover")
+    s.wait(360)
     back_to_menu(s, lay)
     return s
 
 
-LOSS_FRAMES = 5400
+# The standing hero falls within two minutes (later on a wide screen, which sees monsters
+# sooner); the revive screen is declined at once.
+LOSS_FRAMES = 7200
 
 
 def loss_script(lay, pts, size="1024x576"):
@@ -297,9 +304,10 @@ def play(exe, out, tag, data, script, seed=7, size="1024x576", shot_at=None, win
 
 
 def in_parallel(*jobs):
-    """Runs the given functions side by side; the first failure fails the test."""
+    """Runs the given functions side by side, three at a time (a sanitized game takes over a
+    gigabyte); the first failure fails the test."""
     import concurrent.futures
-    with concurrent.futures.ThreadPoolExecutor(len(jobs)) as pool:
+    with concurrent.futures.ThreadPoolExecutor(min(len(jobs), 3)) as pool:
         futures = [pool.submit(j) for j in jobs]
         return [f.result() for f in futures]
 
@@ -399,6 +407,100 @@ def mode_replay(exe, lay, pts, out, data):
     print("replayed:", end_a)
 
 
+# Battle frames at which the shots are taken: a fight under way, a level-up choice left open.
+FIGHT_AT = 3000
+LVUP_AT = 4200
+
+
+def shot_job(exe, assets, lay, pts, out, kind, size, what):
+    tag = f"{what}_{kind}_{size}"
+    data = tempfile.mkdtemp()
+    try:
+        if what == "fight":
+            s = win_script(lay, pts, size)
+            at = s.marks["battle"] + FIGHT_AT
+        elif what == "lvup":
+            s = win_script(lay, pts, size, taps=False)
+            at = s.marks["battle"] + LVUP_AT
+        else:
+            s = loss_script(lay, pts, size)
+            at = s.marks["end"] + 60
+        s.lines = [l for l in s.lines if l["frame"] <= at]
+        s.frame = at
+        text, shot = play(exe, out, tag, data, s, size=size, shot_at=at, window=kind == "window")
+    finally:
+        shutil.rmtree(data, ignore_errors=True)
+    clean_log(text, tag)
+    screens = opened(text)
+    want = {"fight": "PanelGame", "lvup": "Panel_shengji", "result": "Panel_jieguo"}[what]
+    if want not in screens or (what == "fight" and "Panel_fuhuo" in screens):
+        fail(f"{tag}: the shot is not of {want}: screens {screens}")
+    if what == "lvup" and screens[-1] != "Panel_shengji":
+        fail(f"{tag}: the level-up choice is not the last screen: {screens}")
+    r = subprocess.run([sys.executable, os.path.join(HERE, "shot_layout.py"), shot, "--battle", what, assets])
+    if r.returncode != 0:
+        fail(f"{tag}: the picture is off")
+    return tag
+
+
+def mode_shots(exe, lay, pts, out, data, assets):
+    kinds = ["headless"] + (["window"] if shutil.which("Xvfb") else [])
+    done = []
+    for kind in kinds:
+        done += in_parallel(*[lambda k=kind, s=size, w=what: shot_job(exe, assets, lay, pts, out, k, s, w)
+                              for size in ("1024x576", "2400x1080") for what in ("fight", "lvup", "result")])
+    print("battle screenshots checked:", ", ".join(done))
+
+
+def mode_window(exe, lay, pts, out, data):
+    """The winning run in a real window: xdotool clicks and keys, each screen awaited in the log.
+    Not frame-exact; a fall is declined so the run still reaches the result."""
+    import time
+    w = Windowed(exe, data, os.path.join(out, "battle_window.log"), seconds=600)
+    menu = r"打开:ui://main/Panel_zhuejiemian True"
+    try:
+        w.wait_for(menu)
+        w.window()
+        time.sleep(1.0)
+        w.click(lay.centre("Panel_zhuejiemian", ["cc_buttonStartNormal"]))
+        w.wait_for(r"打开:ui://main/Panel_guanqia True")
+        time.sleep(1.0)
+        w.click(lay.list_cell_centre("Panel_guanqia", "cc_listMap", "CustomMapItem", 0, "cc_buttonStart"))
+        w.wait_for(r"打开:ui://main/Panel_juesexuanze True")
+        time.sleep(1.0)
+        w.click(lay.list_cell_centre("Panel_juesexuanze", "cc_listRole", "CustomRoleItem", 0, "cc_buttonStart"))
+        w.wait_for(r"打开:ui://main/PanelGame True", timeout=120)
+        w.wait_for(r"打开:ui://main/PanelAdDialog True")
+        time.sleep(1.0)
+        w.click(lay.centre("PanelAdDialog", ["cc_button_no"]))
+        time.sleep(0.5)
+        end = time.time() + 420
+        turn = TURN / 60
+        while "打开:ui://main/Panel_jieguo True" not in w.text():
+            if time.time() > end or w.proc.poll() is not None:
+                fail("window: the run did not reach the result")
+            for k in ("w", "d", "s", "a"):
+                w.hold(k, turn)
+                for xy in (pts.skill, pts.chest) + ((pts.decline,) if "Panel_fuhuo" in opened(w.text()) else ()):
+                    w.click(xy)
+                    time.sleep(0.2)
+                if "打开:ui://main/Panel_gameover True" in w.text():
+                    break
+            if "打开:ui://main/Panel_gameover True" in w.text():
+                w.wait_for(r"打开:ui://main/Panel_jieguo True")
+        time.sleep(2.0)
+        w.click(lay.centre("Panel_jieguo", ["cc_buttonOk"]))
+        w.wait_count(menu, 2)
+        time.sleep(1.0)
+        text = w.text()
+    finally:
+        w.stop()
+    clean_log(text, "window")
+    want = LOSS_SCREENS if "Panel_fuhuo" in opened(text) else WIN_SCREENS
+    expect_sequence(opened(text), [s for s in want if s != "Panel_shengji"], "window")
+    print("played in a window:", run_ends(text)[-1] if run_ends(text) else "no run end line")
+
+
 def main():
     exe, assets, out, mode = sys.argv[1:5]
     os.makedirs(out, exist_ok=True)
@@ -406,10 +508,13 @@ def main():
     pts = Points(lay)
     data = tempfile.mkdtemp()
     try:
-        modes = {"run": mode_run, "loss": mode_loss, "replay": mode_replay}
-        if mode not in modes:
+        modes = {"run": mode_run, "loss": mode_loss, "replay": mode_replay, "window": mode_window}
+        if mode == "shots":
+            mode_shots(exe, lay, pts, out, data, assets)
+        elif mode in modes:
+            modes[mode](exe, lay, pts, out, data)
+        else:
             fail("unknown mode " + mode)
-        modes[mode](exe, lay, pts, out, data)
     finally:
         shutil.rmtree(data, ignore_errors=True)
 
