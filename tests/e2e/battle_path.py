@@ -124,8 +124,11 @@ class Screen:
         self.ox = (w / self.scale - 1024) / 2
         self.oy = (h / self.scale - 576) / 2
 
-    def __call__(self, xy):
-        return round((xy[0] + self.ox) * self.scale, 1), round((xy[1] + self.oy) * self.scale, 1)
+    def __call__(self, xy, dx=0, dy=0):
+        """`dx`, `dy`: a node the screen anchors to its right (1) or left (-1) edge, its bottom or top."""
+        ax = dx * self.ox
+        ay = dy * (min(self.oy * 2 + 576, 648) - 576) / 2
+        return round((xy[0] + self.ox + ax) * self.scale, 1), round((xy[1] + self.oy + ay) * self.scale, 1)
 
 
 class Play(Script):
@@ -135,8 +138,8 @@ class Play(Script):
         super().__init__()
         self.screen = screen
 
-    def tap(self, xy, label):
-        super().tap(self.screen(xy), label)
+    def tap(self, xy, label, dx=0, dy=0):
+        super().tap(self.screen(xy, dx, dy), label)
 
     def drag(self, centre, offsets, frames_each, label):
         """The floating joystick: a touch goes down at `centre`, slides through the offsets, lifts."""
@@ -222,9 +225,26 @@ def win_script(lay, pts, size="1024x576", taps=True):
     return s
 
 
-# The standing hero falls within two minutes (later on a wide screen, which sees monsters
-# sooner); the revive screen is declined at once.
-LOSS_FRAMES = 7200
+# The standing hero falls within the first minute; the revive screen is declined at once.
+LOSS_FRAMES = 4800
+
+
+def leave_script(lay, size):
+    """Into the battle, a short fight, then pause, leave, yes and past the game-over screen."""
+    s = Play(Screen(size))
+    to_battle(lay, s)
+    s.marks["battle"] = s.frame
+    s.key(KEYS["w"], 300, "walk")
+    s.tap(lay.centre("PanelGame", ["cc_buttonSetting"]), "pause", 1, -1)
+    s.wait(120)
+    s.tap(lay.centre("Panel_zanting", ["cc_buttonBack"]), "leave")
+    s.wait(120)
+    s.tap(lay.centre("PanelDialog", ["cc_button_yes"]), "yes")
+    s.wait(240)
+    s.tap(lay.centre("Panel_gameover", ["cc_buttonClose"]), "gameover")
+    s.wait(240)
+    s.marks["end"] = s.frame
+    return s
 
 
 def loss_script(lay, pts, size="1024x576"):
@@ -335,46 +355,87 @@ def launch_shot(exe, lay, out, tag, data, taps):
 
 
 def read_record(data):
-    """Every text file of the data folder, joined: the save record and its companions."""
-    texts = []
-    for root, _, files in os.walk(data):
-        for f in sorted(files):
-            try:
-                with open(os.path.join(root, f), encoding="utf-8", errors="replace") as fh:
-                    texts.append(fh.read())
-            except OSError:
-                pass
-    return "\n".join(texts)
+    """The save record of a data folder: its one dictionary, module state as JSON texts."""
+    import json
+    folder = os.path.join(data, ".rd")
+    files = sorted(f for f in os.listdir(folder) if f.startswith("record_")) if os.path.isdir(folder) else []
+    if not files:
+        fail(f"no save record in {data}")
+    with open(os.path.join(folder, files[0]), encoding="utf-8") as f:
+        return json.load(f)
+
+
+def record_json(record, key):
+    import json
+    try:
+        return json.loads(record.get(key, "{}"))
+    except ValueError:
+        fail(f"the save record's {key} is not JSON")
+
+
+def goal_commits(record, action, target, goal):
+    return record_json(record, "s_goal_data").get(action, {}).get(target, {}).get(goal, {}).get("commits", 0)
+
+
+def coins(record):
+    return record_json(record, "items_data").get("2", {}).get("amount", 0)
+
+
+def end_value(end, name):
+    return float(re.search(name + r"=([\d.]+)", end).group(1))
 
 
 def mode_run(exe, lay, pts, out, data):
     text, _ = play(exe, out, "run", data, win_script(lay, pts))
     end = check_win(text, "run")
     print("won:", end)
-    record = read_record(data)
-    if not record:
-        fail("the data folder holds no save record after the run")
-    # The next launch on the same folder against a fresh one: the level screen shows the second
-    # map open, the hero screen's coin bar the run's coins.
     fresh = tempfile.mkdtemp()
+    copies = []
     try:
         level = [(lay.centre("Panel_zhuejiemian", ["cc_buttonStartNormal"]), "normal")]
         hero = level + [(lay.list_cell_centre("Panel_guanqia", "cc_listMap", "CustomMapItem", 0, "cc_buttonStart"),
                          "map")]
-        again_level, fresh_level, again_hero, fresh_hero = in_parallel(
-            lambda: launch_shot(exe, lay, out, "again_level", data, level),
-            lambda: launch_shot(exe, lay, out, "fresh_level", fresh, level),
-            lambda: launch_shot(exe, lay, out, "again_hero", data, hero),
-            lambda: launch_shot(exe, lay, out, "fresh_hero", fresh, hero))
+        # The record as the run left it, before the next launch touches it.
+        after = read_record(data)
+        shutil.copytree(data, os.path.join(out, "data_after_run"), dirs_exist_ok=True)
+        # Each launch on a copy of its folder, so that the launches side by side share no files.
+        copies = [tempfile.mkdtemp() for _ in range(6)]
+        for i, c in enumerate(copies):
+            shutil.copytree(data if i % 2 == 0 else fresh, c, dirs_exist_ok=True)
+        again_menu, fresh_menu, again_level, fresh_level, again_hero, fresh_hero = in_parallel(
+            lambda: launch_shot(exe, lay, out, "again_menu", copies[0], []),
+            lambda: launch_shot(exe, lay, out, "fresh_menu", copies[1], []),
+            lambda: launch_shot(exe, lay, out, "again_level", copies[2], level),
+            lambda: launch_shot(exe, lay, out, "fresh_level", copies[3], level),
+            lambda: launch_shot(exe, lay, out, "again_hero", copies[4], hero),
+            lambda: launch_shot(exe, lay, out, "fresh_hero", copies[5], hero))
+        before = read_record(copies[1])
     finally:
         shutil.rmtree(fresh, ignore_errors=True)
+        for c in copies:
+            shutil.rmtree(c, ignore_errors=True)
+    # The record: the run's kills and nights on the goals, its coins on the coin count.
+    kills = int(end_value(end, "killCount"))
+    if goal_commits(after, "KILL_COUNT", "_default_", "g_kill_100") != kills:
+        fail(f"the kill goal holds {goal_commits(after, 'KILL_COUNT', '_default_', 'g_kill_100')}, the run killed {kills}")
+    if goal_commits(after, "DAY_MAP", FIRST_MAP, f"g_days_{FIRST_MAP}") < 3:
+        fail("the nights survived on the first map are not on its goal")
+    if goal_commits(after, "GAME_TIME", "_default_", "g_time_600") < 150:
+        fail("the run's time is not on the time goal")
+    earned = int(end_value(end, "totalCoin"))
+    if coins(after) != coins(before) + earned:
+        fail(f"coins {coins(after)} after the run, {coins(before)} on a fresh folder, the run earned {earned}")
+    # What the next launch shows: the quests' mark in the main menu, the second map open.
+    quest = lay.find("Panel_zhuejiemian", ["cc_buttonQuest"])
+    if region(again_menu, quest) == region(fresh_menu, quest):
+        fail("the main menu's quest button looks the same after the run's goals were reached")
     second = lay.list_cell_rect("Panel_guanqia", "cc_listMap", "CustomMapItem", 1)
     if region(again_level, second) == region(fresh_level, second):
         fail("the second map's card looks the same after the first map was won")
     coin = lay.find("Panel_juesexuanze", ["cc_barCoin"])
-    if region(again_hero, coin) == region(fresh_hero, coin):
+    if earned and region(again_hero, coin) == region(fresh_hero, coin):
         fail("the coin bar shows the same after the run")
-    print("the next launch shows the second map open and the run's coins")
+    print(f"the next launch shows the goals reached and the second map open; coins earned: {earned}")
 
 
 def mode_loss(exe, lay, pts, out, data):
@@ -423,8 +484,8 @@ def shot_job(exe, assets, lay, pts, out, kind, size, what):
             s = win_script(lay, pts, size, taps=False)
             at = s.marks["battle"] + LVUP_AT
         else:
-            s = loss_script(lay, pts, size)
-            at = s.marks["end"] + 60
+            s = leave_script(lay, size)
+            at = s.marks["end"]
         s.lines = [l for l in s.lines if l["frame"] <= at]
         s.frame = at
         text, shot = play(exe, out, tag, data, s, size=size, shot_at=at, window=kind == "window")
@@ -476,18 +537,22 @@ def mode_window(exe, lay, pts, out, data):
         time.sleep(0.5)
         end = time.time() + 420
         turn = TURN / 60
+        gameover = "打开:ui://main/Panel_gameover True"
         while "打开:ui://main/Panel_jieguo True" not in w.text():
             if time.time() > end or w.proc.poll() is not None:
                 fail("window: the run did not reach the result")
+            if gameover in w.text():
+                time.sleep(2.0)
+                w.click(lay.centre("Panel_gameover", ["cc_buttonClose"]))
+                time.sleep(2.0)
+                continue
             for k in ("w", "d", "s", "a"):
                 w.hold(k, turn)
                 for xy in (pts.skill, pts.chest) + ((pts.decline,) if "Panel_fuhuo" in opened(w.text()) else ()):
                     w.click(xy)
                     time.sleep(0.2)
-                if "打开:ui://main/Panel_gameover True" in w.text():
+                if gameover in w.text():
                     break
-            if "打开:ui://main/Panel_gameover True" in w.text():
-                w.wait_for(r"打开:ui://main/Panel_jieguo True")
         time.sleep(2.0)
         w.click(lay.centre("Panel_jieguo", ["cc_buttonOk"]))
         w.wait_count(menu, 2)
