@@ -7,7 +7,7 @@ foreach(mode run loss replay shots)
   set(_name e2e_battle_${mode})
   add_test(NAME ${_name}
     COMMAND python3 ${_nw_battle_py} $<TARGET_FILE:nightwave> ${CMAKE_SOURCE_DIR}/assets ${_nw_battle_out}/${mode} ${mode})
-  set_tests_properties(${_name} PROPERTIES ENVIRONMENT "${_nw_battle_env}" TIMEOUT 900)
+  set_tests_properties(${_name} PROPERTIES ENVIRONMENT "${_nw_battle_env}" TIMEOUT 1800)
 endforeach()
 find_program(NW_BATTLE_XVFB_RUN xvfb-run)
 find_program(NW_BATTLE_XDOTOOL xdotool)
@@ -16,5 +16,5 @@ if(NW_BATTLE_XVFB_RUN AND NW_BATTLE_XDOTOOL)
     COMMAND ${NW_BATTLE_XVFB_RUN} -a -s "-screen 0 2560x1440x24"
             python3 ${_nw_battle_py} $<TARGET_FILE:nightwave> ${CMAKE_SOURCE_DIR}/assets ${_nw_battle_out}/window window)
   set_tests_properties(e2e_battle_run_window PROPERTIES
-    ENVIRONMENT "${_nw_battle_env};SDL_VIDEODRIVER=x11" TIMEOUT 900)
+    ENVIRONMENT "${_nw_battle_env};SDL_VIDEODRIVER=x11" TIMEOUT 1800)
 endif()

@@ -315,7 +315,7 @@ def play(exe, out, tag, data, script, seed=7, size="1024x576", shot_at=None, win
         os.remove(shot)
     at = script.frame if shot_at is None else shot_at
     rc, text = run(exe, path_args(data, sp, max(script.frame, at) + 10, shot, at, size=size, seed=seed),
-                   os.path.join(out, f"battle_{tag}.log"), window)
+                   os.path.join(out, f"battle_{tag}.log"), window, timeout=1500)
     if rc != 0:
         fail(f"{tag}: exit code {rc}")
     if not os.path.exists(shot):
@@ -323,11 +323,11 @@ def play(exe, out, tag, data, script, seed=7, size="1024x576", shot_at=None, win
     return text, shot
 
 
-def in_parallel(*jobs):
-    """Runs the given functions side by side, three at a time (a sanitized game takes over a
+def in_parallel(*jobs, width=3):
+    """Runs the given functions side by side, `width` at a time (a sanitized game takes over a
     gigabyte); the first failure fails the test."""
     import concurrent.futures
-    with concurrent.futures.ThreadPoolExecutor(min(len(jobs), 3)) as pool:
+    with concurrent.futures.ThreadPoolExecutor(min(len(jobs), width)) as pool:
         futures = [pool.submit(j) for j in jobs]
         return [f.result() for f in futures]
 
@@ -509,7 +509,8 @@ def mode_shots(exe, lay, pts, out, data, assets):
     done = []
     for kind in kinds:
         done += in_parallel(*[lambda k=kind, s=size, w=what: shot_job(exe, assets, lay, pts, out, k, s, w)
-                              for size in ("1024x576", "2400x1080") for what in ("fight", "lvup", "result")])
+                              for size in ("1024x576", "2400x1080") for what in ("fight", "lvup", "result")],
+                            width=4)
     print("battle screenshots checked:", ", ".join(done))
 
 

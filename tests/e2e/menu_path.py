@@ -169,14 +169,14 @@ def settings(lay, s):
 
 # ---- runs ------------------------------------------------------------------------------------
 
-def run(exe, args, log_path, window=False):
+def run(exe, args, log_path, window=False, timeout=600):
     cmd = [exe] + args
     if window:
         cmd = ["bash", os.path.join(HERE, "xvfb.sh"), "-s", "2560x1440x24"] + cmd
     else:
         cmd = [exe, "--headless"] + args
     with open(log_path, "w") as log:
-        r = subprocess.run(cmd, stdout=log, stderr=subprocess.STDOUT, timeout=600)
+        r = subprocess.run(cmd, stdout=log, stderr=subprocess.STDOUT, timeout=timeout)
     with open(log_path, encoding="utf-8", errors="replace") as f:
         return r.returncode, f.read()
 
