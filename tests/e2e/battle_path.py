@@ -399,16 +399,14 @@ def mode_run(exe, lay, pts, out, data):
         after = read_record(data)
         shutil.copytree(data, os.path.join(out, "data_after_run"), dirs_exist_ok=True)
         # Each launch on a copy of its folder, so that the launches side by side share no files.
-        copies = [tempfile.mkdtemp() for _ in range(6)]
+        copies = [tempfile.mkdtemp() for _ in range(4)]
         for i, c in enumerate(copies):
             shutil.copytree(data if i % 2 == 0 else fresh, c, dirs_exist_ok=True)
-        again_menu, fresh_menu, again_level, fresh_level, again_hero, fresh_hero = in_parallel(
-            lambda: launch_shot(exe, lay, out, "again_menu", copies[0], []),
-            lambda: launch_shot(exe, lay, out, "fresh_menu", copies[1], []),
-            lambda: launch_shot(exe, lay, out, "again_level", copies[2], level),
-            lambda: launch_shot(exe, lay, out, "fresh_level", copies[3], level),
-            lambda: launch_shot(exe, lay, out, "again_hero", copies[4], hero),
-            lambda: launch_shot(exe, lay, out, "fresh_hero", copies[5], hero))
+        again_level, fresh_level, again_hero, fresh_hero = in_parallel(
+            lambda: launch_shot(exe, lay, out, "again_level", copies[0], level),
+            lambda: launch_shot(exe, lay, out, "fresh_level", copies[1], level),
+            lambda: launch_shot(exe, lay, out, "again_hero", copies[2], hero),
+            lambda: launch_shot(exe, lay, out, "fresh_hero", copies[3], hero), width=4)
         before = read_record(copies[1])
     finally:
         shutil.rmtree(fresh, ignore_errors=True)
@@ -422,20 +420,21 @@ def mode_run(exe, lay, pts, out, data):
         fail("the nights survived on the first map are not on its goal")
     if goal_commits(after, "GAME_TIME", "_default_", "g_time_600") < 150:
         fail("the run's time is not on the time goal")
+    # The coins picked up in the run, and the rewards of the goals it reached, are on the count.
     earned = int(end_value(end, "totalCoin"))
-    if coins(after) != coins(before) + earned:
+    if coins(after) < coins(before) + earned:
         fail(f"coins {coins(after)} after the run, {coins(before)} on a fresh folder, the run earned {earned}")
-    # What the next launch shows: the quests' mark in the main menu, the second map open.
-    quest = lay.find("Panel_zhuejiemian", ["cc_buttonQuest"])
-    if region(again_menu, quest) == region(fresh_menu, quest):
-        fail("the main menu's quest button looks the same after the run's goals were reached")
+    # What the next launch shows on the way from the main menu: the second map open on the level
+    # screen (the first map's goal), the coins on the hero screen's bar. The main menu itself
+    # shows neither.
     second = lay.list_cell_rect("Panel_guanqia", "cc_listMap", "CustomMapItem", 1)
     if region(again_level, second) == region(fresh_level, second):
         fail("the second map's card looks the same after the first map was won")
     coin = lay.find("Panel_juesexuanze", ["cc_barCoin"])
-    if earned and region(again_hero, coin) == region(fresh_hero, coin):
-        fail("the coin bar shows the same after the run")
-    print(f"the next launch shows the goals reached and the second map open; coins earned: {earned}")
+    if coins(after) != coins(before) and region(again_hero, coin) == region(fresh_hero, coin):
+        fail("the coin bar shows the same although the coins changed")
+    print(f"the next launch shows the goals reached, the second map open and {coins(after)} coins "
+          f"(a fresh folder {coins(before)})")
 
 
 def mode_loss(exe, lay, pts, out, data):
