@@ -24,12 +24,13 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # no caches in the source tree
 sys.path.insert(0, HERE)
 from menu_path import (Layouts, Script, Windowed, expect_sequence, fail, opened, path_args, region,  # noqa: E402
                        run, to_battle)
 
 KEYS = {"w": 119, "a": 97, "s": 115, "d": 100}
-# The map the first card of the level screen starts, and its length in battle seconds.
+# The map the first card of the level screen starts.
 FIRST_MAP = "11"
 
 
@@ -513,6 +514,25 @@ def mode_shots(exe, lay, pts, out, data, assets):
     print("battle screenshots checked:", ", ".join(done))
 
 
+def hold_key(key, seconds):
+    import time
+    subprocess.run(["xdotool", "keydown", key], check=True)
+    time.sleep(seconds)
+    subprocess.run(["xdotool", "keyup", key], check=True)
+
+
+def drag_window(w, centre, offsets, seconds):
+    """The floating joystick under a real mouse: down at `centre`, through the offsets, up."""
+    import time
+    cx, cy = centre
+    subprocess.run(["xdotool", "mousemove", "--window", w.wid, str(cx), str(cy)], check=True)
+    subprocess.run(["xdotool", "mousedown", "1"], check=True)
+    for dx, dy in offsets:
+        subprocess.run(["xdotool", "mousemove", "--window", w.wid, str(cx + dx), str(cy + dy)], check=True)
+        time.sleep(seconds)
+    subprocess.run(["xdotool", "mouseup", "1"], check=True)
+
+
 def mode_window(exe, lay, pts, out, data):
     """The winning run in a real window: xdotool clicks and keys, each screen awaited in the log.
     Not frame-exact; a fall is declined so the run still reaches the result."""
@@ -522,6 +542,8 @@ def mode_window(exe, lay, pts, out, data):
     try:
         w.wait_for(menu)
         w.window()
+        # Keys go to the focused window through the X test extension, as a keyboard's would.
+        subprocess.run(["xdotool", "windowfocus", "--sync", w.wid], check=False)
         time.sleep(1.0)
         w.click(lay.centre("Panel_zhuejiemian", ["cc_buttonStartNormal"]))
         w.wait_for(r"打开:ui://main/Panel_guanqia True")
@@ -546,8 +568,11 @@ def mode_window(exe, lay, pts, out, data):
                 w.click(lay.centre("Panel_gameover", ["cc_buttonClose"]))
                 time.sleep(2.0)
                 continue
-            for k in ("w", "d", "s", "a"):
-                w.hold(k, turn)
+            for k in ("w", "d", "s", "a", "stick"):
+                if k == "stick":
+                    drag_window(w, (300, 420), [(0, -70), (70, 0), (0, 70), (-70, 0)], turn)
+                else:
+                    hold_key(k, turn)
                 for xy in (pts.skill, pts.chest) + ((pts.decline,) if "Panel_fuhuo" in opened(w.text()) else ()):
                     w.click(xy)
                     time.sleep(0.2)
