@@ -70,6 +70,14 @@ class Layouts:
         x, y, w, h = self.find(comp, path)
         return round(x + w / 2, 1), round(y + h / 2, 1)
 
+    def list_cell_rect(self, comp, list_name, item_comp, index):
+        """Top-left and size of cell `index` of a list that lays its cells out in a row."""
+        lst = self.child(comp, list_name)
+        lx, ly = lst["xy"]
+        gap = lst.get("list", {}).get("colGap", 0)
+        iw, ih = self.comps[item_comp]["size"]
+        return lx + index * (iw + gap), ly, iw, ih
+
     def list_cell_centre(self, comp, list_name, item_comp, index, node):
         """Centre of `node` in cell `index` of a list that lays its cells out in a row."""
         lst = self.child(comp, list_name)
@@ -114,17 +122,7 @@ def menu_to_battle(lay, back=True, walk=True):
     """Taps from boot to the HUD and W held; then pause, leave, yes, game over, result, OK and the
     main menu again, its settings and the music switch turned off."""
     s = Script()
-    s.wait(360)  # boot, loading screens, main scene, the menu's opening
-    s.tap(lay.centre("Panel_zhuejiemian", ["cc_buttonStartNormal"]), "normal")
-    s.wait(150)
-    s.tap(lay.list_cell_centre("Panel_guanqia", "cc_listMap", "CustomMapItem", 0, "cc_buttonStart"), "map")
-    s.wait(150)
-    s.tap(lay.list_cell_centre("Panel_juesexuanze", "cc_listRole", "CustomRoleItem", 0, "cc_buttonStart"), "hero")
-    s.wait(600)  # loading and the battle's start
-    s.marks["hud"] = s.frame
-    # The start-of-run advert offer: refused.
-    s.tap(lay.centre("PanelAdDialog", ["cc_button_no"]), "offer")
-    s.wait(60)
+    to_battle(lay, s)
     if walk:
         s.key(W_KEY, 90, "walk")
     else:
@@ -149,6 +147,21 @@ def menu_to_battle(lay, back=True, walk=True):
     return s
 
 
+def to_battle(lay, s):
+    """Boot, the main menu, the first map's card, the first hero, the HUD; the start-of-run advert
+    offer refused."""
+    s.wait(360)  # boot, loading screens, main scene, the menu's opening
+    s.tap(lay.centre("Panel_zhuejiemian", ["cc_buttonStartNormal"]), "normal")
+    s.wait(150)
+    s.tap(lay.list_cell_centre("Panel_guanqia", "cc_listMap", "CustomMapItem", 0, "cc_buttonStart"), "map")
+    s.wait(150)
+    s.tap(lay.list_cell_centre("Panel_juesexuanze", "cc_listRole", "CustomRoleItem", 0, "cc_buttonStart"), "hero")
+    s.wait(600)  # loading and the battle's start
+    s.marks["hud"] = s.frame
+    s.tap(lay.centre("PanelAdDialog", ["cc_button_no"]), "offer")
+    s.wait(60)
+
+
 def settings(lay, s):
     s.tap(lay.centre("Panel_zhuejiemian", ["cc_buttonSetting"]), "settings")
     s.wait(120)
@@ -156,14 +169,14 @@ def settings(lay, s):
 
 # ---- runs ------------------------------------------------------------------------------------
 
-def run(exe, args, log_path, window=False):
+def run(exe, args, log_path, window=False, timeout=600):
     cmd = [exe] + args
     if window:
         cmd = ["bash", os.path.join(HERE, "xvfb.sh"), "-s", "2560x1440x24"] + cmd
     else:
         cmd = [exe, "--headless"] + args
     with open(log_path, "w") as log:
-        r = subprocess.run(cmd, stdout=log, stderr=subprocess.STDOUT, timeout=600)
+        r = subprocess.run(cmd, stdout=log, stderr=subprocess.STDOUT, timeout=timeout)
     with open(log_path, encoding="utf-8", errors="replace") as f:
         return r.returncode, f.read()
 
@@ -187,8 +200,8 @@ def fail(msg):
     sys.exit(1)
 
 
-def path_args(data, script_path, frames, shot=None, shot_at=None, size="1024x576"):
-    a = ["--window", size, "--seed", "7", "--fixed-dt", "0.0166667", "--frames", str(frames),
+def path_args(data, script_path, frames, shot=None, shot_at=None, size="1024x576", seed=7):
+    a = ["--window", size, "--seed", str(seed), "--fixed-dt", "0.0166667", "--frames", str(frames),
          "--data-dir", data, "--no-audio", "--input", script_path, "--clock", "2026-03-02T10:00:00+00:00"]
     if shot:
         a += ["--screenshot", shot, "--screenshot-at", str(shot_at)]
@@ -256,12 +269,12 @@ class Windowed:
     """The game in a window on the current X display, steered by xdotool once each screen's
     opening shows in its log."""
 
-    def __init__(self, exe, data, log_path):
+    def __init__(self, exe, data, log_path, seconds=240, size="1024x576"):
         import threading
         self.lines = []
         self.log = open(log_path, "w")
-        self.proc = subprocess.Popen([exe, "--window", "1024x576", "--seed", "7", "--data-dir", data, "--no-audio",
-                                      "--seconds", "240"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+        self.proc = subprocess.Popen([exe, "--window", size, "--seed", "7", "--data-dir", data, "--no-audio",
+                                      "--seconds", str(seconds)], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                      text=True, errors="replace")
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
