@@ -58,6 +58,13 @@ void prefetchRange(const void* p, size_t n) {
     for (uintptr_t a = first; a <= last; a += 64)
         __builtin_prefetch(reinterpret_cast<const void*>(a));
 }
+// A body and its object, asked for ahead of the passes over the body list.
+void prefetchBody(const CompRef<Body2D>& r) {
+    const Body2D* b = r.get();
+    if (!b) return;
+    prefetchRange(b, sizeof(Body2D));
+    prefetchRange(&b->object(), sizeof(SceneObject));
+}
 b2BodyType tob2(BodyType t) {
     switch (t) {
     case BodyType::Static:
@@ -480,16 +487,17 @@ void Physics2D::syncCollider(Collider2D& c) {
 }
 
 void Physics2D::sync() {
+    // Closes the gaps and pushes moved transforms in one pass; bodies and their objects lie
+    // scattered, so the ones a few places ahead are asked for early.
     size_t live = 0;
-    for (size_t i = 0; i < bodies_.size(); ++i)
-        if (Body2D* b = bodies_[i].get()) {
-            b->listIndex_ = live;
-            bodies_[live++] = bodies_[i];
-        }
-    bodies_.resize(live);
-    for (auto& r : bodies_) {
-        Body2D* b = r.get();
-        if (!b || !b->body_) continue;
+    const size_t count = bodies_.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kPrefetchAhead < count) prefetchBody(bodies_[i + kPrefetchAhead]);
+        Body2D* b = bodies_[i].get();
+        if (!b) continue;
+        b->listIndex_ = live;
+        bodies_[live++] = bodies_[i];
+        if (!b->body_) continue;
         if (!b->isActiveAndEnabled()) {
             dropBody(*b); // empties its entry in place
             continue;
@@ -502,6 +510,7 @@ void Physics2D::sync() {
         }
         if (b->body_->IsEnabled() != b->simulated_) b->body_->SetEnabled(b->simulated_);
     }
+    bodies_.resize(live);
     // Syncs the live colliders and drops the dead ones in one pass.
     size_t kept = 0;
     for (size_t i = 0; i < colliders_.size(); ++i) {
@@ -516,8 +525,10 @@ void Physics2D::sync() {
 }
 
 void Physics2D::writeBack() {
-    for (auto& r : bodies_) {
-        Body2D* b = r.get();
+    const size_t count = bodies_.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kPrefetchAhead < count) prefetchBody(bodies_[i + kPrefetchAhead]);
+        Body2D* b = bodies_[i].get();
         if (!b || !b->body_ || b->type_ != BodyType::Dynamic || !b->simulated_) continue;
         Transform& t = b->transform();
         b2Vec2 p = b->body_->GetPosition();
