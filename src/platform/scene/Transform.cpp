@@ -40,32 +40,33 @@ Vec3 Transform::transformDirection(Vec3 local) const {
     return {xy.x, xy.y, local.z};
 }
 
-Vec3 Transform::position() const {
-    Transform* p = parent();
-    if (!p) return localPos_;
-    // One walk up, then each level from the root down as transformPoint would apply it, so deep
-    // objects cost one pass instead of a walk per level.
-    constexpr int kMaxDepth = 32;
-    const Transform* chain[kMaxDepth];
-    int n = 0;
-    for (const Transform* t = this; t; t = t->parent()) {
-        if (n == kMaxDepth) return p->transformPoint(localPos_);
-        chain[n++] = t;
+void Transform::markStale() {
+    stale_ = true;
+    const size_t n = owner_->childCount();
+    for (size_t i = 0; i < n; ++i) {
+        Transform& c = owner_->child(i)->transform();
+        if (!c.stale_) c.markStale();
     }
-    const Transform* root = chain[n - 1];
-    Vec3 pos = root->localPos_;
-    Vec3 s = root->localScale_;
-    float e = root->localEuler_.z;
-    for (int i = n - 2; i >= 0; --i) {
-        const Transform* t = chain[i];
-        Vec2 xy = rotate({t->localPos_.x * s.x, t->localPos_.y * s.y}, e);
-        pos = {pos.x + xy.x, pos.y + xy.y, pos.z + t->localPos_.z * s.z};
-        if (i > 0) {
-            s = Vec3::scale(s, t->localScale_);
-            e = e + t->localEuler_.z;
-        }
+}
+
+void Transform::refresh() const {
+    const SceneObject* po = owner_->parent();
+    if (!po) {
+        worldPos_ = localPos_;
+        worldScale_ = localScale_;
+        worldEuler_ = localEuler_.z;
+        worldVersion_ = version_;
+    } else {
+        const Transform& p = po->transform();
+        if (p.stale_) p.refresh();
+        const Vec3 s = p.worldScale_;
+        const Vec2 xy = rotate({localPos_.x * s.x, localPos_.y * s.y}, p.worldEuler_);
+        worldPos_ = {p.worldPos_.x + xy.x, p.worldPos_.y + xy.y, p.worldPos_.z + localPos_.z * s.z};
+        worldScale_ = Vec3::scale(s, localScale_);
+        worldEuler_ = p.worldEuler_ + localEuler_.z;
+        worldVersion_ = p.worldVersion_ + version_;
     }
-    return pos;
+    stale_ = false;
 }
 
 void Transform::setPosition(Vec3 w) {
@@ -73,19 +74,9 @@ void Transform::setPosition(Vec3 w) {
     setLocalPosition(p ? p->inverseTransformPoint(w) : w);
 }
 
-float Transform::eulerZ() const {
-    Transform* p = parent();
-    return p ? p->eulerZ() + localEuler_.z : localEuler_.z;
-}
-
 void Transform::setEulerZ(float z) {
     Transform* p = parent();
     setLocalEulerZ(p ? z - p->eulerZ() : z);
-}
-
-Vec3 Transform::lossyScale() const {
-    Transform* p = parent();
-    return p ? Vec3::scale(p->lossyScale(), localScale_) : localScale_;
 }
 
 Vec3 Transform::right() const {
@@ -106,13 +97,6 @@ void Transform::setRight(Vec3 v) {
 void Transform::setUp(Vec3 v) {
     if (v.x == 0.0f && v.y == 0.0f) return;
     setEulerZ(fatan2(-v.x, v.y) * Rad2Deg);
-}
-
-uint32_t Transform::version() const {
-    uint32_t v = version_;
-    for (Transform* p = parent(); p; p = p->parent())
-        v += p->version_;
-    return v;
 }
 
 } // namespace plat

@@ -1,5 +1,8 @@
 // Placement of a scene object: local position, rotation and scale, composed up the parent chain.
 // World space is y up, 1 unit = 100 sprite pixels. Rotation is about z only (degrees, counter-clockwise).
+// The world placement is kept once worked out: a change marks the transform and everything below it
+// stale (a subtree already stale stops the walk), and the next read composes it again from the
+// parent's kept placement, so a read of an unchanged chain costs one flag test.
 #pragma once
 
 #include <cstdint>
@@ -39,11 +42,20 @@ class Transform {
         touch();
     }
 
-    Vec3 position() const;
+    Vec3 position() const {
+        if (stale_) refresh();
+        return worldPos_;
+    }
     void setPosition(Vec3 p);
-    float eulerZ() const;
+    float eulerZ() const {
+        if (stale_) refresh();
+        return worldEuler_;
+    }
     void setEulerZ(float z);
-    Vec3 lossyScale() const;
+    Vec3 lossyScale() const {
+        if (stale_) refresh();
+        return worldScale_;
+    }
 
     Vec3 right() const;
     Vec3 up() const;
@@ -59,7 +71,12 @@ class Transform {
     void rotateZ(float degrees) { setLocalEulerZ(localEuler_.z + degrees); }
 
     // Bumped on every change of this transform or an ancestor's; lets caches (physics) spot moves.
-    uint32_t version() const;
+    // It is the sum of the own change counts up the chain, so the part below an ancestor is
+    // version() - ancestor.version().
+    uint32_t version() const {
+        if (stale_) refresh();
+        return worldVersion_;
+    }
 
     // A watched transform also counts its changes, and its object's end, in one count shared by all
     // watched transforms: a cache over many placements sees at once whether any of them moved.
@@ -73,7 +90,12 @@ class Transform {
     void touch() {
         ++version_;
         if (watched_) ++watchedChanges_;
+        if (!stale_) markStale();
     }
+    // Marks this transform and the fresh part of its subtree stale.
+    void markStale();
+    // Composes the world placement from the parent's (refreshed first when stale).
+    void refresh() const;
 
     SceneObject* owner_;
     Vec3 localPos_{};
@@ -81,6 +103,12 @@ class Transform {
     Vec3 localScale_{1, 1, 1};
     uint32_t version_ = 0;
     bool watched_ = false;
+    // The kept world placement; a fresh transform has fresh ancestors.
+    mutable bool stale_ = true;
+    mutable float worldEuler_ = 0;
+    mutable uint32_t worldVersion_ = 0;
+    mutable Vec3 worldPos_{};
+    mutable Vec3 worldScale_{1, 1, 1};
     inline static uint64_t watchedChanges_ = 0;
 };
 

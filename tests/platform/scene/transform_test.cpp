@@ -53,3 +53,108 @@ TEST_F(TransformTest, WorldPositionThroughADeepChainEqualsTheLevelByLevelMapping
     EXPECT_NEAR(p.y, 5, 1e-4);
     EXPECT_NEAR(p.z, 6, 1e-4);
 }
+
+namespace {
+
+// The world placement worked out from the locals alone, root first.
+struct Placement {
+    Vec3 pos;
+    float euler;
+    Vec3 scale;
+};
+Placement composed(const SceneObject& o) {
+    std::vector<const Transform*> up;
+    for (const SceneObject* a = &o; a; a = a->parent())
+        up.push_back(&a->transform());
+    Placement w{up.back()->localPosition(), up.back()->localEulerZ(), up.back()->localScale()};
+    for (size_t i = up.size() - 1; i-- > 0;) {
+        const Transform& t = *up[i];
+        const float r = w.euler * Deg2Rad;
+        const Vec3 l = t.localPosition();
+        const float x = l.x * w.scale.x, y = l.y * w.scale.y;
+        const float c = w.euler == 0 ? 1 : fcos(r), s = w.euler == 0 ? 0 : fsin(r);
+        const Vec2 xy = w.euler == 0 ? Vec2{x, y} : Vec2{x * c - y * s, x * s + y * c};
+        w.pos = {w.pos.x + xy.x, w.pos.y + xy.y, w.pos.z + l.z * w.scale.z};
+        w.scale = Vec3::scale(w.scale, t.localScale());
+        w.euler = w.euler + t.localEulerZ();
+    }
+    return w;
+}
+
+void expectPlacedAsComposed(const std::vector<SceneObject*>& objects, const char* step) {
+    for (size_t i = 0; i < objects.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << step << ", object " << i);
+        const Transform& t = objects[i]->transform();
+        const Placement w = composed(*objects[i]);
+        EXPECT_EQ(t.position().x, w.pos.x);
+        EXPECT_EQ(t.position().y, w.pos.y);
+        EXPECT_EQ(t.position().z, w.pos.z);
+        EXPECT_EQ(t.eulerZ(), w.euler);
+        EXPECT_EQ(t.lossyScale().x, w.scale.x);
+        EXPECT_EQ(t.lossyScale().y, w.scale.y);
+    }
+}
+
+} // namespace
+
+// Every placement read once, then one change somewhere in a small tree: each object reads as if
+// worked out afresh, and the change count moves exactly for the changed object and those below.
+TEST_F(TransformTest, AChangeReachesEveryObjectBelowItAndNoOther) {
+    struct Change {
+        const char* name;
+        size_t at;
+        void (*apply)(SceneObject& o, SceneObject& other);
+    };
+    const std::vector<Change> changes = {
+        {"root moves", 0, [](SceneObject& o, SceneObject&) { o.transform().setLocalPosition({3, -1, 0}); }},
+        {"root turns", 0, [](SceneObject& o, SceneObject&) { o.transform().setLocalEulerZ(75); }},
+        {"middle scales", 1, [](SceneObject& o, SceneObject&) { o.transform().setLocalScale({-2, 0.5f, 1}); }},
+        {"middle set in world", 1, [](SceneObject& o, SceneObject&) { o.transform().setPosition({9, 9, 0}); }},
+        {"leaf turns in world", 3, [](SceneObject& o, SceneObject&) { o.transform().setEulerZ(10); }},
+        {"middle changes parent", 1, [](SceneObject& o, SceneObject& other) { o.setParent(&other, false); }},
+        {"middle keeps its place under a new parent", 1,
+         [](SceneObject& o, SceneObject& other) { o.setParent(&other, true); }},
+        {"middle becomes a root", 1, [](SceneObject& o, SceneObject&) { o.setParent(nullptr, true); }},
+    };
+    for (const Change& ch : changes) {
+        SCOPED_TRACE(ch.name);
+        // root -> middle -> inner -> leaf, a sibling of middle, and a separate root.
+        SceneObject* root = world().createObject("root");
+        SceneObject* middle = world().createObject("middle", root);
+        SceneObject* inner = world().createObject("inner", middle);
+        SceneObject* leaf = world().createObject("leaf", inner);
+        SceneObject* sibling = world().createObject("sibling", root);
+        SceneObject* other = world().createObject("other");
+        std::vector<SceneObject*> all = {root, middle, inner, leaf, sibling, other};
+        const float e[] = {20, -35, 0, 50, 5, -80};
+        for (size_t i = 0; i < all.size(); ++i) {
+            Transform& t = all[i]->transform();
+            t.setLocalPosition({0.5f + static_cast<float>(i), 1.25f - static_cast<float>(i), 0.1f});
+            t.setLocalEulerZ(e[i]);
+            t.setLocalScale({1.5f, i % 2 ? -1.0f : 2.0f, 1});
+        }
+        expectPlacedAsComposed(all, "before");
+        std::vector<uint32_t> before;
+        for (SceneObject* o : all)
+            before.push_back(o->transform().version());
+        ch.apply(*all[ch.at], *other);
+        expectPlacedAsComposed(all, "after");
+        for (size_t i = 0; i < all.size(); ++i) {
+            bool below = false;
+            for (const SceneObject* a = all[i]; a; a = a->parent())
+                below = below || a == all[ch.at];
+            EXPECT_EQ(all[i]->transform().version() != before[i], below) << "object " << i;
+        }
+        // The count below an ancestor ignores the ancestor's own moves.
+        const uint32_t belowRoot = leaf->transform().version() - root->transform().version();
+        root->transform().setLocalPosition({-4, 4, 0});
+        if (leaf->parent() && middle->parent() == root)
+            EXPECT_EQ(leaf->transform().version() - root->transform().version(), belowRoot);
+        expectPlacedAsComposed(all, "root moved again");
+        std::vector<SceneObject*> roots;
+        for (SceneObject* o : all)
+            if (!o->parent()) roots.push_back(o);
+        for (SceneObject* o : roots)
+            world().destroyImmediate(o);
+    }
+}
