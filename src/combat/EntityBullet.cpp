@@ -1,5 +1,6 @@
 #include "combat/EntityBullet.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -41,7 +42,11 @@ BounceScratch& bounceScratch() {
 } // namespace
 
 EntityBullet::EntityBullet() = default;
-EntityBullet::~EntityBullet() = default;
+EntityBullet::~EntityBullet() {
+    // The relays call back into this bullet: silence the ones whose objects outlive it.
+    for (auto& ref : relays)
+        if (BehaviourTrigger* r = ref.get()) r->setTriggerCallback(nullptr, nullptr);
+}
 
 void EntityBullet::registerPlainBullet() {
     GameManager::registerBulletClass(0, [](const std::string& bulletId) -> EntityBase* {
@@ -144,19 +149,17 @@ void EntityBullet::resetCollider() {
     collider2d.clear();
     plat::SceneObject* v = view();
     if (!v) return;
-    std::weak_ptr<const void> alive = aliveToken();
     for (plat::Collider2D* c : v->getComponentsInChildren<plat::Collider2D>(true)) {
         collider2d.push_back(c->refAs<plat::Collider2D>());
         plat::SceneObject& o = c->object();
         BehaviourTrigger* relay = o.getComponent<BehaviourTrigger>();
         if (!relay) relay = o.addComponent<BehaviourTrigger>();
-        relay->setTriggerCallback(
-            [this, alive](plat::Collider2D& other) {
-                if (!alive.expired()) onTriggerEnter(other);
-            },
-            [this, alive](plat::Collider2D& other) {
-                if (!alive.expired()) onTriggerExit(other);
-            });
+        // The bullet silences its relays when it goes (see the destructor), so the callbacks hold
+        // no token of their own: a bare pointer stays inside the callback, with no block to load.
+        auto ref = relay->refAs<BehaviourTrigger>();
+        if (std::find(relays.begin(), relays.end(), ref) == relays.end()) relays.push_back(ref);
+        relay->setTriggerCallback([this](plat::Collider2D& other) { onTriggerEnter(other); },
+                                  [this](plat::Collider2D& other) { onTriggerExit(other); });
     }
 }
 
@@ -168,6 +171,8 @@ void EntityBullet::setColEnable(bool enable) {
 // ---- frame ----
 
 void EntityBullet::Update(float dt) {
+    // The view is read and moved below: ask for it now, so the load overlaps the clocks.
+    if (plat::SceneObject* v = view()) __builtin_prefetch(&v->transform());
     EntityShooter::Update(dt);
     if (!bLoaded) return;
     updateZiFenLie(dt);
@@ -207,7 +212,7 @@ void EntityBullet::onTriggerEnter(plat::Collider2D& other) {
     try {
         EntityBase* e = BehaviourScript::entityOf(other);
         if (!e) return;
-        EntityRole* role = EntityRole::of(e);
+        EntityRole* role = e->asRole();
         if (!role) {
             plat::Log::error("Role Is None");
             return;
@@ -231,7 +236,7 @@ void EntityBullet::onTriggerEnter(plat::Collider2D& other) {
 void EntityBullet::onTriggerExit(plat::Collider2D& other) {
     if (!bCycleAtk) return;
     EntityBase* e = BehaviourScript::entityOf(other);
-    if (EntityRole* role = e ? EntityRole::of(e) : nullptr) triggered.erase(role);
+    if (EntityRole* role = e ? e->asRole() : nullptr) triggered.erase(role);
 }
 
 void EntityBullet::attackRole(EntityRole* role) {
@@ -467,8 +472,17 @@ float EntityBullet::getMoveSpeed() const {
 void EntityBullet::moveDirection(float dt) {
     const float s = getMoveSpeed();
     if (s == 0.0f) return;
-    setPosition(position() + direction * (s * dt));
-    faceAlong(direction);
+    plat::SceneObject* v = view();
+    if (!v) {
+        setPosition(position() + direction * (s * dt));
+        return;
+    }
+    // One look-up of the view for the read, the move and the turn.
+    plat::Transform& t = v->transform();
+    const plat::Vec3 w = t.position();
+    const plat::Vec2 to = w.xy() + direction * (s * dt);
+    t.setPosition({to.x, to.y, w.z});
+    faceAlong(t, direction);
 }
 
 void EntityBullet::updateMove(float dt) {
@@ -554,8 +568,17 @@ void EntityBullet::updateFlyToPos(float dt) {
 }
 
 void EntityBullet::faceAlong(plat::Vec2 dir) {
+    if (plat::SceneObject* v = view()) faceAlong(v->transform(), dir);
+}
+
+void EntityBullet::faceAlong(plat::Transform& t, plat::Vec2 dir) {
     if (bulletDb && bulletDb->bKeepDir) return;
-    if (plat::SceneObject* v = view()) v->transform().setRight({dir.x, dir.y, 0});
+    // A top-level view still turned as this bullet last turned it, along the same direction, keeps
+    // its angle: the same turn again would give the same angle.
+    if (!t.parent() && dir == facedDir && t.localEulerZ() == facedAngle) return;
+    t.setRight({dir.x, dir.y, 0});
+    facedDir = dir;
+    facedAngle = t.localEulerZ();
 }
 
 void EntityBullet::turnToward(plat::Vec2 to, float dt) {

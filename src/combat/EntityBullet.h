@@ -19,7 +19,9 @@ struct bullet_db;
 }
 namespace plat {
 class Collider2D;
+class Transform;
 }
+class BehaviourTrigger;
 
 class EntityBullet : public EntityShooter {
   public:
@@ -55,6 +57,8 @@ class EntityBullet : public EntityShooter {
     float leftCycleAtkDelta = 0;
     WeaponShotDir shotDir = WeaponShotDir::Target;
     std::vector<plat::CompRef<plat::Collider2D>> collider2d;
+    // The trigger relays this bullet set up on its colliders' objects.
+    std::vector<plat::CompRef<BehaviourTrigger>> relays;
     float leftNextBulletTime = 0;
     std::string curAnimName;
     // Reused copy of `triggered` that the area clock walks.
@@ -113,12 +117,16 @@ class EntityBullet : public EntityShooter {
   protected:
     // Where a view that is still loading is to be hung.
     plat::ObjRef pendingParent;
+    // The direction and local angle of the last turn faceAlong gave the view.
+    plat::Vec2 facedDir{0, 0};
+    float facedAngle = 0;
     // A bullet of row `id` at this bullet's position, for this bullet's shooter and attacker; a row
     // that does not exist is logged with the field that named it, and nothing is made.
     EntityBullet* spawnChild(const std::string& id, const char* field, const DataBullet* data,
                              BulletDataResetMode mode);
     // The view's right axis along dir (unless the row keeps its direction).
     void faceAlong(plat::Vec2 dir);
+    void faceAlong(plat::Transform& t, plat::Vec2 dir);
     // alignRotation for a bullet standing at `here`.
     void alignFrom(plat::Vec2 here);
     // Turns direction toward `to` by at most rotSpeed, after the rotate delay.
