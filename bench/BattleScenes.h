@@ -160,13 +160,7 @@ struct RawBattle {
     // Takes over the battle world's bodies as they are now (the hero is the body nearest to
     // heroAt), so both worlds step the same crowd; then one untimed step settles the pairs.
     void takeOver(b2World& w, plat::Vec2 heroAt) {
-        b2Body* heroSrc = nullptr;
-        float best = 1e30f;
-        for (b2Body* bd = w.GetBodyList(); bd; bd = bd->GetNext()) {
-            if (bd->GetType() != b2_dynamicBody) continue;
-            const float d = (b2Vec2(heroAt.x, heroAt.y) - bd->GetPosition()).LengthSquared();
-            if (d < best) best = d, heroSrc = bd;
-        }
+        b2Body* heroSrc = nearestDynamic(w, heroAt);
         if (!heroSrc) return;
         copy(*heroSrc, *hero);
         size_t k = 0;
@@ -178,6 +172,17 @@ struct RawBattle {
             ++k;
         }
         world.Step(kFrameDt, 8, 3);
+    }
+    // The dynamic body nearest to `at`: the hero's.
+    static b2Body* nearestDynamic(b2World& w, plat::Vec2 at) {
+        b2Body* found = nullptr;
+        float best = 1e30f;
+        for (b2Body* bd = w.GetBodyList(); bd; bd = bd->GetNext()) {
+            if (bd->GetType() != b2_dynamicBody) continue;
+            const float d = (b2Vec2(at.x, at.y) - bd->GetPosition()).LengthSquared();
+            if (d < best) best = d, found = bd;
+        }
+        return found;
     }
     static void copy(const b2Body& from, b2Body& to) {
         to.SetTransform(from.GetPosition(), from.GetAngle());

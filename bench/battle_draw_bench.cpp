@@ -11,6 +11,7 @@
 
 #include "BattleScenes.h"
 #include "BenchRatio.h"
+#include "DrawBounds.h"
 #include "FullBattleScene.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
@@ -28,16 +29,8 @@ struct Box {
     float w = 0, h = 0;
 };
 Box boxOf(const DrawList& list, const DrawItem& it) {
-    auto vs = list.vertices(it);
-    if (vs.empty()) return {};
-    float x0 = vs[0].x, x1 = x0, y0 = vs[0].y, y1 = y0;
-    for (const Vertex& v : vs) {
-        x0 = std::min(x0, v.x);
-        x1 = std::max(x1, v.x);
-        y0 = std::min(y0, v.y);
-        y1 = std::max(y1, v.y);
-    }
-    return {x1 - x0, y1 - y0};
+    const nwbench::DrawBounds b = nwbench::boundsOf(list, it);
+    return {b.x1 - b.x0, b.y1 - b.y0};
 }
 
 // The median size of the textured items of a list's world passes.

@@ -39,13 +39,7 @@ size_t takeOverCrowd(RawBattle& r, b2World& w, plat::Vec2 heroAt) {
                 monsterLayer = v->layer();
                 break;
             }
-    b2Body* heroSrc = nullptr;
-    float best = 1e30f;
-    for (b2Body* bd = w.GetBodyList(); bd; bd = bd->GetNext()) {
-        if (bd->GetType() != b2_dynamicBody) continue;
-        const float d = (b2Vec2(heroAt.x, heroAt.y) - bd->GetPosition()).LengthSquared();
-        if (d < best) best = d, heroSrc = bd;
-    }
+    b2Body* heroSrc = RawBattle::nearestDynamic(w, heroAt);
     if (!heroSrc) return 0;
     RawBattle::copy(*heroSrc, *r.hero);
     size_t k = 0;
@@ -104,13 +98,13 @@ void BM_BattleStepFull(benchmark::State& state) {
         // The peak from here on is the battle's alone: the reference world is gone and its freed
         // memory handed back.
         nwbench::resetPeakResident();
-        for (int k = 0; k < 4; ++k) {
-            std::optional<nwbench::AllocTraceScope> trace;
-            if (k == 3) trace.emplace("frame");
+        // Every warm frame counts, including those of the director's periodic work.
+        {
+            nwbench::AllocTraceScope trace("frame");
             nwbench::AllocScope allocs;
-            frameSeconds(b, kFramesPerSample);
-            const double per = static_cast<double>(allocs.count()) / kFramesPerSample;
-            if (allocsPerFrame < 0 || per < allocsPerFrame) allocsPerFrame = per;
+            constexpr int kCounted = 4 * kFramesPerSample;
+            frameSeconds(b, kCounted);
+            allocsPerFrame = static_cast<double>(allocs.count()) / kCounted;
         }
         frameSeconds(b, kWarmup);
         peakMb = peakResidentMb();

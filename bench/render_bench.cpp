@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BenchRatio.h"
+#include "DrawBounds.h"
 #include "UpdateScene.h"
 
 #include "platform/core/Engine.h"
@@ -101,17 +102,10 @@ struct FillFloor {
         int maxW = 1, maxH = 1;
         for (const DrawPass& p : list.passes())
             for (const DrawItem& it : p.items) {
-                auto vs = list.vertices(it);
-                if (vs.empty()) continue;
-                float x0 = vs[0].x, x1 = x0, y0 = vs[0].y, y1 = y0;
-                for (const Vertex& v : vs) {
-                    x0 = std::min(x0, v.x);
-                    x1 = std::max(x1, v.x);
-                    y0 = std::min(y0, v.y);
-                    y1 = std::max(y1, v.y);
-                }
-                Rect r{static_cast<int>(std::floor(x0 + 0.5f)), static_cast<int>(std::floor(y0 + 0.5f)),
-                       static_cast<int>(std::floor(x1 + 0.5f)), static_cast<int>(std::floor(y1 + 0.5f))};
+                const nwbench::DrawBounds b = nwbench::boundsOf(list, it);
+                if (b.empty) continue;
+                Rect r{static_cast<int>(std::floor(b.x0 + 0.5f)), static_cast<int>(std::floor(b.y0 + 0.5f)),
+                       static_cast<int>(std::floor(b.x1 + 0.5f)), static_cast<int>(std::floor(b.y1 + 0.5f))};
                 maxW = std::max(maxW, r.x1 - r.x0);
                 maxH = std::max(maxH, r.y1 - r.y0);
                 rects.push_back(r);

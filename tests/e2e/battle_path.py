@@ -27,7 +27,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # no caches in the source tree
 sys.path.insert(0, HERE)
 from menu_path import (Layouts, Script, Windowed, expect_sequence, fail, opened, path_args, region,  # noqa: E402
-                       run, to_battle)
+                       run, to_battle, window_to_battle)
 
 KEYS = {"w": 119, "a": 97, "s": 115, "d": 100}
 # The map the first card of the level screen starts.
@@ -542,21 +542,7 @@ def mode_window(exe, lay, pts, out, data):
     try:
         w.wait_for(menu)
         w.window()
-        # Keys go to the focused window through the X test extension, as a keyboard's would.
-        subprocess.run(["xdotool", "windowfocus", "--sync", w.wid], check=False)
-        time.sleep(1.0)
-        w.click(lay.centre("Panel_zhuejiemian", ["cc_buttonStartNormal"]))
-        w.wait_for(r"打开:ui://main/Panel_guanqia True")
-        time.sleep(1.0)
-        w.click(lay.list_cell_centre("Panel_guanqia", "cc_listMap", "CustomMapItem", 0, "cc_buttonStart"))
-        w.wait_for(r"打开:ui://main/Panel_juesexuanze True")
-        time.sleep(1.0)
-        w.click(lay.list_cell_centre("Panel_juesexuanze", "cc_listRole", "CustomRoleItem", 0, "cc_buttonStart"))
-        w.wait_for(r"打开:ui://main/PanelGame True", timeout=120)
-        w.wait_for(r"打开:ui://main/PanelAdDialog True")
-        time.sleep(1.0)
-        w.click(lay.centre("PanelAdDialog", ["cc_button_no"]))
-        time.sleep(0.5)
+        window_to_battle(w, lay, focus=True)
         end = time.time() + 420
         turn = TURN / 60
         gameover = "打开:ui://main/Panel_gameover True"

@@ -350,25 +350,35 @@ class Windowed:
         self.log.close()
 
 
+def window_to_battle(w, lay, focus=False):
+    """From the main menu of a windowed game to its HUD: the first map, the first hero, the
+    start-of-run offer refused."""
+    import time
+    if focus:
+        # Keys go to the focused window through the X test extension, as a keyboard's would.
+        subprocess.run(["xdotool", "windowfocus", "--sync", w.wid], check=False)
+    time.sleep(1.0)
+    w.click(lay.centre("Panel_zhuejiemian", ["cc_buttonStartNormal"]))
+    w.wait_for(r"打开:ui://main/Panel_guanqia True")
+    time.sleep(1.0)
+    w.click(lay.list_cell_centre("Panel_guanqia", "cc_listMap", "CustomMapItem", 0, "cc_buttonStart"))
+    w.wait_for(r"打开:ui://main/Panel_juesexuanze True")
+    time.sleep(1.0)
+    w.click(lay.list_cell_centre("Panel_juesexuanze", "cc_listRole", "CustomRoleItem", 0, "cc_buttonStart"))
+    w.wait_for(r"打开:ui://main/PanelGame True", timeout=120)
+    w.wait_for(r"打开:ui://main/PanelAdDialog True")
+    time.sleep(1.0)
+    w.click(lay.centre("PanelAdDialog", ["cc_button_no"]))
+    time.sleep(1.0)
+
+
 def play_window(exe, lay, out, data):
     import time
     w = Windowed(exe, data, os.path.join(out, "menu_path_window.log"))
     try:
         w.wait_for(r"打开:ui://main/Panel_zhuejiemian True")
         w.window()
-        time.sleep(1.0)
-        w.click(lay.centre("Panel_zhuejiemian", ["cc_buttonStartNormal"]))
-        w.wait_for(r"打开:ui://main/Panel_guanqia True")
-        time.sleep(1.0)
-        w.click(lay.list_cell_centre("Panel_guanqia", "cc_listMap", "CustomMapItem", 0, "cc_buttonStart"))
-        w.wait_for(r"打开:ui://main/Panel_juesexuanze True")
-        time.sleep(1.0)
-        w.click(lay.list_cell_centre("Panel_juesexuanze", "cc_listRole", "CustomRoleItem", 0, "cc_buttonStart"))
-        w.wait_for(r"打开:ui://main/PanelGame True", timeout=120)
-        w.wait_for(r"打开:ui://main/PanelAdDialog True")
-        time.sleep(1.0)
-        w.click(lay.centre("PanelAdDialog", ["cc_button_no"]))
-        time.sleep(1.0)
+        window_to_battle(w, lay)
         w.hold("w", 1.5)
         time.sleep(0.5)
         # The way back: pause, leave, yes, game over, result, the main menu, its settings.
