@@ -27,7 +27,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # no caches in the source tree
 sys.path.insert(0, HERE)
 from menu_path import (Layouts, Script, Windowed, expect_sequence, fail, opened, path_args, region,  # noqa: E402
-                       run, to_battle, window_to_battle)
+                       run, shoot, to_battle, window_to_battle)
 
 KEYS = {"w": 119, "a": 97, "s": 115, "d": 100}
 # The map the first card of the level screen starts.
@@ -340,19 +340,9 @@ def launch_shot(exe, lay, out, tag, data, taps):
     for xy, label in taps:
         s.tap(xy, label)
         s.wait(150)
-    sp = os.path.join(out, f"battle_{tag}.jsonl")
-    s.write(sp)
-    shot = os.path.join(out, f"battle_{tag}.png")
-    if os.path.exists(shot):
-        os.remove(shot)
-    rc, text = run(exe, path_args(data, sp, s.frame + 5, shot, s.frame), os.path.join(out, f"battle_{tag}.log"))
-    if rc != 0 or not os.path.exists(shot):
-        fail(f"launch {tag}: exit code {rc}")
+    text, pixels = shoot(exe, out, f"battle_{tag}", data, s, f"launch {tag}")
     clean_log(text, f"launch {tag}")
-    sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "art"))
-    import png2ppm
-    w, h, bpp, rows = png2ppm.read_png(shot)
-    return (w, bpp, rows)
+    return pixels
 
 
 def read_record(data):

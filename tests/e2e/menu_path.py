@@ -236,25 +236,36 @@ def play(exe, lay, out, tag, data, window=False, walk=True):
     return text, shot
 
 
+def shoot(exe, out, name, data, script, what):
+    """Runs `script` to its end and shoots the last frame to `<name>.png`; the log and the pixels."""
+    sp = os.path.join(out, f"{name}.jsonl")
+    script.write(sp)
+    shot = os.path.join(out, f"{name}.png")
+    if os.path.exists(shot):
+        os.remove(shot)
+    rc, text = run(exe, path_args(data, sp, script.frame + 5, shot, script.frame), os.path.join(out, f"{name}.log"))
+    if rc != 0 or not os.path.exists(shot):
+        fail(f"{what}: exit code {rc}")
+    return text, read_pixels(shot)
+
+
+def read_pixels(shot):
+    """A PNG's width, bytes per pixel and rows."""
+    sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "art"))
+    import png2ppm
+    w, h, bpp, rows = png2ppm.read_png(shot)
+    return (w, bpp, rows)
+
+
 def settings_shot(exe, lay, out, tag, data):
     """A launch that opens the settings from the main menu; the picture's pixels."""
     s = Script()
     s.wait(360)
     settings(lay, s)
     s.wait(30)
-    sp = os.path.join(out, f"menu_settings_{tag}.jsonl")
-    s.write(sp)
-    shot = os.path.join(out, f"menu_settings_{tag}.png")
-    if os.path.exists(shot):
-        os.remove(shot)
-    rc, text = run(exe, path_args(data, sp, s.frame + 5, shot, s.frame), os.path.join(out, f"menu_settings_{tag}.log"))
-    if rc != 0 or not os.path.exists(shot):
-        fail(f"settings launch {tag}: exit code {rc}")
+    text, pixels = shoot(exe, out, f"menu_settings_{tag}", data, s, f"settings launch {tag}")
     expect_sequence(opened(text), ["Panel_zhuejiemian", "Panel_shezhi"], f"settings launch {tag}")
-    sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "art"))
-    import png2ppm
-    w, h, bpp, rows = png2ppm.read_png(shot)
-    return (w, bpp, rows)
+    return pixels
 
 
 def region(pic, rect):
