@@ -198,6 +198,7 @@ void ParticleSystem::advanceEmission(float dt) {
                 n += b.count;
             }
         }
+        reserveFor(n);
         for (int32_t k = 0; k < n; ++k)
             emitOne(r);
         if (end + kTimeSlack < duration || duration <= 0) {
@@ -237,7 +238,25 @@ void ParticleSystem::update(float dt) {
     }
     particles_.resize(w);
     if (emitting_) advanceEmission(dt);
-    if (!emitting_ && particles_.empty()) playing_ = false;
+    if (!emitting_ && particles_.empty()) {
+        playing_ = false;
+        // A one-shot is over: its buffers go now, not when its object does.
+        if (!loop) releaseBuffers();
+    }
+}
+
+void ParticleSystem::reserveFor(int32_t n) {
+    const size_t cap = static_cast<size_t>(std::max(0, maxParticles));
+    const size_t want = std::min(particles_.size() + static_cast<size_t>(std::max(0, n)), cap);
+    if (want <= particles_.capacity()) return;
+    // A burst gets its room at once; steady emission still grows by doubling, up to the cap.
+    particles_.reserve(std::max(want, std::min(2 * particles_.capacity(), cap)));
+}
+
+void ParticleSystem::releaseBuffers() {
+    std::vector<Particle>().swap(particles_);
+    std::vector<Vertex>().swap(verts_);
+    std::vector<int32_t>().swap(indices_);
 }
 
 Vec2 ParticleSystem::worldPosition(const Particle& p) const {

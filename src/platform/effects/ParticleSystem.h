@@ -143,6 +143,9 @@ class ParticleSystem : public Drawable {
     void emitOne(IRandom& r);
     void restart();
     void advanceEmission(float dt);
+    // Room for n more particles (within maxParticles) before they are emitted.
+    void reserveFor(int32_t n);
+    void releaseBuffers();
     template <class F> void forTree(bool withChildren, F f);
 
     std::vector<Particle> particles_;

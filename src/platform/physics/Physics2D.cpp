@@ -268,6 +268,10 @@ void Physics2D::deliver() {
         }
         batch_.clear();
     }
+    // The step's lists are the long ones; events raised by callbacks make short ones. Keep the
+    // long ones for the step, so only one pair of lists grows to a step's worth.
+    if (batch_.events.capacity() > pending_.events.capacity()) batch_.events.swap(pending_.events);
+    if (batch_.solids.capacity() > pending_.solids.capacity()) batch_.solids.swap(pending_.solids);
     delivering_ = false;
 }
 

@@ -128,6 +128,30 @@ TEST_F(ParticleSystemTest, NonLoopingSystemEndsAfterItsParticles) {
     EXPECT_FALSE(ps->isAlive());
 }
 
+// A one-shot hands its particle storage back once over; a looping one keeps it for its next play.
+TEST_F(ParticleSystemTest, FinishedOneShotKeepsNoStorage) {
+    for (bool loop : {false, true}) {
+        ParticleSystem* ps = makeSystem();
+        ps->rateOverTime = 0;
+        ps->loop = loop;
+        ps->duration = 0.5f;
+        ps->startLifetime = 0.25f;
+        ps->bursts = {{0, 18, 1, 0.1f}};
+        ps->play();
+        step();
+        ASSERT_EQ(ps->particleCount(), 18u);
+        EXPECT_EQ(ps->particles().capacity(), 18u) << "a burst gets its room at once";
+        if (loop) ps->stop();
+        step(60);
+        EXPECT_FALSE(ps->isAlive()) << "loop " << loop;
+        EXPECT_EQ(ps->particles().capacity() == 0, !loop) << "loop " << loop;
+        ps->play();
+        step();
+        EXPECT_EQ(ps->particleCount(), 18u) << "loop " << loop;
+        world().destroyImmediate(&ps->object());
+    }
+}
+
 TEST_F(ParticleSystemTest, StartDelayHoldsEmission) {
     ParticleSystem* ps = makeSystem();
     ps->startDelay = 0.5f;
