@@ -8,7 +8,7 @@
 
 #include "combat/DataBullet.h"
 #include "combat/EntityShooter.h"
-#include "core/FlatSet.h"
+#include "core/InsertionSet.h"
 #include "core/KVMath.h"
 #include "core/ReuseInst.h"
 #include "platform/core/Math.h"
@@ -38,8 +38,9 @@ class EntityBullet : public EntityShooter {
     EntityRole* targetRole = nullptr;
     EntityRole* targetRoleLast = nullptr;
     Vec2 targetPos;
-    // Kept sorted in place and cleared, not freed: a hit adds no heap block once warm.
-    FlatSet<EntityRole*> triggered;
+    // The roles in contact, in the order they came; cleared, not freed: a hit adds no heap block
+    // once warm. The area clock hits them in that order.
+    InsertionSet<EntityRole*> triggered;
     plat::Vec2 direction{1, 0};
     float rotSpeed = 0.017453294f;
     float curLeftLifeTime = 0;

@@ -462,6 +462,27 @@ TEST_F(BulletHitRules, TheAreaClockHurtsWhoIsInsideUntilItsWeaponChanges) {
     }
 }
 
+TEST_F(BulletHitRules, TheAreaClockHitsItsRolesInTheOrderTheyCame) {
+    begin();
+    EntityWeapon* w = weapon();
+    ASSERT_TRUE(w);
+    const auto ms = row({{3, 3}, {3.6f, 3}, {4.2f, 3}, {4.8f, 3}});
+    // They come against the order of their addresses: a walk by address would hit another first.
+    std::vector<EntityRole*> came = ms;
+    std::sort(came.begin(), came.end(), std::greater<>());
+    // One life and no piercing: the first hit ends the area.
+    EntityBullet* area = fire(w, kArea, {-2, -3}, {1, 0}, [](DataBullet& d) { d.lifeCount = 1; });
+    ASSERT_TRUE(area && area->bCycleAtk);
+    for (EntityRole* r : came)
+        area->triggered.insert(r);
+    EXPECT_EQ(area->triggered.values(), came);
+    area->updateCycleAtk(1);
+    EXPECT_TRUE(area->isDead);
+    for (EntityRole* m : ms)
+        EXPECT_FLOAT_EQ(m->curHp(), m == came.front() ? 85 : 100);
+    clearField(ms);
+}
+
 TEST_F(BulletHitRules, AContactWithoutARoleIsLoggedAndIgnored) {
     begin();
     EntityWeapon* w = weapon();

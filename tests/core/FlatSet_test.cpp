@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/FlatSet.h"
+#include "core/InsertionSet.h"
 
 TEST(FlatSet, KeepsEachValueOnceInOrder) {
     FlatSet<int> s;
@@ -17,8 +18,13 @@ TEST(FlatSet, KeepsEachValueOnceInOrder) {
     EXPECT_EQ(s.values(), (std::vector<int>{1, 5}));
 }
 
-TEST(FlatSet, ClearingKeepsTheRoomItGrew) {
-    FlatSet<int> s;
+// Both small sets keep the room they grew when cleared.
+template <class Set> class SmallSets : public ::testing::Test {};
+using SmallSetKinds = ::testing::Types<FlatSet<int>, InsertionSet<int>>;
+TYPED_TEST_SUITE(SmallSets, SmallSetKinds);
+
+TYPED_TEST(SmallSets, ClearingKeepsTheRoomItGrew) {
+    TypeParam s;
     for (int v = 0; v < 32; ++v)
         s.insert(v);
     const int* before = &*s.begin();
