@@ -14,8 +14,11 @@ all six nights, and the ones after it play until the summed battle time is reach
 
 The battle clock is read from the director's day/night lines ("GameManager: day 2 begins at
 140.00 s") and its "run end:" lines; a new run starts at "day 1 begins at 0.00 s". The process's
-resident memory (VmRSS) is read when the summed battle time first passes 5 minutes and when it
-first passes the goal; then the game is stopped with SIGTERM (it quits as on a window close).
+resident memory (VmRSS) is read as each run starts, a like moment in every run: the level freshly
+built, the one before torn down. The second run's reading, after a whole first run has warmed the
+process, is compared with the last one. When the summed battle time passes the goal the game is
+stopped with SIGTERM (it quits as on a window close), or, while fewer than three runs have begun,
+as soon as the third begins.
 
 usage: battle_soak.py NIGHTWAVE ASSETS OUTDIR [MINUTES]
 """
@@ -42,8 +45,8 @@ LEG = 40               # frames each of W, A, S, D is held (2.7 s: a square of a
 TAP_EVERY = 10         # frames between the taps of the cycle
 BOOT = 360             # frames before the first tap
 KEYS = [119, 97, 115, 100]  # W A S D
-MEMORY_AT = 300.0      # battle seconds of the first memory reading
-GROWTH = 0.10          # the end may exceed the first reading by this much
+MEMORY_RUNS = 3        # run starts read at least: the first is cold, the second the base
+GROWTH = 0.10          # the last run start may exceed the second by this much
 
 # Screens the way may open; any other one is a fault of the cycle or of the game.
 ALLOWED = {"PanelLoading", "PanelWait", "Panel_zhuejiemian", "Panel_guanqia", "Panel_juesexuanze", "PanelGame",
@@ -242,7 +245,8 @@ def main():
     lines = []
     runs = []          # battle seconds of each finished run
     cur = 0.0          # battle seconds of the run under way
-    first = end = None
+    starts = []        # (run, VmRSS kB) as each run starts
+    end = None
     resume = 0
     errors = []
     run_start = start
@@ -267,6 +271,8 @@ def main():
                                   flush=True)
                         cur = 0.0
                         run_start = time.time()
+                        starts.append((len(runs) + 1, rss_kb(proc.pid)))
+                        print(f"memory at the start of run {starts[-1][0]}: VmRSS {starts[-1][1]} kB", flush=True)
                 m = RUN_END.search(line)
                 if m:
                     if m.group(1) != MAP_ID:
@@ -276,12 +282,8 @@ def main():
                     continue
                 cur = max(cur, t)
                 total = sum(runs) + cur
-                if first is None and total >= MEMORY_AT:
-                    first = (total, rss_kb(proc.pid), time.time() - start)
-                    print(f"memory at {total:.0f} s of battle: VmRSS {first[1]} kB", flush=True)
-                if total >= goal:
-                    end = (total, rss_kb(proc.pid), time.time() - start, line.strip(), resume)
-                    print(f"memory at {total:.0f} s of battle: VmRSS {end[1]} kB", flush=True)
+                if total >= goal and len(starts) >= MEMORY_RUNS:
+                    end = (total, line.strip(), resume)
                     proc.send_signal(signal.SIGTERM)
                     break
             for line in proc.stdout:
@@ -310,11 +312,12 @@ def main():
         fail(f"screens off the way opened: {odd}")
     # The last clock line came from a running battle (a day or night began) or from a run's end,
     # whose screens are open; a left-over pause bit shows in the last resume.
-    if "run end:" not in end[3] and end[4] != 0:
-        fail(f"the battle runs with pause mask {end[4]} left over")
-    growth = (end[1] - first[1]) / first[1]
-    print(f"resident memory: {first[1] / 1024:.1f} MB at {first[0]:.0f} s of battle, "
-          f"{end[1] / 1024:.1f} MB at {end[0]:.0f} s ({growth * 100:+.1f} %)", flush=True)
+    if "run end:" not in end[1] and end[2] != 0:
+        fail(f"the battle runs with pause mask {end[2]} left over")
+    (base_run, base), (last_run, last) = starts[1], starts[-1]
+    growth = (last - base) / base
+    print(f"resident memory: {base / 1024:.1f} MB at the start of run {base_run}, "
+          f"{last / 1024:.1f} MB at the start of run {last_run} ({growth * 100:+.1f} %)", flush=True)
     if growth > GROWTH:
         fail(f"resident memory grew by {growth * 100:.1f} % (more than {GROWTH * 100:.0f} %)")
     print(f"soak passed: {end[0] / 60:.1f} minutes of battle in {wall:.0f} s wall")
