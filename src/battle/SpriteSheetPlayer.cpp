@@ -80,9 +80,13 @@ float SpriteSheetPlayer::getAnimDuration(const std::string& name) const {
     return i < 0 ? 0.0f : framesToSeconds(anims[i].sprites.size());
 }
 
+// Atlas frames not yet bound, or bound by an engine that has ended.
+static bool needsBind(const SpriteSheetData& d) {
+    return !d.atlasSprites.empty() && !(d.framesBound && d.boundEpoch == s_bindEpoch);
+}
+
 bool SpriteSheetPlayer::bindFrames(SpriteSheetData& d) {
-    if (d.atlasSprites.empty()) return true;
-    if (d.framesBound && d.boundEpoch == s_bindEpoch) return true;
+    if (!needsBind(d)) return true;
     if (d.framesBound) {
         // Frames of an engine that has ended: bound again from this one's atlases.
         d.framesBound = false;
@@ -128,7 +132,7 @@ void SpriteSheetPlayer::tick(float dt) {
     // Frames whose atlas was still on its way when the sequence started show once it is in.
     if (currentSprites && currentAnimIndex >= 0) {
         SpriteSheetData& d = anims.bindable(static_cast<size_t>(currentAnimIndex));
-        if ((!d.framesBound || d.boundEpoch != s_bindEpoch) && !d.atlasSprites.empty() && bindFrames(d) &&
+        if (needsBind(d) && bindFrames(d) &&
             currentSpriteIdx < static_cast<int>(currentSprites->size()))
             show((*currentSprites)[static_cast<size_t>(currentSpriteIdx)]);
     }
