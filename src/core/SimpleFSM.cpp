@@ -23,31 +23,36 @@ StoryStateFun::StoryStateFun(EnterFn e, ExecuteFn x, LeaveFn l)
 const std::shared_ptr<const StateFun> SimpleFSM::EmptyState = std::make_shared<const StateFun>();
 
 SimpleFSM::SimpleFSM(bool bSwitchStateImm) : _bSwitchStateImm(bSwitchStateImm) {
-    _states[ST_NONE] = EmptyState;
+    _states.emplace_back(ST_NONE, EmptyState);
+}
+
+const SimpleFSM::StateSlot* SimpleFSM::slot(const std::string& name) const {
+    for (const StateSlot& s : _states)
+        if (s.first == name) return &s;
+    return nullptr;
 }
 
 void SimpleFSM::registerState(const std::string& stateName, StateFun::EnterFn enter,
                               StateFun::ExecuteFn execute, StateFun::LeaveFn leave) {
     auto fun = std::make_shared<const StateFun>(std::move(enter), std::move(execute), std::move(leave));
-    auto it = _states.find(stateName);
-    if (it != _states.end()) {
+    if (StateSlot* it = slot(stateName)) {
         plat::Log::warn("警告] FSMObject.registerState state override!" + stateName);
         it->second = std::move(fun);
         if (stateName == _currentStateName) retire(it->second);
         return;
     }
     if (stateName == _currentStateName) retire(fun);
-    _states.emplace(stateName, std::move(fun));
+    _states.emplace_back(stateName, std::move(fun));
 }
 
 void SimpleFSM::removeState(const std::string& stateName) {
-    _states.erase(stateName);
+    if (const StateSlot* it = slot(stateName)) _states.erase(_states.begin() + (it - _states.data()));
     if (stateName == _currentStateName) retire(EmptyState);
 }
 
 std::shared_ptr<const StateFun> SimpleFSM::find(const std::string& name) const {
-    auto it = _states.find(name);
-    return it == _states.end() ? EmptyState : it->second;
+    const StateSlot* it = slot(name);
+    return it ? it->second : EmptyState;
 }
 
 void SimpleFSM::retire(std::shared_ptr<const StateFun> next) {
@@ -61,7 +66,7 @@ void SimpleFSM::setNextState(const std::string& stateName, std::any stateData) {
         plat::Log::warn("FSM.setNextState[" + _nextStateName + " is busy.");
         return;
     }
-    if (_states.find(stateName) == _states.end()) {
+    if (!slot(stateName)) {
         plat::Log::warn("FSM.setNextState[" + stateName + " is not exist.");
         return;
     }

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 // Hooks of one named state; a missing hook is a shared empty one.
 struct StateFun {
@@ -50,7 +52,7 @@ class SimpleFSM {
     void registerState(const std::string& stateName, StateFun::EnterFn enter = nullptr,
                        StateFun::ExecuteFn execute = nullptr, StateFun::LeaveFn leave = nullptr);
     void removeState(const std::string& stateName);
-    bool hasState(const std::string& stateName) const { return _states.count(stateName) != 0; }
+    bool hasState(const std::string& stateName) const { return slot(stateName) != nullptr; }
     void setNextState(const std::string& stateName, std::any stateData = {});
     void updateState(float dt);
     const std::string& getState() const { return _currentStateName; }
@@ -77,7 +79,13 @@ class SimpleFSM {
     std::shared_ptr<const StoryStateFun> findStory(int state) const;
     void checkNextState();
 
-    std::unordered_map<std::string, std::shared_ptr<const StateFun>> _states;
+    // A handful of states per machine: a small flat table, in registration order.
+    using StateSlot = std::pair<std::string, std::shared_ptr<const StateFun>>;
+    std::vector<StateSlot> _states;
+    const StateSlot* slot(const std::string& name) const;
+    StateSlot* slot(const std::string& name) {
+        return const_cast<StateSlot*>(static_cast<const SimpleFSM*>(this)->slot(name));
+    }
     std::string _nextStateName = ST_NONE;
     std::string _currentStateName = ST_NONE;
     // Whether the two names differ, kept with every change of either so a step compares no text.
