@@ -1,6 +1,7 @@
 #include "progression/mGoal.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 
 #include "core/FileRecord.h"
@@ -59,8 +60,10 @@ struct PooledEvent {
     }
 };
 
-void appendJsonString(std::string& out, std::string_view s) {
-    out += plat::dumpJson(plat::Json(std::string(s)));
+void appendInt(std::string& out, int32_t v) {
+    char buf[16];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, end);
 }
 
 } // namespace
@@ -117,31 +120,31 @@ void mGoal::encodeRecord(const Record& record, std::string& out) {
     for (const auto& [action, targets] : record) {
         if (!firstAction) out += ',';
         firstAction = false;
-        appendJsonString(out, action);
+        plat::appendJsonString(out, action);
         out += ":{";
         bool firstTarget = true;
         for (const auto& [target, goals] : targets) {
             if (!firstTarget) out += ',';
             firstTarget = false;
-            appendJsonString(out, target);
+            plat::appendJsonString(out, target);
             out += ":{";
             bool firstGoal = true;
             for (const auto& [id, item] : goals) {
                 if (!firstGoal) out += ',';
                 firstGoal = false;
-                appendJsonString(out, id);
+                plat::appendJsonString(out, id);
                 out += ":{\"userData\":";
                 if (item.userData) {
                     out += "{\"type\":";
-                    out += std::to_string(static_cast<int32_t>(item.userData->type));
+                    appendInt(out, static_cast<int32_t>(item.userData->type));
                     out += ",\"data\":";
-                    appendJsonString(out, item.userData->data);
+                    plat::appendJsonString(out, item.userData->data);
                     out += '}';
                 } else {
                     out += "null";
                 }
                 out += ",\"commits\":";
-                out += std::to_string(item.commits);
+                appendInt(out, item.commits);
                 out += '}';
             }
             out += '}';

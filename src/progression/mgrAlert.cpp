@@ -13,6 +13,7 @@
 #include "core/mgrLanguage.h"
 #include "platform/core/Engine.h"
 #include "platform/data/Fmt.h"
+#include "platform/effects/ParticleSystem.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Template.h"
 #include "platform/ui/Root.h"
@@ -39,6 +40,78 @@ plat::Vec2 stageSize() {
     plat::ui::Root* root = plat::ui::Root::inst();
     return root ? plat::Vec2{root->width(), root->height()} : plat::Vec2{};
 }
+
+class PooledEffect;
+
+// World effects of one key that play again. Only templates made of particle systems alone are
+// pooled: those restart as a new instance starts.
+struct EffectPool {
+    std::shared_ptr<const plat::Template> tpl;
+    uint64_t generation = 0;      // a new one whenever the template or the pools are replaced
+    std::optional<bool> reusable; // known from the first instance
+    std::vector<plat::CompRef<PooledEffect>> idle;
+};
+std::map<std::string, EffectPool, std::less<>> gEffectPools;
+uint64_t gNextGeneration = 1;
+
+// On the root of a pooled effect: counts its time down and hands it back to its pool when the
+// time is up or, earlier, when all its particles are over (nothing is shown from then on).
+class PooledEffect : public plat::Component {
+  public:
+    std::string key;
+    uint64_t generation = 0;
+    float left = 0;
+    std::vector<plat::CompRef<plat::ParticleSystem>> systems;
+
+    // Every system as a new instance has it: playing from the start when it plays on awake,
+    // stopped and empty otherwise.
+    void replay(float time) {
+        left = time;
+        for (auto& r : systems)
+            if (plat::ParticleSystem* p = r.get()) {
+                if (p->playOnAwake)
+                    p->play(false);
+                else
+                    p->stop(false, true);
+            }
+    }
+
+    // Back to the idle list of its key, or destroyed when the pool was replaced since.
+    void giveBack() {
+        plat::SceneObject& o = object();
+        auto it = gEffectPools.find(key);
+        if (it == gEffectPools.end() || it->second.generation != generation) {
+            o.world().destroy(&o);
+            return;
+        }
+        for (auto& r : systems)
+            if (plat::ParticleSystem* p = r.get()) p->stop(false, true);
+        o.setActive(false);
+        it->second.idle.push_back(refAs<PooledEffect>());
+    }
+
+    void onUpdate() override {
+        left -= plat::Engine::get().time().deltaTime();
+        if (left <= 0 || !playing()) giveBack();
+    }
+
+  private:
+    bool playing() const {
+        for (const auto& r : systems)
+            if (const plat::ParticleSystem* p = r.get(); p && p->isAlive()) return true;
+        return false;
+    }
+};
+
+// Particle systems are all the object and everything below it hold.
+bool particlesOnly(const plat::SceneObject& o) {
+    for (size_t i = 0; i < o.componentCount(); ++i)
+        if (!o.componentAt(i)->is<plat::ParticleSystem>()) return false;
+    for (size_t i = 0; i < o.childCount(); ++i)
+        if (!particlesOnly(*o.child(i))) return false;
+    return true;
+}
+
 } // namespace
 
 void mgrAlert::reset() {
@@ -47,6 +120,8 @@ void mgrAlert::reset() {
     if (downTextIconTimer) downTextIconTimer->stop();
     downTextIconTimer.reset();
     parsedTemplates.clear();
+    // Instances out of their pool now are destroyed when they come back.
+    gEffectPools.clear();
     // The pools "IconAnim" and "number" go with the pool's own reset.
 }
 
@@ -149,10 +224,45 @@ std::shared_ptr<const plat::Template> mgrAlert::cachedTemplate(const std::string
 void mgrAlert::alertEffect(const std::string& key, plat::Vec3 worldPos, float time) {
     auto tpl = cachedTemplate(key);
     if (!tpl) return;
+    auto it = gEffectPools.find(key);
+    if (it == gEffectPools.end()) it = gEffectPools.try_emplace(key).first;
+    EffectPool& pool = it->second;
+    if (pool.tpl != tpl) {
+        // A new template: what was made from the old one goes.
+        for (const auto& r : pool.idle)
+            if (PooledEffect* fx = r.get()) fx->world().destroy(&fx->object());
+        pool = EffectPool{tpl, gNextGeneration++, std::nullopt, {}};
+    }
+    while (!pool.idle.empty()) {
+        PooledEffect* fx = pool.idle.back().get();
+        pool.idle.pop_back();
+        if (!fx) continue; // gone with its scene
+        fx->transform().setPosition(worldPos);
+        fx->object().setActive(true);
+        fx->replay(time);
+        // Shown for no time, as a new instance destroyed at once.
+        if (time <= 0) fx->giveBack();
+        return;
+    }
     plat::InstantiateOptions opt;
     opt.worldPosition = worldPos;
-    if (plat::SceneObject* obj = plat::instantiate(*tpl, opt))
+    plat::SceneObject* obj = plat::instantiate(*tpl, opt);
+    if (!obj) return;
+    if (!pool.reusable) pool.reusable = particlesOnly(*obj);
+    if (!*pool.reusable) {
         plat::Engine::get().world().destroyAfter(obj, time);
+        return;
+    }
+    auto* fx = obj->addComponent<PooledEffect>();
+    fx->key = key;
+    fx->generation = pool.generation;
+    fx->left = time;
+    for (plat::ParticleSystem* p : obj->getComponentsInChildren<plat::ParticleSystem>(true)) {
+        // Its buffers stay for the next play.
+        p->keepBuffers = true;
+        fx->systems.push_back(p->refAs<plat::ParticleSystem>());
+    }
+    if (time <= 0) fx->giveBack();
 }
 
 // ---- flying icons --------------------------------------------------------------------------

@@ -6,7 +6,9 @@
 #include "core/ResLoader.h"
 #include "core/mgrLanguage.h"
 #include "platform/assets/AssetService.h"
+#include "platform/effects/ParticleSystem.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
 #include "platform/ui/Package.h"
 #include "platform/ui/Root.h"
 #include "platform/ui/Tween.h"
@@ -61,6 +63,12 @@ class AlertOps : public nwtest::EngineFixture {
     // Flying icons become plain components, as the widget would be.
     void realIcons() {
         Seams::IconAnim.create = [] { return std::make_shared<plat::ui::Component>(); };
+    }
+    // Loads an asset into the cache; true when it arrived.
+    bool loadCached(const std::string& key) {
+        bool loaded = false;
+        ResLoader::loadResHandle(key, {}, [&](const plat::AssetHandle& h) { loaded = h.valid(); });
+        return stepUntilDone([&] { return loaded; });
     }
     std::vector<std::string> tips;
 };
@@ -283,7 +291,67 @@ TEST_F(AlertOps, WorldEffectOnlyFromTheCache) {
     EXPECT_EQ(fx->transform().position().x, 1);
     const plat::ObjRef ref = fx->ref();
     step(33);
-    EXPECT_FALSE(ref.get()) << "gone after its time";
+    ASSERT_TRUE(ref.get()) << "kept for the next effect";
+    EXPECT_FALSE(ref.get()->activeSelf()) << "put away after its time";
+    EXPECT_EQ(world().find("MonsterDeath"), nullptr);
+}
+
+TEST_F(AlertOps, AWorldEffectComesBackFromItsPoolPlayingFromTheStart) {
+    const std::string key = "Assets/Game/res/prefab/effect/MonsterDeath.prefab";
+    ASSERT_TRUE(loadCached(key));
+    mgrAlert::alertEffect(key, {1, 2, 0}, 5);
+    plat::SceneObject* fx = world().find("MonsterDeath");
+    ASSERT_NE(fx, nullptr);
+    auto* ps = fx->getComponent<plat::ParticleSystem>();
+    ASSERT_NE(ps, nullptr);
+    step();
+    const size_t burst = ps->particleCount();
+    ASSERT_GT(burst, 0u);
+    // Put away once its particles are over, well before its five seconds.
+    ASSERT_TRUE(stepUntil([&] { return !fx->activeSelf(); }, 120));
+    EXPECT_FALSE(ps->isAlive());
+    const size_t objects = world().objectCount();
+
+    mgrAlert::alertEffect(key, {7, 8, 0}, 5);
+    EXPECT_EQ(world().find("MonsterDeath"), fx) << "the same instance";
+    EXPECT_EQ(fx->transform().position().x, 7);
+    EXPECT_TRUE(ps->isPlaying());
+    EXPECT_EQ(ps->time(), 0);
+    EXPECT_EQ(ps->particleCount(), 0u) << "nothing left from the last play";
+    step();
+    EXPECT_EQ(ps->particleCount(), burst);
+    for (const plat::Particle& p : ps->particles())
+        EXPECT_LT(plat::Vec2::distance(ps->worldPosition(p), {7, 8}), 0.5f);
+    EXPECT_EQ(world().objectCount(), objects);
+
+    // Two at once take the idle one and a new one; both come back and serve the next two.
+    ASSERT_TRUE(stepUntil([&] { return !fx->activeSelf(); }, 120));
+    mgrAlert::alertEffect(key, {0, 0, 0}, 5);
+    mgrAlert::alertEffect(key, {0, 0, 0}, 5);
+    EXPECT_EQ(world().objectCount(), objects + 1);
+    step(120);
+    EXPECT_EQ(world().find("MonsterDeath"), nullptr);
+    mgrAlert::alertEffect(key, {0, 0, 0}, 5);
+    mgrAlert::alertEffect(key, {0, 0, 0}, 5);
+    EXPECT_EQ(world().objectCount(), objects + 1);
+    // Shown for no time: put away at once.
+    step(120);
+    mgrAlert::alertEffect(key, {0, 0, 0}, 0);
+    EXPECT_EQ(world().find("MonsterDeath"), nullptr);
+    EXPECT_EQ(world().objectCount(), objects + 1);
+}
+
+TEST_F(AlertOps, AWorldEffectWithMoreThanParticlesIsDestroyedAfterItsTime) {
+    const std::string key = "Assets/Game/res/prefab/effect/hudun.prefab";
+    ASSERT_TRUE(loadCached(key));
+    for (int round = 0; round < 2; ++round) {
+        mgrAlert::alertEffect(key, {1, 2, 0}, 0.5f);
+        plat::SceneObject* fx = world().find("hudun");
+        ASSERT_NE(fx, nullptr);
+        const plat::ObjRef ref = fx->ref();
+        step(33);
+        EXPECT_FALSE(ref.get()) << "round " << round;
+    }
 }
 
 TEST_F(AlertOps, BannerPicturesShipInTheMainPackage) {

@@ -6,6 +6,7 @@
 
 #include "core/FileRecord.h"
 #include "core/Pool.h"
+#include "platform/data/Json.h"
 #include "progression/GoalQuestRows.h"
 
 namespace {
@@ -252,6 +253,50 @@ TEST_F(GoalSaving, ARelaunchReadsCountersAndOwnersBack) {
     mGoal::encodeRecord(mGoal::m_data, rec);
     EXPECT_EQ(rec.find("\"t_hulk\":{\"userData\":null,\"commits\":2}") != std::string::npos, true) << rec;
     EXPECT_NE(saved.find("\"t_keep\""), std::string::npos);
+}
+
+TEST(GoalRecordText, IsTheJsonWritersTextOfTheRecord) {
+    // Ids and owners with quotes, escapes, UTF-8 and broken UTF-8; counters at both ends.
+    mGoal::Record rec;
+    auto put = [&](const std::string& action, const std::string& target, const std::string& id,
+                   const GoalUserData* owner, int32_t commits) {
+        GoalRecordItem item;
+        if (owner) item.userData = std::make_shared<const GoalUserData>(*owner);
+        item.commits = commits;
+        rec[action][target].insert_or_assign(id, std::move(item));
+    };
+    const GoalUserData quest{GOAL_TYPE::QUEST, "q\"1\\\n"};
+    const GoalUserData other{GOAL_TYPE::SWITCH, "\xE4\xB8\xAD\xFF"};
+    put("T_KILL", "_default_", "t_any", &quest, 3);
+    put("T_KILL", "2004", "t_\x01hulk", nullptr, INT_MIN);
+    put("T_KILL", "2004", "t_more", &other, INT_MAX);
+    put("T_\xC3\xA9", "_default_", "t_\xC0", &quest, 0);
+    rec["T_EMPTY"]["x"];
+    rec["T_NONE"];
+
+    plat::Json want = plat::Json::object();
+    for (const auto& [action, targets] : rec) {
+        plat::Json& a = want[action] = plat::Json::object();
+        for (const auto& [target, goals] : targets) {
+            plat::Json& t = a[target] = plat::Json::object();
+            for (const auto& [id, item] : goals) {
+                plat::Json g = plat::Json::object();
+                g["userData"] = nullptr;
+                if (item.userData)
+                    g["userData"] = {{"type", static_cast<int32_t>(item.userData->type)},
+                                     {"data", item.userData->data}};
+                g["commits"] = item.commits;
+                t[id] = std::move(g);
+            }
+        }
+    }
+    std::string text = "left over";
+    mGoal::encodeRecord(rec, text);
+    EXPECT_EQ(text, plat::dumpJson(want));
+    // Written again into the same buffer, the text is the same.
+    const std::string first = text;
+    mGoal::encodeRecord(rec, text);
+    EXPECT_EQ(text, first);
 }
 
 TEST_F(GoalSaving, AnUnreadableRecordLeavesTheDefaultsWithoutALog) {

@@ -42,6 +42,9 @@ std::optional<Json> readOutsideJson(std::string_view text, std::string& why);
 std::string dumpJson(const Json& value);
 // The same with line breaks and `indent` spaces per level.
 std::string dumpJsonPretty(const Json& value, int indent = 2);
+// Appends the text dumpJson gives for the JSON string `s`, without building a Json (no allocation
+// beyond the room `out` needs, unless `s` holds invalid UTF-8).
+void appendJsonString(std::string& out, std::string_view s);
 
 // A float as a Json number that is written as its shortest float decimal.
 Json jsonFloat(float value);

@@ -241,7 +241,7 @@ void ParticleSystem::update(float dt) {
     if (!emitting_ && particles_.empty()) {
         playing_ = false;
         // A one-shot is over: its buffers go now, not when its object does.
-        if (!loop) releaseBuffers();
+        if (!loop && !keepBuffers) releaseBuffers();
     }
 }
 

@@ -110,6 +110,9 @@ class ParticleSystem : public Drawable {
     // The particle image (the whole rect is split by the sheet); null draws white squares.
     SpritePtr sprite;
 
+    // A one-shot frees its buffers once it is over, unless it is kept to play again.
+    bool keepBuffers = false;
+
     // Playback. play() restarts (particles cleared, time 0); stop() only stops emission unless
     // `clear`; `withChildren` takes the systems below this object along.
     void play(bool withChildren = true);

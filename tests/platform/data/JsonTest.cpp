@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 using plat::dumpJson;
 using plat::Json;
@@ -89,6 +90,34 @@ TEST(Json, WriterNeverThrowsOnBadUtf8) {
                          "b");
     EXPECT_EQ(dumpJson(j), "\"a\xEF\xBF\xBD"
                            "b\"");
+}
+
+TEST(Json, AppendedStringsAreTheWritersText) {
+    // Every byte below 0x80, and UTF-8 well formed, overlong, surrogate, too high and cut short.
+    std::vector<std::string> cases = {"",
+                                      "quest_01",
+                                      "a\"b\\c/",
+                                      "\b\f\n\r\t",
+                                      std::string("\0x", 2),
+                                      "\x7f",
+                                      "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80",
+                                      "\xC0\xAF",
+                                      "\xE0\x80\xAF",
+                                      "\xED\xA0\x80",
+                                      "\xF4\x90\x80\x80",
+                                      "\xF5\x80",
+                                      "x\xE4\xB8",
+                                      "\xBF",
+                                      "\xEF\xBF\xBF\xF4\x8F\xBF\xBF"};
+    std::string all;
+    for (int c = 0; c < 0x80; ++c)
+        all += static_cast<char>(c);
+    cases.push_back(all);
+    for (const std::string& s : cases) {
+        std::string out = "{";
+        plat::appendJsonString(out, s);
+        EXPECT_EQ(out, "{" + dumpJson(Json(s))) << ::testing::PrintToString(s);
+    }
 }
 
 TEST(Json, TryParseRejectsBadInputWithoutThrowing) {

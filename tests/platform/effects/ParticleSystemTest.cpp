@@ -128,12 +128,18 @@ TEST_F(ParticleSystemTest, NonLoopingSystemEndsAfterItsParticles) {
     EXPECT_FALSE(ps->isAlive());
 }
 
-// A one-shot hands its particle storage back once over; a looping one keeps it for its next play.
+// A one-shot hands its particle storage back once over; a looping one keeps it for its next play,
+// and so does a one-shot told to keep its buffers.
 TEST_F(ParticleSystemTest, FinishedOneShotKeepsNoStorage) {
-    for (bool loop : {false, true}) {
+    struct Case {
+        bool loop, keep;
+    };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+        const bool loop = c.loop;
         ParticleSystem* ps = makeSystem();
         ps->rateOverTime = 0;
         ps->loop = loop;
+        ps->keepBuffers = c.keep;
         ps->duration = 0.5f;
         ps->startLifetime = 0.25f;
         ps->bursts = {{0, 18, 1, 0.1f}};
@@ -144,7 +150,7 @@ TEST_F(ParticleSystemTest, FinishedOneShotKeepsNoStorage) {
         if (loop) ps->stop();
         step(60);
         EXPECT_FALSE(ps->isAlive()) << "loop " << loop;
-        EXPECT_EQ(ps->particles().capacity() == 0, !loop) << "loop " << loop;
+        EXPECT_EQ(ps->particles().capacity() == 0, !loop && !c.keep) << "loop " << loop << " keep " << c.keep;
         ps->play();
         step();
         EXPECT_EQ(ps->particleCount(), 18u) << "loop " << loop;
