@@ -88,6 +88,9 @@ class IBattleMonster : public IAutoRemove {
     // A monster whose row names a wave for `day` starts it.
     virtual void checkMonsterWave(int day) = 0;
     virtual void Update(float dt) = 0;
+    // Asks early for what Update reads, a few monsters before the walk reaches this one: stage 0
+    // this object, 1 what it points at, 2 what those point at. Only reads, and only hints.
+    virtual void prefetchUpdate(int /*stage*/) const {}
 };
 
 // A small set of monsters in a sorted vector; reused by its owner, so it allocates only to grow.

@@ -369,6 +369,9 @@ void GameManager::creationReset() {
     monsterList.onForeach = [this](IBattleMonster* m) {
         guardedStep("monster", m->entity(), [m] { m->Update(deltaTime); });
     };
+    monsterList.onAhead = [](IBattleMonster* m, int stage) {
+        if (m) m->prefetchUpdate(stage);
+    };
     monsterList.onRemove = [](IBattleMonster* m) {
         totalMonsterCount -= 1;
         if (m->destoryWhenRemove()) {

@@ -156,6 +156,34 @@ void Monster::Update(float dt) {
     EntityRole::Update(dt);
 }
 
+void Monster::prefetchUpdate(int stage) const {
+    auto range = [](const void* p, size_t n) {
+        const char* c = static_cast<const char*>(p);
+        for (size_t off = 0; off < n; off += 64)
+            __builtin_prefetch(c + off);
+    };
+    if (stage == 0) {
+        range(this, sizeof(Monster));
+        return;
+    }
+    const SpriteSheetPlayer* anim = animPlayer.get();
+    const plat::Body2D* rb = rigidBody.get();
+    if (stage == 1) {
+        if (mover) range(mover.get(), sizeof(MoveRbFollow));
+        prefetchAlive();
+        fsm.prefetchCurrent();
+        if (anim) range(anim, sizeof(SpriteSheetPlayer));
+        if (rb) range(rb, sizeof(plat::Body2D));
+        if (const plat::SceneObject* v = view()) range(v, sizeof(plat::SceneObject));
+        return;
+    }
+    if (rb) rb->prefetchSimulation();
+    if (anim) {
+        range(&anim->object(), sizeof(plat::SceneObject));
+        if (const plat::SpriteRenderer* r = anim->render.get()) range(r, sizeof(plat::SpriteRenderer));
+    }
+}
+
 // ---- movement ----
 
 void Monster::setMoveType(MonsterMoveType type, plat::Vec2 destination) {

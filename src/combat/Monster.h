@@ -71,6 +71,7 @@ class Monster : public EntityRole, public IBattleMonster {
     void remove(float time) override;
     void burn(float burnDelay) override;
     void checkMonsterWave(int day) override;
+    void prefetchUpdate(int stage) const override;
 
     void boom();
     bool isFindable() const { return !_isInvisible || _showInvisibleFlag != 0; }

@@ -82,6 +82,7 @@ template <typename T> class ForeachContainer {
         while (i > 0) {
             --i;
             if (i >= nodes.size()) continue;
+            if (onAhead) ahead(i);
             if (foreach_detail::autoRemoveOf(nodes[i])) {
                 removeAt(i);
             } else if (onForeach) {
@@ -128,8 +129,21 @@ template <typename T> class ForeachContainer {
 
     Callback onForeach;
     Callback onRemove;
+    // Told of the items the walk reaches a few steps later: (item, 0) far ahead, (item, 1) nearer
+    // and (item, 2) just ahead, so that an item can ask early for the memory its step reads.
+    std::function<void(T, int)> onAhead;
+    static constexpr size_t kAhead = 4;
 
   private:
+    // The walk goes down: the items ahead are the ones below i.
+    void ahead(size_t i) {
+        if constexpr (std::is_pointer_v<T>)
+            if (i >= 4 * kAhead && i - 4 * kAhead < nodes.size()) __builtin_prefetch(nodes[i - 4 * kAhead]);
+        for (int stage = 0; stage < 3; ++stage) {
+            const size_t d = static_cast<size_t>(3 - stage) * kAhead;
+            if (i >= d && i - d < nodes.size()) onAhead(nodes[i - d], stage);
+        }
+    }
     // Swaps the last item into the slot: constant time, order not kept.
     void removeAt(size_t i) {
         T item = std::move(nodes[i]);

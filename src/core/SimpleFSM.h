@@ -68,6 +68,12 @@ class SimpleFSM {
     int getNextStoryState() const { return nextStoryState; }
 
     virtual void dispose();
+    // Asks for the current state's hooks, which a step calls.
+    void prefetchCurrent() const {
+        const char* p = reinterpret_cast<const char*>(_current.get());
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + 64);
+    }
 
     int fsmObjectId = 0;
     bool destroyed = false;

@@ -44,6 +44,39 @@ TEST(ForeachContainer, WalksFromTheLastAndRemovesFlaggedItemsWithoutVisitingThem
     EXPECT_EQ(ids(box.getList()), (std::vector<int>{1, 4, 3}));
 }
 
+TEST(ForeachContainer, TheAheadHookHearsOfEveryStageOfAnItemBeforeTheWalkReachesIt) {
+    // Enough items that every one below the first few is announced at all three stages.
+    constexpr int n = 40;
+    std::vector<Item> items;
+    items.reserve(n);
+    for (int k = 0; k < n; ++k)
+        items.emplace_back(k);
+    items[20].flagged = true;
+    std::vector<int> visited, removed;
+    std::map<int, std::vector<int>> stagesBeforeVisit;
+    std::map<int, std::vector<int>> heard;
+    ForeachContainer<Item*> box([&](Item* i) {
+        visited.push_back(i->id);
+        stagesBeforeVisit[i->id] = heard[i->id];
+    },
+                                [&](Item* i) { removed.push_back(i->id); });
+    box.onAhead = [&](Item* i, int stage) { heard[i->id].push_back(stage); };
+    for (Item& i : items)
+        box.Add(&i);
+    box.DoForeach();
+    // The walk itself is as without the hook.
+    std::vector<int> expected;
+    for (int k = n - 1; k >= 0; --k)
+        if (k != 20) expected.push_back(k);
+    EXPECT_EQ(visited, expected);
+    EXPECT_EQ(removed, (std::vector<int>{20}));
+    // Items far enough from the top hear stages 0, 1 and 2 in that order before their step.
+    for (int k = 0; k < n - 3 * static_cast<int>(ForeachContainer<Item*>::kAhead); ++k) {
+        if (k == 20) continue;
+        EXPECT_EQ(stagesBeforeVisit[k], (std::vector<int>{0, 1, 2})) << k;
+    }
+}
+
 TEST(ForeachContainer, RemoveAndRemoveAllDuringTheWalkAreRefused) {
     LogLines log;
     Item a(1), b(2);

@@ -58,13 +58,22 @@ void prefetchRange(const void* p, size_t n) {
     for (uintptr_t a = first; a <= last; a += 64)
         __builtin_prefetch(reinterpret_cast<const void*>(a));
 }
-// A body and its object, asked for ahead of the passes over the body list.
-void prefetchBody(const CompRef<Body2D>& r) {
+} // namespace
+
+// The passes over the body and collider lists ask for what they read in two steps, so that no
+// step waits on a load: far ahead the component, nearer (the component in hand by then) what it
+// points at.
+void Physics2D::prefetchFar(const CompRef<Component>& r) {
+    if (const Component* c = r.get()) prefetchRange(c, 192);
+}
+void Physics2D::prefetchBodyNear(const CompRef<Body2D>& r) {
     const Body2D* b = r.get();
     if (!b) return;
-    prefetchRange(b, sizeof(Body2D));
     prefetchRange(&b->object(), sizeof(SceneObject));
+    if (b->body_) prefetchRange(b->body_, sizeof(b2Body));
 }
+
+namespace {
 b2BodyType tob2(BodyType t) {
     switch (t) {
     case BodyType::Static:
@@ -306,11 +315,11 @@ void Physics2D::prefetch(size_t i, bool objects) const {
     }
 }
 
-void Physics2D::prefetchCollider(const CompRef<Collider2D>& r) const {
+void Physics2D::prefetchColliderNear(const CompRef<Collider2D>& r) const {
     const Collider2D* c = r.get();
     if (!c) return;
-    prefetchRange(c, sizeof(Collider2D));
     if (const Tag* t = tagOf(r)) prefetchRange(t->object, sizeof(SceneObject));
+    if (const Body2D* b = c->body_.get()) prefetchRange(b, sizeof(Body2D));
 }
 
 void Physics2D::deliverEvent(const Event& e, const SolidBegin* solid, Collision& col) {
@@ -496,7 +505,8 @@ void Physics2D::sync() {
     size_t live = 0;
     const size_t count = bodies_.size();
     for (size_t i = 0; i < count; ++i) {
-        if (i + kPrefetchAhead < count) prefetchBody(bodies_[i + kPrefetchAhead]);
+        if (i + 2 * kPrefetchAhead < count) prefetchFar(bodies_[i + 2 * kPrefetchAhead]);
+        if (i + kPrefetchAhead < count) prefetchBodyNear(bodies_[i + kPrefetchAhead]);
         Body2D* b = bodies_[i].get();
         if (!b) continue;
         b->listIndex_ = live;
@@ -519,7 +529,8 @@ void Physics2D::sync() {
     size_t kept = 0;
     for (size_t i = 0; i < colliders_.size(); ++i) {
         // Colliders and their objects lie scattered: ask for the ones a few places ahead.
-        if (i + kPrefetchAhead < colliders_.size()) prefetchCollider(colliders_[i + kPrefetchAhead]);
+        if (i + 2 * kPrefetchAhead < colliders_.size()) prefetchFar(colliders_[i + 2 * kPrefetchAhead]);
+        if (i + kPrefetchAhead < colliders_.size()) prefetchColliderNear(colliders_[i + kPrefetchAhead]);
         Collider2D* c = colliders_[i].get();
         if (!c) continue;
         colliders_[kept++] = colliders_[i];
@@ -531,7 +542,8 @@ void Physics2D::sync() {
 void Physics2D::writeBack() {
     const size_t count = bodies_.size();
     for (size_t i = 0; i < count; ++i) {
-        if (i + kPrefetchAhead < count) prefetchBody(bodies_[i + kPrefetchAhead]);
+        if (i + 2 * kPrefetchAhead < count) prefetchFar(bodies_[i + 2 * kPrefetchAhead]);
+        if (i + kPrefetchAhead < count) prefetchBodyNear(bodies_[i + kPrefetchAhead]);
         Body2D* b = bodies_[i].get();
         if (!b || !b->body_ || b->type_ != BodyType::Dynamic || !b->simulated_) continue;
         Transform& t = b->transform();
@@ -733,6 +745,9 @@ void Body2D::setAngularVelocity(float d) {
 }
 Vec2 Body2D::position() const {
     return body_ ? fromb2(body_->GetPosition()) : transform().position().xy();
+}
+void Body2D::prefetchSimulation() const {
+    if (body_) prefetchRange(body_, sizeof(b2Body));
 }
 void Body2D::movePosition(Vec2 p) {
     Vec3 cur = transform().position();

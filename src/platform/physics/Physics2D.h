@@ -173,7 +173,9 @@ class Physics2D : public Service {
     const Tag* tagOf(const CompRef<Collider2D>& r) const;
     static constexpr size_t kPrefetchAhead = 8;
     void prefetch(size_t event, bool objects) const;
-    void prefetchCollider(const CompRef<Collider2D>& r) const;
+    static void prefetchFar(const CompRef<Component>& r);
+    static void prefetchBodyNear(const CompRef<Body2D>& r);
+    void prefetchColliderNear(const CompRef<Collider2D>& r) const;
     void onObjectDestroyed(SceneObject& root);
     void queue(b2Fixture* fa, b2Fixture* fb, bool begin, const b2Contact* contact);
 
@@ -217,6 +219,8 @@ class Body2D : public Component {
     void setAngularVelocity(float degreesPerSecond);
     Vec2 position() const;
     void movePosition(Vec2 p);
+    // Asks for the simulated body's lines (position, velocity), without waiting.
+    void prefetchSimulation() const;
 
     void onEnabled() override;
     void onDisabled() override;

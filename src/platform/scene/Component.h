@@ -66,6 +66,14 @@ class Component {
     void registerMessage(std::string method, std::function<void(const std::string&)> handler);
     const std::function<void(const std::string&)>* messageHandler(std::string_view method) const;
 
+    // Asks for the first lines of the component (its type, its state flags and the leading fields
+    // of its own type), without waiting: what a hook walk reads first.
+    void prefetchState() const {
+        const char* p = reinterpret_cast<const char*>(this);
+        for (int off = 0; off < 320; off += 64)
+            __builtin_prefetch(p + off);
+    }
+
     // Lifecycle hooks.
     virtual void onCreated() {}
     virtual void onEnabled() {}

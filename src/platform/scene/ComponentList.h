@@ -44,8 +44,15 @@ class ComponentList {
 
     // Calls fn(Component&) for each member made before `seqLimit`, in creation order.
     template <class F> void forEach(uint64_t seqLimit, F&& fn) {
+        forEach(seqLimit, fn, [](const Component*) {});
+    }
+    // The same, also handing `ahead` the member a few places further on (members lie scattered:
+    // a walk over many of them can ask for the next ones while it works on this one).
+    template <class F, class A> void forEach(uint64_t seqLimit, F&& fn, A&& ahead) {
         uint64_t seen = version_;
         for (size_t i = 0; i < items_.size();) {
+            if (i + kAhead < items_.size())
+                if (const Component* next = items_[i + kAhead].c) ahead(next);
             const Entry e = items_[i];
             if (e.seq >= seqLimit) break;
             if (e.c) fn(*e.c);
@@ -72,6 +79,7 @@ class ComponentList {
     }
 
   private:
+    static constexpr size_t kAhead = 8;
     struct Entry {
         uint64_t seq;
         Component* c;

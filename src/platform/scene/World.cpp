@@ -433,10 +433,13 @@ void World::runStart() {
 // Only components whose type overrides the hook are on its list; those made while the phase runs
 // wait for the next frame.
 template <class F> void World::runHook(Hook h, const char* where, F&& call) {
-    hookList(h).forEach(nextSeq_, [&](Component& c) {
-        if (!c.started_ || !c.live_ || c.markedDestroy_) return;
-        diag::guarded(where, [&] { call(c); });
-    });
+    hookList(h).forEach(
+        nextSeq_,
+        [&](Component& c) {
+            if (!c.started_ || !c.live_ || c.markedDestroy_) return;
+            diag::guarded(where, [&] { call(c); });
+        },
+        [](const Component* next) { next->prefetchState(); });
 }
 
 void World::runUpdate() {
