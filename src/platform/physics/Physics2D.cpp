@@ -58,12 +58,16 @@ void prefetchRange(const void* p, size_t n) {
     for (uintptr_t a = first; a <= last; a += 64)
         __builtin_prefetch(reinterpret_cast<const void*>(a));
 }
-// A body and its object, asked for ahead of the passes over the body list.
-void prefetchBody(const CompRef<Body2D>& r) {
-    const Body2D* b = r.get();
-    if (!b) return;
-    prefetchRange(b, sizeof(Body2D));
-    prefetchRange(&b->object(), sizeof(SceneObject));
+// The passes over the body and collider lists chase links per entry (component, then its object),
+// each a likely miss. Each link is asked for some places ahead of its use, reading only what the
+// earlier stage asked for, so the loads of several entries overlap.
+constexpr size_t kComponentAhead = 12, kObjectAhead = 6;
+template <class T> void prefetchStages(const std::vector<CompRef<T>>& list, size_t i) {
+    const size_t n = list.size();
+    if (i + kComponentAhead < n)
+        if (const T* c = list[i + kComponentAhead].get()) prefetchRange(c, sizeof(T));
+    if (i + kObjectAhead < n)
+        if (const T* c = list[i + kObjectAhead].get()) prefetchRange(&c->object(), sizeof(SceneObject));
 }
 b2BodyType tob2(BodyType t) {
     switch (t) {
@@ -306,13 +310,6 @@ void Physics2D::prefetch(size_t i, bool objects) const {
     }
 }
 
-void Physics2D::prefetchCollider(const CompRef<Collider2D>& r) const {
-    const Collider2D* c = r.get();
-    if (!c) return;
-    prefetchRange(c, sizeof(Collider2D));
-    if (const Tag* t = tagOf(r)) prefetchRange(t->object, sizeof(SceneObject));
-}
-
 void Physics2D::deliverEvent(const Event& e, const SolidBegin* solid, Collision& col) {
     Collider2D* a = e.a.get();
     Collider2D* b = e.b.get();
@@ -496,7 +493,7 @@ void Physics2D::sync() {
     size_t live = 0;
     const size_t count = bodies_.size();
     for (size_t i = 0; i < count; ++i) {
-        if (i + kPrefetchAhead < count) prefetchBody(bodies_[i + kPrefetchAhead]);
+        prefetchStages(bodies_, i);
         Body2D* b = bodies_[i].get();
         if (!b) continue;
         b->listIndex_ = live;
@@ -512,14 +509,12 @@ void Physics2D::sync() {
             b->body_->SetTransform(tob2(t.position().xy()), t.eulerZ() * Deg2Rad);
             b->pushedVersion_ = v;
         }
-        if (b->body_->IsEnabled() != b->simulated_) b->body_->SetEnabled(b->simulated_);
     }
     bodies_.resize(live);
     // Syncs the live colliders and drops the dead ones in one pass.
     size_t kept = 0;
     for (size_t i = 0; i < colliders_.size(); ++i) {
-        // Colliders and their objects lie scattered: ask for the ones a few places ahead.
-        if (i + kPrefetchAhead < colliders_.size()) prefetchCollider(colliders_[i + kPrefetchAhead]);
+        prefetchStages(colliders_, i);
         Collider2D* c = colliders_[i].get();
         if (!c) continue;
         colliders_[kept++] = colliders_[i];
@@ -531,7 +526,7 @@ void Physics2D::sync() {
 void Physics2D::writeBack() {
     const size_t count = bodies_.size();
     for (size_t i = 0; i < count; ++i) {
-        if (i + kPrefetchAhead < count) prefetchBody(bodies_[i + kPrefetchAhead]);
+        prefetchStages(bodies_, i);
         Body2D* b = bodies_[i].get();
         if (!b || !b->body_ || b->type_ != BodyType::Dynamic || !b->simulated_) continue;
         Transform& t = b->transform();

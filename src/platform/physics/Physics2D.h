@@ -173,7 +173,6 @@ class Physics2D : public Service {
     const Tag* tagOf(const CompRef<Collider2D>& r) const;
     static constexpr size_t kPrefetchAhead = 8;
     void prefetch(size_t event, bool objects) const;
-    void prefetchCollider(const CompRef<Collider2D>& r) const;
     void onObjectDestroyed(SceneObject& root);
     void queue(b2Fixture* fa, b2Fixture* fb, bool begin, const b2Contact* contact);
 
