@@ -522,7 +522,6 @@ void Physics2D::sync() {
             b->body_->SetTransform(tob2(t.position().xy()), t.eulerZ() * Deg2Rad);
             b->pushedVersion_ = v;
         }
-        if (b->body_->IsEnabled() != b->simulated_) b->body_->SetEnabled(b->simulated_);
     }
     bodies_.resize(live);
     // Syncs the live colliders and drops the dead ones in one pass.
