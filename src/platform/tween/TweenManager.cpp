@@ -183,6 +183,7 @@ int TweenManager::kill(const std::string& id, bool complete) {
 
 int TweenManager::killByTarget(const void* target, bool complete) {
     if (!target) return killUntargeted(complete);
+    if (!byTarget_.contains(target)) return 0;
     int n = 0;
     ++busy_;
     // In creation order, as a walk over every tween would meet them; tweens that callbacks

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -92,8 +93,8 @@ class TweenManager : public Service {
 
     Engine* engine_ = nullptr;
     std::vector<TweenPtr> tweens_;
-    // Root tweens by target, so a kill by target touches only its own.
-    std::map<const void*, std::vector<Tween*>> byTarget_;
+    // Root tweens by target, so a kill by target touches only its own (looked up, never walked).
+    std::unordered_map<const void*, std::vector<Tween*>> byTarget_;
     uint64_t nextSerial_ = 0;
     RandomRange random_;
     uint32_t seed_ = 0x2545F491u;
