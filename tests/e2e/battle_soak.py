@@ -16,7 +16,8 @@ The battle clock is read from the director's day/night lines ("GameManager: day 
 140.00 s") and its "run end:" lines; a new run starts at "day 1 begins at 0.00 s". The process's
 resident memory (VmRSS) is read as each run starts, a like moment in every run: the level freshly
 built, the one before torn down. The second run's reading, after a whole first run has warmed the
-process, is compared with the last one. When the summed battle time passes the goal the game is
+process, is compared with the last one. The readings at minute 5 of summed battle and at the end
+are logged as well; they fall at unlike moments of different runs, so they are not checked. When the summed battle time passes the goal the game is
 stopped with SIGTERM (it quits as on a window close), or, while fewer than three runs have begun,
 as soon as the third begins.
 
@@ -246,6 +247,7 @@ def main():
     runs = []          # battle seconds of each finished run
     cur = 0.0          # battle seconds of the run under way
     starts = []        # (run, VmRSS kB) as each run starts
+    at_minute5 = None  # VmRSS kB when the summed battle time passes 5 minutes
     end = None
     resume = 0
     errors = []
@@ -282,8 +284,12 @@ def main():
                     continue
                 cur = max(cur, t)
                 total = sum(runs) + cur
+                if at_minute5 is None and total >= 300.0:
+                    at_minute5 = rss_kb(proc.pid)
+                    print(f"memory at minute 5 of battle: VmRSS {at_minute5} kB", flush=True)
                 if total >= goal and len(starts) >= MEMORY_RUNS:
-                    end = (total, line.strip(), resume)
+                    end = (total, line.strip(), resume, rss_kb(proc.pid))
+                    print(f"memory at the end ({total / 60:.1f} minutes of battle): VmRSS {end[3]} kB", flush=True)
                     proc.send_signal(signal.SIGTERM)
                     break
             for line in proc.stdout:
@@ -316,6 +322,10 @@ def main():
         fail(f"the battle runs with pause mask {end[2]} left over")
     (base_run, base), (last_run, last) = starts[1], starts[-1]
     growth = (last - base) / base
+    if at_minute5:
+        print(f"resident memory: {at_minute5 / 1024:.1f} MB at minute 5, {end[3] / 1024:.1f} MB at the end "
+              f"({(end[3] - at_minute5) / at_minute5 * 100:+.1f} %; reported, not checked: the two moments "
+              f"fall in different battles)", flush=True)
     print(f"resident memory: {base / 1024:.1f} MB at the start of run {base_run}, "
           f"{last / 1024:.1f} MB at the start of run {last_run} ({growth * 100:+.1f} %)", flush=True)
     if growth > GROWTH:
