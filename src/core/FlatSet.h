@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <vector>
 
-template <class T> class FlatSet {
+// The read side the small sets share: their values in one vector, walked in its order.
+template <class T> class VectorSetItems {
   public:
     using const_iterator = typename std::vector<T>::const_iterator;
 
@@ -14,6 +15,17 @@ template <class T> class FlatSet {
     const_iterator end() const { return items_.end(); }
     std::size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
+    // The values in walk order, for a walk that may change the set (copy into a reused scratch first).
+    const std::vector<T>& values() const { return items_; }
+
+  protected:
+    std::vector<T> items_;
+};
+
+template <class T> class FlatSet : public VectorSetItems<T> {
+    using VectorSetItems<T>::items_;
+
+  public:
     void clear() { items_.clear(); }
     void reserve(std::size_t n) { items_.reserve(n); }
 
@@ -32,9 +44,4 @@ template <class T> class FlatSet {
     }
     bool contains(const T& v) const { return std::binary_search(items_.begin(), items_.end(), v); }
     std::size_t count(const T& v) const { return contains(v) ? 1 : 0; }
-    // The values in order, for a walk that may change the set (copy into a reused scratch first).
-    const std::vector<T>& values() const { return items_; }
-
-  private:
-    std::vector<T> items_;
 };

@@ -9,14 +9,10 @@
 
 #include "core/FlatSet.h"
 
-template <class T> class InsertionSet {
-  public:
-    using const_iterator = typename std::vector<T>::const_iterator;
+template <class T> class InsertionSet : public VectorSetItems<T> {
+    using VectorSetItems<T>::items_;
 
-    const_iterator begin() const { return items_.begin(); }
-    const_iterator end() const { return items_.end(); }
-    std::size_t size() const { return items_.size(); }
-    bool empty() const { return items_.empty(); }
+  public:
     void clear() {
         items_.clear();
         index_.clear();
@@ -39,10 +35,7 @@ template <class T> class InsertionSet {
     }
     bool contains(const T& v) const { return index_.contains(v); }
     std::size_t count(const T& v) const { return index_.count(v); }
-    // The values in insertion order, for a walk that may change the set (copy into a reused scratch first).
-    const std::vector<T>& values() const { return items_; }
 
   private:
-    std::vector<T> items_; // in insertion order
-    FlatSet<T> index_;     // for the look-ups
+    FlatSet<T> index_; // for the look-ups
 };
