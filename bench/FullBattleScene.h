@@ -125,6 +125,7 @@ struct FullScene {
             ++nextShot;
         }
     }
+    int respawnSpots() const { return std::max(64, n / 4); }
     ~FullScene() {
         if (bf) bf->endBattle();
         bf.reset();
@@ -134,7 +135,8 @@ struct FullScene {
         if (Hero* h = bf->hero()) h->setLeftInvincibleTime(1e9f);
         // Killed monsters come back at the crowd's edge, so the crowd stays N strong, each of the
         // kind with the fewest left, so every kind keeps its share (and takes its dead back from
-        // its pool).
+        // its pool). Each on the next spot of the crowd's outer quarter in turn: the game's spawner
+        // picks a fresh point for every monster, it never piles them onto one point.
         int have = GameManager::Inst->monsterList.Count();
         if (have < n) {
             kinds.assign(std::size(kMonsters), 0);
@@ -147,7 +149,7 @@ struct FullScene {
         }
         for (; have < n; ++have) {
             const size_t k = static_cast<size_t>(std::min_element(kinds.begin(), kinds.end()) - kinds.begin());
-            bf->spawnMonster(kMonsters[k], monsterStart(n - 1 - (respawned % 64), hero));
+            bf->spawnMonster(kMonsters[k], monsterStart(n - 1 - (respawned % respawnSpots()), hero));
             ++kinds[k];
             ++respawned;
         }
