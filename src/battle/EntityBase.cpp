@@ -254,8 +254,11 @@ void EntityBase::updateSortOrder() {
     SpriteSheetPlayer* p = animPlayer.get();
     plat::SceneObject* v = view();
     if (!p || !v) return;
-    if (plat::SpriteRenderer* r = p->render.get())
-        r->sortingOrder = static_cast<int32_t>(std::nearbyint(v->transform().position().y * -100.0f));
+    if (plat::SpriteRenderer* r = p->render.get()) {
+        const auto order = static_cast<int32_t>(std::nearbyint(v->transform().position().y * -100.0f));
+        // Most frames the order holds: the renderer is then only read, not dirtied.
+        if (r->sortingOrder != order) r->sortingOrder = order;
+    }
 }
 
 void EntityBase::setBornPosition(plat::Vec2 p) {

@@ -26,8 +26,7 @@ int SpriteSheetPlayer::indexOf(const std::string& name) const {
     return -1;
 }
 
-void SpriteSheetPlayer::play(const std::string& name, bool lp) {
-    if (name == currentAnimName && currentAnimIndex >= 0) return;
+void SpriteSheetPlayer::playNamed(const std::string& name, bool lp) {
     int i = indexOf(name);
     if (i >= 0) play(i, lp);
 }

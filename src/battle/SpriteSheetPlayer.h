@@ -75,7 +75,11 @@ class SpriteSheetPlayer : public plat::Component {
     float animSpeed() const { return _animSpeed; }
     void setAnimSpeed(float s) { _animSpeed = s; }
 
-    void play(const std::string& name, bool loop);
+    // Asking again for the sequence already on changes nothing and costs one compare.
+    void play(const std::string& name, bool loop) {
+        if (currentAnimIndex >= 0 && name == currentAnimName) return;
+        playNamed(name, loop);
+    }
     void play(int animIdx, bool loop);
     void play(const std::string& name1, const std::string& name2, bool loop);
     void stop();
@@ -94,6 +98,7 @@ class SpriteSheetPlayer : public plat::Component {
   private:
     // Binds a sequence's atlas frames when every atlas it names has arrived; true when bound.
     bool bindFrames(SpriteSheetData& d);
+    void playNamed(const std::string& name, bool loop);
     int indexOf(const std::string& name) const;
     void resetCurrentAnim(int index);
     void show(const plat::SpritePtr& frame);

@@ -326,8 +326,9 @@ void EntityRole::addHuJiaEffect(plat::Vec2 dir) {
 }
 
 void EntityRole::updateHuJiaEffect(float dt) {
+    if (leftHuJiaTime <= 0) return;
     plat::SpriteRenderer* r = spriteHudun.get();
-    if (leftHuJiaTime <= 0 || !r) return;
+    if (!r) return;
     leftHuJiaTime -= dt;
     r->color = plat::Color::lerp(alpha0Color, plat::Color::white(), leftHuJiaTime / TOTAL_HU_JIA_TIME);
 }

@@ -252,8 +252,8 @@ void Monster::updateAlive(float dt) {
     mover->update(dt);
     const plat::Vec2 dir = mover->direction;
     if (dir.x != 0 || dir.y != 0) {
-        playAnim(kRun, true);
         if (SpriteSheetPlayer* p = animPlayer.get()) {
+            p->play(kRun, true);
             plat::Transform& t = p->transform();
             plat::Vec3 s = t.localScale();
             const float x = dir.x > 0 ? std::fabs(s.x) : dir.x < 0 ? -std::fabs(s.x) : s.x;
