@@ -34,31 +34,51 @@ void SpriteRenderer::submit(DrawList& list, const Affine2& worldToTarget) {
 
 namespace {
 
-bool readSprite(SpriteRenderer& r, const TplJson& j, PropertyContext& ctx) {
+// A sprite property as read from a template: none, an atlas sprite or an asset of a kind.
+struct SpriteSpec {
+    enum class Kind { None, Atlas, Asset } kind = Kind::None;
+    std::string first;  // the atlas, or the asset key
+    std::string second; // the sprite name, or the asset kind
+};
+
+bool readSprite(const TplJson& j, SpriteSpec& out) {
     if (j.is_null()) {
-        r.setSprite(nullptr);
+        out.kind = SpriteSpec::Kind::None;
         return true;
     }
     if (!j.is_object()) return false;
     if (j.contains("atlas")) {
         if (!j["atlas"].is_string() || !j.contains("sprite") || !j["sprite"].is_string()) return false;
-        r.setAtlasSprite(j["atlas"].get<std::string>(), j["sprite"].get<std::string>());
+        out = {SpriteSpec::Kind::Atlas, j["atlas"].get<std::string>(), j["sprite"].get<std::string>()};
         return true;
     }
     if (j.contains("asset") && j["asset"].is_string()) {
-        std::string key = j["asset"].get<std::string>();
-        std::string kind = j.value("kind", "Sprite");
-        // {"kind":"Sprite"} resolves to a Sprite; a "Texture" becomes a full-rect sprite with a
-        // centred pivot.
-        if (kind == "Texture") {
-            auto tex = std::static_pointer_cast<Texture>(ctx.asset(key, kind));
-            r.setSprite(tex ? Sprite::fromTexture(tex) : nullptr);
-        } else {
-            r.setSprite(std::static_pointer_cast<Sprite>(ctx.asset(key, "Sprite")));
-        }
+        out = {SpriteSpec::Kind::Asset, j["asset"].get<std::string>(), j.value("kind", "Sprite")};
         return true;
     }
     return false;
+}
+
+bool applySprite(SpriteRenderer& r, const SpriteSpec& s, PropertyContext& ctx) {
+    switch (s.kind) {
+    case SpriteSpec::Kind::None:
+        r.setSprite(nullptr);
+        break;
+    case SpriteSpec::Kind::Atlas:
+        r.setAtlasSprite(s.first, s.second);
+        break;
+    case SpriteSpec::Kind::Asset:
+        // {"kind":"Sprite"} resolves to a Sprite; a "Texture" becomes a full-rect sprite with a
+        // centred pivot.
+        if (s.second == "Texture") {
+            auto tex = std::static_pointer_cast<Texture>(ctx.asset(s.first, s.second));
+            r.setSprite(tex ? Sprite::fromTexture(tex) : nullptr);
+        } else {
+            r.setSprite(std::static_pointer_cast<Sprite>(ctx.asset(s.first, "Sprite")));
+        }
+        break;
+    }
+    return true;
 }
 
 TplJson writeSprite(const SpriteRenderer& r) {
@@ -75,8 +95,10 @@ void registerSpriteRendererComponent() {
     ComponentRegistry::add<SpriteRenderer>(
         "SpriteRenderer",
         drawableProps<SpriteRenderer>()
-            .custom("sprite", readSprite,
-                    [](const SpriteRenderer& r, PropertyContext&) { return writeSprite(r); })
+            // Read once per template: instances only copy the names.
+            .prepared<SpriteSpec>(
+                "sprite", readSprite, applySprite,
+                [](const SpriteRenderer& r, PropertyContext&) { return writeSprite(r); })
             .field("color", &SpriteRenderer::color)
             .field("flipX", &SpriteRenderer::flipX)
             .field("flipY", &SpriteRenderer::flipY)

@@ -199,7 +199,7 @@ namespace {
 
 struct Builder : PropertyContext {
     const TemplateEnv* env = nullptr;
-    std::string file;
+    const std::string* file = nullptr; // the template being built, for the log
     // Ids inside the instance in the order they are met; the last of a repeated id holds.
     std::vector<std::pair<int64_t, SceneObject*>> ids;
     // The property pass neither looks anything up again nor builds a path unless it logs.
@@ -243,7 +243,7 @@ struct Builder : PropertyContext {
                 const std::string& name = l->get_ref<const std::string&>();
                 int32_t layer = Layers::nameToLayer(name);
                 if (layer < 0)
-                    Log::warn("template {}: {}: unknown layer \"{}\"", file, plan.path(i), name);
+                    Log::warn("template {}: {}: unknown layer \"{}\"", *file, plan.path(i), name);
                 else
                     o.setLayer(layer);
             } else if (l->is_number_integer()) {
@@ -253,7 +253,7 @@ struct Builder : PropertyContext {
         applyTransform(o, n);
         for (const TemplatePlan::Comp& c : n.comps) {
             if (!c.entry) {
-                Log::error("template {}: {}/components/{}: unknown component type \"{}\"", file, plan.path(i),
+                Log::error("template {}: {}/components/{}: unknown component type \"{}\"", *file, plan.path(i),
                            c.slot, c.type);
                 continue;
             }
@@ -273,13 +273,13 @@ struct Builder : PropertyContext {
         const TemplatePlan::Node& n = plan.nodes[i];
         std::shared_ptr<const Template> inner = env ? env->nested(n.instanceKey) : nullptr;
         if (!inner || ++depth > 32) {
-            Log::error("template {}: {}: nested template \"{}\" is not available", file, plan.path(i),
+            Log::error("template {}: {}: nested template \"{}\" is not available", *file, plan.path(i),
                        n.instanceKey);
             return;
         }
         std::shared_ptr<const TemplatePlan> innerPlan = inner->plan();
-        std::string saved = file;
-        file = inner->file();
+        const std::string* saved = file;
+        file = &inner->file();
         if (!innerPlan->nodes.empty()) build(o, *innerPlan, 0);
         plans.push_back(std::move(innerPlan));
         file = saved;
@@ -300,7 +300,7 @@ struct Builder : PropertyContext {
             for (const TemplatePlan::Prop& pr : p.c->props) {
                 const PropertyDef* def = pr.def;
                 if (!def) {
-                    Log::warn("template {}: {}/components/{}: unknown property \"{}\" of {}", file,
+                    Log::warn("template {}: {}/components/{}: unknown property \"{}\" of {}", *file,
                               p.plan->path(p.node), p.c->slot, *pr.name, e->name);
                     continue;
                 }
@@ -310,7 +310,7 @@ struct Builder : PropertyContext {
                                      : def->set(*p.comp, *pr.value, *this);
                 });
                 if (!ok)
-                    Log::warn("template {}: {}/components/{}: bad value for property \"{}\" of {}", file,
+                    Log::warn("template {}: {}/components/{}: bad value for property \"{}\" of {}", *file,
                               p.plan->path(p.node), p.c->slot, *pr.name, e->name);
             }
         }
@@ -400,7 +400,7 @@ SceneObject* instantiate(const Template& tpl, const InstantiateOptions& opt) {
     std::shared_ptr<const TemplatePlan> plan = tpl.plan();
     Builder b;
     b.env = opt.env;
-    b.file = tpl.file();
+    b.file = &tpl.file();
     // Room for a typical view at once rather than growing step by step.
     b.pending.reserve(std::max<size_t>(16, plan->nodes.size() * 2));
     b.ids.reserve(plan->nodes.size());

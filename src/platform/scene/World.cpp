@@ -26,6 +26,13 @@ uint32_t nextKindIndex() {
 namespace {
 const std::string kNoTypeName;
 
+// The pre-order walks of endBuild and teardown, one stack for all: a hook may build or destroy
+// again, so each walk reads its own part by index and cuts it off when done.
+std::vector<ObjRef>& walkStack() {
+    static std::vector<ObjRef> stack;
+    return stack;
+}
+
 template <class F> void preOrder(SceneObject& o, F&& fn) {
     fn(o);
     for (size_t i = 0; i < o.childCount(); ++i)
@@ -273,14 +280,17 @@ void World::beginBuild() {
 void World::endBuild(SceneObject* root) {
     if (--buildDepth_ > 0 || !root) return;
     // Create and enable hooks, pre-order, once every property has been applied.
-    std::vector<ObjRef> order;
+    std::vector<ObjRef>& order = walkStack();
+    const size_t from = order.size();
     preOrder(*root, [&](SceneObject& o) { order.push_back(o.ref()); });
-    for (ObjRef r : order) {
-        SceneObject* o = r.get();
+    const size_t to = order.size();
+    for (size_t k = from; k < to; ++k) {
+        SceneObject* o = order[k].get();
         if (!o || !o->activeInHierarchy_) continue;
         for (size_t i = 0; i < o->components_.size(); ++i)
             activate(*o->components_[i]);
     }
+    order.resize(from);
 }
 
 void World::markSubtree(SceneObject& root) {
@@ -319,10 +329,12 @@ void World::teardown(SceneObject& root) {
         diag::guarded("destroy listener", [&] { (*fn)(root); });
     }
     // 2. onDisabled then onDestroyed, pre-order.
-    std::vector<ObjRef> order;
+    std::vector<ObjRef>& order = walkStack();
+    const size_t from = order.size();
     preOrder(root, [&](SceneObject& o) { order.push_back(o.ref()); });
-    for (ObjRef r : order) {
-        SceneObject* o = r.get();
+    const size_t to = order.size();
+    for (size_t k = from; k < to; ++k) {
+        SceneObject* o = order[k].get();
         if (!o) continue;
         for (size_t i = 0; i < o->components_.size(); ++i) {
             Component* c = o->components_[i].get();
@@ -332,6 +344,7 @@ void World::teardown(SceneObject& root) {
             if (c->created_) diag::guarded("onDestroyed", [&] { c->onDestroyed(); });
         }
     }
+    order.resize(from);
     // 3. Handles read null from here on.
     releaseSubtree(root);
 }
