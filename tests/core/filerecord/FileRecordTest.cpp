@@ -175,6 +175,7 @@ TEST_F(FileRecordTest, TheWrittenTextIsTheJsonWritersTextInRecordOrder) {
         {"broken UTF-8", {{"bad", "a\xff" "b"}, {"cut", "\xe5\xad"}, {"ok", "x"}}},
         {"a JSON text as a value", {{"goal", R"({"a":{"b":[1,2]},"s":"x\"y"})"}}},
     };
+    init();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FileRecord::record = FileRecord::Record{};
