@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "combat/EntityBullet.h"
+#include "core/FlatMap.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Handle.h"
 
@@ -19,8 +20,8 @@ class SpriteSheetPlayer;
 // An area that hits every role inside it, each role on its own clock.
 class BulletDaSuan : public EntityBullet {
   public:
-    // Battle time of each role's next allowed hit.
-    std::map<EntityRole*, float> atkTime;
+    // Battle time of each role's next allowed hit; cleared, not freed, when pooled.
+    FlatMap<EntityRole*, float> atkTime;
 
     void unuse() override;
     void updateCycleAtk(float dt) override;

@@ -129,10 +129,24 @@ void FileRecord::keepBadCopy(const std::string& text) {
 }
 
 std::string FileRecord::_encodeData(const Record& data) {
-    Json j = Json::object();
-    for (const auto& [k, v] : data)
-        j[k] = v;
-    return plat::dumpJson(j);
+    std::string out;
+    encodeInto(data, out);
+    return out;
+}
+
+void FileRecord::encodeInto(const Record& data, std::string& out) {
+    // The text the JSON writer gives for an object of these strings, written straight out.
+    out.clear();
+    out += '{';
+    bool first = true;
+    for (const auto& [k, v] : data) {
+        if (!first) out += ',';
+        first = false;
+        plat::appendJsonString(out, k);
+        out += ':';
+        plat::appendJsonString(out, v);
+    }
+    out += '}';
 }
 
 std::optional<FileRecord::Record> FileRecord::_decodeData(const std::string& text) {
@@ -228,7 +242,10 @@ bool FileRecord::flush() {
 }
 
 bool FileRecord::_writeRecord() {
-    if (!store().writeFile(RECORD_DATA_FILE, _encodeData(*record))) {
+    // One text buffer for every write: a record of the same size is encoded without allocating.
+    static std::string text;
+    encodeInto(*record, text);
+    if (!store().writeFile(RECORD_DATA_FILE, text)) {
         // Kept marked: the next flush tries again.
         Log::warn("FileRecord._writeRecord: the record was not written; retrying at the next flush");
         bNeedFlush = true;

@@ -57,6 +57,8 @@ class FileRecord {
     static void flushIfDirty();
 
     static std::string _encodeData(const Record& data);
+    // _encodeData into `out`, whose buffer is reused.
+    static void encodeInto(const Record& data, std::string& out);
     // Null (logged) when the text is not a JSON object of strings within the limits.
     static std::optional<Record> _decodeData(const std::string& text);
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/FlatMap.h"
 #include "core/FlatSet.h"
 #include "core/InsertionSet.h"
 
@@ -34,4 +35,38 @@ TYPED_TEST(SmallSets, ClearingKeepsTheRoomItGrew) {
         s.insert(v);
     EXPECT_EQ(&*s.begin(), before);
     EXPECT_EQ(s.size(), 32u);
+}
+
+TEST(FlatMap, FindsInsertsAndErasesByKey) {
+    FlatMap<int, float> m;
+    EXPECT_EQ(m.find(2), m.end());
+    m[5] = 0.5f;
+    m[1] = 0.1f;
+    m[3] = 0.3f;
+    m[5] = 5.0f; // an existing key keeps its place
+    ASSERT_NE(m.find(5), m.end());
+    EXPECT_EQ(m.find(5)->second, 5.0f);
+    EXPECT_EQ(m[7], 0.0f); // a new key reads as a default value
+    std::vector<int> keys;
+    for (const auto& [k, v] : m)
+        keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<int>{1, 3, 5, 7}));
+    EXPECT_EQ(m.erase(3), 1u);
+    EXPECT_EQ(m.erase(3), 0u);
+    EXPECT_FALSE(m.contains(3));
+    EXPECT_TRUE(m.contains(1));
+    EXPECT_EQ(m.size(), 3u);
+}
+
+TEST(FlatMap, ClearingKeepsTheRoomItGrew) {
+    FlatMap<int, int> m;
+    for (int k = 0; k < 32; ++k)
+        m[k] = k;
+    const auto* before = &*m.begin();
+    m.clear();
+    EXPECT_TRUE(m.empty());
+    for (int k = 31; k >= 0; --k)
+        m[k] = -k;
+    EXPECT_EQ(&*m.begin(), before);
+    EXPECT_EQ(m.find(4)->second, -4);
 }

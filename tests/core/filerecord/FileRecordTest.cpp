@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "../../services/RecordingBridge.h"
 #include "core/FileRecord.h"
@@ -154,6 +157,44 @@ TEST_F(FileRecordTest, SwapDataStoresTheTextAndHandsBackThePreviousOne) {
     FileRecord::swapData("bag", buf);
     EXPECT_TRUE(log.contains("FileRecord.setData before the record was read: bag"));
     EXPECT_EQ(buf, "early");
+}
+
+// The file holds the JSON writer's text of the record, in record order, whatever the strings hold,
+// and reads back as the same record.
+TEST_F(FileRecordTest, TheWrittenTextIsTheJsonWritersTextInRecordOrder) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> entries;
+    };
+    const std::vector<Case> cases = {
+        {"plain, in insertion order", {{"zeta", "1"}, {"alpha", "2"}, {"mid", ""}}},
+        {"quotes and backslashes", {{"q\"k", "a\"b\\c"}, {"\\", "\""}}},
+        {"control characters", {{"nl", "a\nb\r\tc\b\f"}, {"low", std::string("\x01\x1f\x7f", 3)}}},
+        {"a zero byte", {{"z", std::string("a\0b", 3)}}},
+        {"UTF-8", {{"名字", "存档 ✓ 😀"}}},
+        {"broken UTF-8", {{"bad", "a\xff" "b"}, {"cut", "\xe5\xad"}, {"ok", "x"}}},
+        {"a JSON text as a value", {{"goal", R"({"a":{"b":[1,2]},"s":"x\"y"})"}}},
+    };
+    init();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileRecord::record = FileRecord::Record{};
+        Json expected = Json::object();
+        for (const auto& [k, v] : c.entries) {
+            FileRecord::record->insert_or_assign(k, v);
+            expected[k] = v;
+        }
+        ASSERT_TRUE(FileRecord::flush());
+        const std::optional<std::string> text = FileSys::readAllText(recordPath());
+        ASSERT_TRUE(text);
+        EXPECT_EQ(*text, plat::dumpJson(expected));
+        EXPECT_EQ(FileRecord::_encodeData(*FileRecord::record), *text);
+        if (std::string(c.name) != "broken UTF-8") {
+            const std::optional<FileRecord::Record> back = FileRecord::_decodeData(*text);
+            ASSERT_TRUE(back);
+            EXPECT_EQ(*back, *FileRecord::record);
+        }
+    }
 }
 
 // Damaged or outdated inputs, each ending in a defined state with nothing outside ".rd/" touched.
