@@ -137,16 +137,7 @@ std::string FileRecord::_encodeData(const Record& data) {
 void FileRecord::encodeInto(const Record& data, std::string& out) {
     // The text the JSON writer gives for an object of these strings, written straight out.
     out.clear();
-    out += '{';
-    bool first = true;
-    for (const auto& [k, v] : data) {
-        if (!first) out += ',';
-        first = false;
-        plat::appendJsonString(out, k);
-        out += ':';
-        plat::appendJsonString(out, v);
-    }
-    out += '}';
+    plat::appendJsonObject(out, data, [](std::string& o, const std::string& v) { plat::appendJsonString(o, v); });
 }
 
 std::optional<FileRecord::Record> FileRecord::_decodeData(const std::string& text) {

@@ -1,7 +1,6 @@
 #include "progression/mGoal.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 
 #include "core/FileRecord.h"
@@ -60,12 +59,6 @@ struct PooledEvent {
     }
 };
 
-void appendInt(std::string& out, int32_t v) {
-    char buf[16];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, end);
-}
-
 } // namespace
 
 void mGoal::onCreated() {
@@ -115,43 +108,25 @@ void mGoal::loadRecord() {
 
 void mGoal::encodeRecord(const Record& record, std::string& out) {
     out.clear();
-    out += '{';
-    bool firstAction = true;
-    for (const auto& [action, targets] : record) {
-        if (!firstAction) out += ',';
-        firstAction = false;
-        plat::appendJsonString(out, action);
-        out += ":{";
-        bool firstTarget = true;
-        for (const auto& [target, goals] : targets) {
-            if (!firstTarget) out += ',';
-            firstTarget = false;
-            plat::appendJsonString(out, target);
-            out += ":{";
-            bool firstGoal = true;
-            for (const auto& [id, item] : goals) {
-                if (!firstGoal) out += ',';
-                firstGoal = false;
-                plat::appendJsonString(out, id);
-                out += ":{\"userData\":";
+    plat::appendJsonObject(out, record, [](std::string& o, const auto& targets) {
+        plat::appendJsonObject(o, targets, [](std::string& o2, const auto& goals) {
+            plat::appendJsonObject(o2, goals, [](std::string& o3, const auto& item) {
+                o3 += "{\"userData\":";
                 if (item.userData) {
-                    out += "{\"type\":";
-                    appendInt(out, static_cast<int32_t>(item.userData->type));
-                    out += ",\"data\":";
-                    plat::appendJsonString(out, item.userData->data);
-                    out += '}';
+                    o3 += "{\"type\":";
+                    plat::appendJsonInt(o3, static_cast<int32_t>(item.userData->type));
+                    o3 += ",\"data\":";
+                    plat::appendJsonString(o3, item.userData->data);
+                    o3 += '}';
                 } else {
-                    out += "null";
+                    o3 += "null";
                 }
-                out += ",\"commits\":";
-                appendInt(out, item.commits);
-                out += '}';
-            }
-            out += '}';
-        }
-        out += '}';
-    }
-    out += '}';
+                o3 += ",\"commits\":";
+                plat::appendJsonInt(o3, item.commits);
+                o3 += '}';
+            });
+        });
+    });
 }
 
 bool mGoal::decodeRecord(std::string_view text, Record& out) {

@@ -45,38 +45,6 @@ const db_d::item_add_sub_statis_db* statisRow(int reason) {
     return db::get_item_add_sub_statis_db_arr().get(reason);
 }
 
-void appendJsonString(std::string& out, std::string_view s) {
-    out += '"';
-    for (char c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            static const char* hex = "0123456789abcdef";
-            out += "\\u00";
-            out += hex[u >> 4];
-            out += hex[u & 15];
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
-
-void appendInt(std::string& out, int64_t v) {
-    char buf[24];
-    char* p = buf + sizeof buf;
-    const bool neg = v < 0;
-    uint64_t u = neg ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-    do {
-        *--p = static_cast<char>('0' + u % 10);
-        u /= 10;
-    } while (u);
-    if (neg) *--p = '-';
-    out.append(p, static_cast<size_t>(buf + sizeof buf - p));
-}
-
 // Returns the pooled event on every path, a throwing listener included.
 struct PooledEvent {
     std::unique_ptr<ItemChangeEvent> ev = Pool::Inst().getByKey<ItemChangeEvent>(poolKey(), true);
@@ -140,17 +108,11 @@ void mItem::saveRecord() {
 
 void mItem::encodeBag(const Bag& bag, std::string& out) {
     out.clear();
-    out += '{';
-    bool first = true;
-    for (const auto& [id, info] : bag) {
-        if (!first) out += ',';
-        first = false;
-        appendJsonString(out, id);
-        out += ":{\"amount\":";
-        appendInt(out, info.amount);
-        out += info.bRepeated ? ",\"bRepeated\":true}" : ",\"bRepeated\":false}";
-    }
-    out += '}';
+    plat::appendJsonObject(out, bag, [](std::string& o, const auto& info) {
+        o += "{\"amount\":";
+        plat::appendJsonInt(o, info.amount);
+        o += info.bRepeated ? ",\"bRepeated\":true}" : ",\"bRepeated\":false}";
+    });
 }
 
 bool mItem::decodeBag(std::string_view text, Bag& out, std::string& error) {

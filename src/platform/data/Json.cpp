@@ -1,5 +1,7 @@
 #include "platform/data/Json.h"
 
+#include <charconv>
+
 #include <fmt/format.h>
 
 #include "platform/core/Numeric.h"
@@ -149,6 +151,12 @@ std::string dumpJson(const Json& value) {
 
 std::string dumpJsonPretty(const Json& value, int indent) {
     return value.dump(indent, ' ', false, Json::error_handler_t::replace);
+}
+
+void appendJsonInt(std::string& out, int64_t v) {
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, res.ptr);
 }
 
 void appendJsonString(std::string& out, std::string_view s) {

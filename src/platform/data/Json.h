@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,23 @@ std::string dumpJsonPretty(const Json& value, int indent = 2);
 // Appends the text dumpJson gives for the JSON string `s`, without building a Json (no allocation
 // beyond the room `out` needs, unless `s` holds invalid UTF-8).
 void appendJsonString(std::string& out, std::string_view s);
+// Appends the text of the JSON integer `v`.
+void appendJsonInt(std::string& out, int64_t v);
+// Appends the object {"key":value,...} of `items`' (key, value) pairs in their order;
+// `writeValue(out, value)` writes each value's text.
+template <class Items, class WriteValue>
+void appendJsonObject(std::string& out, const Items& items, WriteValue&& writeValue) {
+    out += '{';
+    bool first = true;
+    for (const auto& [key, value] : items) {
+        if (!first) out += ',';
+        first = false;
+        appendJsonString(out, key);
+        out += ':';
+        writeValue(out, value);
+    }
+    out += '}';
+}
 
 // A float as a Json number that is written as its shortest float decimal.
 Json jsonFloat(float value);
