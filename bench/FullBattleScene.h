@@ -2,7 +2,7 @@
 // "13" with the shipped configuration and skills, hero "1001" with its starting weapon and four more
 // weapons of other kinds, N shipped monsters of six kinds following it, N/2 drops of three kinds and
 // N bullets of those weapons kept among them (topped up each frame as they end, as are the monsters
-// they kill), the map's spawners running, physics.
+// they kill; the chests the kills drop are taken off again), the map's spawners running, physics.
 #pragma once
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "BattleScenes.h"
 #include "BenchTempDir.h"
 #include "battle/BattleFixture.h"
+#include "battle/EntityDropItem.h"
 #include "battle/GameManager.h"
 #include "battle/Hero.h"
 #include "combat/EntityBullet.h"
@@ -154,6 +155,11 @@ struct FullScene {
             ++respawned;
         }
         topUp();
+        // The hero stands still and opens no chest (opening one takes a screen), so the chests the
+        // kills drop would pile up for the whole run, each one a new drop. Each is taken off again
+        // (back to its pool) the frame after it lands, so the scene keeps its N/2 drops.
+        for (EntityDropItem* d : GameManager::Inst->dropItemList.getList())
+            if (d && d->isBox() && !d->isDead) d->dead();
         engine->frame(kFrameDt);
     }
 };
