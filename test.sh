@@ -9,6 +9,7 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNW_SANITIZE=ON -DNW_B
 cmake --build "$BUILD" -j "$JOBS"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export LSAN_OPTIONS=suppressions=$PWD/lsan.supp:print_suppressions=0
+# The tests set these themselves (tests/CMakeLists.txt); these cover anything run by hand.
+export LSAN_OPTIONS=suppressions=$PWD/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0
 cd "$BUILD"
 ctest --output-on-failure -j "$JOBS" --timeout 600

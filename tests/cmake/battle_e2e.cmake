@@ -1,6 +1,6 @@
 # A whole battle played by the real executable: the first map won and the way back to the main
 # menu, a lost run, the win replayed, the battle's screenshots, and the win in a real window.
-set(_nw_battle_env "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/lsan.supp:print_suppressions=0;SDL_AUDIODRIVER=dummy")
+set(_nw_battle_env "${NW_LSAN_ENV};SDL_AUDIODRIVER=dummy")
 set(_nw_battle_out ${CMAKE_BINARY_DIR}/e2e_battle)
 set(_nw_battle_py ${CMAKE_CURRENT_SOURCE_DIR}/e2e/battle_path.py)
 foreach(mode run loss replay shots)

@@ -5,5 +5,5 @@ add_test(NAME e2e_battle_soak
   COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/e2e/battle_soak.py $<TARGET_FILE:nightwave> ${CMAKE_SOURCE_DIR}/assets
           ${CMAKE_BINARY_DIR}/e2e_battle_soak 30)
 set_tests_properties(e2e_battle_soak PROPERTIES
-  ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/lsan.supp:print_suppressions=0;SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy"
+  ENVIRONMENT "${NW_LSAN_ENV};SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy"
   TIMEOUT 1800)

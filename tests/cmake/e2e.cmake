@@ -1,5 +1,5 @@
 # End-to-end boots of the real executable: from the bundles and from the loose files.
-set(_nw_e2e_env "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/lsan.supp:print_suppressions=0;SDL_AUDIODRIVER=dummy")
+set(_nw_e2e_env "${NW_LSAN_ENV};SDL_AUDIODRIVER=dummy")
 foreach(mode bundle loose)
   add_test(NAME e2e_boot_${mode} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/boot.sh $<TARGET_FILE:nightwave> ${mode})
   set_tests_properties(e2e_boot_${mode} PROPERTIES ENVIRONMENT "${_nw_e2e_env}" TIMEOUT 300)
@@ -23,7 +23,7 @@ if(XVFB_SERVER_E2E)
   add_test(NAME e2e_window_screenshots
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/loading_shots.sh $<TARGET_FILE:nightwave> ${CMAKE_BINARY_DIR}/screenshots)
   set_tests_properties(e2e_window_screenshots PROPERTIES
-    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/lsan.supp:print_suppressions=0;SDL_VIDEODRIVER=x11"
+    ENVIRONMENT "${NW_LSAN_ENV};SDL_VIDEODRIVER=x11"
     TIMEOUT 300)
 endif()
 # A seeded boot on a fixed wall clock logs the same, line for line, every time.

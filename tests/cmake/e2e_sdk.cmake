@@ -2,5 +2,5 @@
 add_test(NAME e2e_sdk_services
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/sdk_services.sh $<TARGET_FILE:nightwave> ${CMAKE_SOURCE_DIR}/assets ads)
 set_tests_properties(e2e_sdk_services PROPERTIES
-  ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/lsan.supp:print_suppressions=0;SDL_AUDIODRIVER=dummy"
+  ENVIRONMENT "${NW_LSAN_ENV};SDL_AUDIODRIVER=dummy"
   TIMEOUT 300)

@@ -3,7 +3,7 @@ add_test(NAME e2e_sdk_runtime
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/sdk_runtime.sh $<TARGET_FILE:nightwave>
           $<TARGET_FILE:sdk_test_service> ${CMAKE_CURRENT_SOURCE_DIR}/data/sdk/cConfig_demo.json)
 set_tests_properties(e2e_sdk_runtime PROPERTIES
-  ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/lsan.supp:print_suppressions=0;SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy"
+  ENVIRONMENT "${NW_LSAN_ENV};SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy"
   TIMEOUT 300)
 
 # The save record's crash test with the runtime's storage bound.

@@ -6,6 +6,6 @@ if(NW_XVFB_RUN AND NW_XDOTOOL AND TARGET e2e_tests)
     COMMAND ${NW_XVFB_RUN} -a -s "-screen 0 2560x1440x24"
             $<TARGET_FILE:e2e_tests> --gtest_filter=Sizes/HudWindowInput.*)
   set_tests_properties(e2e_hud_window_input PROPERTIES
-    ENVIRONMENT "NW_HUD_WINDOW=1;SDL_VIDEODRIVER=x11;SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/lsan.supp:print_suppressions=0"
+    ENVIRONMENT "NW_HUD_WINDOW=1;SDL_VIDEODRIVER=x11;SDL_AUDIODRIVER=dummy;${NW_LSAN_ENV}"
     TIMEOUT 300)
 endif()

@@ -9,7 +9,7 @@ target_link_libraries(platform_alone PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,platf
 add_executable(core_alone ${_nw_layers}/core_alone.cpp)
 target_compile_options(core_alone PRIVATE ${NW_WARNINGS})
 target_link_libraries(core_alone PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,nw_core>")
-set(_nw_layers_env "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/lsan.supp:print_suppressions=0")
+set(_nw_layers_env "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;${NW_LSAN_ENV}")
 add_test(NAME layers_platform_alone COMMAND platform_alone)
 add_test(NAME layers_core_alone COMMAND core_alone)
 set_tests_properties(layers_platform_alone layers_core_alone PROPERTIES ENVIRONMENT "${_nw_layers_env}" TIMEOUT 120)

@@ -1,6 +1,6 @@
 # The way from the main menu into a battle, played by the real executable: headless with scripted
 # taps, twice for a replay, in a real window steered by xdotool, and the menu's screenshots.
-set(_nw_menu_env "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/lsan.supp:print_suppressions=0;SDL_AUDIODRIVER=dummy")
+set(_nw_menu_env "${NW_LSAN_ENV};SDL_AUDIODRIVER=dummy")
 set(_nw_menu_out ${CMAKE_BINARY_DIR}/e2e_menu)
 foreach(mode run replay)
   set(_name e2e_menu_to_battle)

@@ -1,7 +1,7 @@
 # The real backends: a window under Xvfb (sprite read-back, ImGui label) and SDL2_mixer on the
 # dummy audio driver.
 if(TARGET platform_tests)
-  set(_nw_san "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/lsan.supp:print_suppressions=0")
+  set(_nw_san "${NW_LSAN_ENV}")
   find_program(XVFB_SERVER Xvfb)
   if(XVFB_SERVER)
     # A server of its own (tests/e2e/xvfb.sh), so parallel ctest runs never share a display.
