@@ -107,19 +107,11 @@ void resetReported() {
 }
 
 void SortedParts::collect(plat::SceneObject& root) {
-    // In the order of getComponentsInChildren, without making that list.
     parts_.clear();
     parts_.reserve(8);
-    auto walk = [&](auto& self, const plat::SceneObject& o) -> void {
-        for (size_t i = 0; i < o.componentCount(); ++i) {
-            plat::Component* c = o.componentAt(i);
-            if (c->is<plat::SpriteRenderer>() && c->ref())
-                parts_.emplace_back(c->refAs<plat::SpriteRenderer>(), static_cast<plat::SpriteRenderer*>(c)->sortingOrder);
-        }
-        for (size_t i = 0; i < o.childCount(); ++i)
-            self(self, *o.child(i));
-    };
-    walk(walk, root);
+    root.forEachInChildren<plat::SpriteRenderer>(true, [&](plat::SpriteRenderer& r) {
+        parts_.emplace_back(r.refAs<plat::SpriteRenderer>(), r.sortingOrder);
+    });
 }
 
 void SortedParts::apply(float y) const {

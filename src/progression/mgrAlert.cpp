@@ -224,9 +224,7 @@ std::shared_ptr<const plat::Template> mgrAlert::cachedTemplate(const std::string
 void mgrAlert::alertEffect(const std::string& key, plat::Vec3 worldPos, float time) {
     auto tpl = cachedTemplate(key);
     if (!tpl) return;
-    auto it = gEffectPools.find(key);
-    if (it == gEffectPools.end()) it = gEffectPools.try_emplace(key).first;
-    EffectPool& pool = it->second;
+    EffectPool& pool = gEffectPools[key];
     if (pool.tpl != tpl) {
         // A new template: what was made from the old one goes.
         for (const auto& r : pool.idle)

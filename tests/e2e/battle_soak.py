@@ -17,9 +17,9 @@ The battle clock is read from the director's day/night lines ("GameManager: day 
 resident memory (VmRSS) is read as each run starts, a like moment in every run: the level freshly
 built, the one before torn down. The second run's reading, after a whole first run has warmed the
 process, is compared with the last one. The readings at minute 5 of summed battle and at the end
-are logged as well; they fall at unlike moments of different runs, so they are not checked. When the summed battle time passes the goal the game is
-stopped with SIGTERM (it quits as on a window close), or, while fewer than three runs have begun,
-as soon as the third begins.
+are logged as well; they fall at unlike moments of different runs, so they are not checked. When
+the summed battle time passes the goal the game is stopped with SIGTERM (it quits as on a window
+close), or, while fewer than three runs have begun, as soon as the third begins.
 
 usage: battle_soak.py NIGHTWAVE ASSETS OUTDIR [MINUTES]
 """
@@ -46,6 +46,7 @@ LEG = 40               # frames each of W, A, S, D is held (2.7 s: a square of a
 TAP_EVERY = 10         # frames between the taps of the cycle
 BOOT = 360             # frames before the first tap
 KEYS = [119, 97, 115, 100]  # W A S D
+MEMORY_AT = 300.0      # battle seconds of the minute-5 reading (logged only)
 MEMORY_RUNS = 3        # run starts read at least: the first is cold, the second the base
 GROWTH = 0.10          # the last run start may exceed the second by this much
 
@@ -284,7 +285,7 @@ def main():
                     continue
                 cur = max(cur, t)
                 total = sum(runs) + cur
-                if at_minute5 is None and total >= 300.0:
+                if at_minute5 is None and total >= MEMORY_AT:
                     at_minute5 = rss_kb(proc.pid)
                     print(f"memory at minute 5 of battle: VmRSS {at_minute5} kB", flush=True)
                 if total >= goal and len(starts) >= MEMORY_RUNS:

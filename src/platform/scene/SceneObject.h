@@ -90,8 +90,16 @@ class SceneObject {
     }
     template <class T> std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
-        collectInChildren<T>(out, includeInactive);
+        forEachInChildren<T>(includeInactive, [&](T& t) { out.push_back(&t); });
         return out;
+    }
+    // Calls fn(T&) for each T here and below, in the order getComponentsInChildren lists them.
+    template <class T, class F> void forEachInChildren(bool includeInactive, F&& fn) const {
+        if (!includeInactive && !activeInHierarchy_) return;
+        for (auto& c : components_)
+            if (!c->released_ && c->template is<T>()) fn(*detail::as<T>(c.get()));
+        for (auto& ch : children_)
+            ch->forEachInChildren<T>(includeInactive, fn);
     }
     template <class T> T* getComponentInParent() const {
         for (const SceneObject* o = this; o; o = o->parent_)
@@ -110,12 +118,6 @@ class SceneObject {
     template <class T> void collect(std::vector<T*>& out) const {
         for (auto& c : components_)
             if (!c->released_ && c->template is<T>()) out.push_back(detail::as<T>(c.get()));
-    }
-    template <class T> void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
-        if (!includeInactive && !activeInHierarchy_) return;
-        collect<T>(out);
-        for (auto& ch : children_)
-            ch->collectInChildren<T>(out, includeInactive);
     }
     void refreshActive(bool parentActive);
 
