@@ -94,6 +94,21 @@ struct Physics2D::Listener : b2ContactListener {
     void EndContact(b2Contact* c) override { self->queue(c->GetFixtureA(), c->GetFixtureB(), false, c); }
 };
 
+namespace {
+// The physics last made and the engine it serves: the hooks of bodies and colliders ask for it
+// many times a frame, and a service lookup compares type names.
+struct LastPhysics {
+    Engine* engine = nullptr;
+    Physics2D* physics = nullptr;
+} gLast;
+
+Physics2D* physicsOf(Engine* e) {
+    if (!e) return nullptr;
+    if (e == gLast.engine) return gLast.physics;
+    return e->findService<Physics2D>();
+}
+} // namespace
+
 // The layer matrix; each fixture carries its object's layer in the filter's group index.
 struct Physics2D::Filter : b2ContactFilter {
     Physics2D* self;
@@ -116,9 +131,11 @@ Physics2D::Physics2D(Engine& engine)
     engine_.addPhaseHook(
         Phase::Destroy, [this] { deliver(); }, -10, this);
     engine_.world().addDestroyListener(this, [this](SceneObject& root) { onObjectDestroyed(root); });
+    gLast = {&engine, this};
 }
 
 Physics2D::~Physics2D() {
+    if (gLast.physics == this) gLast = {};
     engine_.removePhaseHooks(this);
     if (World* w = engine_.worldIfAlive()) w->removeDestroyListeners(this);
     world_->SetContactListener(nullptr);
@@ -138,7 +155,9 @@ Physics2D::~Physics2D() {
 }
 
 Physics2D& Physics2D::get() {
-    return Engine::get().service<Physics2D>();
+    Engine& e = Engine::get();
+    if (&e == gLast.engine) return *gLast.physics;
+    return e.service<Physics2D>();
 }
 
 Vec2 Physics2D::gravity() const {
@@ -191,8 +210,9 @@ void Physics2D::markDirty(Body2D& b) {
 
 // Only colliders of the body's object and its children can attach to it or leave it.
 void Physics2D::dirtyCollidersBelow(SceneObject& o) {
+    // By the type's kind answer, kept once per type, rather than a cast per component.
     for (size_t i = 0; i < o.componentCount(); ++i)
-        if (auto* c = dynamic_cast<Collider2D*>(o.componentAt(i))) c->dirty_ = true;
+        if (Component* c = o.componentAt(i); c->is<Collider2D>()) static_cast<Collider2D*>(c)->dirty_ = true;
     for (size_t i = 0; i < o.childCount(); ++i)
         if (SceneObject* ch = o.child(i)) dirtyCollidersBelow(*ch);
 }
@@ -757,10 +777,10 @@ void Body2D::onEnabled() {
     Physics2D::get().markDirty(*this);
 }
 void Body2D::onDisabled() {
-    if (auto* ph = Engine::get().findService<Physics2D>()) ph->dropBody(*this);
+    if (auto* ph = physicsOf(&Engine::get())) ph->dropBody(*this);
 }
 void Body2D::onDestroyed() {
-    if (auto* ph = Engine::get().findService<Physics2D>()) ph->dropBody(*this);
+    if (auto* ph = physicsOf(&Engine::get())) ph->dropBody(*this);
 }
 
 // ---- Colliders -------------------------------------------------------------------------------
@@ -806,7 +826,7 @@ b2Fixture* Collider2D::addFixture(b2Body& body, const b2Shape& shape) {
 }
 
 void Collider2D::destroyShape() {
-    auto* ph = Engine::current() ? Engine::current()->findService<Physics2D>() : nullptr;
+    auto* ph = physicsOf(Engine::current());
     if (!ph) {
         fixture_ = nullptr;
         extraFixtures_.clear();
@@ -833,7 +853,7 @@ void Collider2D::onDisabled() {
     dirty_ = true;
 }
 void Collider2D::onDestroyed() {
-    if (auto* ph = Engine::get().findService<Physics2D>()) ph->dropCollider(*this);
+    if (auto* ph = physicsOf(&Engine::get())) ph->dropCollider(*this);
 }
 
 void CircleCollider::setRadius(float r) {

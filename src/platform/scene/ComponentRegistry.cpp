@@ -105,11 +105,15 @@ Component* SceneObject::addComponentByName(std::string_view typeName) {
         Log::error("addComponent: unknown component type \"{}\" on {}", typeName, name_);
         return nullptr;
     }
-    auto c = e->make();
+    return addComponentOf(*e);
+}
+
+Component* SceneObject::addComponentOf(const ComponentRegistry::Entry& e) {
+    auto c = e.make();
     Component* raw = c.get();
     // As attach does, with the registered name in hand; room for a few at the first.
-    raw->type_ = e->info;
-    raw->typeName_ = &e->name;
+    raw->type_ = e.info;
+    raw->typeName_ = &e.name;
     world_->registerComponent(*this, raw);
     raw->markedDestroy_ = markedDestroy_;
     if (components_.empty()) components_.reserve(4);
@@ -219,8 +223,10 @@ TplJson writeRef(const SceneObject* o, const PropertyContext& ctx) {
 }
 
 SceneObject* readRef(const TplJson& j, const PropertyContext& ctx) {
-    if (!j.is_object() || !j.contains("ref") || !j["ref"].is_number_integer()) return nullptr;
-    return ctx.objectById(j["ref"].get<int64_t>());
+    if (!j.is_object()) return nullptr;
+    auto r = j.find("ref");
+    if (r == j.end() || !r->is_number_integer()) return nullptr;
+    return ctx.objectById(r->get<int64_t>());
 }
 
 } // namespace prop

@@ -151,20 +151,23 @@ template <class T> class PropertyTable {
     std::vector<PropertyDef> defs;
 };
 
+// A registered component type (ComponentRegistry::Entry).
+struct ComponentRegistryEntry {
+    std::string name;
+    std::type_index type;
+    std::function<std::unique_ptr<Component>()> make;
+    std::vector<PropertyDef> props;
+    const detail::ComponentType* info = nullptr;
+    const PropertyDef* prop(std::string_view n) const {
+        for (auto& p : props)
+            if (p.name == n) return &p;
+        return nullptr;
+    }
+};
+
 class ComponentRegistry {
   public:
-    struct Entry {
-        std::string name;
-        std::type_index type;
-        std::function<std::unique_ptr<Component>()> make;
-        std::vector<PropertyDef> props;
-        const detail::ComponentType* info = nullptr;
-        const PropertyDef* prop(std::string_view n) const {
-            for (auto& p : props)
-                if (p.name == n) return &p;
-            return nullptr;
-        }
-    };
+    using Entry = ComponentRegistryEntry;
 
     template <class T> static void add(std::string name, PropertyTable<T> table = {}) {
         addEntry(Entry{std::move(name), std::type_index(typeid(T)), [] { return std::make_unique<T>(); },

@@ -15,6 +15,7 @@ namespace plat {
 
 class Scene;
 class World;
+struct ComponentRegistryEntry;
 
 class SceneObject {
   public:
@@ -65,6 +66,8 @@ class SceneObject {
         return raw;
     }
     Component* addComponentByName(std::string_view typeName);
+    // The same for a type already looked up (templates keep the entries they read).
+    Component* addComponentOf(const ComponentRegistryEntry& entry);
     // The first component that is a T (a derived type counts), by its type's kind index.
     template <class T> T* getComponent() const {
         for (auto& c : components_)

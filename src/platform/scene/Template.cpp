@@ -87,6 +87,10 @@ struct TemplatePlan {
         bool hasId = false;
         int64_t id = 0;
         const TplJson* layer = nullptr;
+        // The layer read once: set when given, or logged when its name is not known.
+        int32_t layerIndex = 0;
+        bool hasLayer = false;
+        bool unknownLayer = false;
         std::optional<Vec3> p, r, s;
         std::vector<Comp> comps;
         std::vector<uint32_t> children;
@@ -144,6 +148,16 @@ struct TemplatePlan {
                 n.id = id->get<int64_t>();
             }
             n.layer = m[kLayer];
+            if (const TplJson* l = n.layer) {
+                if (l->is_string()) {
+                    n.layerIndex = Layers::nameToLayer(l->get_ref<const std::string&>());
+                    n.unknownLayer = n.layerIndex < 0;
+                    n.hasLayer = !n.unknownLayer;
+                } else if (l->is_number_integer()) {
+                    n.layerIndex = l->get<int32_t>();
+                    n.hasLayer = true;
+                }
+            }
             if (const TplJson* t = m[kT]) readTransform(n, *t);
             if (const TplJson* cs = m[kComponents]; cs && cs->is_array()) {
                 for (size_t k = 0; k < cs->size(); ++k) {
@@ -238,18 +252,11 @@ struct Builder : PropertyContext {
         }
         if (n.name) o.setName(n.name->get_ref<const std::string&>());
         if (n.hasId) ids.emplace_back(n.id, &o);
-        if (const TplJson* l = n.layer) {
-            if (l->is_string()) {
-                const std::string& name = l->get_ref<const std::string&>();
-                int32_t layer = Layers::nameToLayer(name);
-                if (layer < 0)
-                    Log::warn("template {}: {}: unknown layer \"{}\"", *file, plan.path(i), name);
-                else
-                    o.setLayer(layer);
-            } else if (l->is_number_integer()) {
-                o.setLayer(l->get<int32_t>());
-            }
-        }
+        if (n.unknownLayer)
+            Log::warn("template {}: {}: unknown layer \"{}\"", *file, plan.path(i),
+                      n.layer->get_ref<const std::string&>());
+        else if (n.hasLayer)
+            o.setLayer(n.layerIndex);
         applyTransform(o, n);
         for (const TemplatePlan::Comp& c : n.comps) {
             if (!c.entry) {
@@ -257,7 +264,7 @@ struct Builder : PropertyContext {
                            c.slot, c.type);
                 continue;
             }
-            Component* comp = o.addComponentByName(c.type);
+            Component* comp = o.addComponentOf(*c.entry);
             if (!comp) continue;
             if (c.enabled >= 0) comp->setEnabled(c.enabled == 1);
             if (c.hasProps) pending.push_back({comp, &c, &plan, i});

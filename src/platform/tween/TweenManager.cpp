@@ -16,6 +16,24 @@ TweenManager& builtIn() {
     return m;
 }
 
+// Lists a kill loop borrows and hands back empty, so a kill allocates nothing once warm (kills
+// nest when callbacks kill, each taking its own).
+std::vector<std::vector<TweenPtr>>& spareLists() {
+    thread_local std::vector<std::vector<TweenPtr>> spare;
+    return spare;
+}
+std::vector<TweenPtr> borrowList() {
+    auto& spare = spareLists();
+    if (spare.empty()) return {};
+    std::vector<TweenPtr> v = std::move(spare.back());
+    spare.pop_back();
+    return v;
+}
+void returnList(std::vector<TweenPtr>&& v) {
+    v.clear();
+    spareLists().push_back(std::move(v));
+}
+
 } // namespace
 
 TweenManager::TweenManager() = default;
@@ -188,7 +206,7 @@ int TweenManager::killByTarget(const void* target, bool complete) {
     ++busy_;
     // In creation order, as a walk over every tween would meet them; tweens that callbacks
     // create for the same target on the way are met too.
-    std::vector<TweenPtr> batch, killed;
+    std::vector<TweenPtr> batch = borrowList(), killed = borrowList();
     uint64_t next = 0;
     for (;;) {
         batch.clear();
@@ -213,6 +231,9 @@ int TweenManager::killByTarget(const void* target, bool complete) {
                 t->release();
                 unfile(*t);
             }
+    // Dropped as the locals were: the killed first, then the batch.
+    returnList(std::move(killed));
+    returnList(std::move(batch));
     return n;
 }
 

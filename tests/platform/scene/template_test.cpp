@@ -217,3 +217,37 @@ TEST_F(TemplateTest, EveryInstanceIsBuiltAsFromItsText) {
                            "\"Assets/Game/inner.prefab\" is not available",
                            "template outer.prefab: /root/components/1: bad value for property \"speed\" of Mover"}));
 }
+
+// A layer by name or number is set on every instance; an unknown name is logged with its path at
+// each instance and leaves the layer as it was, as does a value of another kind.
+TEST_F(TemplateTest, LayersAreSetByNameOrNumberAndUnknownNamesAreLogged) {
+    struct Case {
+        const char* layer;
+        int32_t want;
+        bool logged;
+    };
+    const Case cases[] = {
+        {R"("Hero")", Layers::Hero, false},
+        {"11", Layers::Shop, false},
+        {R"("NoSuchLayer")", 0, true},
+        {"true", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layer);
+        log.clear();
+        auto tpl = Template::parse(std::string(R"({"format":"tpl/1","root":{"name":"R","children":[{"name":"C","layer":)") +
+                                       c.layer + "}]}}",
+                                   "l.prefab");
+        ASSERT_TRUE(tpl);
+        for (int k = 0; k < 2; ++k) {
+            SceneObject* r = instantiate(*tpl);
+            ASSERT_EQ(r->childCount(), 1u);
+            EXPECT_EQ(r->child(0)->layer(), c.want);
+        }
+        if (c.logged)
+            EXPECT_EQ(lines(), (std::vector<std::string>(
+                                   2, "template l.prefab: /root/children/0: unknown layer \"NoSuchLayer\"")));
+        else
+            EXPECT_TRUE(lines().empty());
+    }
+}
