@@ -53,8 +53,21 @@ template <class Base> class SlotTable {
     std::vector<uint32_t> free_;
 };
 
-SlotTable<SceneObject>& objectSlots();
-SlotTable<Component>& componentSlots();
+// Set up before any code runs and never destroyed: handles held by other statics may be read
+// while the process exits. Inline, since every handle read goes through them.
+template <class T> union Immortal {
+    T value;
+    constexpr Immortal() : value() {}
+    ~Immortal() {}
+};
+inline constinit Immortal<SlotTable<SceneObject>> gObjectSlots;
+inline constinit Immortal<SlotTable<Component>> gComponentSlots;
+inline SlotTable<SceneObject>& objectSlots() {
+    return gObjectSlots.value;
+}
+inline SlotTable<Component>& componentSlots() {
+    return gComponentSlots.value;
+}
 
 } // namespace detail
 

@@ -141,4 +141,12 @@ class SceneObject {
     std::vector<std::unique_ptr<Component>> components_;
 };
 
+// Read by every pass over components: defined here, where the object is complete.
+inline Transform& Component::transform() const {
+    return object_->transform();
+}
+inline bool Component::isActiveAndEnabled() const {
+    return enabled_ && !markedDestroy_ && !released_ && object_->activeInHierarchy();
+}
+
 } // namespace plat

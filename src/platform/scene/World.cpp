@@ -8,15 +8,6 @@
 namespace plat {
 
 namespace detail {
-// Never destroyed: handles held by other statics may be read while the process exits.
-SlotTable<SceneObject>& objectSlots() {
-    static auto* table = new SlotTable<SceneObject>();
-    return *table;
-}
-SlotTable<Component>& componentSlots() {
-    static auto* table = new SlotTable<Component>();
-    return *table;
-}
 uint32_t nextKindIndex() {
     static uint32_t next = 0;
     return next++;
@@ -54,15 +45,8 @@ SceneObject* findIn(const Scene& s, std::string_view name) {
 
 // ---- Component -------------------------------------------------------------------------------
 
-Transform& Component::transform() const {
-    return object_->transform();
-}
 World& Component::world() const {
     return object_->world();
-}
-
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && !markedDestroy_ && !released_ && object_->activeInHierarchy();
 }
 
 void Component::setEnabled(bool on) {
