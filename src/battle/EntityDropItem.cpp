@@ -39,21 +39,26 @@ void playPickSound() {
 
 } // namespace
 
+void EntityDropItem::onFlyToHeroEnter(const std::any& data) {
+    // A gem whose shop went keeps its speed on the way to the hero.
+    if (data.type() == typeid(bool) && std::any_cast<bool>(data)) return;
+    curSpeed = isBox() ? 20.0f : -5.0f;
+}
+
+void EntityDropItem::onFlyToTowerEnter(const std::any&) {
+    curSpeed = -5.0f;
+}
+
 void EntityDropItem::init() {
-    fsm.registerState(
-        ExpState::Idle, [this](const std::any&) { onIdleEnter(); }, [this](float dt) { onIdleStep(dt); });
-    fsm.registerState(
-        ExpState::FlayToHero,
-        [this](const std::any& data) {
-            // A gem whose shop went keeps its speed on the way to the hero.
-            if (data.type() == typeid(bool) && std::any_cast<bool>(data)) return;
-            curSpeed = isBox() ? 20.0f : -5.0f;
-        },
-        [this](float dt) { flyStep(dt, false); });
-    fsm.registerState(
-        ExpState::FlayToTower, [this](const std::any&) { curSpeed = -5.0f; },
-        [this](float dt) { flyStep(dt, true); });
-    fsm.registerState(ExpState::Remove, [this](const std::any&) { onRemoveEnter(); });
+    static const auto states = SimpleFSM::sharedStates({
+        {ExpState::Idle, StateFun::of<EntityDropItem, &EntityDropItem::onIdleEnterState, &EntityDropItem::onIdleStep>()},
+        {ExpState::FlayToHero,
+         StateFun::of<EntityDropItem, &EntityDropItem::onFlyToHeroEnter, &EntityDropItem::flyToHeroStep>()},
+        {ExpState::FlayToTower,
+         StateFun::of<EntityDropItem, &EntityDropItem::onFlyToTowerEnter, &EntityDropItem::flyToTowerStep>()},
+        {ExpState::Remove, StateFun::of<EntityDropItem, &EntityDropItem::onRemoveEnterState>()},
+    });
+    fsm.useStates(states, this);
     EntityBase::init();
     LoadView(poolKey);
     GameManager::totalDropItemCount += 1;

@@ -57,6 +57,13 @@ class EntityDropItem : public EntityBase {
     void onIdleEnter();
     void onIdleStep(float dt);
     void flyStep(float dt, bool toTower);
+    // The hooks of the drops' shared states.
+    void onIdleEnterState(const std::any&) { onIdleEnter(); }
+    void onFlyToHeroEnter(const std::any& data);
+    void flyToHeroStep(float dt) { flyStep(dt, false); }
+    void onFlyToTowerEnter(const std::any&);
+    void flyToTowerStep(float dt) { flyStep(dt, true); }
+    void onRemoveEnterState(const std::any&) { onRemoveEnter(); }
     void onRemoveEnter();
     // The arrival grant of the drop's kind.
     void grant();

@@ -364,6 +364,7 @@ void GameManager::onCreated() {
 
 void GameManager::creationReset() {
     Inst = this;
+    monsterStatis.reserve(db::get_role_db_map().size());
     Seams::battle.Panel_guanxingdianji_startGameTime(plat::Engine::get().time().unscaledTime());
 
     monsterList.onForeach = [this](IBattleMonster* m) {

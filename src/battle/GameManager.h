@@ -17,6 +17,7 @@
 #include "battle/BattleRoles.h"
 #include "combat/DataBullet.h"
 #include "battle/MonsterGrid.h"
+#include "core/FlatMap.h"
 #include "core/ForeachContainer.h"
 #include "core/IEventListener.h"
 #include "core/KVEventDispatcher.h"
@@ -296,7 +297,9 @@ class GameManager : public plat::Component, public IEventListener {
     std::vector<std::unique_ptr<IBattleWater>> waterList;
     bool isCommitted = false;
     std::array<std::array<std::array<int, kDropSectors>, kDropRings>, kDropRows> drop_item_count_record{};
-    std::map<std::string, int> monsterStatis;
+    // Kills of the run by role row, in id order; room for every row is made with the manager, so
+    // the first kill of a kind allocates nothing.
+    FlatMap<std::string, int> monsterStatis;
     float leftUpdateStatisTime = 0;
     std::map<std::string, int> item_date;
     float leftUpdateExpTime = 0;

@@ -117,8 +117,7 @@ void BulletDaSuan::updateCycleAtk(float) {
         return;
     }
     if (triggered.empty()) return;
-    _scratch.assign(triggered.begin(), triggered.end());
-    for (EntityRole* r : _scratch) {
+    for (EntityRole* r : HitSetCopy(triggered)) {
         const float now = battleClock();
         auto it = atkTime.find(r);
         const float next = it == atkTime.end() ? 0.0f : it->second;
@@ -128,7 +127,6 @@ void BulletDaSuan::updateCycleAtk(float) {
         }
         if (isDead) break;
     }
-    _scratch.clear();
 }
 
 // ---- the evolved flame jet ----

@@ -25,9 +25,6 @@ class BulletDaSuan : public EntityBullet {
 
     void unuse() override;
     void updateCycleAtk(float dt) override;
-
-  private:
-    std::vector<EntityRole*> _scratch;
 };
 
 // The evolved flame jet: an area that grows out of the owner, then goes out.

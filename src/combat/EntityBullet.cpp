@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <deque>
 
 #include "battle/BehaviourScript.h"
 #include "battle/GameManager.h"
@@ -25,8 +26,28 @@ constexpr size_t kStruckReserve = 32;
 // The most roles one bullet has struck in a life so far, rounded up to a power of two: new and
 // reused bullets make room for as many, so the hit lists stop growing once the battle is warm.
 size_t struckPeak = kStruckReserve;
+
+// The copies of hit sets being walked, one per nesting level, shared by every bullet.
+struct HitCopies {
+    std::deque<std::vector<EntityRole*>> levels;
+    size_t depth = 0;
+};
+HitCopies& hitCopies() {
+    static HitCopies h;
+    return h;
+}
+// The outermost copy has room for the largest hit set, made with the bullets, so a walk in a warm
+// battle allocates nothing.
+void reserveHitCopy() {
+    HitCopies& h = hitCopies();
+    if (h.levels.empty()) h.levels.emplace_back();
+    h.levels.front().reserve(struckPeak);
+}
+
 void noteStruck(size_t n) {
-    if (n > struckPeak) struckPeak = std::bit_ceil(n);
+    if (n <= struckPeak) return;
+    struckPeak = std::bit_ceil(n);
+    reserveHitCopy();
 }
 
 // Scratch of the bounce search.
@@ -40,6 +61,18 @@ BounceScratch& bounceScratch() {
 }
 
 } // namespace
+
+HitSetCopy::HitSetCopy(const InsertionSet<EntityRole*>& set) {
+    HitCopies& h = hitCopies();
+    if (h.depth == h.levels.size()) h.levels.emplace_back();
+    list_ = &h.levels[h.depth++];
+    list_->assign(set.begin(), set.end());
+}
+
+HitSetCopy::~HitSetCopy() {
+    list_->clear();
+    --hitCopies().depth;
+}
 
 EntityBullet::EntityBullet() = default;
 EntityBullet::~EntityBullet() {
@@ -61,6 +94,7 @@ void EntityBullet::init() {
     // Room for the roles a piercing bullet passes in one life, made once with the bullet: a pooled
     // bullet keeps it, so its hits in a crowd allocate nothing.
     triggered.reserve(struckPeak);
+    reserveHitCopy();
     bulletId = poolKey;
     bulletDb = db::get_bullet_db(bulletId);
     bulletData.resetFromDb(bulletId);
@@ -301,12 +335,10 @@ void EntityBullet::updateCycleAtk(float dt) {
     if (leftCycleAtkDelta > 0) return;
     leftCycleAtkDelta = bulletData.atkDeltaTime;
     // A hit can change the set (a role that ignores or fails leaves it): walk a copy.
-    triggeredScratch.assign(triggered.begin(), triggered.end());
-    for (EntityRole* r : triggeredScratch) {
+    for (EntityRole* r : HitSetCopy(triggered)) {
         attackRole(r);
         if (isDead) break;
     }
-    triggeredScratch.clear();
 }
 
 // ---- features ----

@@ -23,6 +23,21 @@ class Transform;
 }
 class BehaviourTrigger;
 
+// A copy of a hit set to walk while the hits change the set. The buffers are shared by every
+// bullet, one per nesting level, and keep their size: a warm battle's walks allocate nothing.
+class HitSetCopy {
+  public:
+    explicit HitSetCopy(const InsertionSet<EntityRole*>& set);
+    ~HitSetCopy();
+    HitSetCopy(const HitSetCopy&) = delete;
+    HitSetCopy& operator=(const HitSetCopy&) = delete;
+    std::vector<EntityRole*>::const_iterator begin() const { return list_->begin(); }
+    std::vector<EntityRole*>::const_iterator end() const { return list_->end(); }
+
+  private:
+    std::vector<EntityRole*>* list_;
+};
+
 class EntityBullet : public EntityShooter {
   public:
     static constexpr float bulletShotRadius = 600;
@@ -62,8 +77,6 @@ class EntityBullet : public EntityShooter {
     std::vector<plat::CompRef<BehaviourTrigger>> relays;
     float leftNextBulletTime = 0;
     std::string curAnimName;
-    // Reused copy of `triggered` that the area clock walks.
-    std::vector<EntityRole*> triggeredScratch;
 
     void init() override;
     void reuse() override;

@@ -78,21 +78,14 @@ Monster::~Monster() = default;
 
 void Monster::init() {
     shooterData = std::make_unique<DataShooter>();
-    fsm.registerState(
-        MonsterState::Alive, [this](const std::any& d) { enterAlive(d); },
-        [this](float dt) { updateAlive(dt); });
-    fsm.registerState(
-        MonsterState::Dead, [this](const std::any& d) { enterDead(d); },
-        [this](float dt) { updateDead(dt); });
-    fsm.registerState(
-        MonsterState::Remove, [this](const std::any& d) { enterRemove(d); },
-        [this](float dt) { updateRemove(dt); });
-    fsm.registerState(
-        MonsterState::Boom, [this](const std::any& d) { enterBoom(d); },
-        [this](float dt) { updateBoom(dt); });
-    fsm.registerState(
-        MonsterState::Burn, [this](const std::any& d) { enterBurn(d); },
-        [this](float dt) { updateBurn(dt); });
+    static const auto states = SimpleFSM::sharedStates({
+        {MonsterState::Alive, StateFun::of<Monster, &Monster::enterAlive, &Monster::updateAlive>()},
+        {MonsterState::Dead, StateFun::of<Monster, &Monster::enterDead, &Monster::updateDead>()},
+        {MonsterState::Remove, StateFun::of<Monster, &Monster::enterRemove, &Monster::updateRemove>()},
+        {MonsterState::Boom, StateFun::of<Monster, &Monster::enterBoom, &Monster::updateBoom>()},
+        {MonsterState::Burn, StateFun::of<Monster, &Monster::enterBurn, &Monster::updateBurn>()},
+    });
+    fsm.useStates(states, this);
 
     // The row first: a cached view binds inside the role set-up.
     const db_d::role_db* row = db::get_role_db(poolKey);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,14 @@ template <class K, class V> class FlatMap {
         if (it == items_.end() || it->first != k) it = items_.insert(it, value_type(k, V{}));
         return it->second;
     }
+    // Throws std::out_of_range when absent, as std::map does.
+    V& at(const K& k) {
+        auto it = find(k);
+        if (it == items_.end()) throw std::out_of_range("FlatMap::at");
+        return it->second;
+    }
+    const V& at(const K& k) const { return const_cast<FlatMap*>(this)->at(k); }
+    void reserve(std::size_t n) { items_.reserve(n); }
     std::size_t erase(const K& k) {
         auto it = find(k);
         if (it == items_.end()) return 0;

@@ -22,12 +22,43 @@ StoryStateFun::StoryStateFun(EnterFn e, ExecuteFn x, LeaveFn l)
 
 const std::shared_ptr<const StateFun> SimpleFSM::EmptyState = std::make_shared<const StateFun>();
 
-SimpleFSM::SimpleFSM(bool bSwitchStateImm) : _bSwitchStateImm(bSwitchStateImm) {
-    _states.emplace_back(ST_NONE, EmptyState);
+namespace {
+const std::shared_ptr<const SimpleFSM::StateTable>& noneOnly() {
+    static const auto t = SimpleFSM::sharedStates({});
+    return t;
+}
+} // namespace
+
+SimpleFSM::SimpleFSM(bool bSwitchStateImm) : _states(noneOnly()), _bSwitchStateImm(bSwitchStateImm) {}
+
+std::shared_ptr<const SimpleFSM::StateTable>
+SimpleFSM::sharedStates(std::vector<std::pair<std::string, StateFun>> states) {
+    auto t = std::make_shared<StateTable>();
+    t->reserve(states.size() + 1);
+    t->emplace_back(ST_NONE, EmptyState);
+    for (auto& [name, fun] : states)
+        t->emplace_back(std::move(name), std::make_shared<const StateFun>(std::move(fun)));
+    return t;
+}
+
+void SimpleFSM::useStates(std::shared_ptr<const StateTable> table, void* owner) {
+    if (!table) return;
+    _states = std::move(table);
+    _statesShared = true;
+    _owner = owner;
+    retire(find(_currentStateName));
+}
+
+SimpleFSM::StateTable& SimpleFSM::ownStates() {
+    if (_statesShared) {
+        _states = std::make_shared<StateTable>(*_states);
+        _statesShared = false;
+    }
+    return const_cast<StateTable&>(*_states);
 }
 
 const SimpleFSM::StateSlot* SimpleFSM::slot(const std::string& name) const {
-    for (const StateSlot& s : _states)
+    for (const StateSlot& s : *_states)
         if (s.first == name) return &s;
     return nullptr;
 }
@@ -35,6 +66,7 @@ const SimpleFSM::StateSlot* SimpleFSM::slot(const std::string& name) const {
 void SimpleFSM::registerState(const std::string& stateName, StateFun::EnterFn enter,
                               StateFun::ExecuteFn execute, StateFun::LeaveFn leave) {
     auto fun = std::make_shared<const StateFun>(std::move(enter), std::move(execute), std::move(leave));
+    StateTable& states = ownStates();
     if (StateSlot* it = slot(stateName)) {
         plat::Log::warn("警告] FSMObject.registerState state override!" + stateName);
         it->second = std::move(fun);
@@ -42,11 +74,14 @@ void SimpleFSM::registerState(const std::string& stateName, StateFun::EnterFn en
         return;
     }
     if (stateName == _currentStateName) retire(fun);
-    _states.emplace_back(stateName, std::move(fun));
+    states.emplace_back(stateName, std::move(fun));
 }
 
 void SimpleFSM::removeState(const std::string& stateName) {
-    if (const StateSlot* it = slot(stateName)) _states.erase(_states.begin() + (it - _states.data()));
+    if (slot(stateName)) {
+        StateTable& states = ownStates();
+        states.erase(states.begin() + (slot(stateName) - states.data()));
+    }
     if (stateName == _currentStateName) retire(EmptyState);
 }
 
@@ -86,7 +121,7 @@ void SimpleFSM::checkNextState() {
             ~Busy() { flag = false; }
         } busy{_isSwitchingState};
         _isSwitchingState = true;
-        cur->leave();
+        cur->callLeave(_owner);
     }
     if (destroyed) return;
     std::any data = std::move(_stateData);
@@ -96,7 +131,7 @@ void SimpleFSM::checkNextState() {
     _switchPending = false;
     retire(find(_currentStateName));
     auto next = _current;
-    next->enter(data);
+    next->callEnter(_owner, data);
 }
 
 void SimpleFSM::updateState(float dt) {
@@ -114,7 +149,7 @@ void SimpleFSM::updateState(float dt) {
         }
     } executing{*this, _executing};
     _executing = true;
-    _current->execute(dt);
+    _current->callExecute(_owner, dt);
 }
 
 void SimpleFSM::registerStoryState(int state, StoryStateFun::EnterFn enter, StoryStateFun::ExecuteFn execute,
@@ -143,6 +178,8 @@ void SimpleFSM::updateStoryState(float dt) {
 
 void SimpleFSM::dispose() {
     destroyed = true;
-    _states.clear();
+    static const auto none = std::make_shared<const StateTable>();
+    _states = none;
+    _statesShared = true;
     retire(EmptyState);
 }

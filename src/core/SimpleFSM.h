@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -24,6 +25,42 @@ struct StateFun {
     EnterFn enter;
     ExecuteFn execute;
     LeaveFn leave;
+
+    // Hooks of a table shared by every machine of one class, called with the machine's owner
+    // instead of the closures above.
+    void (*ownerEnter)(void* owner, const std::any& data) = nullptr;
+    void (*ownerExecute)(void* owner, float dt) = nullptr;
+    void (*ownerLeave)(void* owner) = nullptr;
+
+    void callEnter(void* owner, const std::any& data) const {
+        if (ownerEnter)
+            ownerEnter(owner, data);
+        else
+            enter(data);
+    }
+    void callExecute(void* owner, float dt) const {
+        if (ownerExecute)
+            ownerExecute(owner, dt);
+        else
+            execute(dt);
+    }
+    void callLeave(void* owner) const {
+        if (ownerLeave)
+            ownerLeave(owner);
+        else
+            leave();
+    }
+    // Shared hooks that call members of `Owner` (enter with data, execute with dt, leave); a
+    // member left out is an empty hook.
+    template <class Owner, auto Enter, auto Execute = nullptr, auto Leave = nullptr> static StateFun of() {
+        StateFun f;
+        f.ownerEnter = [](void* o, const std::any& d) { (static_cast<Owner*>(o)->*Enter)(d); };
+        if constexpr (!std::is_null_pointer_v<decltype(Execute)>)
+            f.ownerExecute = [](void* o, float dt) { (static_cast<Owner*>(o)->*Execute)(dt); };
+        if constexpr (!std::is_null_pointer_v<decltype(Leave)>)
+            f.ownerLeave = [](void* o) { (static_cast<Owner*>(o)->*Leave)(); };
+        return f;
+    }
 };
 
 // Hooks of one story state; a missing hook is a shared empty one.
@@ -44,7 +81,18 @@ class SimpleFSM {
     static constexpr const char* ST_NONE = "None";
     static const std::shared_ptr<const StateFun> EmptyState;
 
+    // A small flat table of named states, in registration order.
+    using StateSlot = std::pair<std::string, std::shared_ptr<const StateFun>>;
+    using StateTable = std::vector<StateSlot>;
+
     explicit SimpleFSM(bool bSwitchStateImm);
+
+    // One table of states for every machine of a class (None first, then `states` in order),
+    // made once, so the machines hold no hooks of their own.
+    static std::shared_ptr<const StateTable> sharedStates(std::vector<std::pair<std::string, StateFun>> states);
+    // Takes such a table in place of the registered states; its hooks are called with `owner`.
+    // A later registerState or removeState works on a copy of its own.
+    void useStates(std::shared_ptr<const StateTable> table, void* owner);
     virtual ~SimpleFSM() = default;
     SimpleFSM(const SimpleFSM&) = delete;
     SimpleFSM& operator=(const SimpleFSM&) = delete;
@@ -85,9 +133,11 @@ class SimpleFSM {
     std::shared_ptr<const StoryStateFun> findStory(int state) const;
     void checkNextState();
 
-    // A handful of states per machine: a small flat table, in registration order.
-    using StateSlot = std::pair<std::string, std::shared_ptr<const StateFun>>;
-    std::vector<StateSlot> _states;
+    // Shared with other machines until this one registers or removes a state.
+    std::shared_ptr<const StateTable> _states;
+    bool _statesShared = true;
+    void* _owner = nullptr;
+    StateTable& ownStates();
     const StateSlot* slot(const std::string& name) const;
     StateSlot* slot(const std::string& name) {
         return const_cast<StateSlot*>(static_cast<const SimpleFSM*>(this)->slot(name));

@@ -176,6 +176,54 @@ TEST(SimpleFSM, AStepThatReplacesOrRemovesItsOwnStateFinishesOnItsOldHooks) {
     }
 }
 
+namespace {
+// An owner of machines that share one table of states.
+struct Walker {
+    std::string name;
+    Calls* calls = nullptr;
+    SimpleFSM fsm{true};
+    void enterWalk(const std::any& d) {
+        calls->push_back(name + ":enter:" + (d.has_value() ? std::any_cast<std::string>(d) : "-"));
+    }
+    void walk(float dt) { calls->push_back(name + ":exec:" + std::to_string(static_cast<int>(dt * 10))); }
+    void leaveWalk() { calls->push_back(name + ":leave"); }
+    void enterStop(const std::any&) { calls->push_back(name + ":stop"); }
+};
+} // namespace
+
+TEST(SimpleFSM, SharedStatesCallTheirMachinesOwnerAndCopyOnChange) {
+    static const auto table = SimpleFSM::sharedStates({
+        {"Walk", StateFun::of<Walker, &Walker::enterWalk, &Walker::walk, &Walker::leaveWalk>()},
+        {"Stop", StateFun::of<Walker, &Walker::enterStop>()},
+    });
+    Calls calls;
+    Walker a{"a", &calls}, b{"b", &calls};
+    a.fsm.useStates(table, &a);
+    b.fsm.useStates(table, &b);
+    EXPECT_TRUE(a.fsm.hasState("None"));
+    a.fsm.setNextState("Walk", std::string("x"));
+    b.fsm.setNextState("Walk");
+    a.fsm.updateState(0.5f);
+    b.fsm.setNextState("Stop");
+    b.fsm.updateState(0.5f);
+    EXPECT_EQ(calls, (Calls{"a:enter:x", "b:enter:-", "a:exec:5", "b:leave", "b:stop"}));
+
+    // A state registered or removed on one machine is its own: the other keeps the table.
+    calls.clear();
+    a.fsm.registerState("Run", [&](const std::any&) { calls.push_back("a:run"); });
+    b.fsm.removeState("Walk");
+    EXPECT_FALSE(b.fsm.hasState("Run"));
+    EXPECT_TRUE(a.fsm.hasState("Walk"));
+    EXPECT_FALSE(b.fsm.hasState("Walk"));
+    a.fsm.updateState(0.2f);
+    a.fsm.setNextState("Run");
+    EXPECT_EQ(calls, (Calls{"a:exec:2", "a:leave", "a:run"}));
+    Walker c{"c", &calls};
+    c.fsm.useStates(table, &c);
+    EXPECT_TRUE(c.fsm.hasState("Walk"));
+    EXPECT_FALSE(c.fsm.hasState("Run"));
+}
+
 TEST(SimpleFSM, DisposeStopsTheNamedTrack) {
     SimpleFSM fsm(true);
     Calls calls;

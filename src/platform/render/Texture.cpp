@@ -19,6 +19,54 @@ SDL_Surface* wrapPixels(const std::vector<uint8_t>& px, int32_t w, int32_t h) {
                                               SDL_PIXELFORMAT_RGBA32);
 }
 
+uint32_t bigEndian32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+// The size of a PNG from its header, for bytes that start with the signature and its header chunk
+// and end with the closing chunk; false for anything else.
+bool pngSize(std::span<const uint8_t> b, int32_t& w, int32_t& h) {
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    static constexpr uint8_t kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82};
+    if (b.size() < 8 + 25 + 12) return false;
+    if (std::memcmp(b.data(), kSignature, 8) != 0) return false;
+    if (bigEndian32(b.data() + 8) != 13 || std::memcmp(b.data() + 12, "IHDR", 4) != 0) return false;
+    if (std::memcmp(b.data() + b.size() - 12, kEnd, 12) != 0) return false;
+    const uint32_t pw = bigEndian32(b.data() + 16), ph = bigEndian32(b.data() + 20);
+    if (pw == 0 || ph == 0 || pw > 16384 || ph > 16384) return false;
+    w = static_cast<int32_t>(pw);
+    h = static_cast<int32_t>(ph);
+    return true;
+}
+
+// RGBA pixels (rows top to bottom) of any format SDL_image reads; false and a warning on failure.
+bool decodeRgba(std::span<const uint8_t> bytes, const std::string& name, std::vector<uint8_t>& px, int32_t& w,
+                int32_t& h) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    if (!s) {
+        Log::warn("texture '{}' could not be decoded: {}", name, IMG_GetError());
+        return false;
+    }
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    if (!c) {
+        Log::warn("texture '{}' could not be converted: {}", name, SDL_GetError());
+        return false;
+    }
+    w = c->w;
+    h = c->h;
+    px.resize(static_cast<size_t>(c->w) * static_cast<size_t>(c->h) * 4);
+    SDL_LockSurface(c);
+    for (int y = 0; y < c->h; ++y)
+        std::memcpy(px.data() + static_cast<size_t>(y) * static_cast<size_t>(c->w) * 4,
+                    static_cast<const uint8_t*>(c->pixels) + static_cast<ptrdiff_t>(y) * c->pitch,
+                    static_cast<size_t>(c->w) * 4);
+    SDL_UnlockSurface(c);
+    SDL_FreeSurface(c);
+    return true;
+}
+
 } // namespace
 
 Texture::Texture(int32_t w, int32_t h, std::vector<uint8_t> rgba, std::string name)
@@ -52,28 +100,29 @@ TexturePtr Texture::solid(int32_t w, int32_t h, Color32 c, std::string name) {
 }
 
 TexturePtr Texture::decode(std::span<const uint8_t> bytes, std::string name) {
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
-    if (!s) {
-        Log::warn("texture '{}' could not be decoded: {}", name, IMG_GetError());
-        return nullptr;
+    // A whole PNG is decoded when its pixels are first used; its header gives the size.
+    int32_t w = 0, h = 0;
+    if (pngSize(bytes, w, h)) {
+        TexturePtr t(new Texture(w, h, false, std::move(name)));
+        t->encoded_.assign(bytes.begin(), bytes.end());
+        return t;
     }
-    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(s);
-    if (!c) {
-        Log::warn("texture '{}' could not be converted: {}", name, SDL_GetError());
-        return nullptr;
+    std::vector<uint8_t> px;
+    if (!decodeRgba(bytes, name, px, w, h)) return nullptr;
+    return create(w, h, std::move(px), std::move(name));
+}
+
+void Texture::decodeKept() const {
+    std::vector<uint8_t> bytes = std::move(encoded_);
+    encoded_ = {};
+    int32_t w = 0, h = 0;
+    std::vector<uint8_t> px;
+    if (decodeRgba(bytes, name_, px, w, h) && w == width_ && h == height_) {
+        pixels_ = std::move(px);
+        return;
     }
-    std::vector<uint8_t> px(static_cast<size_t>(c->w) * static_cast<size_t>(c->h) * 4);
-    SDL_LockSurface(c);
-    for (int y = 0; y < c->h; ++y)
-        std::memcpy(px.data() + static_cast<size_t>(y) * static_cast<size_t>(c->w) * 4,
-                    static_cast<const uint8_t*>(c->pixels) + static_cast<ptrdiff_t>(y) * c->pitch,
-                    static_cast<size_t>(c->w) * 4);
-    SDL_UnlockSurface(c);
-    auto t = create(c->w, c->h, std::move(px), std::move(name));
-    SDL_FreeSurface(c);
-    return t;
+    Log::warn("texture '{}': its PNG does not decode to {}x{}", name_, width_, height_);
+    pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
 }
 
 TexturePtr Texture::loadFile(const std::string& path) {
@@ -102,6 +151,7 @@ void Texture::destroy() {
     releaseDevice();
     pixels_.clear();
     pixels_.shrink_to_fit();
+    encoded_ = {};
     grayed_.reset();
     valid_ = false;
     ++version_;
@@ -113,12 +163,14 @@ void Texture::setPixels(std::vector<uint8_t> rgba) {
         return;
     }
     pixels_ = std::move(rgba);
+    encoded_ = {};
     dirty_ = true;
     ++version_;
     grayed_.reset();
 }
 
 Color32 Texture::pixel(int32_t x, int32_t y) const {
+    decodePixels();
     if (pixels_.empty() || x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
     size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4;
     return {pixels_[i], pixels_[i + 1], pixels_[i + 2], pixels_[i + 3]};
@@ -126,6 +178,7 @@ Color32 Texture::pixel(int32_t x, int32_t y) const {
 
 std::vector<uint8_t> Texture::encodePng() const {
     std::vector<uint8_t> out;
+    decodePixels();
     if (pixels_.empty()) return out;
     SDL_Surface* s = wrapPixels(pixels_, width_, height_);
     if (!s) return out;
@@ -169,6 +222,7 @@ std::vector<uint8_t> Texture::encodePng() const {
 }
 
 bool Texture::savePng(const std::string& path) const {
+    decodePixels();
     if (pixels_.empty()) {
         Log::warn("texture '{}' has no pixels to save", name_);
         return false;
@@ -182,6 +236,7 @@ bool Texture::savePng(const std::string& path) const {
 
 TexturePtr Texture::grayed() {
     if (grayed_) return grayed_;
+    decodePixels();
     if (pixels_.empty()) return shared_from_this();
     std::vector<uint8_t> px = pixels_;
     for (size_t i = 0; i < px.size(); i += 4) {
@@ -218,6 +273,7 @@ SDL_Texture* Texture::deviceTexture(RenderDevice& dev) {
             SDL_SetRenderTarget(dev.sdl(), prev);
         }
     }
+    if (dirty_ && !renderTarget_) decodePixels();
     if (dirty_ && !renderTarget_ && !pixels_.empty())
         SDL_UpdateTexture(sdl_, nullptr, pixels_.data(), width_ * 4);
     dirty_ = false;

@@ -1,4 +1,5 @@
-// Textures: an optional CPU copy of RGBA pixels plus a GPU texture created on first draw.
+// Textures: an optional CPU copy of RGBA pixels plus a GPU texture created on first draw. A PNG
+// keeps its file bytes and is decoded on the first use of its pixels.
 #pragma once
 
 #include <cstdint>
@@ -42,12 +43,16 @@ class Texture : public std::enable_shared_from_this<Texture> {
     bool valid() const { return valid_; }
     void destroy();
 
-    bool hasPixels() const { return !pixels_.empty(); }
-    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    bool hasPixels() const { return !pixels_.empty() || !encoded_.empty(); }
+    const std::vector<uint8_t>& pixels() const {
+        decodePixels();
+        return pixels_;
+    }
     // Replaces the CPU copy; the GPU texture is refreshed on its next use.
     void setPixels(std::vector<uint8_t> rgba);
     // Writable CPU copy; the GPU texture is refreshed on its next use.
     std::vector<uint8_t>& editPixels() {
+        decodePixels();
         dirty_ = true;
         ++version_;
         grayed_.reset();
@@ -74,10 +79,17 @@ class Texture : public std::enable_shared_from_this<Texture> {
   protected:
     Texture(int32_t w, int32_t h, bool renderTarget, std::string name);
     void releaseDevice();
+    // Decodes the kept PNG bytes into the CPU copy, once.
+    void decodePixels() const {
+        if (!encoded_.empty()) decodeKept();
+    }
+    void decodeKept() const;
 
     int32_t width_ = 0, height_ = 0;
     std::string name_;
-    std::vector<uint8_t> pixels_;
+    // Decoded on first use: until then `encoded_` holds the PNG bytes.
+    mutable std::vector<uint8_t> pixels_;
+    mutable std::vector<uint8_t> encoded_;
     bool valid_ = true;
     bool renderTarget_ = false;
     bool dirty_ = true;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/render/SpriteDraw.h"
+#include "platform/sys/Log.h"
 #include "platform/render/VideoBackend.h"
 
 namespace plat {
@@ -122,6 +124,55 @@ TEST(HeadlessRender, PngExportDecodesToTheSamePixels) {
     EXPECT_EQ(m->pixels(), t->pixels());
     std::filesystem::remove_all(dir);
     EXPECT_EQ(Texture::decode(std::vector<uint8_t>{1, 2, 3}, "junk"), nullptr);
+}
+
+// A PNG takes its size from its header and is decoded on the first use of its pixels, whichever
+// that is; a body that does not decode reads as transparent, with a warning.
+TEST(HeadlessRender, APngDecodesOnTheFirstUseOfItsPixels) {
+    const TexturePtr t = twoTone();
+    const std::vector<uint8_t> bytes = t->encodePng();
+    auto drawn = [](const TexturePtr& tex) {
+        HeadlessVideoBackend video(64, 32);
+        DrawList l;
+        l.beginPass(PassKind::World, "w", Color::black());
+        l.addQuad(tex, {0, 0, 64, 32}, {0, 0, 1, 1}, {});
+        video.device().execute(l);
+        return video.readScreen()->pixels();
+    };
+    const std::vector<uint8_t> screen = drawn(t);
+    struct Case {
+        const char* first;
+        std::function<void(const TexturePtr&)> use;
+    } cases[] = {
+        {"drawn", [&](const TexturePtr& m) { EXPECT_EQ(drawn(m), screen); }},
+        {"one pixel read", [](const TexturePtr& m) { EXPECT_EQ(m->pixel(0, 20), (Color32{0, 0, 255, 255})); }},
+        {"grayed", [&](const TexturePtr& m) { EXPECT_EQ(m->grayed()->pixels(), t->grayed()->pixels()); }},
+        {"saved again", [&](const TexturePtr& m) { EXPECT_EQ(m->encodePng(), bytes); }},
+        {"edited", [](const TexturePtr& m) { EXPECT_EQ(m->editPixels()[1], 255); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        TexturePtr m = Texture::decode(bytes, "lazy");
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->width(), 64);
+        EXPECT_EQ(m->height(), 32);
+        EXPECT_TRUE(m->hasPixels());
+        m->filter = FilterMode::Point;
+        c.use(m);
+        EXPECT_EQ(m->pixels(), t->pixels());
+    }
+
+    // A cut-off file has no closing chunk and fails at once; a file whose header names no colour
+    // type keeps its size and fails only when read.
+    std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(bytes.size() / 2));
+    EXPECT_EQ(Texture::decode(cut, "cut"), nullptr);
+    std::vector<uint8_t> damaged = bytes;
+    damaged[25] = 7;
+    TexturePtr d = Texture::decode(damaged, "damaged");
+    ASSERT_TRUE(d);
+    plat::LogCapture log;
+    EXPECT_EQ(d->pixels(), std::vector<uint8_t>(64 * 32 * 4, 0));
+    EXPECT_TRUE(log.contains("texture 'damaged': its PNG does not decode to 64x32"));
 }
 
 TEST(HeadlessRender, DestroyedTexturesDrawNothingAndReadInvalid) {
