@@ -78,9 +78,10 @@ void SimpleFSM::registerState(const std::string& stateName, StateFun::EnterFn en
 }
 
 void SimpleFSM::removeState(const std::string& stateName) {
-    if (slot(stateName)) {
+    if (const StateSlot* it = slot(stateName)) {
+        const auto at = it - _states->data();
         StateTable& states = ownStates();
-        states.erase(states.begin() + (slot(stateName) - states.data()));
+        states.erase(states.begin() + at);
     }
     if (stateName == _currentStateName) retire(EmptyState);
 }

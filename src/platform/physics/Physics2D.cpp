@@ -156,8 +156,8 @@ Physics2D::~Physics2D() {
 
 Physics2D& Physics2D::get() {
     Engine& e = Engine::get();
-    if (&e == gLast.engine) return *gLast.physics;
-    return e.service<Physics2D>();
+    Physics2D* p = physicsOf(&e);
+    return p ? *p : e.service<Physics2D>();
 }
 
 Vec2 Physics2D::gravity() const {
