@@ -1,6 +1,7 @@
 #include "combat/BulletAreas.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "battle/ComponentRefs.h"
@@ -105,6 +106,155 @@ template <class Book> void orbitStep(Book& b, float dt, plat::Vec2 full, bool tu
 
 // ---- the per-role area clock ----
 
+namespace {
+
+// The clocks of every area: one node per area and role, in chains hashed over one node array that
+// only grows when more clocks are running than it holds. An area keeps a slot for its lifetime;
+// clearing the slot gives it a new serial, which leaves its old nodes dead until they are taken
+// again. A spent clock (its time passed, on a running battle clock) rules like no clock at all
+// from then on, so it may be dropped too.
+class ClockStore {
+  public:
+    static constexpr uint32_t kNone = UINT32_MAX;
+    static constexpr size_t kFirstCapacity = 1024;
+
+    static ClockStore& get() {
+        // Never destroyed: areas may outlive any static.
+        static ClockStore* s = new ClockStore;
+        return *s;
+    }
+
+    uint32_t acquireSlot() {
+        if (nodes_.empty()) grow(0);
+        if (!freeSlots_.empty()) {
+            const uint32_t s = freeSlots_.back();
+            freeSlots_.pop_back();
+            return s;
+        }
+        serials_.push_back(0);
+        return static_cast<uint32_t>(serials_.size() - 1);
+    }
+    void releaseSlot(uint32_t slot) {
+        clearSlot(slot);
+        freeSlots_.push_back(slot);
+    }
+    void clearSlot(uint32_t slot) { ++serials_[slot]; }
+
+    const float* find(uint32_t slot, const EntityRole* role) const {
+        if (buckets_.empty()) return nullptr;
+        const uint32_t serial = serials_[slot];
+        for (uint32_t i = buckets_[bucketOf(slot, role)]; i != kNone; i = nodes_[i].link) {
+            const Node& n = nodes_[i];
+            if (n.role == role && n.slot == slot && n.serial == serial) return &n.next;
+        }
+        return nullptr;
+    }
+
+    void set(uint32_t slot, const EntityRole* role, float next, float now) {
+        if (float* v = const_cast<float*>(find(slot, role))) {
+            *v = next;
+            return;
+        }
+        if (free_ == kNone) {
+            sweep(now);
+            // Mostly running clocks: sweeping again soon would free little.
+            if (freeCount_ < nodes_.size() / 4) grow(now);
+        }
+        const uint32_t i = free_;
+        Node& n = nodes_[i];
+        free_ = n.link;
+        --freeCount_;
+        uint32_t& head = buckets_[bucketOf(slot, role)];
+        n = {role, slot, serials_[slot], next, head};
+        head = i;
+    }
+
+  private:
+    struct Node {
+        const EntityRole* role = nullptr; // null: free
+        uint32_t slot = 0;
+        uint32_t serial = 0;
+        float next = 0;
+        uint32_t link = kNone; // next in its chain, or in the free list
+    };
+
+    size_t bucketOf(uint32_t slot, const EntityRole* role) const {
+        const uint64_t k = (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(role)) >> 3) ^
+                           (static_cast<uint64_t>(slot) << 40);
+        return static_cast<size_t>((k * 0x9E3779B97F4A7C15ull) >> shift_);
+    }
+    bool dropped(const Node& n, float now) const {
+        return n.serial != serials_[n.slot] || (now > n.next && now > 0.0f);
+    }
+    void release(uint32_t i) {
+        nodes_[i].role = nullptr;
+        nodes_[i].link = free_;
+        free_ = i;
+        ++freeCount_;
+    }
+    void sweep(float now) {
+        for (uint32_t& head : buckets_)
+            for (uint32_t* at = &head; *at != kNone;) {
+                const uint32_t i = *at;
+                if (dropped(nodes_[i], now)) {
+                    *at = nodes_[i].link;
+                    release(i);
+                } else {
+                    at = &nodes_[i].link;
+                }
+            }
+    }
+    // Twice the nodes (a power of two, as many chains), the kept ones chained again.
+    void grow(float now) {
+        const size_t cap = nodes_.empty() ? kFirstCapacity : nodes_.size() * 2;
+        nodes_.resize(cap);
+        buckets_.assign(cap, kNone);
+        shift_ = 64 - static_cast<int>(std::bit_width(cap) - 1);
+        free_ = kNone;
+        freeCount_ = 0;
+        for (size_t k = cap; k > 0; --k) {
+            const auto i = static_cast<uint32_t>(k - 1);
+            Node& n = nodes_[i];
+            if (n.role && !dropped(n, now)) {
+                uint32_t& head = buckets_[bucketOf(n.slot, n.role)];
+                n.link = head;
+                head = i;
+            } else {
+                release(i);
+            }
+        }
+    }
+
+    std::vector<Node> nodes_;
+    std::vector<uint32_t> buckets_;
+    std::vector<uint32_t> serials_; // by slot
+    std::vector<uint32_t> freeSlots_;
+    uint32_t free_ = kNone;
+    size_t freeCount_ = 0;
+    int shift_ = 64;
+};
+
+} // namespace
+
+AreaHitClocks::AreaHitClocks() : slot_(ClockStore::get().acquireSlot()) {}
+
+AreaHitClocks::~AreaHitClocks() {
+    ClockStore::get().releaseSlot(slot_);
+}
+
+float AreaHitClocks::next(const EntityRole* role) const {
+    const float* v = ClockStore::get().find(slot_, role);
+    return v ? *v : 0.0f;
+}
+
+void AreaHitClocks::set(const EntityRole* role, float next, float now) {
+    ClockStore::get().set(slot_, role, next, now);
+}
+
+void AreaHitClocks::clear() {
+    ClockStore::get().clearSlot(slot_);
+}
+
 void BulletDaSuan::unuse() {
     EntityBullet::unuse();
     atkTime.clear();
@@ -119,11 +269,9 @@ void BulletDaSuan::updateCycleAtk(float) {
     if (triggered.empty()) return;
     for (EntityRole* r : HitSetCopy(triggered)) {
         const float now = battleClock();
-        auto it = atkTime.find(r);
-        const float next = it == atkTime.end() ? 0.0f : it->second;
-        if (now > next) {
+        if (now > atkTime.next(r)) {
             attackRole(r);
-            atkTime[r] = now + bulletData.atkDeltaTime;
+            atkTime.set(r, now + bulletData.atkDeltaTime, now);
         }
         if (isDead) break;
     }

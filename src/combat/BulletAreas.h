@@ -2,12 +2,13 @@
 // ring, the black hole, the blade flashes, the beam and the pentagram.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "combat/EntityBullet.h"
-#include "core/FlatMap.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Handle.h"
 
@@ -17,11 +18,33 @@ class Collider2D;
 } // namespace plat
 class SpriteSheetPlayer;
 
+// Each role's next allowed hit of one area, on battle time. Every area keeps its clocks in one
+// store shared by all of them, so no area grows a table of its own while it plays. A clock whose
+// time has passed reads as no clock, and its place is taken again.
+class AreaHitClocks {
+  public:
+    AreaHitClocks();
+    ~AreaHitClocks();
+    AreaHitClocks(const AreaHitClocks&) = delete;
+    AreaHitClocks& operator=(const AreaHitClocks&) = delete;
+
+    // The role's next allowed hit, 0 when it has none.
+    float next(const EntityRole* role) const;
+    // Sets the role's next allowed hit; `now` is the battle time, which never goes back while the
+    // area plays.
+    void set(const EntityRole* role, float next, float now);
+    // Forgets every clock of this area.
+    void clear();
+
+  private:
+    uint32_t slot_ = 0;
+};
+
 // An area that hits every role inside it, each role on its own clock.
 class BulletDaSuan : public EntityBullet {
   public:
-    // Battle time of each role's next allowed hit; cleared, not freed, when pooled.
-    FlatMap<EntityRole*, float> atkTime;
+    // Battle time of each role's next allowed hit; cleared when pooled.
+    AreaHitClocks atkTime;
 
     void unuse() override;
     void updateCycleAtk(float dt) override;
