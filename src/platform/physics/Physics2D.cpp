@@ -301,7 +301,17 @@ void Physics2D::deliver() {
     // long ones for the step, so only one pair of lists grows to a step's worth.
     if (batch_.events.capacity() > pending_.events.capacity()) batch_.events.swap(pending_.events);
     if (batch_.solids.capacity() > pending_.solids.capacity()) batch_.solids.swap(pending_.solids);
+    reserveSolids();
     delivering_ = false;
+}
+
+// A crowd's solid begins come in bursts as it packs and loosens: room for a solid begin for every
+// fourth body of the world, made as the world grows (in steps, so a growing world makes few), means
+// a burst need not grow the list in play.
+void Physics2D::reserveSolids() {
+    constexpr size_t kStep = 1024;
+    const size_t want = (static_cast<size_t>(world_->GetBodyCount()) / 4 + kStep - 1) / kStep * kStep;
+    if (pending_.solids.capacity() < want) pending_.solids.reserve(want);
 }
 
 void Physics2D::tagCollider(Collider2D& c) {

@@ -161,6 +161,7 @@ class Physics2D : public Service {
     void step(float dt);
     void writeBack();
     void deliver();
+    void reserveSolids();
     void deliverEvent(const Event& e, const SolidBegin* solid, Collision& scratch);
     // What delivery needs of a collider, kept by its handle's slot so that ordering a contact and
     // finding its receivers does not reach into the collider.
