@@ -290,8 +290,9 @@ void Physics2D::deliver() {
         batch_.events.swap(pending_.events);
         batch_.solids.swap(pending_.solids);
         for (size_t i = 0; i < batch_.events.size(); ++i) {
-            prefetch(i + 2 * kPrefetchAhead, true);
-            prefetch(i + kPrefetchAhead, false);
+            prefetch(i + 3 * kPrefetchAhead, Ahead::Collider);
+            prefetch(i + 2 * kPrefetchAhead, Ahead::Object);
+            prefetch(i + kPrefetchAhead, Ahead::Components);
             const Event& e = batch_.events[i];
             deliverEvent(e, e.solid == kNoSolid ? nullptr : &batch_.solids[e.solid], scratch_);
         }
@@ -314,31 +315,23 @@ void Physics2D::reserveSolids() {
     if (pending_.solids.capacity() < want) pending_.solids.reserve(want);
 }
 
-void Physics2D::tagCollider(Collider2D& c) {
-    auto k = c.ref().key();
-    if (tags_.size() <= k.index) tags_.resize(k.index + 1);
-    tags_[k.index] = {&c.object(), c.sequence(), k.gen};
-}
-
-const Physics2D::Tag* Physics2D::tagOf(const CompRef<Collider2D>& r) const {
-    auto k = r.key();
-    return k.index < tags_.size() && tags_[k.index].gen == k.gen ? &tags_[k.index] : nullptr;
-}
-
 // A batch's receivers lie scattered in memory and each callback would wait on its own loads; asking
-// for them a few events ahead lets those loads overlap. Only reads: a stale tag costs nothing.
-void Physics2D::prefetch(size_t i, bool objects) const {
+// for them in stages a few events ahead (each side's collider, then its object, then the object's
+// components) lets those loads overlap. Only reads.
+void Physics2D::prefetch(size_t i, Ahead what) const {
     if (i >= batch_.events.size()) return;
     const Event& e = batch_.events[i];
     for (const CompRef<Collider2D>* r : {&e.a, &e.b}) {
-        const Tag* t = tagOf(*r);
-        if (!t || !t->object) continue;
-        if (objects) {
-            const char* p = reinterpret_cast<const char*>(t->object);
-            for (size_t off = 0; off < sizeof(SceneObject); off += 64)
-                __builtin_prefetch(p + off);
-        } else if (r->get()) {
-            const SceneObject& o = *t->object;
+        const Collider2D* c = r->get();
+        if (!c) continue;
+        if (what == Ahead::Collider) {
+            __builtin_prefetch(c);
+            continue;
+        }
+        const SceneObject& o = c->object();
+        if (what == Ahead::Object) {
+            prefetchRange(&o, sizeof(SceneObject));
+        } else {
             for (size_t k = 0; k < o.componentCount(); ++k)
                 __builtin_prefetch(o.componentAt(k));
         }
@@ -348,7 +341,7 @@ void Physics2D::prefetch(size_t i, bool objects) const {
 void Physics2D::prefetchColliderNear(const CompRef<Collider2D>& r) const {
     const Collider2D* c = r.get();
     if (!c) return;
-    if (const Tag* t = tagOf(r)) prefetchRange(t->object, sizeof(SceneObject));
+    prefetchRange(&c->object(), sizeof(SceneObject));
     if (const Body2D* b = c->body_.get()) prefetchRange(b, sizeof(Body2D));
 }
 
@@ -356,10 +349,8 @@ void Physics2D::deliverEvent(const Event& e, const SolidBegin* solid, Collision&
     Collider2D* a = e.a.get();
     Collider2D* b = e.b.get();
     if (!a || !b) return;
-    const Tag* ta = tagOf(e.a);
-    const Tag* tb = tagOf(e.b);
     // The earlier created collider hears first, whatever order the solver found the pair in.
-    bool flip = (tb ? tb->sequence : b->sequence()) < (ta ? ta->sequence : a->sequence());
+    bool flip = b->sequence() < a->sequence();
     // Only a callback can destroy either side: until one has run, a and b stand.
     bool called = false;
     for (int side = 0; side < 2; ++side) {
@@ -387,8 +378,7 @@ void Physics2D::deliverEvent(const Event& e, const SolidBegin* solid, Collision&
                 col.relativeVelocity = solid->relativeVelocity * sign;
             }
         }
-        const Tag* selfTag = selfIsA ? ta : tb;
-        SceneObject& obj = selfTag ? *selfTag->object : self->object();
+        SceneObject& obj = self->object();
         for (size_t i = 0; i < obj.componentCount(); ++i) {
             Component* c = obj.componentAt(i);
             // The receiving collider's own hooks are final no-ops.
@@ -494,7 +484,6 @@ void Physics2D::syncCollider(Collider2D& c) {
         }
         c.shapeBody_ = target;
         c.makeShape(*target, center, angle, scale);
-        if (c.fixture_) tagCollider(c);
         // Fixtures from addFixture carry all of it already; others are set up here.
         const auto layer = static_cast<int16_t>(c.object().layer());
         auto setUp = [&](b2Fixture* fx) {

@@ -163,17 +163,9 @@ class Physics2D : public Service {
     void deliver();
     void reserveSolids();
     void deliverEvent(const Event& e, const SolidBegin* solid, Collision& scratch);
-    // What delivery needs of a collider, kept by its handle's slot so that ordering a contact and
-    // finding its receivers does not reach into the collider.
-    struct Tag {
-        SceneObject* object = nullptr;
-        uint64_t sequence = 0;
-        uint32_t gen = 0;
-    };
-    void tagCollider(Collider2D& c);
-    const Tag* tagOf(const CompRef<Collider2D>& r) const;
     static constexpr size_t kPrefetchAhead = 8;
-    void prefetch(size_t event, bool objects) const;
+    enum class Ahead { Collider, Object, Components };
+    void prefetch(size_t event, Ahead what) const;
     static void prefetchFar(const CompRef<Component>& r);
     static void prefetchBodyNear(const CompRef<Body2D>& r);
     void prefetchColliderNear(const CompRef<Collider2D>& r) const;
@@ -190,7 +182,6 @@ class Physics2D : public Service {
     // Double-buffered: the step queues into pending_ while delivery walks batch_, and the two swap.
     EventList pending_;
     EventList batch_;
-    std::vector<Tag> tags_;
     Collision scratch_;
     double accumulator_ = 0;
     int stepsLastFrame_ = 0;
