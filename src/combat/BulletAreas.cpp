@@ -141,18 +141,13 @@ class ClockStore {
     void clearSlot(uint32_t slot) { ++serials_[slot]; }
 
     const float* find(uint32_t slot, const EntityRole* role) const {
-        if (buckets_.empty()) return nullptr;
-        const uint32_t serial = serials_[slot];
-        for (uint32_t i = buckets_[bucketOf(slot, role)]; i != kNone; i = nodes_[i].link) {
-            const Node& n = nodes_[i];
-            if (n.role == role && n.slot == slot && n.serial == serial) return &n.next;
-        }
-        return nullptr;
+        const uint32_t i = indexOf(slot, role);
+        return i == kNone ? nullptr : &nodes_[i].next;
     }
 
     void set(uint32_t slot, const EntityRole* role, float next, float now) {
-        if (float* v = const_cast<float*>(find(slot, role))) {
-            *v = next;
+        if (const uint32_t at = indexOf(slot, role); at != kNone) {
+            nodes_[at].next = next;
             return;
         }
         if (free_ == kNone) {
@@ -178,6 +173,15 @@ class ClockStore {
         uint32_t link = kNone; // next in its chain, or in the free list
     };
 
+    uint32_t indexOf(uint32_t slot, const EntityRole* role) const {
+        if (buckets_.empty()) return kNone;
+        const uint32_t serial = serials_[slot];
+        for (uint32_t i = buckets_[bucketOf(slot, role)]; i != kNone; i = nodes_[i].link) {
+            const Node& n = nodes_[i];
+            if (n.role == role && n.slot == slot && n.serial == serial) return i;
+        }
+        return kNone;
+    }
     size_t bucketOf(uint32_t slot, const EntityRole* role) const {
         const uint64_t k = (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(role)) >> 3) ^
                            (static_cast<uint64_t>(slot) << 40);
