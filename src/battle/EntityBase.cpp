@@ -210,12 +210,25 @@ void EntityBase::instantiateView(const std::string& path, const std::shared_ptr<
     static const ViewTemplates env;
     plat::InstantiateOptions options;
     options.env = &env;
+    if (std::vector<plat::DeferredChild>* parts = lazyViewParts()) {
+        parts->clear();
+        options.defer = lazyViewChildren();
+        options.deferred = parts;
+    }
     plat::SceneObject* v = plat::instantiate(*tpl, options);
     if (!v) {
         OnEntityLoadFailed(path, "empty");
         return;
     }
     bindView(v);
+}
+
+plat::SceneObject* EntityBase::buildLazyViewChild(std::string_view name) {
+    std::vector<plat::DeferredChild>* parts = lazyViewParts();
+    if (!parts) return nullptr;
+    for (plat::DeferredChild& d : *parts)
+        if (d.pending() && d.name() == name) return d.build();
+    return nullptr;
 }
 
 void EntityBase::OnEntityLoadFailed(const std::string& path, const std::string& why) {

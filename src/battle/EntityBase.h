@@ -3,7 +3,10 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/ForeachContainer.h"
 #include "core/ReuseImp.h"
@@ -12,6 +15,7 @@
 #include "platform/scene/Handle.h"
 
 namespace plat {
+class DeferredChild;
 class SceneObject;
 class Template;
 } // namespace plat
@@ -64,6 +68,12 @@ class EntityBase : public ReuseImp, public IAutoRemove {
     virtual void updateSortOrder();
     // This entity as a role, or null: what a cast to EntityRole answers, without the cast.
     virtual EntityRole* asRole() { return nullptr; }
+    // Children of the view left unbuilt until first needed (those that start hidden), and where
+    // they wait: none by default.
+    virtual std::span<const std::string_view> lazyViewChildren() const { return {}; }
+    virtual std::vector<plat::DeferredChild>* lazyViewParts() { return nullptr; }
+    // The lazy child of the view by that name, built now; null when there is none left to build.
+    plat::SceneObject* buildLazyViewChild(std::string_view name);
 
     // The view's world position; bornPosition while no view is bound.
     plat::Vec2 position() const;

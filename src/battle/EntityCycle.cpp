@@ -90,6 +90,10 @@ void EntityCycle::updateTick(float dt) {
 
 EntityBuff::EntityBuff(plat::SceneObject* viewObj, EntityRole* r) : role(r) {
     onTick = [this](bool finished) { _onTick(finished); };
+    bindView(viewObj);
+}
+
+void EntityBuff::bindView(plat::SceneObject* viewObj) {
     if (!viewObj) return;
     viewObject = viewObj->ref();
     if (SpriteSheetPlayer* p = viewObj->getComponent<SpriteSheetPlayer>())
@@ -109,6 +113,10 @@ void EntityBuff::markRunning(bool running) {
 }
 
 void EntityBuff::onStart() {
+    if (lazyViewName) {
+        if (role) bindView(role->buildLazyViewChild(lazyViewName));
+        lazyViewName = nullptr;
+    }
     if (plat::SceneObject* o = viewObject.get()) o->setActive(true);
     markRunning(true);
 }

@@ -57,6 +57,8 @@ class EntityBuff : public EntityCycle {
     // Its bit in the role's running set (-1: none) and its place above the role's render order.
     int runningBit = -1;
     int orderOffset = 0;
+    // The role's lazy view child it shows, built at its first start (see EntityBase).
+    const char* lazyViewName = nullptr;
 
     void updateTick(float dt, int sortOrder) {
         // The idle check here too: roles tick five idle effects every frame.
@@ -72,6 +74,9 @@ class EntityBuff : public EntityCycle {
   protected:
     // Keeps the role's running set, which its tick reads instead of each effect.
     void markRunning(bool running);
+
+  private:
+    void bindView(plat::SceneObject* viewObject);
 };
 
 class EntityBuffFire : public EntityBuff {

@@ -150,7 +150,9 @@ void EntityRole::OnEntityLoaded() {
     auto make = [this, v]<class T>(std::unique_ptr<EntityBuff>& slot, const char* child, int count,
                                    float delta, int bit, int offset, T*) {
         if (slot) return;
-        slot = std::make_unique<T>(child ? v->findDescendant(child) : nullptr, this);
+        plat::SceneObject* shown = child ? v->findDescendant(child) : nullptr;
+        slot = std::make_unique<T>(shown, this);
+        if (child && !shown) slot->lazyViewName = child;
         slot->set(count, delta);
         slot->runningBit = bit;
         slot->orderOffset = offset;

@@ -22,6 +22,7 @@
 #include "platform/physics/Physics2D.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/Template.h"
 #include "platform/scene/Transform.h"
 #include "platform/sys/Log.h"
 #include "progression/mgrAlert.h"
@@ -116,6 +117,7 @@ void Monster::unuse() {
 void Monster::dispose() {
     if (mover) MoveBase::recycle(std::move(mover));
     burnEffect.reset();
+    _lazyParts.clear();
     EntityRole::dispose();
 }
 
@@ -139,6 +141,11 @@ void Monster::OnEntityLoaded() {
     // A mover taken before the body existed takes it now.
     if (_moverNeedsBody && mover) setMoveType(_moveType, _moveDest);
     fsm.setNextState(MonsterState::Alive);
+}
+
+std::span<const std::string_view> Monster::lazyViewChildren() const {
+    static constexpr std::string_view kLazy[] = {"BurnEffect", "Fire", "Ele", "Cold"};
+    return kLazy;
 }
 
 void Monster::Update(float dt) {
@@ -383,6 +390,9 @@ void Monster::updateBurn(float dt) {
 }
 
 void Monster::showBurnEffect(bool show) {
+    if (show && !burnEffect)
+        if (plat::SceneObject* b = buildLazyViewChild("BurnEffect"))
+            if (auto* p = b->getComponent<SpriteSheetPlayer>()) burnEffect = p->refAs<SpriteSheetPlayer>();
     if (SpriteSheetPlayer* p = burnEffect.get()) p->object().setActive(show);
 }
 

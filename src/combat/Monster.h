@@ -51,6 +51,8 @@ class Monster : public EntityRole, public IBattleMonster {
     void OnEntityLoadFailed(const std::string& path, const std::string& why) override;
     void OnEntityLoaded() override;
     void Update(float dt) override;
+    std::span<const std::string_view> lazyViewChildren() const override;
+    std::vector<plat::DeferredChild>* lazyViewParts() override { return &_lazyParts; }
 
     // IBattleMonster
     bool autoRemove() const override { return EntityBase::autoRemove(); }
@@ -116,12 +118,16 @@ class Monster : public EntityRole, public IBattleMonster {
     int _showInvisibleFlag = 0;
     bool _destoryWhenRemove = false;
     bool _loadFailed = false;
+    // The burn and buff views, built the first time each is shown.
+    std::vector<plat::DeferredChild> _lazyParts;
 };
 
 // Turns its whole body along its movement; flashes every sprite part when hit.
 class MonsterBigBoss : public Monster {
   public:
     std::vector<plat::CompRef<SpriteSheetPlayer>> parts;
+    // Every sprite part flashes: all are built with the view.
+    std::vector<plat::DeferredChild>* lazyViewParts() override { return nullptr; }
     void OnEntityLoaded() override;
     void addHurtEffect() override;
     void updateHurt(float dt) override;
@@ -150,5 +156,7 @@ class MonsterAStar : public Monster {
 // The base of the bosses: they move themselves.
 class Boss : public Monster {
   public:
+    // Their parts are walked as a whole: every view child is built with them.
+    std::vector<plat::DeferredChild>* lazyViewParts() override { return nullptr; }
     void setMoveType(MonsterMoveType type, plat::Vec2 destination) override;
 };

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "battle/BattleTest.h"
+#include "battle/BehaviourScript.h"
+#include "battle/EntityCycle.h"
 #include "battle/EntityBase.h"
 #include "battle/GameManager.h"
 #include "battle/Hero.h"
@@ -498,3 +500,84 @@ TEST_F(MonsterShots, EveryKindRunsWhereItStandsOneBurnsOneDies) {
 
 } // namespace
 
+
+namespace {
+
+// ---- the views a monster shows now and then ----
+
+class MonsterLazyViews : public ShippedMonsterBattle {};
+
+std::vector<std::string> childNames(const plat::SceneObject& v) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < v.childCount(); ++i)
+        out.push_back(v.child(i)->name());
+    return out;
+}
+
+// A shipped monster builds its burning and status-effect views the first time each shows, in
+// the place among the view's children and the creation order they would have had built with the
+// view (before the behaviour added once it was bound); a boss, whose parts are walked together,
+// has them all from the start.
+TEST_F(MonsterLazyViews, EachViewIsBuiltInItsPlaceWhenItFirstShows) {
+    std::unique_ptr<BattleFixture> bf = start(3);
+    ASSERT_TRUE(bf);
+    GameManager& gm = *GameManager::Inst;
+    Hero* hero = bf->hero();
+    ASSERT_TRUE(hero);
+    hero->setLeftInvincibleTime(1000);
+    for (EntityWeapon* w : hero->weaponList)
+        if (w) w->isShotEnable = false;
+    if (gm.monCreater) gm.monCreater->stop();
+    if (gm.monCreaterDayNight) gm.monCreaterDayNight->stop();
+    gm.fireRate = 0;
+    auto make = [&](const std::string& id, plat::Vec2 at) -> Monster* {
+        IBattleMonster* m = bf->spawnMonster(id, at);
+        auto* r = m ? dynamic_cast<Monster*>(&m->entity()) : nullptr;
+        EXPECT_TRUE(r) << id;
+        if (!r) return nullptr;
+        r->setMoveType(MonsterMoveType::None, {});
+        EXPECT_TRUE(bf->framesUntil([r] { return r->bLoaded; }, 120)) << id;
+        return r;
+    };
+    Monster* m = make("2001", {4, 4});
+    Monster* boss = make("5002", {-4, 4});
+    ASSERT_TRUE(m && boss && m->bLoaded && boss->bLoaded);
+    plat::SceneObject& v = *m->view();
+    EXPECT_EQ(childNames(v), (std::vector<std::string>{"View"}));
+    EXPECT_FALSE(m->fireBuff->view);
+    EXPECT_EQ(m->burnEffect.get(), nullptr);
+    for (const char* name : {"Fire", "Ele", "Cold"})
+        EXPECT_TRUE(boss->view()->findDescendant(name)) << name;
+
+    m->coldBuff->start();
+    EXPECT_EQ(childNames(v), (std::vector<std::string>{"View", "Cold"}));
+    ASSERT_TRUE(m->coldBuff->view);
+    EXPECT_TRUE(m->coldBuff->view->object().activeSelf());
+    m->eleBuff->start();
+    m->eleBuff->stop();
+    m->burn(0.02f);
+    bf->frames(4);
+    EXPECT_EQ(childNames(v), (std::vector<std::string>{"View", "BurnEffect", "Ele", "Cold"}));
+    ASSERT_TRUE(m->burnEffect.get());
+    EXPECT_TRUE(m->burnEffect->object().activeSelf());
+    EXPECT_EQ(m->burnEffect->currentAnimName, "normal");
+    EXPECT_FALSE(m->eleBuff->view->object().activeSelf());
+    m->fireBuff->start();
+    EXPECT_EQ(childNames(v), (std::vector<std::string>{"View", "BurnEffect", "Fire", "Ele", "Cold"}));
+
+    // Creation order: down the children, each object before its components, the view's own
+    // behaviour last.
+    std::vector<uint64_t> order;
+    for (size_t i = 0; i < v.childCount(); ++i) {
+        const plat::SceneObject& c = *v.child(i);
+        order.push_back(c.sequence());
+        for (size_t k = 0; k < c.componentCount(); ++k)
+            order.push_back(c.componentAt(k)->sequence());
+    }
+    order.push_back(v.getComponent<BehaviourScript>()->sequence());
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << ::testing::PrintToString(order);
+    EXPECT_GT(order.front(), v.sequence());
+    EXPECT_EQ(log.texts(plat::LogLevel::Error), std::vector<std::string>{});
+}
+
+} // namespace

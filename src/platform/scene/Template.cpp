@@ -209,6 +209,26 @@ std::shared_ptr<const TemplatePlan> Template::plan() const {
     return plan_;
 }
 
+// Fills the record of a deferred child (its members are its own otherwise).
+struct DeferredChildMaker {
+    static DeferredChild make(std::string_view name, std::shared_ptr<const Template> tpl,
+                              std::shared_ptr<const Template> inner, std::shared_ptr<const TemplatePlan> plan,
+                              const TemplateEnv* env, ObjRef parent, uint64_t firstSeq, uint64_t seqCount,
+                              uint32_t node) {
+        DeferredChild d;
+        d.name_ = name;
+        d.tpl_ = std::move(tpl);
+        d.inner_ = std::move(inner);
+        d.plan_ = std::move(plan);
+        d.env_ = env;
+        d.parent_ = parent;
+        d.firstSeq_ = firstSeq;
+        d.seqCount_ = static_cast<uint32_t>(seqCount);
+        d.node_ = node;
+        return d;
+    }
+};
+
 namespace {
 
 struct Builder : PropertyContext {
@@ -227,6 +247,13 @@ struct Builder : PropertyContext {
     // The plans in use, held for the property pass.
     std::vector<std::shared_ptr<const TemplatePlan>> plans;
     int depth = 0;
+    // The nested template of a deferred instance child, held since it was deferred.
+    std::shared_ptr<const Template> pinned;
+    std::string_view pinnedKey;
+    // Deferring children of the top plan's root: what instantiate was asked.
+    const InstantiateOptions* deferOptions = nullptr;
+    std::shared_ptr<const Template> topTemplate;
+    std::shared_ptr<const TemplatePlan> topPlan;
 
     SceneObject* objectById(int64_t id) const override {
         for (auto it = ids.rbegin(); it != ids.rend(); ++it)
@@ -269,16 +296,67 @@ struct Builder : PropertyContext {
             if (c.enabled >= 0) comp->setEnabled(c.enabled == 1);
             if (c.hasProps) pending.push_back({comp, &c, &plan, i});
         }
+        const bool mayDefer = deferOptions && i == 0 && &plan == topPlan.get();
         for (uint32_t k : n.children) {
+            if (mayDefer && defer(o, k)) continue;
             SceneObject* child = o.world().createObject("", &o);
             build(*child, plan, k);
         }
         if (n.active >= 0) o.setActive(n.active == 1);
     }
 
+    std::shared_ptr<const Template> nestedOf(const TemplatePlan::Node& n) const {
+        if (pinned && n.instanceKey == pinnedKey) return pinned;
+        return env ? env->nested(n.instanceKey) : nullptr;
+    }
+
+    // Creation numbers that building node i takes beyond its own object: its known components
+    // and each child's object with what that takes, nested templates included.
+    uint64_t sequencesOf(const TemplatePlan& plan, uint32_t i, int nesting) const {
+        const TemplatePlan::Node& n = plan.nodes[i];
+        if (n.instance) {
+            std::shared_ptr<const Template> inner = nestedOf(n);
+            if (!inner || nesting >= 32) return 0;
+            std::shared_ptr<const TemplatePlan> p = inner->plan();
+            return p->nodes.empty() ? 0 : sequencesOf(*p, 0, nesting + 1);
+        }
+        uint64_t count = 0;
+        for (const TemplatePlan::Comp& c : n.comps)
+            if (c.entry) ++count;
+        for (uint32_t k : n.children)
+            count += 1 + sequencesOf(plan, k, nesting);
+        return count;
+    }
+
+    // Leaves child k of the root `parent` unbuilt when it is asked for and starts inactive,
+    // holding its creation numbers.
+    bool defer(SceneObject& parent, uint32_t k) {
+        const TemplatePlan::Node& n = topPlan->nodes[k];
+        std::shared_ptr<const Template> inner;
+        const TplJson* name = n.name;
+        bool inactive = n.active == 0;
+        if (n.instance) {
+            inner = nestedOf(n);
+            if (!inner) return false;
+            std::shared_ptr<const TemplatePlan> p = inner->plan();
+            if (p->nodes.empty() || p->nodes[0].instance) return false;
+            name = n.overrideName ? n.overrideName : p->nodes[0].name;
+            inactive = n.overrideActive ? !n.overrideActive->get<bool>() : p->nodes[0].active == 0;
+        }
+        if (!inactive) return false;
+        const std::string_view nameText = name ? std::string_view(name->get_ref<const std::string&>()) : "";
+        const auto& names = deferOptions->defer;
+        if (std::find(names.begin(), names.end(), nameText) == names.end()) return false;
+        const uint64_t count = 1 + sequencesOf(*topPlan, k, 0);
+        DeferredChild d = DeferredChildMaker::make(nameText, topTemplate, std::move(inner), topPlan, env, parent.ref(),
+                                                   parent.world().reserveSequences(count), count, k);
+        deferOptions->deferred->push_back(std::move(d));
+        return true;
+    }
+
     void buildInstance(SceneObject& o, const TemplatePlan& plan, uint32_t i) {
         const TemplatePlan::Node& n = plan.nodes[i];
-        std::shared_ptr<const Template> inner = env ? env->nested(n.instanceKey) : nullptr;
+        std::shared_ptr<const Template> inner = nestedOf(n);
         if (!inner || ++depth > 32) {
             Log::error("template {}: {}: nested template \"{}\" is not available", *file, plan.path(i),
                        n.instanceKey);
@@ -411,6 +489,12 @@ SceneObject* instantiate(const Template& tpl, const InstantiateOptions& opt) {
     // Room for a typical view at once rather than growing step by step.
     b.pending.reserve(std::max<size_t>(16, plan->nodes.size() * 2));
     b.ids.reserve(plan->nodes.size());
+    if (opt.deferred && !opt.defer.empty())
+        if (std::shared_ptr<const Template> held = tpl.weak_from_this().lock()) {
+            b.deferOptions = &opt;
+            b.topTemplate = std::move(held);
+            b.topPlan = plan;
+        }
     world.beginBuild();
     SceneObject* root = opt.parent ? world.createObject("", opt.parent)
                                    : world.createObjectIn(opt.scene ? *opt.scene : world.activeScene(), "");
@@ -426,6 +510,36 @@ SceneObject* instantiate(const Template& tpl, const InstantiateOptions& opt) {
     b.applyProperties();
     world.endBuild(root);
     return root;
+}
+
+SceneObject* DeferredChild::build() {
+    if (!plan_) return nullptr;
+    const std::shared_ptr<const TemplatePlan> plan = std::move(plan_);
+    const std::shared_ptr<const Template> tpl = std::move(tpl_);
+    name_ = {}; // it may have been text of the templates let go here
+    SceneObject* parent = parent_.get();
+    if (!parent || parent->isMarkedForDestroy()) return nullptr;
+    World& world = parent->world();
+    Builder b;
+    b.env = env_;
+    b.file = &tpl->file();
+    b.pinned = std::move(inner_);
+    b.pinnedKey = plan->nodes[node_].instanceKey;
+    world.beginBuild();
+    SceneObject* o = nullptr;
+    {
+        World::ReservedSequences held(world, firstSeq_, seqCount_);
+        o = world.createObject("", parent);
+        b.build(*o, *plan, node_);
+    }
+    // Its place among the siblings: after those made before it.
+    size_t at = 0;
+    for (size_t k = 0; k < parent->childCount(); ++k)
+        if (const SceneObject* c = parent->child(k); c != o && c->sequence() < o->sequence()) ++at;
+    o->setSiblingIndex(at);
+    b.applyProperties();
+    world.endBuild(o);
+    return o;
 }
 
 SceneObject* cloneObject(const SceneObject& src, const InstantiateOptions& options) {

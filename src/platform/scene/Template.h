@@ -13,11 +13,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Handle.h"
 
 namespace plat {
 
@@ -25,7 +27,7 @@ class Scene;
 class SceneObject;
 struct TemplatePlan;
 
-class Template {
+class Template : public std::enable_shared_from_this<Template> {
   public:
     // Null (with the reason in *error) for text that is not a template.
     static std::shared_ptr<const Template> parse(std::string_view text, std::string file,
@@ -59,12 +61,18 @@ class TemplateEnv {
     virtual std::shared_ptr<const Template> nested(const std::string& key) const = 0;
 };
 
+class DeferredChild;
+
 struct InstantiateOptions {
     SceneObject* parent = nullptr; // null: a root of `scene` (the active scene by default)
     Scene* scene = nullptr;
     std::optional<Vec3> worldPosition;
     bool keepWorld = false; // under a parent: treat the template's placement as world placement
     const TemplateEnv* env = nullptr;
+    // Children of the root by these names that start inactive are not built but handed out in
+    // *deferred, to be built when first needed (a template held by a shared_ptr only).
+    std::span<const std::string_view> defer;
+    std::vector<DeferredChild>* deferred = nullptr;
 };
 
 // Builds the template's objects, applies every property, then runs the create and enable hooks
@@ -72,5 +80,28 @@ struct InstantiateOptions {
 SceneObject* instantiate(const Template& tpl, const InstantiateOptions& options = {});
 // An independent copy of a live object, through the same property tables.
 SceneObject* cloneObject(const SceneObject& src, const InstantiateOptions& options = {});
+
+// A child of an instance's root left unbuilt (InstantiateOptions::defer). build() makes it under
+// the same parent, in the sibling place and with the creation numbers it would have had, so it
+// starts, updates and draws in the order it would have had built with the rest. Its references
+// ({"ref":id}) find its own objects only, and the environment must outlive it.
+class DeferredChild {
+  public:
+    std::string_view name() const { return name_; } // empty once built
+    bool pending() const { return plan_ != nullptr; }
+    // The child, built now; null once built or when its parent is gone.
+    SceneObject* build();
+
+  private:
+    friend struct DeferredChildMaker;
+    std::string_view name_; // in the JSON of tpl_ or inner_
+    std::shared_ptr<const Template> tpl_, inner_; // the node's template; an instance's own
+    std::shared_ptr<const TemplatePlan> plan_;
+    const TemplateEnv* env_ = nullptr;
+    ObjRef parent_;
+    uint64_t firstSeq_ = 0;
+    uint32_t seqCount_ = 0;
+    uint32_t node_ = 0;
+};
 
 } // namespace plat

@@ -108,14 +108,14 @@ World::~World() {
 
 void World::registerObject(SceneObject* o) {
     o->key_ = detail::objectSlots().acquire(o);
-    o->seq_ = nextSeq_++;
+    o->seq_ = takeSequence();
     ++objectCount_;
 }
 
 void World::registerComponent(SceneObject& o, Component* c) {
     c->object_ = &o;
     c->key_ = detail::componentSlots().acquire(c);
-    c->seq_ = nextSeq_++;
+    c->seq_ = takeSequence();
     ++componentCount_;
 }
 

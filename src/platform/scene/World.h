@@ -96,6 +96,32 @@ class World {
     void beginBuild();
     void endBuild(SceneObject* root);
     bool building() const { return buildDepth_ > 0; }
+    // Creation numbers held back now for objects and components made later (a part of a template
+    // built on first use): the first of `n`. While a ReservedSequences is in scope, objects and
+    // components made take the held numbers in turn, then fresh ones once they run out.
+    uint64_t reserveSequences(uint64_t n) {
+        const uint64_t first = nextSeq_;
+        nextSeq_ += n;
+        return first;
+    }
+    class ReservedSequences {
+      public:
+        ReservedSequences(World& w, uint64_t first, uint64_t n)
+            : w_(w), next_(w.reservedNext_), end_(w.reservedEnd_) {
+            w.reservedNext_ = first;
+            w.reservedEnd_ = first + n;
+        }
+        ~ReservedSequences() {
+            w_.reservedNext_ = next_;
+            w_.reservedEnd_ = end_;
+        }
+        ReservedSequences(const ReservedSequences&) = delete;
+        ReservedSequences& operator=(const ReservedSequences&) = delete;
+
+      private:
+        World& w_;
+        uint64_t next_, end_;
+    };
 
     // Listeners told just before an object (and its subtree) is torn down, while every handle
     // still resolves: physics sends its contact exits here.
@@ -180,6 +206,8 @@ class World {
     std::deque<Message> messages_;
     int buildDepth_ = 0;
     uint64_t nextSeq_ = 1;
+    uint64_t reservedNext_ = 0, reservedEnd_ = 0; // held numbers in use (ReservedSequences)
+    uint64_t takeSequence() { return reservedNext_ < reservedEnd_ ? reservedNext_++ : nextSeq_++; }
     size_t objectCount_ = 0;
 };
 

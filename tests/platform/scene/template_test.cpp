@@ -251,3 +251,122 @@ TEST_F(TemplateTest, LayersAreSetByNameOrNumberAndUnknownNamesAreLogged) {
             EXPECT_TRUE(lines().empty());
     }
 }
+
+namespace {
+struct OneEnv : TemplateEnv {
+    std::shared_ptr<const Template> inner;
+    std::shared_ptr<void> asset(const std::string&, const std::string&) const override { return nullptr; }
+    std::shared_ptr<const Template> nested(const std::string&) const override { return inner; }
+};
+
+// Hidden children "B" (with a child of its own) and "C" (a nested template, renamed) between two
+// shown ones; "Shown" is asked for too but starts active.
+const char* kWithHidden = R"({"format":"tpl/1","root":{"name":"R","components":[{"type":"Mover"}],"children":[
+  {"name":"A","components":[{"type":"Mover","props":{"speed":2.0}}]},
+  {"name":"B","active":false,"id":5,"components":[{"type":"Mover","props":{"buddy":{"ref":6}}}],
+   "children":[{"name":"B1","id":6,"components":[{"type":"Mover"}]}]},
+  {"instance":"Assets/Game/fx.prefab","override":{"name":"C"}},
+  {"name":"Shown","components":[{"type":"Mover"}]},
+  {"name":"D","components":[{"type":"Mover"}]}]}})";
+const char* kHiddenInner =
+    R"({"format":"tpl/1","root":{"name":"Fx","active":false,"components":[{"type":"Mover","props":{"speed":9.0}}]}})";
+
+// Each object's and component's creation number from the root's, pre-order.
+void collectSequences(const SceneObject& o, uint64_t base, std::vector<std::pair<std::string, uint64_t>>& out) {
+    out.emplace_back(o.name(), o.sequence() - base);
+    for (size_t i = 0; i < o.componentCount(); ++i)
+        out.emplace_back(o.name() + "#" + std::to_string(i), o.componentAt(i)->sequence() - base);
+    for (size_t i = 0; i < o.childCount(); ++i)
+        collectSequences(*o.child(i), base, out);
+}
+std::vector<std::pair<std::string, uint64_t>> sequencesOf(const SceneObject& root) {
+    std::vector<std::pair<std::string, uint64_t>> out;
+    collectSequences(root, root.sequence(), out);
+    return out;
+}
+} // namespace
+
+// Children left unbuilt come out, whenever and in whatever order they are built, as if built
+// with the instance: the same tree, properties, places among the siblings and creation numbers,
+// so they update and draw where they would have.
+TEST_F(TemplateTest, DeferredChildrenAreBuiltLaterAsIfBuiltWithTheInstance) {
+    auto tpl = Template::parse(kWithHidden, "hidden.prefab");
+    OneEnv env;
+    env.inner = Template::parse(kHiddenInner, "Assets/Game/fx.prefab");
+    ASSERT_TRUE(tpl && env.inner);
+    InstantiateOptions eager;
+    eager.env = &env;
+    SceneObject* whole = instantiate(*tpl, eager);
+
+    static constexpr std::string_view kNames[] = {"B", "C", "Shown"};
+    std::vector<DeferredChild> later;
+    InstantiateOptions lazy = eager;
+    lazy.defer = kNames;
+    lazy.deferred = &later;
+    SceneObject* part = instantiate(*tpl, lazy);
+    ASSERT_TRUE(part);
+    ASSERT_EQ(later.size(), 2u);
+    EXPECT_EQ(later[0].name(), "B");
+    EXPECT_EQ(later[1].name(), "C");
+    ASSERT_EQ(part->childCount(), 3u);
+    EXPECT_EQ(part->child(0)->name(), "A");
+    EXPECT_EQ(part->child(1)->name(), "Shown");
+    EXPECT_EQ(part->child(2)->name(), "D");
+    // Objects made meanwhile do not take their numbers.
+    engine.world().createObject("Meanwhile")->addComponent<Mover>();
+    gHooks.clear();
+    SceneObject* c = later[1].build();
+    SceneObject* b = later[0].build();
+    ASSERT_TRUE(b && c);
+    EXPECT_EQ(b->name(), "B");
+    EXPECT_EQ(c->name(), "C");
+    EXPECT_FALSE(b->activeSelf());
+    EXPECT_FALSE(c->activeSelf());
+    // Nothing of theirs runs until they are shown.
+    EXPECT_TRUE(gHooks.empty());
+    EXPECT_EQ(later[0].build(), nullptr);
+    EXPECT_FALSE(later[0].pending());
+
+    EXPECT_EQ(Template::fromObject(*part)->json(), Template::fromObject(*whole)->json());
+    EXPECT_EQ(sequencesOf(*part), sequencesOf(*whole));
+    ASSERT_TRUE(b->getComponent<Mover>());
+    EXPECT_EQ(b->getComponent<Mover>()->buddy.get(), b->child(0));
+    EXPECT_EQ(c->getComponent<Mover>()->speed, 9.0f);
+    b->setActive(true);
+    EXPECT_EQ(gHooks, (std::vector<std::string>{"B:created:1.500000", "B:enabled", "B1:created:1.500000",
+                                                "B1:enabled"}));
+    // Updates run in creation order: the late child in its place among the others.
+    c->setActive(true);
+    whole->child(1)->setActive(true);
+    whole->child(2)->setActive(true);
+    std::vector<std::string> updated;
+    engine.world().forEach<Mover>([&](Mover& m) {
+        if (m.object().name() != "Meanwhile") updated.push_back(m.object().name());
+    });
+    EXPECT_EQ(updated, (std::vector<std::string>{"R", "A", "B", "B1", "C", "Shown", "D", "R", "A", "B", "B1",
+                                                 "C", "Shown", "D"}));
+    EXPECT_TRUE(lines().empty()) << ::testing::PrintToString(lines());
+}
+
+// A deferred child whose parent is gone builds nothing; without a place to hand them out every
+// child is built at once.
+TEST_F(TemplateTest, DeferredChildrenOfAGoneInstanceBuildNothing) {
+    auto tpl = Template::parse(kWithHidden, "hidden.prefab");
+    OneEnv env;
+    env.inner = Template::parse(kHiddenInner, "Assets/Game/fx.prefab");
+    static constexpr std::string_view kNames[] = {"B", "C"};
+    std::vector<DeferredChild> later;
+    InstantiateOptions lazy;
+    lazy.env = &env;
+    lazy.defer = kNames;
+    lazy.deferred = &later;
+    SceneObject* part = instantiate(*tpl, lazy);
+    ASSERT_EQ(later.size(), 2u);
+    engine.world().destroyImmediate(part);
+    EXPECT_EQ(later[0].build(), nullptr);
+    EXPECT_EQ(later[1].build(), nullptr);
+
+    InstantiateOptions nowhere = lazy;
+    nowhere.deferred = nullptr;
+    EXPECT_EQ(instantiate(*tpl, nowhere)->childCount(), 5u);
+}
