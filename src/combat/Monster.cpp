@@ -170,7 +170,6 @@ void Monster::prefetchUpdate(int stage) const {
     const plat::Body2D* rb = rigidBody.get();
     if (stage == 1) {
         if (mover) range(mover.get(), sizeof(MoveRbFollow));
-        prefetchAlive();
         fsm.prefetchCurrent();
         if (anim) range(anim, sizeof(SpriteSheetPlayer));
         if (rb) range(rb, sizeof(plat::Body2D));
@@ -249,7 +248,7 @@ void Monster::enterAlive(const std::any&) {
 
 void Monster::updateAlive(float dt) {
     if (!mover) return;
-    mover->update(dt);
+    mover->update(dt, *this);
     const plat::Vec2 dir = mover->direction;
     if (dir.x != 0 || dir.y != 0) {
         if (SpriteSheetPlayer* p = animPlayer.get()) {
@@ -317,7 +316,7 @@ void Monster::reportKill() {
 }
 
 void Monster::updateDead(float dt) {
-    if (mover) mover->update(dt);
+    if (mover) mover->update(dt, *this);
     countDownToNone(dt);
 }
 
@@ -375,7 +374,7 @@ void Monster::updateBurn(float dt) {
     if (burnTime > 0) {
         burnTime -= dt;
         if (burnTime > 0) {
-            if (mover) mover->update(dt);
+            if (mover) mover->update(dt, *this);
             return;
         }
         showBurnEffect(true);

@@ -41,6 +41,16 @@ void MoveBase::reset(EntityBase* r, const ValueIterators* moveSpeed) {
     moveScale.set(MoveScaleValueId::Tower, 1);
 }
 
+void MoveBase::update(float dt, EntityBase& self) {
+    // Cleared also when the step throws: the role may be gone by the next call.
+    struct Stepping {
+        EntityBase*& by;
+        ~Stepping() { by = nullptr; }
+    } stepping{_stepping};
+    _stepping = &self;
+    onUpdate(dt);
+}
+
 void MoveBase::setMoveScale(int id, float value) {
     if (scaleImmunity) return;
     moveScale.set(id, value);

@@ -54,6 +54,9 @@ class MoveBase {
     virtual void reset(EntityBase* r, const ValueIterators* moveSpeed);
     virtual void onUpdate(float dt) = 0;
     void update(float dt) { onUpdate(dt); }
+    // The step of `self`, the live role itself: while it runs, the role's handle is checked
+    // against it without reading the liveness token.
+    void update(float dt, EntityBase& self);
     // Ignored while the role is immune to slowing.
     void setMoveScale(int id, float value);
     void dispose();
@@ -71,8 +74,13 @@ class MoveBase {
   protected:
     template <class T> static std::unique_ptr<T> takeByKey(const char* key);
     plat::Body2D* roleBody() const;
-    EntityBase* roleEntity() const { return const_cast<ReuseInst<EntityBase>&>(role).inst(); }
+    EntityBase* roleEntity() const {
+        auto& r = const_cast<ReuseInst<EntityBase>&>(role);
+        return _stepping && r.holds(_stepping) ? _stepping : r.inst();
+    }
     const ValueIterators* _moveSpeed = nullptr;
+    // The role running this step, while update(dt, self) runs.
+    EntityBase* _stepping = nullptr;
 };
 
 // Patterns None and Origin, and the bosses: stands.

@@ -26,6 +26,10 @@ class ReuseInst {
         return _inst;
     }
 
+    // True when it stores `entity` under the objectId it has now. For an entity known to be alive
+    // (the one running the step) that is what inst() == entity says, without reading the token.
+    bool holds(const T* entity) const { return _inst && _inst == entity && entity->objectId == _objectId; }
+
     // A null entity only clears the handle.
     void setInst(T* entity) {
         _inst = entity;

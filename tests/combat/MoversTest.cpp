@@ -123,6 +123,47 @@ TEST_F(Movers, FollowTurnsAtMostTenDegreesAFrame) {
     EXPECT_TRUE(plat::approxEqual(body(mon)->velocity(), m->direction * 2, 1e-4f));
 }
 
+// A follower stepped by its role, as a monster steps its own mover, moves exactly as one stepped
+// plainly; once the role is recycled (a new object id) both stand and forget the role.
+TEST_F(Movers, FollowerSteppedByItsRoleMatchesThePlainStep) {
+    Walker* mon = spawn({-1, 0});
+    Walker* hero = spawn({0, 5});
+    MoveBase::heroObject = hero;
+    // Two followers of one role, each stepped in turn on the same frame (no physics step between,
+    // so both read the same positions); the body's velocity is read after each.
+    auto plain = MoveBase::take<MoveRbFollow>();
+    auto byRole = std::make_unique<MoveRbFollow>();
+    plain->reset(mon, &mon->moveSpeed);
+    byRole->reset(mon, &mon->moveSpeed);
+    std::vector<Vec2> plainV, byRoleV;
+    auto step = [&](int frames) {
+        plainV.clear();
+        byRoleV.clear();
+        for (int i = 0; i < frames; ++i) {
+            body(mon)->setVelocity({0.5f, 0.25f});
+            plain->update(kDt);
+            plainV.push_back(body(mon)->velocity());
+            body(mon)->setVelocity({0.5f, 0.25f});
+            byRole->update(kDt, *mon);
+            byRoleV.push_back(body(mon)->velocity());
+            hero->setPosition({static_cast<float>(i % 7) - 3.0f, 5.0f - static_cast<float>(i % 3)});
+        }
+    };
+    step(40);
+    EXPECT_EQ(plainV, byRoleV);
+    EXPECT_NE(byRoleV.back(), (Vec2{0.5f, 0.25f}));
+    EXPECT_EQ(byRole->direction, plain->direction);
+    // Recycled for another use: neither drives the body any more, even once the id is back.
+    mon->objectId += 1000;
+    step(2);
+    EXPECT_EQ(plainV, byRoleV);
+    EXPECT_EQ(byRoleV.back(), (Vec2{0.5f, 0.25f}));
+    mon->objectId -= 1000;
+    step(2);
+    EXPECT_EQ(plainV, byRoleV);
+    EXPECT_EQ(byRoleV.back(), (Vec2{0.5f, 0.25f}));
+}
+
 TEST_F(Movers, ReusedFollowerFollowsTheNewHero) {
     Walker* mon = spawn({0, 0});
     auto oldHero = std::make_unique<Walker>();

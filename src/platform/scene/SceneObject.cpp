@@ -81,6 +81,7 @@ void SceneObject::setParent(SceneObject* p, bool keepWorld) {
         parent_ = p;
         scene_ = nullptr;
         p->children_.push_back(std::move(self));
+        p->transform_.childrenStale_ = false;
     } else {
         parent_ = nullptr;
         scene_ = sc ? sc : &world_->activeScene();

@@ -42,11 +42,13 @@ Vec3 Transform::transformDirection(Vec3 local) const {
 
 void Transform::markStale() {
     stale_ = true;
+    if (childrenStale_) return;
     const size_t n = owner_->childCount();
     for (size_t i = 0; i < n; ++i) {
         Transform& c = owner_->child(i)->transform();
         if (!c.stale_) c.markStale();
     }
+    childrenStale_ = true;
 }
 
 void Transform::refresh() const {
@@ -59,6 +61,7 @@ void Transform::refresh() const {
     } else {
         const Transform& p = po->transform();
         if (p.stale_) p.refresh();
+        if (p.childrenStale_) p.childrenStale_ = false;
         const Vec3 s = p.worldScale_;
         const Vec2 xy = rotate({localPos_.x * s.x, localPos_.y * s.y}, p.worldEuler_);
         worldPos_ = {p.worldPos_.x + xy.x, p.worldPos_.y + xy.y, p.worldPos_.z + localPos_.z * s.z};

@@ -105,6 +105,9 @@ class Transform {
     bool watched_ = false;
     // The kept world placement; a fresh transform has fresh ancestors.
     mutable bool stale_ = true;
+    // Every child is stale (so is all below them): a new mark need not walk them. A child that
+    // refreshes, or joins, clears it.
+    mutable bool childrenStale_ = false;
     mutable float worldEuler_ = 0;
     mutable uint32_t worldVersion_ = 0;
     mutable Vec3 worldPos_{};

@@ -186,6 +186,7 @@ SceneObject* World::createObject(std::string name, SceneObject* parent) {
     raw->markedDestroy_ = parent->markedDestroy_;
     if (parent->children_.empty()) parent->children_.reserve(4);
     parent->children_.push_back(std::move(o));
+    parent->transform_.childrenStale_ = false;
     return raw;
 }
 

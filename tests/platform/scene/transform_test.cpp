@@ -158,3 +158,35 @@ TEST_F(TransformTest, AChangeReachesEveryObjectBelowItAndNoOther) {
             world().destroyImmediate(o);
     }
 }
+
+// A parent moved again and again while only some of the objects below it are read in between
+// (the others stay unread for many moves), with a child made and a child taken in along the way:
+// every read, and the final read of all, is as if worked out afresh.
+TEST_F(TransformTest, ObjectsLeftUnreadFollowEveryLaterMoveOfTheirParent) {
+    SceneObject* root = world().createObject("root");
+    SceneObject* a = world().createObject("a", root);
+    SceneObject* b = world().createObject("b", root);
+    SceneObject* c = world().createObject("c", a);
+    SceneObject* outside = world().createObject("outside");
+    std::vector<SceneObject*> all = {root, a, b, c, outside};
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i]->transform().setLocalPosition({0.25f * static_cast<float>(i), -0.5f, 0});
+    a->transform().setLocalEulerZ(30);
+    outside->transform().setLocalScale({2, 2, 1});
+    expectPlacedAsComposed(all, "start");
+    // Per move: which of root, a, b, c, outside are read after it.
+    const std::vector<std::vector<size_t>> reads = {
+        {0}, {0}, {0, 1}, {0}, {}, {3}, {0}, {2}, {0, 2}, {}, {1}, {0}, {3, 4}, {0},
+    };
+    for (size_t k = 0; k < reads.size(); ++k) {
+        root->transform().setPosition({static_cast<float>(k) * 0.75f, 1.5f - static_cast<float>(k), 0});
+        if (k == 4) all.push_back(world().createObject("made", root));
+        if (k == 8) outside->setParent(b, true);
+        std::vector<SceneObject*> read;
+        for (size_t i : reads[k])
+            read.push_back(all[i]);
+        expectPlacedAsComposed(read, "between moves");
+    }
+    root->transform().setLocalEulerZ(-40);
+    expectPlacedAsComposed(all, "end");
+}
