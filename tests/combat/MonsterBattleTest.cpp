@@ -118,6 +118,16 @@ class ShippedMonsterBattle : public EngineFixture {
         }
         return bf;
     }
+    // The hero invincible and not firing; the map's own waves and fires stay out of the way.
+    static void quietField(Hero& hero) {
+        GameManager& gm = *GameManager::Inst;
+        hero.setLeftInvincibleTime(1000);
+        for (EntityWeapon* w : hero.weaponList)
+            if (w) w->isShotEnable = false;
+        if (gm.monCreater) gm.monCreater->stop();
+        if (gm.monCreaterDayNight) gm.monCreaterDayNight->stop();
+        gm.fireRate = 0;
+    }
     static bool heroDead() {
         GameManager* g = GameManager::Inst;
         return !g || !g->hero || g->hero->entity().isDead;
@@ -402,13 +412,7 @@ TEST_F(MonsterShots, EveryKindRunsWhereItStandsOneBurnsOneDies) {
     GameManager& gm = *GameManager::Inst;
     Hero* hero = bf->hero();
     ASSERT_TRUE(hero);
-    hero->setLeftInvincibleTime(1000);
-    for (EntityWeapon* w : hero->weaponList)
-        if (w) w->isShotEnable = false;
-    // The map's own waves and fires stay out of the picture.
-    if (gm.monCreater) gm.monCreater->stop();
-    if (gm.monCreaterDayNight) gm.monCreaterDayNight->stop();
-    gm.fireRate = 0;
+    quietField(*hero);
     for (IBattleMonster* m : gm.monsterList.getList())
         if (m->roleType() == RoleType::Enemy) m->remove(0);
     bf->frames(3);
@@ -521,15 +525,9 @@ std::vector<std::string> childNames(const plat::SceneObject& v) {
 TEST_F(MonsterLazyViews, EachViewIsBuiltInItsPlaceWhenItFirstShows) {
     std::unique_ptr<BattleFixture> bf = start(3);
     ASSERT_TRUE(bf);
-    GameManager& gm = *GameManager::Inst;
     Hero* hero = bf->hero();
     ASSERT_TRUE(hero);
-    hero->setLeftInvincibleTime(1000);
-    for (EntityWeapon* w : hero->weaponList)
-        if (w) w->isShotEnable = false;
-    if (gm.monCreater) gm.monCreater->stop();
-    if (gm.monCreaterDayNight) gm.monCreaterDayNight->stop();
-    gm.fireRate = 0;
+    quietField(*hero);
     auto make = [&](const std::string& id, plat::Vec2 at) -> Monster* {
         IBattleMonster* m = bf->spawnMonster(id, at);
         auto* r = m ? dynamic_cast<Monster*>(&m->entity()) : nullptr;
