@@ -95,6 +95,7 @@ struct TemplatePlan {
         std::vector<Comp> comps;
         std::vector<uint32_t> children;
         int8_t active = -1;
+        std::vector<int64_t> refs; // the ids its properties name ({"ref":id})
     };
     std::vector<Node> nodes; // pre-order, the root first
     uint64_t registryVersion = 0;
@@ -116,6 +117,24 @@ struct TemplatePlan {
         if (auto p = t.find("p"); p != t.end() && prop::read(*p, v)) n.p = v;
         if (auto r = t.find("r"); r != t.end() && prop::read(*r, v)) n.r = v;
         if (auto s = t.find("s"); s != t.end() && prop::read(*s, v)) n.s = v;
+    }
+
+    static void collectRefs(const TplJson& v, std::vector<int64_t>& out) {
+        if (v.is_object()) {
+            if (auto r = v.find("ref"); r != v.end() && r->is_number_integer()) out.push_back(r->get<int64_t>());
+            for (const TplJson& x : v)
+                collectRefs(x, out);
+        } else if (v.is_array()) {
+            for (const TplJson& x : v)
+                collectRefs(x, out);
+        }
+    }
+
+    // Node j lies in the subtree of node k.
+    bool within(uint32_t j, uint32_t k) const {
+        for (; j != UINT32_MAX; j = nodes[j].parent)
+            if (j == k) return true;
+        return false;
     }
 
     uint32_t add(const TplJson& j, uint32_t parent, uint32_t slot) {
@@ -180,6 +199,7 @@ struct TemplatePlan {
                                 }
                             }
                             c.props.push_back({def, &it.key(), &*it, std::move(ready)});
+                            collectRefs(*it, n.refs);
                         }
                     }
                     n.comps.push_back(std::move(c));
@@ -328,8 +348,42 @@ struct Builder : PropertyContext {
         return count;
     }
 
-    // Leaves child k of the root `parent` unbuilt when it is asked for and starts inactive,
-    // holding its creation numbers.
+    // The ids held by node i (with its subtree when `withChildren`) and the ids its properties
+    // name, nested templates included.
+    struct IdUse {
+        std::vector<int64_t> held, named;
+        bool holdsAny(const std::vector<int64_t>& ids) const {
+            return std::any_of(ids.begin(), ids.end(),
+                               [&](int64_t id) { return std::find(held.begin(), held.end(), id) != held.end(); });
+        }
+    };
+    void usesOf(const TemplatePlan& plan, uint32_t i, int nesting, bool withChildren, IdUse& u) const {
+        const TemplatePlan::Node& n = plan.nodes[i];
+        if (n.hasId) u.held.push_back(n.id);
+        if (n.instance) {
+            std::shared_ptr<const Template> inner = nestedOf(n);
+            if (!inner || nesting >= 32) return;
+            std::shared_ptr<const TemplatePlan> p = inner->plan();
+            if (!p->nodes.empty()) usesOf(*p, 0, nesting + 1, true, u);
+            return;
+        }
+        u.named.insert(u.named.end(), n.refs.begin(), n.refs.end());
+        if (withChildren)
+            for (uint32_t c : n.children)
+                usesOf(plan, c, nesting, true, u);
+    }
+    // A reference from child k to an object outside it, or from outside into it: built later, the
+    // child could not be found by the instance's references, nor find what it names.
+    bool referencesCross(uint32_t k) const {
+        IdUse in, out;
+        usesOf(*topPlan, k, 0, true, in);
+        for (uint32_t j = 0; j < topPlan->nodes.size(); ++j)
+            if (!topPlan->within(j, k)) usesOf(*topPlan, j, 0, false, out);
+        return out.holdsAny(in.named) || in.holdsAny(out.named);
+    }
+
+    // Leaves child k of the root `parent` unbuilt when it is asked for, starts inactive and no
+    // reference crosses its border, holding its creation numbers.
     bool defer(SceneObject& parent, uint32_t k) {
         const TemplatePlan::Node& n = topPlan->nodes[k];
         std::shared_ptr<const Template> inner;
@@ -347,6 +401,7 @@ struct Builder : PropertyContext {
         const std::string_view nameText = name ? std::string_view(name->get_ref<const std::string&>()) : "";
         const auto& names = deferOptions->defer;
         if (std::find(names.begin(), names.end(), nameText) == names.end()) return false;
+        if (referencesCross(k)) return false;
         const uint64_t count = 1 + sequencesOf(*topPlan, k, 0);
         DeferredChild d = DeferredChildMaker::make(nameText, topTemplate, std::move(inner), topPlan, env, parent.ref(),
                                                    parent.world().reserveSequences(count), count, k);

@@ -70,7 +70,8 @@ struct InstantiateOptions {
     bool keepWorld = false; // under a parent: treat the template's placement as world placement
     const TemplateEnv* env = nullptr;
     // Children of the root by these names that start inactive are not built but handed out in
-    // *deferred, to be built when first needed (a template held by a shared_ptr only).
+    // *deferred, to be built when first needed (a template held by a shared_ptr only). A child
+    // that references objects outside it, or is referenced from outside, is built at once.
     std::span<const std::string_view> defer;
     std::vector<DeferredChild>* deferred = nullptr;
 };
@@ -83,8 +84,8 @@ SceneObject* cloneObject(const SceneObject& src, const InstantiateOptions& optio
 
 // A child of an instance's root left unbuilt (InstantiateOptions::defer). build() makes it under
 // the same parent, in the sibling place and with the creation numbers it would have had, so it
-// starts, updates and draws in the order it would have had built with the rest. Its references
-// ({"ref":id}) find its own objects only, and the environment must outlive it.
+// starts, updates and draws in the order it would have had built with the rest. The environment
+// must outlive it.
 class DeferredChild {
   public:
     std::string_view name() const { return name_; } // empty once built

@@ -370,3 +370,33 @@ TEST_F(TemplateTest, DeferredChildrenOfAGoneInstanceBuildNothing) {
     nowhere.deferred = nullptr;
     EXPECT_EQ(instantiate(*tpl, nowhere)->childCount(), 5u);
 }
+
+// A hidden child that is referenced from outside, or references outside itself, is built with the
+// instance, so every reference finds its object; one whose references stay inside it still waits.
+TEST_F(TemplateTest, HiddenChildrenWithReferencesAcrossTheirBorderAreBuiltAtOnce) {
+    auto tpl = Template::parse(R"({"format":"tpl/1","root":{"name":"R","children":[
+  {"name":"A","id":2,"components":[{"type":"Mover","props":{"buddy":{"ref":4}}}]},
+  {"name":"B","active":false,"id":3,"children":[{"name":"B1","id":4}]},
+  {"name":"C","active":false,"components":[{"type":"Mover","props":{"buddy":{"ref":2}}}]},
+  {"name":"D","active":false,"id":5,"components":[{"type":"Mover","props":{"buddy":{"ref":5}}}]}]}})",
+                               "crossing.prefab");
+    ASSERT_TRUE(tpl);
+    static constexpr std::string_view kNames[] = {"B", "C", "D"};
+    std::vector<DeferredChild> later;
+    InstantiateOptions lazy;
+    lazy.defer = kNames;
+    lazy.deferred = &later;
+    SceneObject* r = instantiate(*tpl, lazy);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_EQ(later[0].name(), "D");
+    ASSERT_EQ(r->childCount(), 3u);
+    SceneObject* a = r->child(0);
+    SceneObject* b = r->child(1);
+    SceneObject* c = r->child(2);
+    EXPECT_EQ(a->getComponent<Mover>()->buddy.get(), b->child(0));
+    EXPECT_EQ(c->getComponent<Mover>()->buddy.get(), a);
+    SceneObject* d = later[0].build();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->getComponent<Mover>()->buddy.get(), d);
+}
