@@ -226,8 +226,12 @@ void EntityBase::instantiateView(const std::string& path, const std::shared_ptr<
 plat::SceneObject* EntityBase::buildLazyViewChild(std::string_view name) {
     std::vector<plat::DeferredChild>* parts = lazyViewParts();
     if (!parts) return nullptr;
-    for (plat::DeferredChild& d : *parts)
-        if (d.pending() && d.name() == name) return d.build();
+    for (plat::DeferredChild& d : *parts) {
+        if (!d.pending() || d.name() != name) continue;
+        plat::SceneObject* built = d.build();
+        if (built) onLazyViewChildBuilt(*built);
+        return built;
+    }
     return nullptr;
 }
 
