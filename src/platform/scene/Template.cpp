@@ -360,6 +360,7 @@ struct Builder : PropertyContext {
         Nested r;
         r.tpl = nestedOf(n);
         if (r.tpl) r.plan = r.tpl->plan();
+        if (nestedMet.empty()) nestedMet.reserve(4);
         nestedMet.emplace_back(&n, r);
         return r;
     }
