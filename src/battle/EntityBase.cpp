@@ -29,6 +29,12 @@ std::map<std::string, std::shared_ptr<const plat::Template>>& templates() {
     return t;
 }
 
+// The last template found with every nested template parsed: it stays so until the cache is cleared.
+std::shared_ptr<const plat::Template>& lastReady() {
+    static std::shared_ptr<const plat::Template> t;
+    return t;
+}
+
 // Why a key's text does not parse, kept so a broken template is parsed once.
 std::map<std::string, std::string>& brokenTemplates() {
     static std::map<std::string, std::string> t;
@@ -102,6 +108,14 @@ bool nestedReady(const plat::Template& tpl, int depth = 0) {
     return true;
 }
 
+// nestedReady for a view made again and again, answered from the last one found ready.
+bool nestedReady(const std::shared_ptr<const plat::Template>& tpl) {
+    if (tpl == lastReady()) return true;
+    if (!nestedReady(*tpl)) return false;
+    lastReady() = tpl;
+    return true;
+}
+
 struct NestedLoad {
     std::function<void()> done;
     std::set<std::string> failed;
@@ -140,6 +154,7 @@ EntityBase::~EntityBase() = default;
 void EntityBase::clearTemplateCache() {
     templates().clear();
     brokenTemplates().clear();
+    lastReady().reset();
 }
 
 void EntityBase::newObjectId() {
@@ -193,7 +208,7 @@ void EntityBase::LoadView(const std::string& path) {
             OnEntityLoadFailed(path, why);
             return;
         }
-        if (nestedReady(*tpl)) {
+        if (nestedReady(tpl)) {
             instantiateView(path, tpl);
             return;
         }
@@ -226,8 +241,12 @@ void EntityBase::instantiateView(const std::string& path, const std::shared_ptr<
 plat::SceneObject* EntityBase::buildLazyViewChild(std::string_view name) {
     std::vector<plat::DeferredChild>* parts = lazyViewParts();
     if (!parts) return nullptr;
-    for (plat::DeferredChild& d : *parts)
-        if (d.pending() && d.name() == name) return d.build();
+    for (plat::DeferredChild& d : *parts) {
+        if (!d.pending() || d.name() != name) continue;
+        plat::SceneObject* built = d.build();
+        if (built) onLazyViewChildBuilt(*built);
+        return built;
+    }
     return nullptr;
 }
 

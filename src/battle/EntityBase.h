@@ -103,4 +103,8 @@ class EntityBase : public ReuseImp, public IAutoRemove {
     int _parentId = 0;
     std::weak_ptr<const void> _parentAlive;
     bool _autoRemove = false;
+
+  public:
+    // A lazy child of the view was just built by buildLazyViewChild.
+    virtual void onLazyViewChildBuilt(plat::SceneObject&) {}
 };

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
-#include "battle/ComponentRefs.h"
 #include "battle/GameManager.h"
 #include "battle/GameMap.h"
 #include "battle/SpriteSheetPlayer.h"
@@ -35,6 +36,29 @@ void setActive(const plat::ObjRef& r, bool on) {
 
 float inverseLerp(float a, float b, float v) {
     return a == b ? 0.0f : plat::clamp01((v - a) / (b - a));
+}
+
+// An object reference of the rig: its id read from the template once, the object found at each
+// instance. Null clears it; an id that is not in the instance is a bad value.
+template <class C> void rigRef(plat::PropertyTable<C>& t, const char* name, plat::ObjRef C::*member) {
+    using Id = std::optional<int64_t>;
+    t.template prepared<Id>(
+        name,
+        [](const plat::TplJson& j, Id& id) {
+            if (j.is_null()) return true;
+            if (!j.is_object()) return false;
+            auto r = j.find("ref");
+            if (r == j.end() || !r->is_number_integer()) return false;
+            id = r->get<int64_t>();
+            return true;
+        },
+        [member](C& c, const Id& id, plat::PropertyContext& ctx) {
+            plat::SceneObject* o = id ? ctx.objectById(*id) : nullptr;
+            if (id && !o) return false;
+            c.*member = o ? o->ref() : plat::ObjRef();
+            return true;
+        },
+        [member](const C& c, plat::PropertyContext& ctx) { return plat::prop::writeRef((c.*member).get(), ctx); });
 }
 
 } // namespace
@@ -171,10 +195,8 @@ void Boss_01::registerRig() {
     plat::PropertyTable<C> t;
     for (auto [name, member] : {std::pair{"body", &C::body}, {"heart", &C::heart}, {"bodyView", &C::bodyView},
                                 {"touchGround", &C::touchGround}, {"touchGroundView", &C::touchGroundView},
-                                {"shadow", &C::shadow}, {"view1", &C::view1}, {"view2", &C::view2}}) {
-        auto p = objRef(member);
-        t.custom(name, p.first, p.second);
-    }
+                                {"shadow", &C::shadow}, {"view1", &C::view1}, {"view2", &C::view2}})
+        rigRef(t, name, member);
     t.field("jumpTime", &C::jumpTime).field("flyTime", &C::flyTime).field("jumpHeight", &C::jumpHeight);
     plat::ComponentRegistry::add<C>("Boss_Acid_Anim", t);
 }

@@ -108,14 +108,26 @@ void resetReported() {
 
 void SortedParts::collect(plat::SceneObject& root) {
     parts_.clear();
+    base_.reset();
     parts_.reserve(8);
-    root.forEachInChildren<plat::SpriteRenderer>(true, [&](plat::SpriteRenderer& r) {
-        parts_.emplace_back(r.refAs<plat::SpriteRenderer>(), r.sortingOrder);
+    root.forEachInChildren<plat::SpriteRenderer>(true, [&](plat::SpriteRenderer& r) { take(r); });
+}
+
+void SortedParts::add(plat::SceneObject& part) {
+    // Each part's order stands alone, so where it sits in the list does not matter.
+    part.forEachInChildren<plat::SpriteRenderer>(true, [&](plat::SpriteRenderer& r) {
+        take(r);
+        if (base_) r.sortingOrder = *base_ + parts_.back().second;
     });
 }
 
-void SortedParts::apply(float y) const {
+void SortedParts::take(plat::SpriteRenderer& r) {
+    parts_.emplace_back(r.refAs<plat::SpriteRenderer>(), r.sortingOrder);
+}
+
+void SortedParts::apply(float y) {
     const int base = static_cast<int>(std::nearbyint(y * -100.0f));
+    base_ = base;
     for (const auto& [ref, order] : parts_)
         if (plat::SpriteRenderer* r = ref.get()) r->sortingOrder = base + order;
 }

@@ -3,6 +3,7 @@
 // that a template lacks.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,10 +51,17 @@ void resetReported();
 class SortedParts {
   public:
     void collect(plat::SceneObject& root);
-    void apply(float y) const;
+    // Takes in the renderers of a part built after collect (a lazy view child), ordered as the
+    // last apply would have left them.
+    void add(plat::SceneObject& part);
+    void apply(float y);
 
   private:
+    void take(plat::SpriteRenderer& r);
+
     std::vector<std::pair<plat::CompRef<plat::SpriteRenderer>, int>> parts_;
+    // The entity's order at the last apply.
+    std::optional<int> base_;
 };
 
 // Fills the monster slots 2, 3 and 5 and registers the rig components (once per process).

@@ -520,8 +520,7 @@ std::vector<std::string> childNames(const plat::SceneObject& v) {
 
 // A shipped monster builds its burning and status-effect views the first time each shows, in
 // the place among the view's children and the creation order they would have had built with the
-// view (before the behaviour added once it was bound); a boss, whose parts are walked together,
-// has them all from the start.
+// view (before the behaviour added once it was bound); a boss waits for its effects alike.
 TEST_F(MonsterLazyViews, EachViewIsBuiltInItsPlaceWhenItFirstShows) {
     std::unique_ptr<BattleFixture> bf = start(3);
     ASSERT_TRUE(bf);
@@ -545,7 +544,7 @@ TEST_F(MonsterLazyViews, EachViewIsBuiltInItsPlaceWhenItFirstShows) {
     EXPECT_FALSE(m->fireBuff->view);
     EXPECT_EQ(m->burnEffect.get(), nullptr);
     for (const char* name : {"Fire", "Ele", "Cold"})
-        EXPECT_TRUE(boss->view()->findDescendant(name)) << name;
+        EXPECT_FALSE(boss->view()->findDescendant(name)) << name;
 
     m->coldBuff->start();
     EXPECT_EQ(childNames(v), (std::vector<std::string>{"View", "Cold"}));

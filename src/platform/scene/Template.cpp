@@ -100,6 +100,23 @@ struct TemplatePlan {
     std::vector<Node> nodes; // pre-order, the root first
     uint64_t registryVersion = 0;
 
+    // Which children of the root have a reference across their border, read once, with the
+    // nested templates it was read from: each instance node met (in this plan when `in` is -1,
+    // else in the plan met at seen[in]) and the plan its template had then.
+    struct Crossings {
+        struct Seen {
+            int32_t in;
+            uint32_t node;
+            bool had;
+            std::weak_ptr<const TemplatePlan> plan;
+        };
+        std::vector<Seen> seen;
+        std::vector<int8_t> crosses; // by node; -1 for nodes not below the root
+        std::vector<uint64_t> counts; // by node: the creation numbers building it takes
+    };
+    mutable std::mutex crossingsLock;
+    mutable std::shared_ptr<const Crossings> crossings;
+
     // "/root/children/i/..." of a node, built only when a line is logged.
     std::string path(uint32_t i) const {
         std::vector<uint32_t> chain;
@@ -274,6 +291,7 @@ struct Builder : PropertyContext {
     const InstantiateOptions* deferOptions = nullptr;
     std::shared_ptr<const Template> topTemplate;
     std::shared_ptr<const TemplatePlan> topPlan;
+    std::shared_ptr<const TemplatePlan::Crossings> crossings; // the top plan's, checked for this build
 
     SceneObject* objectById(int64_t id) const override {
         for (auto it = ids.rbegin(); it != ids.rend(); ++it)
@@ -329,16 +347,32 @@ struct Builder : PropertyContext {
         if (pinned && n.instanceKey == pinnedKey) return pinned;
         return env ? env->nested(n.instanceKey) : nullptr;
     }
+    // The nested template an instance node names, with its plan: asked of the environment once
+    // per build.
+    struct Nested {
+        std::shared_ptr<const Template> tpl;
+        std::shared_ptr<const TemplatePlan> plan;
+    };
+    mutable std::vector<std::pair<const TemplatePlan::Node*, Nested>> nestedMet;
+    Nested nested(const TemplatePlan::Node& n) const {
+        for (const auto& [node, r] : nestedMet)
+            if (node == &n) return r;
+        Nested r;
+        r.tpl = nestedOf(n);
+        if (r.tpl) r.plan = r.tpl->plan();
+        if (nestedMet.empty()) nestedMet.reserve(4);
+        nestedMet.emplace_back(&n, r);
+        return r;
+    }
 
     // Creation numbers that building node i takes beyond its own object: its known components
     // and each child's object with what that takes, nested templates included.
     uint64_t sequencesOf(const TemplatePlan& plan, uint32_t i, int nesting) const {
         const TemplatePlan::Node& n = plan.nodes[i];
         if (n.instance) {
-            std::shared_ptr<const Template> inner = nestedOf(n);
-            if (!inner || nesting >= 32) return 0;
-            std::shared_ptr<const TemplatePlan> p = inner->plan();
-            return p->nodes.empty() ? 0 : sequencesOf(*p, 0, nesting + 1);
+            const Nested inner = nested(n);
+            if (!inner.tpl || nesting >= 32) return 0;
+            return inner.plan->nodes.empty() ? 0 : sequencesOf(*inner.plan, 0, nesting + 1);
         }
         uint64_t count = 0;
         for (const TemplatePlan::Comp& c : n.comps)
@@ -349,7 +383,8 @@ struct Builder : PropertyContext {
     }
 
     // The ids held by node i (with its subtree when `withChildren`) and the ids its properties
-    // name, nested templates included.
+    // name, nested templates included. The nested plans met are noted in `seen`, node i lying in
+    // the plan at seen[in] (the top plan when -1).
     struct IdUse {
         std::vector<int64_t> held, named;
         bool holdsAny(const std::vector<int64_t>& ids) const {
@@ -357,29 +392,72 @@ struct Builder : PropertyContext {
                                [&](int64_t id) { return std::find(held.begin(), held.end(), id) != held.end(); });
         }
     };
-    void usesOf(const TemplatePlan& plan, uint32_t i, int nesting, bool withChildren, IdUse& u) const {
+    struct SeenPlans {
+        std::vector<TemplatePlan::Crossings::Seen> seen;
+        std::vector<std::shared_ptr<const TemplatePlan>> plans; // by seen, held while reading
+        int32_t note(int32_t in, uint32_t node, std::shared_ptr<const TemplatePlan> p) {
+            for (size_t s = 0; s < seen.size(); ++s)
+                if (seen[s].in == in && seen[s].node == node) return static_cast<int32_t>(s);
+            seen.push_back({in, node, p != nullptr, p});
+            plans.push_back(std::move(p));
+            return static_cast<int32_t>(seen.size() - 1);
+        }
+    };
+    void usesOf(const TemplatePlan& plan, int32_t in, uint32_t i, int nesting, bool withChildren, IdUse& u,
+                SeenPlans& met) const {
         const TemplatePlan::Node& n = plan.nodes[i];
         if (n.hasId) u.held.push_back(n.id);
         if (n.instance) {
-            std::shared_ptr<const Template> inner = nestedOf(n);
-            if (!inner || nesting >= 32) return;
-            std::shared_ptr<const TemplatePlan> p = inner->plan();
-            if (!p->nodes.empty()) usesOf(*p, 0, nesting + 1, true, u);
+            std::shared_ptr<const TemplatePlan> p = nesting < 32 ? nested(n).plan : nullptr;
+            const int32_t at = met.note(in, i, p);
+            if (p && !p->nodes.empty()) usesOf(*p, at, 0, nesting + 1, true, u, met);
             return;
         }
         u.named.insert(u.named.end(), n.refs.begin(), n.refs.end());
         if (withChildren)
             for (uint32_t c : n.children)
-                usesOf(plan, c, nesting, true, u);
+                usesOf(plan, in, c, nesting, true, u, met);
     }
-    // A reference from child k to an object outside it, or from outside into it: built later, the
-    // child could not be found by the instance's references, nor find what it names.
-    bool referencesCross(uint32_t k) const {
-        IdUse in, out;
-        usesOf(*topPlan, k, 0, true, in);
-        for (uint32_t j = 0; j < topPlan->nodes.size(); ++j)
-            if (!topPlan->within(j, k)) usesOf(*topPlan, j, 0, false, out);
-        return out.holdsAny(in.named) || in.holdsAny(out.named);
+    // The crossings of the top plan, read from the nested templates met now.
+    std::shared_ptr<const TemplatePlan::Crossings> readCrossings() const {
+        auto c = std::make_shared<TemplatePlan::Crossings>();
+        c->crosses.assign(topPlan->nodes.size(), -1);
+        c->counts.assign(topPlan->nodes.size(), 0);
+        SeenPlans met;
+        for (uint32_t k : topPlan->nodes[0].children) {
+            IdUse in, out;
+            usesOf(*topPlan, -1, k, 0, true, in, met);
+            for (uint32_t j = 0; j < topPlan->nodes.size(); ++j)
+                if (!topPlan->within(j, k)) usesOf(*topPlan, -1, j, 0, false, out, met);
+            c->crosses[k] = out.holdsAny(in.named) || in.holdsAny(out.named) ? 1 : 0;
+            c->counts[k] = 1 + sequencesOf(*topPlan, k, 0);
+        }
+        c->seen = std::move(met.seen);
+        return c;
+    }
+    // Every nested template met in reading `c` is still the one in use, with the same plan.
+    bool stillHolds(const TemplatePlan::Crossings& c) const {
+        std::vector<std::shared_ptr<const TemplatePlan>> plans;
+        plans.reserve(c.seen.size());
+        for (const TemplatePlan::Crossings::Seen& s : c.seen) {
+            const TemplatePlan* in = s.in < 0 ? topPlan.get() : plans[static_cast<size_t>(s.in)].get();
+            std::shared_ptr<const TemplatePlan> p = nested(in->nodes[s.node]).plan;
+            if ((p != nullptr) != s.had || (p && p != s.plan.lock())) return false;
+            plans.push_back(std::move(p));
+        }
+        return true;
+    }
+    // For each child of the root: whether a reference crosses its border (from it to an object
+    // outside, or from outside into it: built later, it could not be found by the instance's
+    // references, nor find what it names) and the creation numbers it takes. Read once per plan,
+    // and again when a nested template changed.
+    const TemplatePlan::Crossings& crossingsNow() {
+        if (!crossings) {
+            std::lock_guard<std::mutex> lock(topPlan->crossingsLock);
+            if (!topPlan->crossings || !stillHolds(*topPlan->crossings)) topPlan->crossings = readCrossings();
+            crossings = topPlan->crossings;
+        }
+        return *crossings;
     }
 
     // Leaves child k of the root `parent` unbuilt when it is asked for, starts inactive and no
@@ -390,9 +468,10 @@ struct Builder : PropertyContext {
         const TplJson* name = n.name;
         bool inactive = n.active == 0;
         if (n.instance) {
-            inner = nestedOf(n);
-            if (!inner) return false;
-            std::shared_ptr<const TemplatePlan> p = inner->plan();
+            Nested r = nested(n);
+            if (!r.tpl) return false;
+            inner = std::move(r.tpl);
+            const std::shared_ptr<const TemplatePlan>& p = r.plan;
             if (p->nodes.empty() || p->nodes[0].instance) return false;
             name = n.overrideName ? n.overrideName : p->nodes[0].name;
             inactive = n.overrideActive ? !n.overrideActive->get<bool>() : p->nodes[0].active == 0;
@@ -401,8 +480,9 @@ struct Builder : PropertyContext {
         const std::string_view nameText = name ? std::string_view(name->get_ref<const std::string&>()) : "";
         const auto& names = deferOptions->defer;
         if (std::find(names.begin(), names.end(), nameText) == names.end()) return false;
-        if (referencesCross(k)) return false;
-        const uint64_t count = 1 + sequencesOf(*topPlan, k, 0);
+        const TemplatePlan::Crossings& c = crossingsNow();
+        if (c.crosses[k] != 0) return false;
+        const uint64_t count = c.counts[k];
         DeferredChild d = DeferredChildMaker::make(nameText, topTemplate, std::move(inner), topPlan, env, parent.ref(),
                                                    parent.world().reserveSequences(count), count, k);
         deferOptions->deferred->push_back(std::move(d));
@@ -411,13 +491,14 @@ struct Builder : PropertyContext {
 
     void buildInstance(SceneObject& o, const TemplatePlan& plan, uint32_t i) {
         const TemplatePlan::Node& n = plan.nodes[i];
-        std::shared_ptr<const Template> inner = nestedOf(n);
+        Nested r = nested(n);
+        const std::shared_ptr<const Template>& inner = r.tpl;
         if (!inner || ++depth > 32) {
             Log::error("template {}: {}: nested template \"{}\" is not available", *file, plan.path(i),
                        n.instanceKey);
             return;
         }
-        std::shared_ptr<const TemplatePlan> innerPlan = inner->plan();
+        std::shared_ptr<const TemplatePlan> innerPlan = std::move(r.plan);
         const std::string* saved = file;
         file = &inner->file();
         if (!innerPlan->nodes.empty()) build(o, *innerPlan, 0);

@@ -400,3 +400,34 @@ TEST_F(TemplateTest, HiddenChildrenWithReferencesAcrossTheirBorderAreBuiltAtOnce
     ASSERT_TRUE(d);
     EXPECT_EQ(d->getComponent<Mover>()->buddy.get(), d);
 }
+
+// The border check is read once per template and follows the nested template in use: when a
+// hidden nested child comes to hold an id named outside it, it is built with the instance again.
+TEST_F(TemplateTest, TheBorderCheckFollowsTheNestedTemplateInUse) {
+    auto tpl = Template::parse(R"({"format":"tpl/1","root":{"name":"R","children":[
+  {"name":"A","components":[{"type":"Mover","props":{"buddy":{"ref":7}}}]},
+  {"instance":"Assets/Game/fx.prefab","override":{"name":"C"}}]}})",
+                               "nesting.prefab");
+    auto plain = Template::parse(R"({"format":"tpl/1","root":{"name":"Fx","active":false}})", "fx.prefab");
+    auto named = Template::parse(R"({"format":"tpl/1","root":{"name":"Fx","active":false,"id":7}})", "fx.prefab");
+    ASSERT_TRUE(tpl && plain && named);
+    OneEnv env;
+    static constexpr std::string_view kNames[] = {"C"};
+    struct Case {
+        std::shared_ptr<const Template> inner;
+        bool deferred;
+    };
+    for (const Case& c : {Case{plain, true}, Case{plain, true}, Case{named, false}, Case{plain, true}}) {
+        env.inner = c.inner;
+        std::vector<DeferredChild> later;
+        InstantiateOptions lazy;
+        lazy.env = &env;
+        lazy.defer = kNames;
+        lazy.deferred = &later;
+        SceneObject* r = instantiate(*tpl, lazy);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(later.size(), c.deferred ? 1u : 0u);
+        ASSERT_EQ(r->childCount(), c.deferred ? 1u : 2u);
+        EXPECT_EQ(r->child(0)->getComponent<Mover>()->buddy.get(), c.deferred ? nullptr : r->child(1));
+    }
+}
