@@ -86,16 +86,16 @@ std::string ResLoader::getAssetBundleNameByKey(const std::string& key) {
 }
 
 void ResLoader::loadResHandle(const std::string& key, const std::string& assetName, OnHandle onLoaded) {
-    const std::string name = assetName.empty() ? getAssetNameByKey(key) : assetName;
-    const std::string cacheKey = getObjectCacheKey(key, name);
-
-    if (auto it = OBJECT_CACHE.find(cacheKey); it != OBJECT_CACHE.end()) {
+    // A cached asset is found with the reused key, so repeated loads build no strings.
+    if (auto it = OBJECT_CACHE.find(scratchCacheKey(key, assetName)); it != OBJECT_CACHE.end()) {
         ++it->second.referencedCount;
         it->second.lastLoadTime = realNow();
         plat::AssetHandle obj = it->second.obj;
         if (onLoaded) onLoaded(obj);
         return;
     }
+    const std::string name = assetName.empty() ? getAssetNameByKey(key) : assetName;
+    const std::string cacheKey = getObjectCacheKey(key, name);
     if (auto it = loadingRequestCallbackList.find(cacheKey); it != loadingRequestCallbackList.end()) {
         it->second.push_back(std::move(onLoaded));
         return;
