@@ -363,6 +363,7 @@ void Physics2D::prefetchColliderNear(const CompRef<Collider2D>& r) const {
     const Collider2D* c = r.get();
     if (!c) return;
     prefetchRange(&c->object(), sizeof(SceneObject));
+    if (c->onBodyObject_) return;
     if (const Body2D* b = c->body_.get()) prefetchRange(b, sizeof(Body2D));
 }
 
@@ -431,7 +432,7 @@ void Physics2D::onObjectDestroyed(SceneObject& root) {
     deliver();
 }
 
-void Physics2D::syncCollider(Collider2D& c) {
+void Physics2D::syncCollider(Collider2D& c, bool lapsed) {
     if (!c.isActiveAndEnabled()) {
         c.destroyShape();
         return;
@@ -444,11 +445,16 @@ void Physics2D::syncCollider(Collider2D& c) {
     if (built && !c.implicit_) {
         // On a body the shape lies in the body's frame: the body's own moves and turns carry it, so
         // it holds while nothing between the collider and the body changes and the scale stays.
-        Body2D* b = c.body_.get();
         const Vec3 s = c.builtScale_;
-        if (b && b->body_ == c.shapeBody_ && b->isActiveAndEnabled() && s.x != 0.0f && s.y != 0.0f &&
-            version - b->transform().version() == c.seenVersion_ && t.lossyScale() == s) {
-            return;
+        if (c.onBodyObject_ && !lapsed) {
+            // Its body shares its transform, so nothing lies between them.
+            if (s.x != 0.0f && s.y != 0.0f && c.seenVersion_ == 0 && t.lossyScale() == s) return;
+        } else {
+            Body2D* b = c.body_.get();
+            if (b && b->body_ == c.shapeBody_ && b->isActiveAndEnabled() && s.x != 0.0f && s.y != 0.0f &&
+                version - b->transform().version() == c.seenVersion_ && t.lossyScale() == s) {
+                return;
+            }
         }
     } else if (built && version == c.seenVersion_) {
         return;
@@ -465,6 +471,7 @@ void Physics2D::syncCollider(Collider2D& c) {
     Body2D* body = c.dirty_ ? c.object().getComponentInParent<Body2D>() : c.body_.get();
     if (body && !body->isActiveAndEnabled()) body = nullptr;
     c.body_ = body ? body->refAs<Body2D>() : CompRef<Body2D>();
+    c.onBodyObject_ = false;
     if (body && !body->body_) {
         b2BodyDef def;
         def.type = tob2(body->type_);
@@ -536,6 +543,7 @@ void Physics2D::syncCollider(Collider2D& c) {
     if (c.implicit_) place(*c.implicit_, t.position().xy(), t.eulerZ());
     // On a body, the part of the version below the body's own.
     c.seenVersion_ = c.implicit_ || !body ? version : version - body->transform().version();
+    c.onBodyObject_ = body && !c.implicit_ && c.shapeBody_ == body->body_ && &body->object() == &c.object();
     c.dirty_ = false;
 }
 
@@ -555,14 +563,15 @@ void Physics2D::onBodyTransformStale(Transform& t) {
 
 void Physics2D::sync() {
     World& w = engine_.world();
-    if (rescan_ || syncEveryBody_ || w.building() || w.quietLapses() != seenLapses_) {
+    const bool lapsed = w.building() || w.quietLapses() != seenLapses_;
+    if (rescan_ || syncEveryBody_ || lapsed) {
         seenLapses_ = w.quietLapses();
         rescan_ = false;
         syncAllBodies();
     } else {
         syncMovedBodies();
     }
-    syncColliders();
+    syncColliders(lapsed || syncEveryBody_);
 }
 
 // Only flagged bodies, in list order (Box2D's results depend on the order of the pushes). An
@@ -641,7 +650,7 @@ void Physics2D::syncAllBodies() {
     pushBits_.resize((live + 63) / 64);
 }
 
-void Physics2D::syncColliders() {
+void Physics2D::syncColliders(bool lapsed) {
     // Syncs the live colliders and drops the dead ones in one pass.
     size_t kept = 0;
     for (size_t i = 0; i < colliders_.size(); ++i) {
@@ -651,7 +660,7 @@ void Physics2D::syncColliders() {
         Collider2D* c = colliders_[i].get();
         if (!c) continue;
         colliders_[kept++] = colliders_[i];
-        syncCollider(*c);
+        syncCollider(*c, lapsed);
     }
     colliders_.resize(kept);
 }

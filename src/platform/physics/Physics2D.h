@@ -123,8 +123,8 @@ class Physics2D : public Service {
     void dropCollider(Collider2D& c);
     void dropBody(Body2D& b);
     b2World& b2() { return *world_; }
-    // On: every sync looks at every body, not just the ones whose placement may have changed
-    // (a check of the latter; results are the same).
+    // On: every sync looks at every body, not just the ones whose placement may have changed, and
+    // checks every collider's body in full (a check of the shortcuts; results are the same).
     void setSyncEveryBody(bool on) { syncEveryBody_ = on; }
 
   private:
@@ -163,11 +163,11 @@ class Physics2D : public Service {
     void syncAllBodies();
     void syncMovedBodies();
     void compactBodies();
-    void syncColliders();
+    void syncColliders(bool lapsed);
     void flagPush(size_t index) { pushBits_[index >> 6] |= uint64_t{1} << (index & 63); }
     void clearPush(size_t index) { pushBits_[index >> 6] &= ~(uint64_t{1} << (index & 63)); }
     static void onBodyTransformStale(Transform& t);
-    void syncCollider(Collider2D& c);
+    void syncCollider(Collider2D& c, bool lapsed);
     void step(float dt);
     void writeBack();
     void deliver();
@@ -298,6 +298,9 @@ class Collider2D : public Component {
     Vec3 builtScale_{};
     bool dirty_ = true;
     bool listed_ = false; // in the physics' collider list
+    // Built on a body of its own object: while built, that body stands as it was (its changes
+    // dirty the collider), unless it left play quietly.
+    bool onBodyObject_ = false;
     bool trigger_ = false;
     Vec2 offset_{};
     CompRef<Body2D> body_;

@@ -197,13 +197,14 @@ TEST_F(BodySyncTest, ABodyLeavingPlayQuietlyStopsAtTheNextStep) {
     }
 }
 
-// A busy scene run with the sync visiting every body and with it visiting the flagged ones gives
-// the same placements and contacts, bit for bit.
+// A busy scene run with the sync visiting every body (and checking every collider in full) and
+// with it visiting the flagged ones gives the same placements and contacts, bit for bit.
 TEST_F(BodySyncTest, SyncingOnlyFlaggedBodiesMatchesSyncingEveryBody) {
     auto run = [&](bool everyBody) {
         notes.clear();
         std::vector<std::string>& out = notes;
         physics().setSyncEveryBody(everyBody);
+        physics().setLayerCollision(3, 0, false);
         SceneObject* group = world().createObject("group");
         std::vector<SceneObject*> crowd;
         for (int i = 0; i < 40; ++i) {
@@ -247,6 +248,20 @@ TEST_F(BodySyncTest, SyncingOnlyFlaggedBodiesMatchesSyncingEveryBody) {
             }
             if (f == 50) crowd[16]->setParent(group);
             if (f == 55) wall->transform().setEulerZ(15);
+            // Collider changes: layer, scale, size, a part below a body, one added, one switched off.
+            if (f == 12) crowd[20]->setLayer(3);
+            if (f == 18) crowd[21]->transform().setLocalScale({1.5f, 1.5f, 1});
+            if (f == 22) crowd[22]->getComponent<CircleCollider>()->setRadius(0.6f);
+            if (f == 26) {
+                SceneObject* part = world().createObject("part", crowd[23]);
+                part->transform().setLocalPosition({0.5f, 0, 0});
+                part->addComponent<CircleCollider>()->setRadius(0.2f);
+            }
+            if (f == 33) crowd[23]->child(0)->transform().setLocalPosition({0, 0.6f, 0});
+            if (f == 38) crowd[24]->addComponent<BoxCollider>()->setSize({1, 0.3f});
+            if (f == 42) crowd[25]->getComponent<CircleCollider>()->setEnabled(false);
+            if (f == 48) crowd[25]->getComponent<CircleCollider>()->setEnabled(true);
+            if (f == 52) world().destroyImmediate(crowd[24]->getComponent<BoxCollider>());
             if (f == 60 || f == 80)
                 for (int k = 17; k < 30; ++k)
                     crowd[k]->getComponent<Body2D>()->setEnabled(f == 80);
