@@ -107,6 +107,10 @@ Physics2D* physicsOf(Engine* e) {
     if (e == gLast.engine) return gLast.physics;
     return e->findService<Physics2D>();
 }
+// The body transform the write-back is moving: its own change needs no new push.
+const Transform* gWritingBack = nullptr;
+// Physics services alive: the stale hook of body transforms is set while there are any.
+int gLivePhysics = 0;
 } // namespace
 
 // The layer matrix; each fixture carries its object's layer in the filter's group index.
@@ -131,11 +135,14 @@ Physics2D::Physics2D(Engine& engine)
     engine_.addPhaseHook(
         Phase::Destroy, [this] { deliver(); }, -10, this);
     engine_.world().addDestroyListener(this, [this](SceneObject& root) { onObjectDestroyed(root); });
+    seenLapses_ = engine_.world().quietLapses();
+    if (gLivePhysics++ == 0) Transform::setStaleHook(&Physics2D::onBodyTransformStale);
     gLast = {&engine, this};
 }
 
 Physics2D::~Physics2D() {
     if (gLast.physics == this) gLast = {};
+    if (--gLivePhysics == 0) Transform::setStaleHook(nullptr);
     engine_.removePhaseHooks(this);
     if (World* w = engine_.worldIfAlive()) w->removeDestroyListeners(this);
     world_->SetContactListener(nullptr);
@@ -204,6 +211,15 @@ void Physics2D::markDirty(Body2D& b) {
     b.listed_ = true;
     b.listIndex_ = bodies_.size();
     bodies_.push_back(b.refAs<Body2D>());
+    if (pushBits_.size() * 64 < bodies_.size()) pushBits_.resize(pushBits_.size() + 1, 0);
+    flagPush(b.listIndex_);
+    b.transform().hookStale();
+    // The write-back leaves a body's own move unflagged; a second body on the object must hear it.
+    if (!bodiesShareObjects_) {
+        const SceneObject& o = b.object();
+        for (size_t i = 0; i < o.componentCount(); ++i)
+            if (const Component* c = o.componentAt(i); c && c != &b && c->is<Body2D>()) bodiesShareObjects_ = true;
+    }
     // Colliders below it re-attach.
     dirtyCollidersBelow(b.object());
 }
@@ -241,11 +257,16 @@ void Physics2D::dropBody(Body2D& b) {
         world_->DestroyBody(b.body_);
         b.body_ = nullptr;
     }
-    // Its entry is emptied in place; the next sync closes the gaps.
-    if (b.listIndex_ < bodies_.size() && (!bodies_[b.listIndex_] || bodies_[b.listIndex_].get() == &b))
+    // Its entry is emptied in place; a later sync closes the gaps.
+    if (b.listIndex_ < bodies_.size() && (!bodies_[b.listIndex_] || bodies_[b.listIndex_].get() == &b)) {
         bodies_[b.listIndex_] = CompRef<Body2D>();
-    else
+        clearPush(b.listIndex_);
+        if (gaps_ == 0 || b.listIndex_ < firstGap_) firstGap_ = b.listIndex_;
+        ++gaps_;
+    } else {
         std::erase_if(bodies_, [&](const CompRef<Body2D>& r) { return r.get() == &b; });
+        rescan_ = true; // the places after it moved
+    }
     b.listed_ = false;
     if (!leaving) dirtyCollidersBelow(b.object());
 }
@@ -342,6 +363,7 @@ void Physics2D::prefetchColliderNear(const CompRef<Collider2D>& r) const {
     const Collider2D* c = r.get();
     if (!c) return;
     prefetchRange(&c->object(), sizeof(SceneObject));
+    if (c->onBodyObject_) return;
     if (const Body2D* b = c->body_.get()) prefetchRange(b, sizeof(Body2D));
 }
 
@@ -410,7 +432,7 @@ void Physics2D::onObjectDestroyed(SceneObject& root) {
     deliver();
 }
 
-void Physics2D::syncCollider(Collider2D& c) {
+void Physics2D::syncCollider(Collider2D& c, bool lapsed) {
     if (!c.isActiveAndEnabled()) {
         c.destroyShape();
         return;
@@ -423,11 +445,16 @@ void Physics2D::syncCollider(Collider2D& c) {
     if (built && !c.implicit_) {
         // On a body the shape lies in the body's frame: the body's own moves and turns carry it, so
         // it holds while nothing between the collider and the body changes and the scale stays.
-        Body2D* b = c.body_.get();
         const Vec3 s = c.builtScale_;
-        if (b && b->body_ == c.shapeBody_ && b->isActiveAndEnabled() && s.x != 0.0f && s.y != 0.0f &&
-            version - b->transform().version() == c.seenVersion_ && t.lossyScale() == s) {
-            return;
+        if (c.onBodyObject_ && !lapsed) {
+            // Its body shares its transform, so nothing lies between them.
+            if (s.x != 0.0f && s.y != 0.0f && c.seenVersion_ == 0 && t.lossyScale() == s) return;
+        } else {
+            Body2D* b = c.body_.get();
+            if (b && b->body_ == c.shapeBody_ && b->isActiveAndEnabled() && s.x != 0.0f && s.y != 0.0f &&
+                version - b->transform().version() == c.seenVersion_ && t.lossyScale() == s) {
+                return;
+            }
         }
     } else if (built && version == c.seenVersion_) {
         return;
@@ -444,6 +471,7 @@ void Physics2D::syncCollider(Collider2D& c) {
     Body2D* body = c.dirty_ ? c.object().getComponentInParent<Body2D>() : c.body_.get();
     if (body && !body->isActiveAndEnabled()) body = nullptr;
     c.body_ = body ? body->refAs<Body2D>() : CompRef<Body2D>();
+    c.onBodyObject_ = false;
     if (body && !body->body_) {
         b2BodyDef def;
         def.type = tob2(body->type_);
@@ -515,12 +543,87 @@ void Physics2D::syncCollider(Collider2D& c) {
     if (c.implicit_) place(*c.implicit_, t.position().xy(), t.eulerZ());
     // On a body, the part of the version below the body's own.
     c.seenVersion_ = c.implicit_ || !body ? version : version - body->transform().version();
+    c.onBodyObject_ = body && !c.implicit_ && c.shapeBody_ == body->body_ && &body->object() == &c.object();
     c.dirty_ = false;
 }
 
+// A hooked body transform went stale: its body may need a push.
+void Physics2D::onBodyTransformStale(Transform& t) {
+    if (&t == gWritingBack) return;
+    Physics2D* ph = physicsOf(Engine::current());
+    if (!ph) return;
+    const SceneObject& o = t.object();
+    for (size_t i = 0; i < o.componentCount(); ++i) {
+        const Component* c = o.componentAt(i);
+        if (!c || !c->is<Body2D>()) continue;
+        const auto* b = static_cast<const Body2D*>(c);
+        if (b->listed_ && b->listIndex_ < ph->bodies_.size()) ph->flagPush(b->listIndex_);
+    }
+}
+
 void Physics2D::sync() {
+    World& w = engine_.world();
+    const bool lapsed = w.building() || w.quietLapses() != seenLapses_;
+    if (rescan_ || syncEveryBody_ || lapsed) {
+        seenLapses_ = w.quietLapses();
+        rescan_ = false;
+        syncAllBodies();
+    } else {
+        syncMovedBodies();
+    }
+    syncColliders(lapsed || syncEveryBody_);
+}
+
+// Only flagged bodies, in list order (Box2D's results depend on the order of the pushes). An
+// unflagged body's transform has stayed fresh since its last push or write-back, so its version
+// has not moved; a body that leaves play is dropped by its onDisabled, or else the world's count
+// of quiet lapses sends the sync through every body.
+void Physics2D::syncMovedBodies() {
+    if (gaps_ > 0 && gaps_ * 16 >= bodies_.size()) compactBodies();
+    const size_t words = pushBits_.size();
+    for (size_t w = 0; w < words; ++w) {
+        while (uint64_t bits = pushBits_[w]) {
+            const size_t i = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+            pushBits_[w] = bits & (bits - 1);
+            if (i >= bodies_.size()) continue;
+            Body2D* b = bodies_[i].get();
+            if (!b || !b->body_) continue;
+            if (!b->isActiveAndEnabled()) {
+                dropBody(*b);
+                continue;
+            }
+            Transform& t = b->transform();
+            uint32_t v = t.version();
+            if (v != b->pushedVersion_) {
+                b->body_->SetTransform(tob2(t.position().xy()), t.eulerZ() * Deg2Rad);
+                b->pushedVersion_ = v;
+            }
+        }
+    }
+}
+
+// Closes the gaps from the first one on; an entry's flag moves with it.
+void Physics2D::compactBodies() {
+    size_t live = firstGap_;
+    const size_t count = bodies_.size();
+    for (size_t i = firstGap_; i < count; ++i) {
+        Body2D* b = bodies_[i].get();
+        const bool flagged = (pushBits_[i >> 6] >> (i & 63)) & 1u;
+        clearPush(i);
+        if (!b) continue;
+        b->listIndex_ = live;
+        bodies_[live] = bodies_[i];
+        if (flagged) flagPush(live);
+        ++live;
+    }
+    bodies_.resize(live);
+    gaps_ = 0;
+}
+
+void Physics2D::syncAllBodies() {
     // Closes the gaps and pushes moved transforms in one pass; bodies and their objects lie
     // scattered, so the ones a few places ahead are asked for early.
+    gaps_ = 0;
     size_t live = 0;
     const size_t count = bodies_.size();
     for (size_t i = 0; i < count; ++i) {
@@ -543,6 +646,11 @@ void Physics2D::sync() {
         }
     }
     bodies_.resize(live);
+    std::fill(pushBits_.begin(), pushBits_.end(), 0);
+    pushBits_.resize((live + 63) / 64);
+}
+
+void Physics2D::syncColliders(bool lapsed) {
     // Syncs the live colliders and drops the dead ones in one pass.
     size_t kept = 0;
     for (size_t i = 0; i < colliders_.size(); ++i) {
@@ -552,7 +660,7 @@ void Physics2D::sync() {
         Collider2D* c = colliders_[i].get();
         if (!c) continue;
         colliders_[kept++] = colliders_[i];
-        syncCollider(*c);
+        syncCollider(*c, lapsed);
     }
     colliders_.resize(kept);
 }
@@ -567,8 +675,10 @@ void Physics2D::writeBack() {
         Transform& t = b->transform();
         b2Vec2 p = b->body_->GetPosition();
         Vec3 cur = t.position();
+        gWritingBack = bodiesShareObjects_ ? nullptr : &t;
         t.setPosition({p.x, p.y, cur.z});
         if (!b->fixedRotation_) t.setEulerZ(b->body_->GetAngle() * Rad2Deg);
+        gWritingBack = nullptr;
         b->pushedVersion_ = t.version();
     }
 }

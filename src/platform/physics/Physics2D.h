@@ -123,6 +123,9 @@ class Physics2D : public Service {
     void dropCollider(Collider2D& c);
     void dropBody(Body2D& b);
     b2World& b2() { return *world_; }
+    // On: every sync looks at every body, not just the ones whose placement may have changed, and
+    // checks every collider's body in full (a check of the shortcuts; results are the same).
+    void setSyncEveryBody(bool on) { syncEveryBody_ = on; }
 
   private:
     struct Listener;
@@ -157,7 +160,14 @@ class Physics2D : public Service {
 
     void onPhysicsPhase();
     void sync();
-    void syncCollider(Collider2D& c);
+    void syncAllBodies();
+    void syncMovedBodies();
+    void compactBodies();
+    void syncColliders(bool lapsed);
+    void flagPush(size_t index) { pushBits_[index >> 6] |= uint64_t{1} << (index & 63); }
+    void clearPush(size_t index) { pushBits_[index >> 6] &= ~(uint64_t{1} << (index & 63)); }
+    static void onBodyTransformStale(Transform& t);
+    void syncCollider(Collider2D& c, bool lapsed);
     void step(float dt);
     void writeBack();
     void deliver();
@@ -179,6 +189,16 @@ class Physics2D : public Service {
     std::array<uint32_t, 32> matrix_;
     std::vector<CompRef<Collider2D>> colliders_;
     std::vector<CompRef<Body2D>> bodies_;
+    // A bit per entry of bodies_: the body may need a push (added, or its placement changed since
+    // it was last pushed or written back). Bodies that leave play without onDisabled are found by
+    // a pass over all of them, when the world says some may have.
+    std::vector<uint64_t> pushBits_;
+    size_t gaps_ = 0;     // emptied entries of bodies_
+    size_t firstGap_ = 0; // the earliest of them
+    uint64_t seenLapses_ = 0;
+    bool rescan_ = true; // the next sync looks at every body
+    bool bodiesShareObjects_ = false; // some object has two bodies
+    bool syncEveryBody_ = false;
     // Double-buffered: the step queues into pending_ while delivery walks batch_, and the two swap.
     EventList pending_;
     EventList batch_;
@@ -278,6 +298,9 @@ class Collider2D : public Component {
     Vec3 builtScale_{};
     bool dirty_ = true;
     bool listed_ = false; // in the physics' collider list
+    // Built on a body of its own object: while built, that body stands as it was (its changes
+    // dirty the collider), unless it left play quietly.
+    bool onBodyObject_ = false;
     bool trigger_ = false;
     Vec2 offset_{};
     CompRef<Body2D> body_;

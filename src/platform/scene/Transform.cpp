@@ -42,6 +42,7 @@ Vec3 Transform::transformDirection(Vec3 local) const {
 
 void Transform::markStale() {
     stale_ = true;
+    if (hooked_ && staleHook_) staleHook_(*this);
     if (childrenStale_) return;
     const size_t n = owner_->childCount();
     for (size_t i = 0; i < n; ++i) {

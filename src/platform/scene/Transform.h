@@ -83,6 +83,16 @@ class Transform {
     void watch() { watched_ = true; }
     bool watched() const { return watched_; }
     static uint64_t watchedChanges() { return watchedChanges_; }
+    // A hooked transform calls the stale hook each time it goes from fresh to stale (a change of
+    // itself or an ancestor), so a cache that reads it fresh hears of its next change.
+    using StaleHook = void (*)(Transform&);
+    void hookStale() { hooked_ = true; }
+    // Returns the hook it replaces.
+    static StaleHook setStaleHook(StaleHook h) {
+        StaleHook old = staleHook_;
+        staleHook_ = h;
+        return old;
+    }
 
   private:
     friend class SceneObject;
@@ -103,6 +113,7 @@ class Transform {
     Vec3 localScale_{1, 1, 1};
     uint32_t version_ = 0;
     bool watched_ = false;
+    bool hooked_ = false;
     // The kept world placement; a fresh transform has fresh ancestors.
     mutable bool stale_ = true;
     // Every child is stale (so is all below them): a new mark need not walk them. A child that
@@ -113,6 +124,7 @@ class Transform {
     mutable Vec3 worldPos_{};
     mutable Vec3 worldScale_{1, 1, 1};
     inline static uint64_t watchedChanges_ = 0;
+    inline static StaleHook staleHook_ = nullptr;
 };
 
 } // namespace plat

@@ -263,7 +263,10 @@ void World::beginBuild() {
 }
 
 void World::endBuild(SceneObject* root) {
-    if (--buildDepth_ > 0 || !root) return;
+    if (--buildDepth_ > 0) return;
+    // Activity changed while building has sent no onDisabled.
+    ++quietLapses_;
+    if (!root) return;
     // Create and enable hooks, pre-order, once every property has been applied.
     std::vector<ObjRef>& order = walkStack();
     const size_t from = order.size();
@@ -279,6 +282,7 @@ void World::endBuild(SceneObject* root) {
 }
 
 void World::markSubtree(SceneObject& root) {
+    ++quietLapses_;
     preOrder(root, [](SceneObject& o) {
         o.markedDestroy_ = true;
         for (auto& c : o.components_)
@@ -295,6 +299,7 @@ void World::destroy(SceneObject* o) {
 void World::destroy(Component* c) {
     if (!c || c->released_ || c->markedDestroy_) return;
     c->markedDestroy_ = true;
+    ++quietLapses_;
     pendingDestroyComponents_.push_back(c->ref());
 }
 

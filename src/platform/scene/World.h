@@ -96,6 +96,10 @@ class World {
     void beginBuild();
     void endBuild(SceneObject* root);
     bool building() const { return buildDepth_ > 0; }
+    // Bumped when components may have left play with their onDisabled still to come (marked for
+    // destroy, or activity changed while building): a cache of live components that only hears
+    // onDisabled looks at all of them again when it moves.
+    uint64_t quietLapses() const { return quietLapses_; }
     // Creation numbers held back now for objects and components made later (a part of a template
     // built on first use): the first of `n`. While a ReservedSequences is in scope, objects and
     // components made take the held numbers in turn, then fresh ones once they run out.
@@ -205,6 +209,7 @@ class World {
     };
     std::deque<Message> messages_;
     int buildDepth_ = 0;
+    uint64_t quietLapses_ = 0;
     uint64_t nextSeq_ = 1;
     uint64_t reservedNext_ = 0, reservedEnd_ = 0; // held numbers in use (ReservedSequences)
     uint64_t takeSequence() { return reservedNext_ < reservedEnd_ ? reservedNext_++ : nextSeq_++; }

@@ -190,3 +190,47 @@ TEST_F(TransformTest, ObjectsLeftUnreadFollowEveryLaterMoveOfTheirParent) {
     root->transform().setLocalEulerZ(-40);
     expectPlacedAsComposed(all, "end");
 }
+
+// A hooked transform calls the stale hook once per change of itself or an ancestor made while it is
+// fresh; changes while it is stale make no call until it is read again.
+TEST_F(TransformTest, AHookedTransformCallsTheHookWhenItTurnsStale) {
+    static std::vector<const Transform*> calls;
+    calls.clear();
+    const Transform::StaleHook before = Transform::setStaleHook([](Transform& t) { calls.push_back(&t); });
+    SceneObject* top = world().createObject("top");
+    SceneObject* mid = world().createObject("mid", top);
+    SceneObject* low = world().createObject("low", mid);
+    SceneObject* side = world().createObject("side", top);
+    low->transform().hookStale();
+    Transform& t = low->transform();
+    struct Case {
+        const char* name;
+        void (*change)(SceneObject* top, SceneObject* mid, SceneObject* low, SceneObject* side);
+        size_t calls;
+    };
+    const std::vector<Case> cases = {
+        {"own move", [](SceneObject*, SceneObject*, SceneObject* l, SceneObject*) { l->transform().setLocalPosition({1, 0, 0}); }, 1},
+        {"parent turn", [](SceneObject*, SceneObject* m, SceneObject*, SceneObject*) { m->transform().setLocalEulerZ(20); }, 1},
+        {"root scale", [](SceneObject* tp, SceneObject*, SceneObject*, SceneObject*) { tp->transform().setLocalScale({2, 2, 1}); }, 1},
+        {"two moves", [](SceneObject* tp, SceneObject*, SceneObject* l, SceneObject*) {
+             l->transform().setLocalPosition({3, 0, 0});
+             tp->transform().setLocalPosition({0, 3, 0});
+         }, 1},
+        {"sibling move", [](SceneObject*, SceneObject*, SceneObject*, SceneObject* s) { s->transform().setLocalPosition({5, 5, 0}); }, 0},
+        {"reparented", [](SceneObject*, SceneObject*, SceneObject* l, SceneObject* s) { l->setParent(s, false); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)t.position();
+        (void)side->transform().position();
+        calls.clear();
+        c.change(top, mid, low, side);
+        EXPECT_EQ(calls.size(), c.calls);
+        for (const Transform* called : calls)
+            EXPECT_EQ(called, &t);
+    }
+    // Not read since: a further change makes no call.
+    top->transform().setLocalPosition({9, 9, 0});
+    EXPECT_EQ(calls.size(), 1u);
+    Transform::setStaleHook(before);
+}
