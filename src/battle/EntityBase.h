@@ -24,6 +24,9 @@ class EntityRole;
 class SpriteSheetPlayer;
 
 class EntityBase : public ReuseImp, public IAutoRemove {
+    // Read by every walk of the entity lists: next to the other fields a frame reads.
+    bool _autoRemove = false;
+
   public:
     // Next object id to hand out; back to 0 with every new engine.
     static int globalObjectId;
@@ -33,17 +36,18 @@ class EntityBase : public ReuseImp, public IAutoRemove {
     EntityBase();
     ~EntityBase() override;
 
+    // What a frame's step reads first, then the state machine, whose stepping fields lead.
+    bool bLoaded = false;
+    bool isDead = false;
+    bool bUpdateOrder = true;
     int objectId = 0;
     plat::ObjRef gameObject;
     plat::CompRef<SpriteSheetPlayer> animPlayer;
-    int originFPS = 0;
-    bool bUpdateOrder = true;
-    bool isDead = false;
-    bool alwaysShowArrowInUi = false;
     SimpleFSM fsm{true};
+    int originFPS = 0;
+    bool alwaysShowArrowInUi = false;
     plat::Vec2 viewScale{1, 1};
     plat::Color originColor = plat::Color::white();
-    bool bLoaded = false;
 
     void init() override;
     void reuse() override;
@@ -102,5 +106,4 @@ class EntityBase : public ReuseImp, public IAutoRemove {
     EntityBase* _parent = nullptr;
     int _parentId = 0;
     std::weak_ptr<const void> _parentAlive;
-    bool _autoRemove = false;
 };
