@@ -24,6 +24,9 @@ class EntityRole;
 class SpriteSheetPlayer;
 
 class EntityBase : public ReuseImp, public IAutoRemove {
+    // Read by every walk of the entity lists: next to the other fields a frame reads.
+    bool _autoRemove = false;
+
   public:
     // Next object id to hand out; back to 0 with every new engine.
     static int globalObjectId;
@@ -33,17 +36,18 @@ class EntityBase : public ReuseImp, public IAutoRemove {
     EntityBase();
     ~EntityBase() override;
 
+    // What a frame's step reads first, then the state machine, whose stepping fields lead.
+    bool bLoaded = false;
+    bool isDead = false;
+    bool bUpdateOrder = true;
     int objectId = 0;
     plat::ObjRef gameObject;
     plat::CompRef<SpriteSheetPlayer> animPlayer;
-    int originFPS = 0;
-    bool bUpdateOrder = true;
-    bool isDead = false;
-    bool alwaysShowArrowInUi = false;
     SimpleFSM fsm{true};
+    int originFPS = 0;
+    bool alwaysShowArrowInUi = false;
     plat::Vec2 viewScale{1, 1};
     plat::Color originColor = plat::Color::white();
-    bool bLoaded = false;
 
     void init() override;
     void reuse() override;
@@ -72,6 +76,8 @@ class EntityBase : public ReuseImp, public IAutoRemove {
     // they wait: none by default.
     virtual std::span<const std::string_view> lazyViewChildren() const { return {}; }
     virtual std::vector<plat::DeferredChild>* lazyViewParts() { return nullptr; }
+    // A lazy child of the view was just built by buildLazyViewChild.
+    virtual void onLazyViewChildBuilt(plat::SceneObject&) {}
     // The lazy child of the view by that name, built now; null when there is none left to build.
     plat::SceneObject* buildLazyViewChild(std::string_view name);
 
@@ -102,9 +108,4 @@ class EntityBase : public ReuseImp, public IAutoRemove {
     EntityBase* _parent = nullptr;
     int _parentId = 0;
     std::weak_ptr<const void> _parentAlive;
-    bool _autoRemove = false;
-
-  public:
-    // A lazy child of the view was just built by buildLazyViewChild.
-    virtual void onLazyViewChildBuilt(plat::SceneObject&) {}
 };

@@ -54,19 +54,22 @@ class SpriteSheetSet {
 };
 
 class SpriteSheetPlayer : public plat::Component {
+    // The frame clock's fields first, up to the name `play` compares.
+    float _animSpeed = 1;
+
   public:
     bool loop = false;
     // Frames per second of every sequence; 0 or less holds the shown frame.
     int fps = 10;
-    std::string currentAnimName;
     int currentAnimIndex = -1;
     float leftTime = 0;
+    int currentSpriteIdx = 0;
     // Frames of the current sequence; null when not animating.
     const std::vector<plat::SpritePtr>* currentSprites = nullptr;
-    int currentSpriteIdx = 0;
     // Where the frames are shown; the object's own renderer when not set.
     plat::CompRef<plat::SpriteRenderer> render;
     SpriteSheetSet anims;
+    std::string currentAnimName;
     std::string playOnAwakeAnim;
     std::function<void(const std::string&)> onComplateCallback;
     std::vector<std::string> playAnimList;
@@ -90,6 +93,14 @@ class SpriteSheetPlayer : public plat::Component {
         onComplateCallback = std::move(cb);
     }
 
+    // Asks for the lines of the fields above, which a frame reads.
+    void prefetchStep() const {
+        const auto* p = reinterpret_cast<const char*>(this);
+        const auto* end = reinterpret_cast<const char*>(&currentAnimName + 1);
+        for (; p < end; p += 64)
+            __builtin_prefetch(p);
+        __builtin_prefetch(end - 1);
+    }
     // The frame clock; the engine's update calls it with the scaled frame time.
     void tick(float dt);
     void onCreated() override;
@@ -105,7 +116,6 @@ class SpriteSheetPlayer : public plat::Component {
     void onComplete();
     float frameTime() const;
     float framesToSeconds(size_t frames) const;
-    float _animSpeed = 1;
 };
 
 class SpriteSwitcher : public plat::Component {

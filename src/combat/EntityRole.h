@@ -47,25 +47,15 @@ class EntityRole : public EntityShooter {
     RoleType type = RoleType::Enemy;
     std::unique_ptr<DataRole> roleData;
     const db_d::role_db* roleDb = nullptr;
-    ValueIterators moveSpeed{0};
-    std::vector<EntityWeapon*> weaponList;
-    plat::CompRef<plat::Body2D> rigidBody;
     plat::CompRef<plat::Collider2D> collider2d;
     float originMass = 0;
-    std::unique_ptr<MoveBase> mover;
-    std::vector<std::unique_ptr<EntitySkill>> skillList;
     bool isChuanCiShield = false;
-    plat::Vec2 lookFacing{1, 0};
+    std::vector<std::unique_ptr<EntitySkill>> skillList;
     plat::CompRef<plat::SpriteRenderer> spriteHudun;
     plat::Transform* shotPoint = nullptr;
-    float atk = 0;
     float lastAttackBuildingTime = 0;
     float fireAtk = 0;
     std::unique_ptr<EntityBuff> fireBuff, eleBuff, coldBuff, frozenBuff, smallBuff;
-    // Bits of the five effects now running, in their tick order: idle ones are not touched.
-    int runningBuffs = 0;
-    float leftHurtTime = 0;
-    float leftHuJiaTime = 0;
 
     void init() override;
     void reuse() override;
@@ -131,10 +121,27 @@ class EntityRole : public EntityShooter {
   protected:
     // Stops the five effects (back to the pool).
     void stopBuffs();
-    float _curHp = 0;
-    float _colliderRadius = 0;
 
   private:
     IBattleMonster* _monsterCast = nullptr;
     bool _monsterCastDone = false;
+
+  protected:
+    float _curHp = 0;
+
+  public:
+    // What a frame's step reads, last: next to the fields of the derived roles that follow.
+    ValueIterators moveSpeed{0};
+    float atk = 0;
+    plat::CompRef<plat::Body2D> rigidBody;
+    std::vector<EntityWeapon*> weaponList;
+    std::unique_ptr<MoveBase> mover;
+    plat::Vec2 lookFacing{1, 0};
+    // Bits of the five effects now running, in their tick order: idle ones are not touched.
+    int runningBuffs = 0;
+    float leftHurtTime = 0;
+    float leftHuJiaTime = 0;
+
+  protected:
+    float _colliderRadius = 0;
 };

@@ -51,24 +51,25 @@ class EntityShooter : public EntityBase {
     EntityShooter();
     ~EntityShooter() override;
 
+    // The shot clock of every frame first.
     // The role on whose behalf this fires (a role is its own); the five factors are read from it.
     EntityRole* attacker = nullptr;
     std::unique_ptr<DataShooter> shooterData;
-    std::unique_ptr<DataBullet> bulletTemplateData;
     float leftShotTime = 0;
-    std::vector<EntityRole*> shotTargets;
+    float cdValue = 1;
     bool isShotEnable = false;
+    std::vector<std::unique_ptr<BulletInfo>> bulletList;
+    std::unique_ptr<DataBullet> bulletTemplateData;
+    std::vector<EntityRole*> shotTargets;
     DamageCalculator damageCalculator;
     std::map<std::string, float> bulletDamageCache;
     std::map<std::string, float> bulletBaseAtk;
     float healFromAttackRate = 0;
     float healWhenKill = 0;
-    std::vector<std::unique_ptr<BulletInfo>> bulletList;
     int currentUpFlag = 0;
     float totalTime = 0;
     double totalDamage = 0;
     int countValue = 0;
-    float cdValue = 1;
     ValueIterators powerValue{1};
     float bulletSpeedValue = 1;
     float timeValue = 1;

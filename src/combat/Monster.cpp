@@ -2,6 +2,7 @@
 #include "core/Seams.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 
 #include "battle/BehaviourScript.h"
@@ -157,29 +158,41 @@ void Monster::Update(float dt) {
 }
 
 void Monster::prefetchUpdate(int stage) const {
-    auto range = [](const void* p, size_t n) {
-        const char* c = static_cast<const char*>(p);
-        for (size_t off = 0; off < n; off += 64)
-            __builtin_prefetch(c + off);
+    // Every line from the one holding `from` to the one holding the last byte before `to`.
+    auto lines = [](const void* from, const void* to) {
+        const auto end = reinterpret_cast<uintptr_t>(to);
+        for (auto p = reinterpret_cast<uintptr_t>(from) & ~uintptr_t{63}; p < end; p += 64)
+            __builtin_prefetch(reinterpret_cast<const void*>(p));
+    };
+    auto placement = [&](const plat::SceneObject* o) {
+        const plat::Transform* t = &o->transform();
+        lines(t, t + 1);
     };
     if (stage == 0) {
-        range(this, sizeof(Monster));
+        // Only the fields a step reads: the vtable, then the three groups that lead or end
+        // the classes of the chain.
+        __builtin_prefetch(this);
+        lines(&bLoaded, &animPlayer + 1);
+        fsm.prefetchStep();
+        lines(&attacker, &bulletList + 1);
+        lines(&moveSpeed, &_loadFailed + 1);
         return;
     }
     const SpriteSheetPlayer* anim = animPlayer.get();
     const plat::Body2D* rb = rigidBody.get();
     if (stage == 1) {
-        if (mover) range(mover.get(), sizeof(MoveRbFollow));
+        if (mover) lines(mover.get(), reinterpret_cast<const char*>(mover.get()) + sizeof(MoveRbFollow));
         fsm.prefetchCurrent();
-        if (anim) range(anim, sizeof(SpriteSheetPlayer));
-        if (rb) range(rb, sizeof(plat::Body2D));
-        if (const plat::SceneObject* v = view()) range(v, sizeof(plat::SceneObject));
+        if (anim) anim->prefetchStep();
+        if (rb) lines(rb, rb + 1);
+        if (const plat::SceneObject* v = view()) placement(v);
         return;
     }
     if (rb) rb->prefetchSimulation();
     if (anim) {
-        range(&anim->object(), sizeof(plat::SceneObject));
-        if (const plat::SpriteRenderer* r = anim->render.get()) range(r, sizeof(plat::SpriteRenderer));
+        placement(&anim->object());
+        // The drawing order is all the step reads of the renderer.
+        if (const plat::SpriteRenderer* r = anim->render.get()) __builtin_prefetch(&r->sortingOrder);
     }
 }
 

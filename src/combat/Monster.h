@@ -37,12 +37,13 @@ class Monster : public EntityRole, public IBattleMonster {
     Monster();
     ~Monster() override;
 
-    plat::CompRef<SpriteSheetPlayer> burnEffect;
+    // The live step's fields first.
     float leftLifeTime = 0;
-    float leftDeadTime = 0;
-    float distanceToHero = 0;
-    float burnTime = 0;
     float leftUpdateMapBoundTime = kMapBoundFirst;
+    float distanceToHero = 0;
+    float leftDeadTime = 0;
+    float burnTime = 0;
+    plat::CompRef<SpriteSheetPlayer> burnEffect;
 
     void init() override;
     void reuse() override;
@@ -111,13 +112,13 @@ class Monster : public EntityRole, public IBattleMonster {
     static EntityRole* heroRole();
 
     MonsterMoveType _moveType = MonsterMoveType::None;
-    plat::Vec2 _moveDest{};
-    bool _moverNeedsBody = false;
-    MonsterCreateFrom _createFrom = MonsterCreateFrom::Wave;
-    bool _isInvisible = false;
-    int _showInvisibleFlag = 0;
-    bool _destoryWhenRemove = false;
     bool _loadFailed = false;
+    bool _moverNeedsBody = false;
+    bool _isInvisible = false;
+    bool _destoryWhenRemove = false;
+    plat::Vec2 _moveDest{};
+    MonsterCreateFrom _createFrom = MonsterCreateFrom::Wave;
+    int _showInvisibleFlag = 0;
     // The burn and buff views, built the first time each is shown.
     std::vector<plat::DeferredChild> _lazyParts;
 };

@@ -77,7 +77,19 @@ struct StoryStateFun {
 };
 
 class SimpleFSM {
+    // What a step reads, together at the front.
+    // The hooks of the current state, kept so a step needs no lookup.
+    std::shared_ptr<const StateFun> _current = EmptyState;
+    // The hooks a running step replaced, kept alive until the step returns.
+    std::shared_ptr<const StateFun> _retired;
+    void* _owner = nullptr;
+    // Whether the two names differ, kept with every change of either so a step compares no text.
+    bool _switchPending = false;
+    bool _executing = false;
+
   public:
+    bool destroyed = false;
+
     static constexpr const char* ST_NONE = "None";
     static const std::shared_ptr<const StateFun> EmptyState;
 
@@ -116,6 +128,11 @@ class SimpleFSM {
     int getNextStoryState() const { return nextStoryState; }
 
     virtual void dispose();
+    // Asks for the fields a step reads (they lead the machine).
+    void prefetchStep() const {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&_executing);
+    }
     // Asks for the current state's hooks, which a step calls.
     void prefetchCurrent() const {
         const char* p = reinterpret_cast<const char*>(_current.get());
@@ -124,7 +141,6 @@ class SimpleFSM {
     }
 
     int fsmObjectId = 0;
-    bool destroyed = false;
     int curStoryState = -1;
     int nextStoryState = -1;
 
@@ -136,7 +152,6 @@ class SimpleFSM {
     // Shared with other machines until this one registers or removes a state.
     std::shared_ptr<const StateTable> _states;
     bool _statesShared = true;
-    void* _owner = nullptr;
     StateTable& ownStates();
     const StateSlot* slot(const std::string& name) const;
     StateSlot* slot(const std::string& name) {
@@ -144,13 +159,6 @@ class SimpleFSM {
     }
     std::string _nextStateName = ST_NONE;
     std::string _currentStateName = ST_NONE;
-    // Whether the two names differ, kept with every change of either so a step compares no text.
-    bool _switchPending = false;
-    // The hooks of the current state, kept so a step needs no lookup.
-    std::shared_ptr<const StateFun> _current = EmptyState;
-    // The hooks a running step replaced, kept alive until the step returns.
-    std::shared_ptr<const StateFun> _retired;
-    bool _executing = false;
     void retire(std::shared_ptr<const StateFun> next);
     std::string _lastStateName;
     bool _isSwitchingState = false;
