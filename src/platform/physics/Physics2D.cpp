@@ -586,19 +586,23 @@ void Physics2D::syncMovedBodies() {
             const size_t i = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
             pushBits_[w] = bits & (bits - 1);
             if (i >= bodies_.size()) continue;
-            Body2D* b = bodies_[i].get();
-            if (!b || !b->body_) continue;
-            if (!b->isActiveAndEnabled()) {
-                dropBody(*b);
-                continue;
-            }
-            Transform& t = b->transform();
-            uint32_t v = t.version();
-            if (v != b->pushedVersion_) {
-                b->body_->SetTransform(tob2(t.position().xy()), t.eulerZ() * Deg2Rad);
-                b->pushedVersion_ = v;
-            }
+            if (Body2D* b = bodies_[i].get()) pushBody(*b);
         }
+    }
+}
+
+// Drops a body that left play, or pushes its transform when it moved since the last push.
+void Physics2D::pushBody(Body2D& b) {
+    if (!b.body_) return;
+    if (!b.isActiveAndEnabled()) {
+        dropBody(b); // empties its entry in place
+        return;
+    }
+    Transform& t = b.transform();
+    uint32_t v = t.version();
+    if (v != b.pushedVersion_) {
+        b.body_->SetTransform(tob2(t.position().xy()), t.eulerZ() * Deg2Rad);
+        b.pushedVersion_ = v;
     }
 }
 
@@ -633,17 +637,7 @@ void Physics2D::syncAllBodies() {
         if (!b) continue;
         b->listIndex_ = live;
         bodies_[live++] = bodies_[i];
-        if (!b->body_) continue;
-        if (!b->isActiveAndEnabled()) {
-            dropBody(*b); // empties its entry in place
-            continue;
-        }
-        Transform& t = b->transform();
-        uint32_t v = t.version();
-        if (v != b->pushedVersion_) {
-            b->body_->SetTransform(tob2(t.position().xy()), t.eulerZ() * Deg2Rad);
-            b->pushedVersion_ = v;
-        }
+        pushBody(*b);
     }
     bodies_.resize(live);
     std::fill(pushBits_.begin(), pushBits_.end(), 0);

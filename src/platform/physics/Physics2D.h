@@ -163,6 +163,7 @@ class Physics2D : public Service {
     void syncAllBodies();
     void syncMovedBodies();
     void compactBodies();
+    void pushBody(Body2D& b);
     void syncColliders(bool lapsed);
     void flagPush(size_t index) { pushBits_[index >> 6] |= uint64_t{1} << (index & 63); }
     void clearPush(size_t index) { pushBits_[index >> 6] &= ~(uint64_t{1} << (index & 63)); }

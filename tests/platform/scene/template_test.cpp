@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,15 @@ struct OneEnv : TemplateEnv {
     std::shared_ptr<const Template> nested(const std::string&) const override { return inner; }
 };
 
+// Options that leave the named hidden children unbuilt, handing them out in `later`.
+InstantiateOptions deferring(const TemplateEnv* env, std::span<const std::string_view> names,
+                             std::vector<DeferredChild>& later) {
+    InstantiateOptions o;
+    o.env = env;
+    o.defer = names;
+    o.deferred = &later;
+    return o;
+}
 // Hidden children "B" (with a child of its own) and "C" (a nested template, renamed) between two
 // shown ones; "Shown" is asked for too but starts active.
 const char* kWithHidden = R"({"format":"tpl/1","root":{"name":"R","components":[{"type":"Mover"}],"children":[
@@ -300,9 +310,7 @@ TEST_F(TemplateTest, DeferredChildrenAreBuiltLaterAsIfBuiltWithTheInstance) {
 
     static constexpr std::string_view kNames[] = {"B", "C", "Shown"};
     std::vector<DeferredChild> later;
-    InstantiateOptions lazy = eager;
-    lazy.defer = kNames;
-    lazy.deferred = &later;
+    InstantiateOptions lazy = deferring(&env, kNames, later);
     SceneObject* part = instantiate(*tpl, lazy);
     ASSERT_TRUE(part);
     ASSERT_EQ(later.size(), 2u);
@@ -356,10 +364,7 @@ TEST_F(TemplateTest, DeferredChildrenOfAGoneInstanceBuildNothing) {
     env.inner = Template::parse(kHiddenInner, "Assets/Game/fx.prefab");
     static constexpr std::string_view kNames[] = {"B", "C"};
     std::vector<DeferredChild> later;
-    InstantiateOptions lazy;
-    lazy.env = &env;
-    lazy.defer = kNames;
-    lazy.deferred = &later;
+    InstantiateOptions lazy = deferring(&env, kNames, later);
     SceneObject* part = instantiate(*tpl, lazy);
     ASSERT_EQ(later.size(), 2u);
     engine.world().destroyImmediate(part);
@@ -383,9 +388,7 @@ TEST_F(TemplateTest, HiddenChildrenWithReferencesAcrossTheirBorderAreBuiltAtOnce
     ASSERT_TRUE(tpl);
     static constexpr std::string_view kNames[] = {"B", "C", "D"};
     std::vector<DeferredChild> later;
-    InstantiateOptions lazy;
-    lazy.defer = kNames;
-    lazy.deferred = &later;
+    InstantiateOptions lazy = deferring(nullptr, kNames, later);
     SceneObject* r = instantiate(*tpl, lazy);
     ASSERT_TRUE(r);
     ASSERT_EQ(later.size(), 1u);
@@ -420,10 +423,7 @@ TEST_F(TemplateTest, TheBorderCheckFollowsTheNestedTemplateInUse) {
     for (const Case& c : {Case{plain, true}, Case{plain, true}, Case{named, false}, Case{plain, true}}) {
         env.inner = c.inner;
         std::vector<DeferredChild> later;
-        InstantiateOptions lazy;
-        lazy.env = &env;
-        lazy.defer = kNames;
-        lazy.deferred = &later;
+        InstantiateOptions lazy = deferring(&env, kNames, later);
         SceneObject* r = instantiate(*tpl, lazy);
         ASSERT_TRUE(r);
         EXPECT_EQ(later.size(), c.deferred ? 1u : 0u);
