@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Prefetch.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/Component.h"
@@ -94,13 +95,7 @@ class SpriteSheetPlayer : public plat::Component {
     }
 
     // Asks for the lines of the fields above, which a frame reads.
-    void prefetchStep() const {
-        const auto* p = reinterpret_cast<const char*>(this);
-        const auto* end = reinterpret_cast<const char*>(&currentAnimName + 1);
-        for (; p < end; p += 64)
-            __builtin_prefetch(p);
-        __builtin_prefetch(end - 1);
-    }
+    void prefetchStep() const { plat::prefetchRange(this, &currentAnimName + 1); }
     // The frame clock; the engine's update calls it with the scaled frame time.
     void tick(float dt);
     void onCreated() override;

@@ -72,7 +72,6 @@ class Boss_01 : public Boss {
     void OnEntityLoaded() override;
     void updateSortOrder() override { _sorted.apply(position().y); }
     // The hidden effect views wait until first shown; their sprites then join the sorted parts.
-    std::vector<plat::DeferredChild>* lazyViewParts() override { return &_lazyParts; }
     void onLazyViewChildBuilt(plat::SceneObject& child) override { _sorted.add(child); }
     void setBornPosition(plat::Vec2 p) override;
     void setBornScale(float s) override;

@@ -32,7 +32,6 @@ class Boss_02 : public Boss {
     void OnEntityLoaded() override;
     void updateSortOrder() override { _sorted.apply(position().y); }
     // The hidden effect views wait until first shown; their sprites then join the sorted parts.
-    std::vector<plat::DeferredChild>* lazyViewParts() override { return &_lazyParts; }
     void onLazyViewChildBuilt(plat::SceneObject& child) override { _sorted.add(child); }
     void unuse() override;
     void setBornPosition(plat::Vec2 p) override;

@@ -171,8 +171,6 @@ class Boss_03 : public Boss {
     float hurt(float totalDamage, int32_t damageTag) override;
     void dead() override;
     void updateSortOrder() override {}
-    // The hidden effect views wait until first shown.
-    std::vector<plat::DeferredChild>* lazyViewParts() override { return &_lazyParts; }
 
   protected:
     void updateAlive(float) override {}

@@ -2,7 +2,6 @@
 #include "core/Seams.h"
 
 #include <charconv>
-#include <cstdint>
 #include <cmath>
 
 #include "battle/BehaviourScript.h"
@@ -20,6 +19,7 @@
 #include "core/PoolManager.h"
 #include "core/Tools.h"
 #include "core/db.h"
+#include "platform/core/Prefetch.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/SceneObject.h"
@@ -158,33 +158,27 @@ void Monster::Update(float dt) {
 }
 
 void Monster::prefetchUpdate(int stage) const {
-    // Every line from the one holding `from` to the one holding the last byte before `to`.
-    auto lines = [](const void* from, const void* to) {
-        const auto end = reinterpret_cast<uintptr_t>(to);
-        for (auto p = reinterpret_cast<uintptr_t>(from) & ~uintptr_t{63}; p < end; p += 64)
-            __builtin_prefetch(reinterpret_cast<const void*>(p));
-    };
-    auto placement = [&](const plat::SceneObject* o) {
-        const plat::Transform* t = &o->transform();
-        lines(t, t + 1);
+    using plat::prefetchRange;
+    auto placement = [](const plat::SceneObject* o) {
+        prefetchRange(&o->transform(), sizeof(plat::Transform));
     };
     if (stage == 0) {
         // Only the fields a step reads: the vtable, then the three groups that lead or end
         // the classes of the chain.
         __builtin_prefetch(this);
-        lines(&bLoaded, &animPlayer + 1);
+        prefetchRange(&bLoaded, &animPlayer + 1);
         fsm.prefetchStep();
-        lines(&attacker, &bulletList + 1);
-        lines(&moveSpeed, &_loadFailed + 1);
+        prefetchRange(&attacker, &bulletList + 1);
+        prefetchRange(&moveSpeed, &_loadFailed + 1);
         return;
     }
     const SpriteSheetPlayer* anim = animPlayer.get();
     const plat::Body2D* rb = rigidBody.get();
     if (stage == 1) {
-        if (mover) lines(mover.get(), reinterpret_cast<const char*>(mover.get()) + sizeof(MoveRbFollow));
+        if (mover) prefetchRange(mover.get(), sizeof(MoveRbFollow));
         fsm.prefetchCurrent();
         if (anim) anim->prefetchStep();
-        if (rb) lines(rb, rb + 1);
+        if (rb) prefetchRange(rb, sizeof(plat::Body2D));
         if (const plat::SceneObject* v = view()) placement(v);
         return;
     }
@@ -420,7 +414,8 @@ void Monster::dropItem() {
     if (row->expRate > 0 && Tools::randomEnable(row->expRate)) {
         // The shop tower's level adds to the hero's experience factor.
         const auto shop = Seams::battle.TowerShop_Inst();
-        const float amount = row->exp * ((hero ? hero->expValue.value() : 1.0f) + (shop ? shop->shopExp : 0.0f));
+        const float amount =
+            row->exp * ((hero ? hero->expValue.value() : 1.0f) + (shop ? shop->shopExp : 0.0f));
         if (EntityDropItem* gem = gm->createItem(EntityDropType::Exp, amount, std::string())) {
             gem->count = amount + GameManager::savedExp;
             if (GameManager::savedExp > 0) {

@@ -157,7 +157,5 @@ class MonsterAStar : public Monster {
 // The base of the bosses: they move themselves.
 class Boss : public Monster {
   public:
-    // Their parts are walked as a whole: every view child is built with them.
-    std::vector<plat::DeferredChild>* lazyViewParts() override { return nullptr; }
     void setMoveType(MonsterMoveType type, plat::Vec2 destination) override;
 };

@@ -18,8 +18,6 @@ class ReuseImp {
 
     // Expires when the object is deleted; weak handles hold it to stay safe.
     std::weak_ptr<const void> aliveToken() const { return _alive; }
-    // Asks for the token's count, which every weak handle's check reads (it shares the token's block).
-    void prefetchAlive() const { __builtin_prefetch(_alive.get()); }
 
     std::string poolId;
     std::string poolKey;

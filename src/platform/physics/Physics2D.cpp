@@ -4,6 +4,7 @@
 #include <box2d/box2d.h>
 
 #include "platform/core/Diag.h"
+#include "platform/core/Prefetch.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneObject.h"
 
@@ -50,13 +51,6 @@ void place(b2Body& body, Vec2 position, float angleDeg) {
     float a = angleDeg * Deg2Rad;
     if (body.GetPosition() == p && body.GetAngle() == a) return;
     body.SetTransform(p, a);
-}
-// Asks for every cache line of n bytes at p; the start need not be aligned.
-void prefetchRange(const void* p, size_t n) {
-    const auto first = reinterpret_cast<uintptr_t>(p) & ~uintptr_t{63};
-    const auto last = reinterpret_cast<uintptr_t>(p) + n - 1;
-    for (uintptr_t a = first; a <= last; a += 64)
-        __builtin_prefetch(reinterpret_cast<const void*>(a));
 }
 } // namespace
 
