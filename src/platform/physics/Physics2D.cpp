@@ -195,9 +195,24 @@ bool Physics2D::layersCollide(int32_t a, int32_t b) const {
 
 void Physics2D::markDirty(Collider2D& c) {
     c.dirty_ = true;
-    if (c.listed_) return;
+    if (c.listed_) {
+        wake(c);
+        return;
+    }
     c.listed_ = true;
+    c.listIndex_ = colliders_.size();
     colliders_.push_back(c.refAs<Collider2D>());
+    if (wakeBits_.size() * 64 < colliders_.size()) wakeBits_.resize(wakeBits_.size() + 1, 0);
+    setBit(wakeBits_, c.listIndex_);
+}
+
+void Physics2D::dirty(Collider2D& c) {
+    c.dirty_ = true;
+    wake(c);
+}
+
+void Physics2D::wake(const Collider2D& c) {
+    if (c.listed_ && c.listIndex_ < colliders_.size()) setBit(wakeBits_, c.listIndex_);
 }
 
 void Physics2D::markDirty(Body2D& b) {
@@ -222,14 +237,15 @@ void Physics2D::markDirty(Body2D& b) {
 void Physics2D::dirtyCollidersBelow(SceneObject& o) {
     // By the type's kind answer, kept once per type, rather than a cast per component.
     for (size_t i = 0; i < o.componentCount(); ++i)
-        if (Component* c = o.componentAt(i); c->is<Collider2D>()) static_cast<Collider2D*>(c)->dirty_ = true;
+        if (Component* c = o.componentAt(i); c->is<Collider2D>()) dirty(*static_cast<Collider2D*>(c));
     for (size_t i = 0; i < o.childCount(); ++i)
         if (SceneObject* ch = o.child(i)) dirtyCollidersBelow(*ch);
 }
 
-// A dropped collider leaves the list at the next sync, once its handle reads as null.
+// A dropped collider leaves the list at the next full sync, once its handle reads as null.
 void Physics2D::dropCollider(Collider2D& c) {
     c.destroyShape();
+    if (c.listed_) ++colliderGaps_;
 }
 
 void Physics2D::dropBody(Body2D& b) {
@@ -244,7 +260,7 @@ void Physics2D::dropBody(Body2D& b) {
         for (Collider2D* c : dropScratch_) {
             if (c->shapeBody_ != b.body_) continue;
             c->destroyShape();
-            c->dirty_ = true;
+            dirty(*c);
         }
         // The fixtures' own colliders are found above; the walk is for those that no longer read back.
         if (!leaving) destroyShapesOn(b.object(), b.body_);
@@ -270,7 +286,7 @@ void Physics2D::destroyShapesOn(SceneObject& o, b2Body* body) {
     for (size_t i = 0; i < o.componentCount(); ++i)
         if (auto* c = dynamic_cast<Collider2D*>(o.componentAt(i)); c && c->shapeBody_ == body) {
             c->destroyShape();
-            c->dirty_ = true;
+            dirty(*c);
         }
     for (size_t i = 0; i < o.childCount(); ++i)
         if (SceneObject* ch = o.child(i)) destroyShapesOn(*ch, body);
@@ -541,7 +557,8 @@ void Physics2D::syncCollider(Collider2D& c, bool lapsed) {
     c.dirty_ = false;
 }
 
-// A hooked body transform went stale: its body may need a push.
+// A hooked body transform went stale: its body may need a push, and the colliders on its object
+// a check.
 void Physics2D::onBodyTransformStale(Transform& t) {
     if (&t == gWritingBack) return;
     Physics2D* ph = physicsOf(Engine::current());
@@ -549,9 +566,13 @@ void Physics2D::onBodyTransformStale(Transform& t) {
     const SceneObject& o = t.object();
     for (size_t i = 0; i < o.componentCount(); ++i) {
         const Component* c = o.componentAt(i);
-        if (!c || !c->is<Body2D>()) continue;
-        const auto* b = static_cast<const Body2D*>(c);
-        if (b->listed_ && b->listIndex_ < ph->bodies_.size()) ph->flagPush(b->listIndex_);
+        if (!c) continue;
+        if (c->is<Body2D>()) {
+            const auto* b = static_cast<const Body2D*>(c);
+            if (b->listed_ && b->listIndex_ < ph->bodies_.size()) ph->flagPush(b->listIndex_);
+        } else if (c->is<Collider2D>()) {
+            ph->wake(*static_cast<const Collider2D*>(c));
+        }
     }
 }
 
@@ -639,7 +660,27 @@ void Physics2D::syncAllBodies() {
 }
 
 void Physics2D::syncColliders(bool lapsed) {
+    const uint64_t layers = SceneObject::layerChanges();
+    if (lapsed || layers != seenLayerChanges_ || colliderGaps_ * 16 > colliders_.size()) {
+        seenLayerChanges_ = layers;
+        syncAllColliders(lapsed);
+    } else {
+        syncWokenColliders();
+    }
+}
+
+// A checked collider that nothing can change without waking it: built on its own object's body,
+// in its layer, with a shape that no poll can turn stale.
+bool Physics2D::sleeps(const Collider2D& c) {
+    return c.onBodyObject_ && !c.dirty_ && c.shapeBody_ && !c.implicit_ && c.seenVersion_ == 0 &&
+           c.builtScale_.x != 0.0f && c.builtScale_.y != 0.0f && c.builtLayer_ == c.object().layer() &&
+           !c.pollsShape() && c.transform().staleHooked() && c.isActiveAndEnabled();
+}
+
+void Physics2D::syncAllColliders(bool lapsed) {
     // Syncs the live colliders and drops the dead ones in one pass.
+    std::fill(wakeBits_.begin(), wakeBits_.end(), 0);
+    colliderGaps_ = 0;
     size_t kept = 0;
     for (size_t i = 0; i < colliders_.size(); ++i) {
         // Colliders and their objects lie scattered: ask for the ones a few places ahead.
@@ -647,10 +688,34 @@ void Physics2D::syncColliders(bool lapsed) {
         if (i + kPrefetchAhead < colliders_.size()) prefetchColliderNear(colliders_[i + kPrefetchAhead]);
         Collider2D* c = colliders_[i].get();
         if (!c) continue;
+        c->listIndex_ = kept;
         colliders_[kept++] = colliders_[i];
         syncCollider(*c, lapsed);
+        if (!sleeps(*c)) setBit(wakeBits_, c->listIndex_);
     }
     colliders_.resize(kept);
+    wakeBits_.resize((kept + 63) / 64);
+}
+
+// Only the woken colliders, in list order like the full pass. One woken meanwhile further on is
+// checked in this pass, one before the current place in the next.
+void Physics2D::syncWokenColliders() {
+    for (size_t w = 0; w < wakeBits_.size(); ++w) {
+        uint64_t keep = 0;
+        uint64_t passed = 0;
+        while (uint64_t bits = wakeBits_[w] & ~passed) {
+            const uint64_t bit = bits & (~bits + 1);
+            passed = (bit << 1) - 1;
+            wakeBits_[w] &= ~bit;
+            const size_t i = w * 64 + static_cast<size_t>(__builtin_ctzll(bit));
+            if (i >= colliders_.size()) continue;
+            Collider2D* c = colliders_[i].get();
+            if (!c) continue;
+            syncCollider(*c, false);
+            if (!sleeps(*c)) keep |= bit;
+        }
+        wakeBits_[w] |= keep;
+    }
 }
 
 void Physics2D::writeBack() {
@@ -948,6 +1013,7 @@ void Collider2D::onEnabled() {
 void Collider2D::onDisabled() {
     destroyShape();
     dirty_ = true;
+    if (auto* ph = physicsOf(Engine::current())) ph->wake(*this);
 }
 void Collider2D::onDestroyed() {
     if (auto* ph = physicsOf(&Engine::get())) ph->dropCollider(*this);

@@ -121,6 +121,8 @@ class Physics2D : public Service {
     void markDirty(Collider2D& c);
     void markDirty(Body2D& b);
     void dropCollider(Collider2D& c);
+    // A listed collider is checked at the next sync.
+    void wake(const Collider2D& c);
     void dropBody(Body2D& b);
     b2World& b2() { return *world_; }
     // On: every sync looks at every body, not just the ones whose placement may have changed, and
@@ -131,8 +133,10 @@ class Physics2D : public Service {
     struct Listener;
     struct Filter;
     // Colliders of a body's object and its children: the only ones a body change can move.
-    static void dirtyCollidersBelow(SceneObject& o);
-    static void destroyShapesOn(SceneObject& o, b2Body* body);
+    void dirtyCollidersBelow(SceneObject& o);
+    void destroyShapesOn(SceneObject& o, b2Body* body);
+    // Marks a collider for a rebuild; a listed one is checked at the next sync.
+    void dirty(Collider2D& c);
     std::vector<Collider2D*> dropScratch_;
     // A contact begin or end as the step found it. Triggers make most of them, so the points of a
     // solid begin wait in a side list and the event stays small.
@@ -165,8 +169,13 @@ class Physics2D : public Service {
     void compactBodies();
     void pushBody(Body2D& b);
     void syncColliders(bool lapsed);
-    void flagPush(size_t index) { pushBits_[index >> 6] |= uint64_t{1} << (index & 63); }
-    void clearPush(size_t index) { pushBits_[index >> 6] &= ~(uint64_t{1} << (index & 63)); }
+    void syncAllColliders(bool lapsed);
+    void syncWokenColliders();
+    static bool sleeps(const Collider2D& c);
+    static void setBit(std::vector<uint64_t>& bits, size_t i) { bits[i >> 6] |= uint64_t{1} << (i & 63); }
+    static void clearBit(std::vector<uint64_t>& bits, size_t i) { bits[i >> 6] &= ~(uint64_t{1} << (i & 63)); }
+    void flagPush(size_t index) { setBit(pushBits_, index); }
+    void clearPush(size_t index) { clearBit(pushBits_, index); }
     static void onBodyTransformStale(Transform& t);
     void syncCollider(Collider2D& c, bool lapsed);
     void step(float dt);
@@ -194,6 +203,13 @@ class Physics2D : public Service {
     // it was last pushed or written back). Bodies that leave play without onDisabled are found by
     // a pass over all of them, when the world says some may have.
     std::vector<uint64_t> pushBits_;
+    // A bit per entry of colliders_: check it at the next sync. A collider built on its own
+    // object's body sleeps once checked, since every change that could move its shape wakes it
+    // (its setters, its body, its transform going stale, its activity); a change of any layer, or
+    // a frame the world says some component left play quietly, sends the sync through them all.
+    std::vector<uint64_t> wakeBits_;
+    uint64_t seenLayerChanges_ = 0;
+    size_t colliderGaps_ = 0; // destroyed colliders still listed; the full pass drops them
     size_t gaps_ = 0;     // emptied entries of bodies_
     size_t firstGap_ = 0; // the earliest of them
     uint64_t seenLapses_ = 0;
@@ -282,6 +298,8 @@ class Collider2D : public Component {
     virtual void makeShape(b2Body& body, Vec2 localCenter, float localAngleDeg, Vec3 scale) = 0;
     // True when the shape must be rebuilt for a reason the collider alone knows (asked every sync).
     virtual bool shapeStale() const { return false; }
+    // True when shapeStale() can turn true with no event, so the collider is checked every sync.
+    virtual bool pollsShape() const { return false; }
     void markDirty();
     // Adds a fixture of the shape with its final settings (sensor, layer, this collider's tag), so
     // nothing refilters it afterwards. The first is fixture_, further ones go to extraFixtures_.
@@ -299,6 +317,7 @@ class Collider2D : public Component {
     Vec3 builtScale_{};
     bool dirty_ = true;
     bool listed_ = false; // in the physics' collider list
+    size_t listIndex_ = 0; // its place there
     // Built on a body of its own object: while built, that body stands as it was (its changes
     // dirty the collider), unless it left play quietly.
     bool onBodyObject_ = false;

@@ -28,7 +28,13 @@ class SceneObject {
     const std::string& tag() const { return tag_; }
     void setTag(std::string t) { tag_ = std::move(t); }
     int32_t layer() const { return layer_; }
-    void setLayer(int32_t l) { layer_ = l; }
+    void setLayer(int32_t l) {
+        if (l == layer_) return;
+        layer_ = l;
+        ++layerChanges_;
+    }
+    // Counts layer changes of every object: caches keyed on layers see at once whether any changed.
+    static uint64_t layerChanges() { return layerChanges_; }
     void setLayerRecursively(int32_t l);
 
     bool activeSelf() const { return activeSelf_; }
@@ -131,6 +137,7 @@ class SceneObject {
     detail::SlotTable<SceneObject>::Key key_{};
     uint64_t seq_ = 0;
     int32_t layer_ = 0;
+    inline static uint64_t layerChanges_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool markedDestroy_ = false;

@@ -87,6 +87,7 @@ class Transform {
     // itself or an ancestor), so a cache that reads it fresh hears of its next change.
     using StaleHook = void (*)(Transform&);
     void hookStale() { hooked_ = true; }
+    bool staleHooked() const { return hooked_; }
     // Returns the hook it replaces.
     static StaleHook setStaleHook(StaleHook h) {
         StaleHook old = staleHook_;

@@ -27,6 +27,7 @@ class TilemapCollider : public Collider2D {
   protected:
     void makeShape(b2Body& body, Vec2 localCenter, float localAngleDeg, Vec3 scale) override;
     bool shapeStale() const override;
+    bool pollsShape() const override { return true; }
 
   private:
     const Tilemap* tilemap() const;

@@ -290,3 +290,52 @@ TEST_F(BodySyncTest, SyncingOnlyFlaggedBodiesMatchesSyncingEveryBody) {
     EXPECT_TRUE(std::any_of(flagged.begin(), flagged.end(),
                             [](const std::string& s) { return s.find('*') != std::string::npos; }));
 }
+
+// A collider on its own body's object is left alone once built; each change that can alter its
+// shape or filter must still reach it, however little else happens around it.
+TEST_F(BodySyncTest, ASettledColliderFollowsEveryChangeOfItsShape) {
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject* parent, SceneObject* self, SceneObject* wide)> change;
+        float reach;     // the shape now covers (reach, 0)
+        uint32_t layer;  // in this layer
+        bool present = true;
+    };
+    const std::vector<Case> cases = {
+        {"own scale", [](SceneObject*, SceneObject* s, SceneObject*) { s->transform().setLocalScale({2, 2, 1}); }, 0.45f, 0},
+        {"parent scale", [](SceneObject* p, SceneObject*, SceneObject*) { p->transform().setLocalScale({2, 2, 1}); }, 0.45f, 0},
+        {"radius", [](SceneObject*, SceneObject* s, SceneObject*) { s->getComponent<CircleCollider>()->setRadius(0.5f); }, 0.45f, 0},
+        {"layer", [](SceneObject*, SceneObject* s, SceneObject*) { s->setLayer(4); }, 0.2f, 4},
+        {"scaled new parent", [](SceneObject*, SceneObject* s, SceneObject* w) { s->setParent(w, false); }, 0.45f, 0},
+        {"collider off", [](SceneObject*, SceneObject* s, SceneObject*) { s->getComponent<CircleCollider>()->setEnabled(false); },
+         0.2f, 0, false},
+        {"collider off and on",
+         [](SceneObject*, SceneObject* s, SceneObject*) {
+             s->getComponent<CircleCollider>()->setEnabled(false);
+             s->getComponent<CircleCollider>()->setEnabled(true);
+         },
+         0.2f, 0},
+        {"body off", [](SceneObject*, SceneObject* s, SceneObject*) { s->getComponent<Body2D>()->setEnabled(false); },
+         0.2f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject* parent = world().createObject("parent");
+        SceneObject* wide = world().createObject("wide");
+        wide->transform().setLocalScale({2, 2, 1});
+        SceneObject* self = body("self", {0, 0}, BodyType::Dynamic, parent);
+        for (int i = 0; i < 3; ++i)
+            step();
+        ASSERT_EQ(physics().overlapPoint({0.45f, 0}), nullptr);
+        c.change(parent, self, wide);
+        step();
+        Collider2D* want = c.present ? self->getComponent<CircleCollider>() : nullptr;
+        EXPECT_EQ(physics().overlapPoint({c.reach, 0}, 1u << c.layer), want);
+        if (c.layer != 0) {
+            EXPECT_EQ(physics().overlapPoint({c.reach, 0}, 1u), nullptr);
+        }
+        world().destroyImmediate(parent);
+        world().destroyImmediate(wide);
+        step();
+    }
+}
