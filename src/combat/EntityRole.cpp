@@ -172,7 +172,8 @@ void EntityRole::Update(float dt) {
     EntityShooter::Update(dt);
     for (size_t i = 0; i < weaponList.size(); ++i)
         if (EntityWeapon* w = weaponList[i]) w->Update(dt);
-    updateBuff(dt);
+    // Most roles run no buff: the hook is not called for them (it would do nothing).
+    if (!isDead && runningBuffs != 0) updateBuff(dt);
     updateHurt(dt);
     updateHuJiaEffect(dt);
 }

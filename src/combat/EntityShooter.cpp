@@ -45,7 +45,7 @@ void EntityShooter::Update(float dt) {
         leftShotTime = getShotDelta();
         shot();
     }
-    updateBulletList(dt);
+    if (!bulletList.empty()) updateBulletList(dt);
 }
 
 void EntityShooter::reuse() {

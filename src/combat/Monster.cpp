@@ -45,6 +45,13 @@ bool readInt(const std::string& text, int& out) {
     return ec == std::errc() && p == e && !text.empty();
 }
 
+// Where the named sequence sits in a player's list, or -1.
+int clipIndex(const SpriteSheetSet& anims, const std::string& name) {
+    for (size_t i = 0; i < anims.size(); ++i)
+        if (anims[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
 // The object's x scale, unsigned.
 float scaleX(const EntityBase& e) {
     plat::SceneObject* v = e.view();
@@ -118,6 +125,7 @@ void Monster::unuse() {
 void Monster::dispose() {
     if (mover) MoveBase::recycle(std::move(mover));
     burnEffect.reset();
+    _stepClips = {};
     _lazyParts.clear();
     EntityRole::dispose();
 }
@@ -236,6 +244,18 @@ void Monster::playAnim(const std::string& name, bool loop) {
     if (SpriteSheetPlayer* p = animPlayer.get()) p->play(name, loop);
 }
 
+void Monster::playStepClipSlow(SpriteSheetPlayer& p, bool run) {
+    if (!p.anims.sharedWith(_stepClips)) {
+        _stepClips = p.anims;
+        _runClip = clipIndex(p.anims, kRun);
+        _idleClip = clipIndex(p.anims, kIdle);
+    }
+    // The sequence on is the one asked for: play() would change nothing.
+    const int want = run ? _runClip : _idleClip;
+    if (want >= 0 && p.currentAnimIndex == want) return;
+    p.play(run ? kRun : kIdle, true);
+}
+
 void Monster::physicsOn(bool on) {
     if (plat::Body2D* rb = rigidBody.get()) {
         if (!on) rb->setVelocity({0, 0});
@@ -259,7 +279,7 @@ void Monster::updateAlive(float dt) {
     const plat::Vec2 dir = mover->direction;
     if (dir.x != 0 || dir.y != 0) {
         if (SpriteSheetPlayer* p = animPlayer.get()) {
-            p->play(kRun, true);
+            playStepClip(*p, true);
             plat::Transform& t = p->transform();
             plat::Vec3 s = t.localScale();
             const float x = dir.x > 0 ? std::fabs(s.x) : dir.x < 0 ? -std::fabs(s.x) : s.x;
@@ -270,8 +290,8 @@ void Monster::updateAlive(float dt) {
             }
         }
         lookFacing = dir;
-    } else {
-        playAnim(kIdle, true);
+    } else if (SpriteSheetPlayer* p = animPlayer.get()) {
+        playStepClip(*p, false);
     }
     // The drawing order follows in the entity step, right after this state step.
     updateMapBound(dt);

@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "battle/BattleRoles.h"
+#include "battle/SpriteSheetPlayer.h"
 #include "combat/EntityRole.h"
 #include "platform/core/Math.h"
 #include "platform/scene/Handle.h"
-
-class SpriteSheetPlayer;
 
 class Monster : public EntityRole, public IBattleMonster {
   public:
@@ -105,12 +104,24 @@ class Monster : public EntityRole, public IBattleMonster {
     void stopBody();
     void physicsOn(bool on);
     void playAnim(const std::string& name, bool loop);
+    // The live step's "run" or "idle", looped: the one already on costs a few compares of numbers.
+    void playStepClip(SpriteSheetPlayer& p, bool run) {
+        const int want = run ? _runClip : _idleClip;
+        if (want >= 0 && p.currentAnimIndex == want && p.anims.sharedWith(_stepClips)) return;
+        playStepClipSlow(p, run);
+    }
+    void playStepClipSlow(SpriteSheetPlayer& p, bool run);
     // The dead-time countdown shared by the finishing states.
     void countDownToNone(float dt);
     void showBurnEffect(bool show);
     // The hero as a role, or null.
     static EntityRole* heroRole();
 
+    // Where "run" and "idle" sit in the view's sequence list, looked up once per list; the list is
+    // held so that no other can take its place unseen.
+    SpriteSheetSet _stepClips;
+    int _runClip = -1;
+    int _idleClip = -1;
     MonsterMoveType _moveType = MonsterMoveType::None;
     bool _loadFailed = false;
     bool _moverNeedsBody = false;

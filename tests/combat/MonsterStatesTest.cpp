@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MonsterTest.h"
@@ -117,6 +118,37 @@ TEST_F(MonsterStates, ALifeTimeEndsInASilentRemovalAndZeroMeansNever) {
     EXPECT_TRUE(dropsSince(mark).empty());
     EXPECT_EQ(lasting->fsm.getState(), MS::Alive);
     EXPECT_GT(lasting->leftLifeTime, 999000);
+}
+
+TEST_F(MonsterStates, AliveMonstersRunWhileMovingAndIdleStandingAlsoOnANewSequenceList) {
+    begin();
+    Monster* walker = spawn(kWalker, {3, 3}, MonsterMoveType::Follow);
+    Monster* stander = spawn(kWalker, {-3, 3}, MonsterMoveType::None);
+    ASSERT_TRUE(walker && stander);
+    run(0.1f);
+    const std::pair<Monster*, std::string> cases[] = {{walker, "run"}, {stander, "idle"}};
+    for (const auto& [m, want] : cases) {
+        SpriteSheetPlayer* p = m->animPlayer.get();
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->currentAnimName, want);
+        // A new list where the other sequence sits at the wanted one's old place, and on.
+        const std::string other = want == "run" ? "idle" : "run";
+        const size_t old = static_cast<size_t>(p->currentAnimIndex);
+        SpriteSheetSet::List list(old + 2);
+        for (size_t i = 0; i < list.size(); ++i)
+            list[i].name = "pad" + std::to_string(i);
+        list[old].name = other;
+        list[old + 1].name = want;
+        p->anims = SpriteSheetSet(std::move(list));
+        p->stop();
+        p->play(other, true);
+    }
+    run(0.05f);
+    for (const auto& [m, want] : cases) {
+        SpriteSheetPlayer* p = m->animPlayer.get();
+        EXPECT_EQ(p->currentAnimName, want);
+        EXPECT_EQ(p->anims[static_cast<size_t>(p->currentAnimIndex)].name, want);
+    }
 }
 
 TEST_F(MonsterStates, BurningShowsTheEffectOnlyWhenTheDelayRunsOut) {
