@@ -718,15 +718,41 @@ void Physics2D::syncWokenColliders() {
     }
 }
 
+// The write-back reads less of each body than the sync: the body's flags and its object, the
+// object's parent and transform head, the simulated position (and angle).
+void Physics2D::prefetchWriteBackFar(const CompRef<Body2D>& r) {
+    const Body2D* b = r.get();
+    if (!b) return;
+    __builtin_prefetch(b);
+    prefetchRange(&b->body_, &b->pushedVersion_ + 1);
+}
+void Physics2D::prefetchWriteBackNear(const CompRef<Body2D>& r) {
+    const Body2D* b = r.get();
+    if (!b) return;
+    b->object().prefetchPlacement();
+    if (const b2Body* bd = b->body_) {
+        if (b->fixedRotation_)
+            __builtin_prefetch(&bd->GetPosition());
+        else
+            prefetchRange(bd, 64); // the angle is a few fields further
+    }
+}
+
 void Physics2D::writeBack() {
     const size_t count = bodies_.size();
+    // A body alone on its object needs no push for its own write-back.
+    const bool quiet = !bodiesShareObjects_;
     for (size_t i = 0; i < count; ++i) {
-        if (i + 2 * kPrefetchAhead < count) prefetchFar(bodies_[i + 2 * kPrefetchAhead]);
-        if (i + kPrefetchAhead < count) prefetchBodyNear(bodies_[i + kPrefetchAhead]);
+        if (i + 2 * kPrefetchAhead < count) prefetchWriteBackFar(bodies_[i + 2 * kPrefetchAhead]);
+        if (i + kPrefetchAhead < count) prefetchWriteBackNear(bodies_[i + kPrefetchAhead]);
         Body2D* b = bodies_[i].get();
         if (!b || !b->body_ || b->type_ != BodyType::Dynamic || !b->simulated_) continue;
         Transform& t = b->transform();
         b2Vec2 p = b->body_->GetPosition();
+        if (b->fixedRotation_) {
+            b->pushedVersion_ = t.setPositionXY({p.x, p.y}, quiet);
+            continue;
+        }
         Vec3 cur = t.position();
         gWritingBack = bodiesShareObjects_ ? nullptr : &t;
         t.setPosition({p.x, p.y, cur.z});

@@ -188,6 +188,8 @@ class Physics2D : public Service {
     void prefetch(size_t event, Ahead what) const;
     static void prefetchFar(const CompRef<Component>& r);
     static void prefetchBodyNear(const CompRef<Body2D>& r);
+    static void prefetchWriteBackFar(const CompRef<Body2D>& r);
+    static void prefetchWriteBackNear(const CompRef<Body2D>& r);
     void prefetchColliderNear(const CompRef<Collider2D>& r) const;
     void onObjectDestroyed(SceneObject& root);
     void queue(b2Fixture* fa, b2Fixture* fb, bool begin, const b2Contact* contact);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Prefetch.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Handle.h"
 #include "platform/scene/Transform.h"
@@ -43,6 +44,9 @@ class SceneObject {
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
+    // Asks for what a move of the transform and its next read use (the parent pointer, the
+    // transform's head), without waiting.
+    void prefetchPlacement() const { prefetchRange(&parent_, &transform_.worldEuler_); }
     ObjRef ref() const { return ObjRef(key_); }
     World& world() const { return *world_; }
     Scene* scene() const;
@@ -133,6 +137,8 @@ class SceneObject {
     World* world_;
     std::string name_;
     std::string tag_ = "Untagged";
+    // Next to the transform: a move reads both (see Transform).
+    SceneObject* parent_ = nullptr;
     Transform transform_;
     detail::SlotTable<SceneObject>::Key key_{};
     uint64_t seq_ = 0;
@@ -142,7 +148,6 @@ class SceneObject {
     bool activeInHierarchy_ = false;
     bool markedDestroy_ = false;
     bool released_ = false;
-    SceneObject* parent_ = nullptr;
     Scene* scene_ = nullptr; // set on roots only
     std::vector<std::unique_ptr<SceneObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -43,13 +43,22 @@ Vec3 Transform::transformDirection(Vec3 local) const {
 void Transform::markStale() {
     stale_ = true;
     if (hooked_ && staleHook_) staleHook_(*this);
-    if (childrenStale_) return;
+    if (!childrenStale_) markChildrenStale();
+}
+
+void Transform::markChildrenStale() {
     const size_t n = owner_->childCount();
     for (size_t i = 0; i < n; ++i) {
         Transform& c = owner_->child(i)->transform();
         if (!c.stale_) c.markStale();
     }
     childrenStale_ = true;
+}
+
+Vec3 Transform::composed(const Transform& p, Vec3 local) {
+    const Vec3 s = p.worldScale_;
+    const Vec2 xy = rotate({local.x * s.x, local.y * s.y}, p.worldEuler_);
+    return {p.worldPos_.x + xy.x, p.worldPos_.y + xy.y, p.worldPos_.z + local.z * s.z};
 }
 
 void Transform::refresh() const {
@@ -64,8 +73,7 @@ void Transform::refresh() const {
         if (p.stale_) p.refresh();
         if (p.childrenStale_) p.childrenStale_ = false;
         const Vec3 s = p.worldScale_;
-        const Vec2 xy = rotate({localPos_.x * s.x, localPos_.y * s.y}, p.worldEuler_);
-        worldPos_ = {p.worldPos_.x + xy.x, p.worldPos_.y + xy.y, p.worldPos_.z + localPos_.z * s.z};
+        worldPos_ = composed(p, localPos_);
         worldScale_ = Vec3::scale(s, localScale_);
         worldEuler_ = p.worldEuler_ + localEuler_.z;
         worldVersion_ = p.worldVersion_ + version_;
@@ -76,6 +84,45 @@ void Transform::refresh() const {
 void Transform::setPosition(Vec3 w) {
     Transform* p = parent();
     setLocalPosition(p ? p->inverseTransformPoint(w) : w);
+}
+
+uint32_t Transform::setPositionXY(Vec2 xy, bool quietSelf) {
+    const SceneObject* po = owner_->parent();
+    // The usual body: a fresh root, its children stale already, no hook to call. Nothing else
+    // sees it stale in between. Kept free of calls, so it needs no stack.
+    if (!po && !stale_ && childrenStale_ && (quietSelf || !hooked_ || !staleHook_)) {
+        localPos_ = {xy.x, xy.y, worldPos_.z};
+        ++version_;
+        if (watched_) ++watchedChanges_;
+        worldPos_ = localPos_;
+        worldVersion_ = version_;
+        return worldVersion_;
+    }
+    // The rest, out of line: what markStale does, then the position part of refresh. World
+    // rotation and scale depend on nothing that changed.
+    auto general = [](Transform& t, const SceneObject* po, Vec2 xy, bool quietSelf)
+                       __attribute__((noinline)) -> uint32_t {
+        if (t.stale_) t.refresh();
+        // Fresh, so are its ancestors: the parent's kept placement is current.
+        const Transform* p = po ? &po->transform() : nullptr;
+        const Vec3 w{xy.x, xy.y, t.worldPos_.z};
+        t.localPos_ = p ? p->inverseTransformPoint(w) : w;
+        ++t.version_;
+        if (t.watched_) ++watchedChanges_;
+        t.stale_ = true;
+        if (t.hooked_ && staleHook_ && !quietSelf) staleHook_(t);
+        if (!t.childrenStale_) t.markChildrenStale();
+        if (p) {
+            t.worldPos_ = composed(*p, t.localPos_);
+            t.worldVersion_ = p->worldVersion_ + t.version_;
+        } else {
+            t.worldPos_ = t.localPos_;
+            t.worldVersion_ = t.version_;
+        }
+        t.stale_ = false;
+        return t.worldVersion_;
+    };
+    return general(*this, po, xy, quietSelf);
 }
 
 void Transform::setEulerZ(float z) {

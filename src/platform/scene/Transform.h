@@ -77,6 +77,11 @@ class Transform {
         if (stale_) refresh();
         return worldVersion_;
     }
+    // setPosition({xy, position().z}) then version(), in one pass: the physics write-back's move
+    // of a body. Only the world position is composed again (rotation and scale stay as kept).
+    // With quietSelf the stale hook is not called for this transform itself (the caller is the
+    // cache it would tell); transforms below it are hooked as usual.
+    uint32_t setPositionXY(Vec2 xy, bool quietSelf);
 
     // A watched transform also counts its changes, and its object's end, in one count shared by all
     // watched transforms: a cache over many placements sees at once whether any of them moved.
@@ -105,13 +110,17 @@ class Transform {
     }
     // Marks this transform and the fresh part of its subtree stale.
     void markStale();
+    // Marks the fresh children's subtrees stale.
+    void markChildrenStale();
     // Composes the world placement from the parent's (refreshed first when stale).
     void refresh() const;
+    // The world position of a local one under the fresh parent p.
+    static Vec3 composed(const Transform& p, Vec3 local);
 
+    // What a move and the next read use comes first, close together (the write-back walks
+    // thousands of these in a row); the owner's parent pointer sits just before.
     SceneObject* owner_;
     Vec3 localPos_{};
-    Vec3 localEuler_{};
-    Vec3 localScale_{1, 1, 1};
     uint32_t version_ = 0;
     bool watched_ = false;
     bool hooked_ = false;
@@ -120,10 +129,12 @@ class Transform {
     // Every child is stale (so is all below them): a new mark need not walk them. A child that
     // refreshes, or joins, clears it.
     mutable bool childrenStale_ = false;
-    mutable float worldEuler_ = 0;
     mutable uint32_t worldVersion_ = 0;
     mutable Vec3 worldPos_{};
+    mutable float worldEuler_ = 0;
     mutable Vec3 worldScale_{1, 1, 1};
+    Vec3 localEuler_{};
+    Vec3 localScale_{1, 1, 1};
     inline static uint64_t watchedChanges_ = 0;
     inline static StaleHook staleHook_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "EngineFixture.h"
@@ -232,5 +233,92 @@ TEST_F(TransformTest, AHookedTransformCallsTheHookWhenItTurnsStale) {
     // Not read since: a further change makes no call.
     top->transform().setLocalPosition({9, 9, 0});
     EXPECT_EQ(calls.size(), 1u);
+    Transform::setStaleHook(before);
+}
+
+// The write-back's one-pass move against setPosition then version() on a twin tree: the same local
+// and world placements, the same versions down the subtree, and the same stale hook calls, but for
+// the moved transform's own call when it is quiet.
+TEST_F(TransformTest, SetPositionXYMatchesSetPositionThenVersion) {
+    static std::vector<const Transform*> calls;
+    const Transform::StaleHook before = Transform::setStaleHook([](Transform& t) { calls.push_back(&t); });
+    struct Case {
+        const char* name;
+        Vec3 parentPos;
+        float parentEuler;
+        Vec3 parentScale;
+        bool parented, readFirst, readChild, quiet;
+    };
+    const std::vector<Case> cases = {
+        {"root, fresh, child read", {}, 0, {1, 1, 1}, false, true, true, true},
+        {"root, fresh, child unread", {}, 0, {1, 1, 1}, false, true, false, true},
+        {"root, stale, not quiet", {}, 0, {1, 1, 1}, false, false, true, false},
+        {"root, child unread, not quiet", {}, 0, {1, 1, 1}, false, true, false, false},
+        {"translated parent", {1.3f, -0.7f, 0.2f}, 0, {1, 1, 1}, true, true, true, true},
+        {"turned, scaled parent", {0.4f, 2.1f, -1}, 33.3f, {1.5f, -0.75f, 2}, true, true, true, false},
+        {"turned parent, stale, child unread", {-3, 0.5f, 0}, -71, {0.5f, 0.5f, 1}, true, false, false, true},
+    };
+    const std::vector<Vec2> moves = {{0.1f, 0.2f}, {-5.37f, 9.01f}, {1e-3f, -7.7f}, {0.1f, 0.2f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Tree {
+            SceneObject* parent = nullptr;
+            SceneObject* body = nullptr;
+            SceneObject* child = nullptr;
+            SceneObject* grandchild = nullptr;
+        };
+        auto build = [&] {
+            Tree t;
+            if (c.parented) {
+                t.parent = world().createObject("parent");
+                t.parent->transform().setLocalPosition(c.parentPos);
+                t.parent->transform().setLocalEulerZ(c.parentEuler);
+                t.parent->transform().setLocalScale(c.parentScale);
+            }
+            t.body = world().createObject("body", t.parent);
+            t.body->transform().setLocalPosition({0.25f, -0.5f, 0.125f});
+            t.body->transform().setLocalEulerZ(12);
+            t.body->transform().setLocalScale({2, 1, 1});
+            t.body->transform().hookStale();
+            t.child = world().createObject("child", t.body);
+            t.child->transform().setLocalPosition({0.3f, 0.1f, 0});
+            t.child->transform().setLocalScale({-1, 1, 1});
+            t.child->transform().hookStale();
+            t.grandchild = world().createObject("grandchild", t.child);
+            t.grandchild->transform().setLocalPosition({0, 0.6f, 0});
+            return t;
+        };
+        Tree a = build(), b = build();
+        for (const Vec2 m : moves) {
+            for (Tree* t : {&a, &b}) {
+                if (c.readFirst) (void)t->body->transform().position();
+                if (c.readChild) (void)t->grandchild->transform().position();
+            }
+            calls.clear();
+            Transform& ta = a.body->transform();
+            ta.setPosition({m.x, m.y, ta.position().z});
+            const uint32_t va = ta.version();
+            std::vector<const Transform*> want;
+            for (const Transform* t : calls)
+                if (!(c.quiet && t == &ta)) want.push_back(t == &ta ? &b.body->transform() : &b.child->transform());
+            calls.clear();
+            const uint32_t vb = b.body->transform().setPositionXY(m, c.quiet);
+            EXPECT_EQ(vb, va);
+            EXPECT_EQ(calls, want);
+            const std::pair<SceneObject*, SceneObject*> twins[] = {
+                {a.body, b.body}, {a.child, b.child}, {a.grandchild, b.grandchild}};
+            for (auto [oa, ob] : twins) {
+                const Transform& x = oa->transform();
+                const Transform& y = ob->transform();
+                EXPECT_EQ(y.localPosition(), x.localPosition()) << oa->name();
+                EXPECT_EQ(y.position(), x.position()) << oa->name();
+                EXPECT_EQ(y.eulerZ(), x.eulerZ()) << oa->name();
+                EXPECT_EQ(y.lossyScale(), x.lossyScale()) << oa->name();
+                EXPECT_EQ(y.version(), x.version()) << oa->name();
+            }
+        }
+        for (Tree* t : {&a, &b})
+            world().destroyImmediate(t->parent ? t->parent : t->body);
+    }
     Transform::setStaleHook(before);
 }
