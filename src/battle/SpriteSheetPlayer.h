@@ -98,6 +98,8 @@ class SpriteSheetPlayer : public plat::Component {
     void prefetchStep() const { plat::prefetchRange(this, &currentAnimName + 1); }
     // The frame clock; the engine's update calls it with the scaled frame time.
     void tick(float dt);
+    // Where the named sequence sits in anims, or -1.
+    int indexOf(const std::string& name) const;
     void onCreated() override;
     void onUpdate() override;
 
@@ -105,7 +107,6 @@ class SpriteSheetPlayer : public plat::Component {
     // Binds a sequence's atlas frames when every atlas it names has arrived; true when bound.
     bool bindFrames(SpriteSheetData& d);
     void playNamed(const std::string& name, bool loop);
-    int indexOf(const std::string& name) const;
     void resetCurrentAnim(int index);
     void show(const plat::SpritePtr& frame);
     void onComplete();

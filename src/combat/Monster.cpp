@@ -45,13 +45,6 @@ bool readInt(const std::string& text, int& out) {
     return ec == std::errc() && p == e && !text.empty();
 }
 
-// Where the named sequence sits in a player's list, or -1.
-int clipIndex(const SpriteSheetSet& anims, const std::string& name) {
-    for (size_t i = 0; i < anims.size(); ++i)
-        if (anims[i].name == name) return static_cast<int>(i);
-    return -1;
-}
-
 // The object's x scale, unsigned.
 float scaleX(const EntityBase& e) {
     plat::SceneObject* v = e.view();
@@ -247,8 +240,8 @@ void Monster::playAnim(const std::string& name, bool loop) {
 void Monster::playStepClipSlow(SpriteSheetPlayer& p, bool run) {
     if (!p.anims.sharedWith(_stepClips)) {
         _stepClips = p.anims;
-        _runClip = clipIndex(p.anims, kRun);
-        _idleClip = clipIndex(p.anims, kIdle);
+        _runClip = p.indexOf(kRun);
+        _idleClip = p.indexOf(kIdle);
     }
     // The sequence on is the one asked for: play() would change nothing.
     const int want = run ? _runClip : _idleClip;
