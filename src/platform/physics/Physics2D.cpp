@@ -194,16 +194,13 @@ bool Physics2D::layersCollide(int32_t a, int32_t b) const {
 }
 
 void Physics2D::markDirty(Collider2D& c) {
-    c.dirty_ = true;
-    if (c.listed_) {
-        wake(c);
-        return;
+    if (!c.listed_) {
+        c.listed_ = true;
+        c.listIndex_ = colliders_.size();
+        colliders_.push_back(c.refAs<Collider2D>());
+        if (wakeBits_.size() * 64 < colliders_.size()) wakeBits_.resize(wakeBits_.size() + 1, 0);
     }
-    c.listed_ = true;
-    c.listIndex_ = colliders_.size();
-    colliders_.push_back(c.refAs<Collider2D>());
-    if (wakeBits_.size() * 64 < colliders_.size()) wakeBits_.resize(wakeBits_.size() + 1, 0);
-    setBit(wakeBits_, c.listIndex_);
+    dirty(c);
 }
 
 void Physics2D::dirty(Collider2D& c) {
