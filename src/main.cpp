@@ -8,10 +8,12 @@
 #include "platform/app/App.h"
 #include "platform/assets/AssetService.h"
 #include "platform/core/EngineConfig.h"
+#include "platform/sys/HugePages.h"
 #include "platform/ui/Preview.h"
 #include "ui/RegisterFui.h"
 
 int main(int argc, char** argv) {
+    plat::preferHugePages(argv);
     plat::addExtraFlag({"--check-content", plat::ExtraFlag::Value::Optional, "DIR",
                         "check the content under DIR (an assets root holding Game/...) and exit"});
     plat::addExtraFlag({"--ui-preview", plat::ExtraFlag::Value::Required, "PKG/COMP",
