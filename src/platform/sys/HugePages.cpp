@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/data/Fmt.h"
 #include "platform/sys/Log.h"
 
 namespace plat {
@@ -15,24 +16,25 @@ namespace plat {
 namespace {
 constexpr std::string_view kSetting = "glibc.malloc.hugetlb";
 
+// "2.36" or "2.36.1": true from 2.35 on.
 bool atLeast235(std::string_view version) {
-    int major = 0, minor = 0;
-    size_t i = 0;
-    for (; i < version.size() && version[i] >= '0' && version[i] <= '9'; ++i)
-        major = major * 10 + (version[i] - '0');
-    if (i == 0 || i >= version.size() || version[i] != '.') return false;
-    size_t j = ++i;
-    for (; i < version.size() && version[i] >= '0' && version[i] <= '9'; ++i)
-        minor = minor * 10 + (version[i] - '0');
-    if (i == j) return false;
-    return major > 2 || (major == 2 && minor >= 35);
+    const size_t dot = version.find('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view rest = version.substr(dot + 1);
+    const auto major = Fmt::parseInt(version.substr(0, dot));
+    const auto minor = Fmt::parseInt(rest.substr(0, rest.find('.')));
+    return major && minor && (*major > 2 || (*major == 2 && *minor >= 35));
+}
+
+bool namesSetting(std::string_view tunables) {
+    return tunables.find(kSetting) != std::string_view::npos;
 }
 } // namespace
 
 std::optional<std::string> hugePageTunables(const char* current, std::string_view thpMode,
                                             std::string_view libcVersion) {
     const std::string_view now = current ? current : "";
-    if (now.find(kSetting) != std::string_view::npos) return std::nullopt;
+    if (namesSetting(now)) return std::nullopt;
     // "always [madvise] never": the bracketed word is the mode in force.
     if (thpMode.find("[always]") == std::string_view::npos && thpMode.find("[madvise]") == std::string_view::npos)
         return std::nullopt;
@@ -45,9 +47,11 @@ std::optional<std::string> hugePageTunables(const char* current, std::string_vie
 }
 
 void preferHugePages(char** argv) {
+    const char* before = std::getenv("GLIBC_TUNABLES");
+    // The second start, or a setting of the user's: no need to ask the kernel.
+    if (before && namesSetting(before)) return;
     std::string mode;
     if (std::ifstream f("/sys/kernel/mm/transparent_hugepage/enabled"); f) std::getline(f, mode);
-    const char* before = std::getenv("GLIBC_TUNABLES");
     const std::string kept = before ? before : "";
     const auto value = hugePageTunables(before, mode, gnu_get_libc_version());
     if (!value || !argv || !argv[0]) return;
