@@ -287,7 +287,7 @@ void EntityBase::updateSortOrder() {
     plat::SceneObject* v = view();
     if (!p || !v) return;
     if (plat::SpriteRenderer* r = p->render.get()) {
-        const auto order = static_cast<int32_t>(std::nearbyint(v->transform().position().y * -100.0f));
+        const auto order = static_cast<int32_t>(std::nearbyint(v->transform().position().y * kSortPerUnit));
         // Most frames the order holds: the renderer is then only read, not dirtied.
         if (r->sortingOrder != order) r->sortingOrder = order;
     }

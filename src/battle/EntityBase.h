@@ -69,6 +69,8 @@ class EntityBase : public ReuseImp, public IAutoRemove {
     // The view template could not be had ("missing", or why it does not parse); logged by default.
     virtual void OnEntityLoadFailed(const std::string& path, const std::string& why);
     virtual void Update(float dt);
+    // The view's drawing order: its world height times this, rounded (lower in front).
+    static constexpr float kSortPerUnit = -100.0f;
     virtual void updateSortOrder();
     // This entity as a role, or null: what a cast to EntityRole answers, without the cast.
     virtual EntityRole* asRole() { return nullptr; }

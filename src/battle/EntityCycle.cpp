@@ -127,7 +127,16 @@ void EntityBuff::onStop() {
 }
 
 void EntityBuff::onUpdate(float) {
-    if (plat::SpriteRenderer* r = rendererOf(view.get())) r->sortingOrder = order;
+    plat::SpriteRenderer* r = rendererOf(view.get());
+    if (!r) return;
+    // Over a role drawn by its height, the effect is drawn by the same height.
+    const plat::SpriteRenderer* host = role ? rendererOf(role->animPlayer.get()) : nullptr;
+    if (host && host->ordersByHeight()) {
+        r->followHeightOrder(*host, orderOffset);
+        return;
+    }
+    r->clearHeightOrder();
+    r->sortingOrder = order;
 }
 
 void EntityBuffFire::_onTick(bool) {

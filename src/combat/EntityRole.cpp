@@ -340,7 +340,7 @@ void EntityRole::updateHuJiaEffect(float dt) {
 
 int EntityRole::getRenderOrder() const {
     plat::SpriteRenderer* r = rendererOf(animPlayer.get());
-    return r ? r->sortingOrder : 0;
+    return r ? r->drawOrder() : 0;
 }
 
 void EntityRole::updateBuff(float dt) {

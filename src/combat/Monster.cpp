@@ -103,6 +103,8 @@ void Monster::init() {
 
 void Monster::reuse() {
     EntityRole::reuse();
+    _facing = 0;
+    _heightOrdered = false;
     leftLifeTime = lifeTimeOf(EntityRole::roleDb);
 }
 
@@ -133,6 +135,8 @@ void Monster::OnEntityLoadFailed(const std::string& path, const std::string& why
 
 void Monster::OnEntityLoaded() {
     EntityRole::OnEntityLoaded();
+    _facing = 0;
+    _heightOrdered = false;
     isShotEnable = true;
     if (plat::SceneObject* v = view()) {
         if (plat::SceneObject* b = v->findDescendant("BurnEffect")) {
@@ -158,6 +162,16 @@ void Monster::Update(float dt) {
     EntityRole::Update(dt);
 }
 
+void Monster::updateSortOrder() {
+    if (_heightOrdered) return;
+    SpriteSheetPlayer* p = animPlayer.get();
+    plat::SceneObject* v = view();
+    plat::SpriteRenderer* r = p ? p->render.get() : nullptr;
+    if (!r || !v) return;
+    r->orderByHeight(*v, kSortPerUnit);
+    _heightOrdered = true;
+}
+
 void Monster::prefetchUpdate(int stage) const {
     using plat::prefetchRange;
     auto placement = [](const plat::SceneObject* o) {
@@ -170,7 +184,7 @@ void Monster::prefetchUpdate(int stage) const {
         prefetchRange(&bLoaded, &animPlayer + 1);
         fsm.prefetchStep();
         prefetchRange(&attacker, &bulletList + 1);
-        prefetchRange(&moveSpeed, &_loadFailed + 1);
+        prefetchRange(&moveSpeed, &_heightOrdered + 1);
         return;
     }
     const SpriteSheetPlayer* anim = animPlayer.get();
@@ -184,11 +198,6 @@ void Monster::prefetchUpdate(int stage) const {
         return;
     }
     if (rb) rb->prefetchSimulation();
-    if (anim) {
-        placement(&anim->object());
-        // The drawing order is all the step reads of the renderer.
-        if (const plat::SpriteRenderer* r = anim->render.get()) __builtin_prefetch(&r->sortingOrder);
-    }
 }
 
 // ---- movement ----
@@ -273,14 +282,8 @@ void Monster::updateAlive(float dt) {
     if (dir.x != 0 || dir.y != 0) {
         if (SpriteSheetPlayer* p = animPlayer.get()) {
             playStepClip(*p, true);
-            plat::Transform& t = p->transform();
-            plat::Vec3 s = t.localScale();
-            const float x = dir.x > 0 ? std::fabs(s.x) : dir.x < 0 ? -std::fabs(s.x) : s.x;
-            // Only a turn touches the transform.
-            if (x != s.x) {
-                s.x = x;
-                t.setLocalScale(s);
-            }
+            const int8_t facing = dir.x > 0 ? 1 : dir.x < 0 ? -1 : 0;
+            if (facing != 0 && facing != _facing) turnSprite(*p, facing);
         }
         lookFacing = dir;
     } else if (SpriteSheetPlayer* p = animPlayer.get()) {
@@ -290,6 +293,17 @@ void Monster::updateAlive(float dt) {
     updateMapBound(dt);
     leftLifeTime -= dt;
     if (leftLifeTime <= 0) remove(EntityRole::roleDb ? EntityRole::roleDb->deadTime : 0.0f);
+}
+
+void Monster::turnSprite(SpriteSheetPlayer& p, int8_t facing) {
+    plat::Transform& t = p.transform();
+    plat::Vec3 s = t.localScale();
+    const float x = facing > 0 ? std::fabs(s.x) : -std::fabs(s.x);
+    if (x != s.x) {
+        s.x = x;
+        t.setLocalScale(s);
+    }
+    _facing = facing;
 }
 
 void Monster::updateMapBound(float dt) {

@@ -51,6 +51,8 @@ class Monster : public EntityRole, public IBattleMonster {
     void OnEntityLoadFailed(const std::string& path, const std::string& why) override;
     void OnEntityLoaded() override;
     void Update(float dt) override;
+    // The renderer orders itself by the view's height as it is drawn: bound once per view.
+    void updateSortOrder() override;
     std::span<const std::string_view> lazyViewChildren() const override;
     std::vector<plat::DeferredChild>* lazyViewParts() override { return &_lazyParts; }
 
@@ -111,6 +113,8 @@ class Monster : public EntityRole, public IBattleMonster {
         playStepClipSlow(p, run);
     }
     void playStepClipSlow(SpriteSheetPlayer& p, bool run);
+    // Flips the sprite's x scale to face `facing` (1 right, -1 left) and keeps it as the last way.
+    void turnSprite(SpriteSheetPlayer& p, int8_t facing);
     // The dead-time countdown shared by the finishing states.
     void countDownToNone(float dt);
     void showBurnEffect(bool show);
@@ -124,6 +128,11 @@ class Monster : public EntityRole, public IBattleMonster {
     int _idleClip = -1;
     MonsterMoveType _moveType = MonsterMoveType::None;
     bool _loadFailed = false;
+    // The way the sprite was last turned (1 right, -1 left, 0 not known since the view was bound
+    // or the monster reused): the sprite's transform is read only on a change.
+    int8_t _facing = 0;
+    // Whether the renderer of this view orders itself by the view's height yet.
+    bool _heightOrdered = false;
     bool _moverNeedsBody = false;
     bool _isInvisible = false;
     bool _destoryWhenRemove = false;

@@ -577,4 +577,37 @@ TEST_F(MonsterLazyViews, EachViewIsBuiltInItsPlaceWhenItFirstShows) {
     EXPECT_EQ(log.texts(plat::LogLevel::Error), std::vector<std::string>{});
 }
 
+// A walking monster is drawn at the order of its view's height in every frame, without a write
+// of its own, and its status-effect views at the same height with their offsets.
+TEST_F(MonsterLazyViews, AWalkerIsDrawnByItsHeightAndItsEffectsByTheSameHeight) {
+    std::unique_ptr<BattleFixture> bf = start(3);
+    ASSERT_TRUE(bf);
+    Hero* hero = bf->hero();
+    ASSERT_TRUE(hero);
+    quietField(*hero);
+    IBattleMonster* im = bf->spawnMonster("2001", hero->position() + plat::Vec2{0.5f, 4});
+    auto* m = im ? dynamic_cast<Monster*>(&im->entity()) : nullptr;
+    ASSERT_TRUE(m);
+    ASSERT_TRUE(bf->framesUntil([m] { return m->bLoaded; }, 120));
+    m->setMoveType(MonsterMoveType::Follow, {});
+    m->fireBuff->start();
+    m->coldBuff->start();
+    auto heightOrder = [m] {
+        return static_cast<int>(std::nearbyint(m->view()->transform().position().y * EntityBase::kSortPerUnit));
+    };
+    auto drawn = [](const plat::CompRef<SpriteSheetPlayer>& p) { return p->render->drawOrder(); };
+    bf->frames(1);
+    const int first = heightOrder();
+    for (int f = 0; f < 30; ++f) {
+        SCOPED_TRACE(f);
+        bf->frames(1);
+        ASSERT_TRUE(m->fireBuff->view && m->coldBuff->view);
+        EXPECT_EQ(drawn(m->animPlayer), heightOrder());
+        EXPECT_EQ(m->getRenderOrder(), heightOrder());
+        EXPECT_EQ(drawn(m->fireBuff->view), heightOrder() + 1);
+        EXPECT_EQ(drawn(m->coldBuff->view), heightOrder());
+    }
+    EXPECT_NE(heightOrder(), first) << "the monster walked";
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // end in "None" and the fresh start of a reused monster.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -148,6 +149,34 @@ TEST_F(MonsterStates, AliveMonstersRunWhileMovingAndIdleStandingAlsoOnANewSequen
         SpriteSheetPlayer* p = m->animPlayer.get();
         EXPECT_EQ(p->currentAnimName, want);
         EXPECT_EQ(p->anims[static_cast<size_t>(p->currentAnimIndex)].name, want);
+    }
+}
+
+TEST_F(MonsterStates, AWalkerFacesItsWayAndAReusedOneReadsItsSpriteAfresh) {
+    begin();
+    const plat::Vec2 hero = GameManager::Inst->hero->entity().position();
+    auto scaleX = [](Monster* m) { return m->animPlayer->transform().localScale().x; };
+    const std::pair<float, float> ways[] = {{3, -1}, {-3, 1}};
+    for (const auto& [dx, sign] : ways) {
+        SCOPED_TRACE(dx);
+        Monster* m = spawn(kWalker, hero + plat::Vec2{dx, 0}, MonsterMoveType::Follow);
+        ASSERT_TRUE(m);
+        run(0.2f);
+        EXPECT_EQ(std::signbit(scaleX(m)), sign < 0);
+        m->remove(0);
+        ASSERT_TRUE(bf().framesUntil([m] { return m->objectId == -1; }, 20));
+        // Whatever the sprite was left with, the next life walking the same way turns it.
+        if (SpriteSheetPlayer* p = m->animPlayer.get()) {
+            plat::Vec3 s = p->transform().localScale();
+            s.x = -s.x;
+            p->transform().setLocalScale(s);
+        }
+        Monster* again = spawn(kWalker, hero + plat::Vec2{dx, 0}, MonsterMoveType::Follow);
+        ASSERT_EQ(again, m);
+        run(0.2f);
+        EXPECT_EQ(std::signbit(scaleX(again)), sign < 0);
+        again->remove(0);
+        ASSERT_TRUE(bf().framesUntil([again] { return again->objectId == -1; }, 20));
     }
 }
 

@@ -330,7 +330,7 @@ void ParticleSystem::submit(DrawList& list, const Affine2& worldToTarget) {
             *idx++ = base + k;
         base += 4;
     }
-    list.addMesh(tex, verts_, indices_, m.blend, sortingLayer, sortingOrder, t.position().z);
+    list.addMesh(tex, verts_, indices_, m.blend, sortingLayer, drawOrder(), t.position().z);
 }
 
 } // namespace plat

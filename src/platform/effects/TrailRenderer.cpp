@@ -57,7 +57,7 @@ void TrailRenderer::submit(DrawList& list, const Affine2& worldToTarget) {
         }
     }
     TexturePtr tex = texture && texture->valid() ? texture : nullptr;
-    list.addMesh(tex, verts_, indices_, m.blend, sortingLayer, sortingOrder, transform().position().z);
+    list.addMesh(tex, verts_, indices_, m.blend, sortingLayer, drawOrder(), transform().position().z);
 }
 
 } // namespace plat

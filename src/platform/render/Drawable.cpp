@@ -1,7 +1,10 @@
 #include "platform/render/Drawable.h"
 
+#include <cmath>
 #include <map>
 #include <optional>
+
+#include "platform/scene/SceneObject.h"
 
 namespace plat {
 
@@ -35,5 +38,30 @@ void reset() {
 }
 
 } // namespace SortingLayers
+
+void Drawable::orderByHeight(const SceneObject& anchor, float perUnit, int32_t offset) {
+    heightAnchor_ = anchor.ref();
+    heightPerUnit_ = perUnit;
+    heightOffset_ = offset;
+}
+
+void Drawable::followHeightOrder(const Drawable& other, int32_t offset) {
+    if (const SceneObject* a = other.ordersByHeight() ? other.heightAnchor_.get() : nullptr)
+        orderByHeight(*a, other.heightPerUnit_, other.heightOffset_ + offset);
+    else
+        clearHeightOrder();
+}
+
+void Drawable::clearHeightOrder() {
+    heightAnchor_.reset();
+    heightPerUnit_ = 0;
+    heightOffset_ = 0;
+}
+
+int32_t Drawable::heightOrder() const {
+    const SceneObject* a = heightAnchor_.get();
+    if (!a) return sortingOrder;
+    return static_cast<int32_t>(std::nearbyint(a->transform().position().y * heightPerUnit_)) + heightOffset_;
+}
 
 } // namespace plat

@@ -29,6 +29,17 @@ class Drawable : public Component {
     int32_t sortingLayer = 0; // the layer's order value
     int32_t sortingOrder = 0;
 
+    // Ordered by height instead: the order is worked out as it is drawn, from the world height
+    // of `anchor` (nearbyint(y * perUnit) + offset), so nothing has to write it as the anchor
+    // moves. sortingOrder holds again once the anchor is gone or the ordering cleared.
+    void orderByHeight(const SceneObject& anchor, float perUnit, int32_t offset = 0);
+    // The height ordering of `other`, `offset` above it; sortingOrder when `other` has none.
+    void followHeightOrder(const Drawable& other, int32_t offset);
+    void clearHeightOrder();
+    bool ordersByHeight() const { return heightPerUnit_ != 0 && heightAnchor_.get() != nullptr; }
+    // The order it is drawn with.
+    int32_t drawOrder() const { return heightPerUnit_ == 0 ? sortingOrder : heightOrder(); }
+
     // The shared material (an asset, or the default sprite material).
     const MaterialPtr& sharedMaterial() const { return shared_; }
     void setSharedMaterial(MaterialPtr m) {
@@ -48,6 +59,12 @@ class Drawable : public Component {
   protected:
     MaterialPtr shared_ = Material::defaultSprite();
     MaterialPtr own_;
+
+  private:
+    int32_t heightOrder() const;
+    ObjRef heightAnchor_;
+    float heightPerUnit_ = 0;
+    int32_t heightOffset_ = 0;
 };
 
 } // namespace plat

@@ -28,7 +28,7 @@ void SpriteRenderer::submit(DrawList& list, const Affine2& worldToTarget) {
     Affine2 world = Affine2::trs(p.xy(), t.eulerZ() * Deg2Rad, s.xy());
     const Material& m = activeMaterial();
     DrawItem& it = addWorldMesh(list, worldToTarget, mesh_, world, sp->texture, toColor32(color * m.tint),
-                                m.blend, sortingLayer, sortingOrder, p.z);
+                                m.blend, sortingLayer, drawOrder(), p.z);
     it.grayed = grayed;
 }
 

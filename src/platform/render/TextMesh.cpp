@@ -59,7 +59,7 @@ void TextMesh::submit(DrawList& list, const Affine2& worldToTarget) {
                 x.y = p.y;
             }
             DrawItem& out = list.addMesh(it.texture, v, scratch_.indices(it), activeMaterial().blend,
-                                         sortingLayer, sortingOrder, pos.z);
+                                         sortingLayer, drawOrder(), pos.z);
             out.text = it.text;
         }
 }
@@ -69,7 +69,7 @@ void MeshRenderer::submit(DrawList& list, const Affine2& worldToTarget) {
     if (texture && !texture->valid()) return;
     Vec3 pos = transform().position();
     addWorldMesh(list, worldToTarget, mesh, objectMap(transform()), texture,
-                 toColor32(color * activeMaterial().tint), activeMaterial().blend, sortingLayer, sortingOrder,
+                 toColor32(color * activeMaterial().tint), activeMaterial().blend, sortingLayer, drawOrder(),
                  pos.z);
 }
 

@@ -114,7 +114,7 @@ void Tilemap::submit(DrawList& list, const Affine2& worldToTarget) {
     indices_.clear();
     auto flush = [&] {
         if (!verts_.empty())
-            list.addMesh(batchTex, verts_, indices_, m.blend, sortingLayer, Drawable::sortingOrder, z);
+            list.addMesh(batchTex, verts_, indices_, m.blend, sortingLayer, drawOrder(), z);
         verts_.clear();
         indices_.clear();
     };

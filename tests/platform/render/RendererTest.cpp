@@ -78,6 +78,47 @@ TEST_F(RendererTest, SortingOrderDecidesOverCreationAndColourTints) {
     EXPECT_NEAR(h.r, 128, 1);
 }
 
+TEST_F(RendererTest, AnOrderByHeightFollowsItsAnchorAsItIsDrawn) {
+    renderer();
+    makeCamera();
+    const Color32 red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+    SpriteRenderer* fixed = makeSprite("fixed", {0, 0, 0}, red, 50);
+    SpriteRenderer* walker = makeSprite("walker", {0, 0, 0}, blue);
+    SceneObject* anchor = world().createObject("anchor");
+    walker->orderByHeight(*anchor, -100);
+    // Behind the fixed sprite while high, in front of it once low; nothing writes sortingOrder.
+    const std::pair<float, int> heights[] = {{1, -100}, {-1, 100}, {0.255f, -26}};
+    for (const auto& [y, order] : heights) {
+        SCOPED_TRACE(y);
+        anchor->transform().setPosition({0, y, 0});
+        step();
+        EXPECT_TRUE(walker->ordersByHeight());
+        EXPECT_EQ(walker->drawOrder(), order);
+        EXPECT_EQ(at(0, 0), order > 50 ? blue : red);
+    }
+    EXPECT_EQ(walker->sortingOrder, 0);
+
+    // Another drawable follows it with an offset; one following a plain order keeps its own.
+    SpriteRenderer* over = makeSprite("over", {3, 0, 0}, red, 7);
+    over->followHeightOrder(*walker, 2);
+    EXPECT_EQ(over->drawOrder(), -24);
+    over->followHeightOrder(*fixed, 2);
+    EXPECT_FALSE(over->ordersByHeight());
+    EXPECT_EQ(over->drawOrder(), 7);
+
+    // The anchor gone or the ordering cleared, sortingOrder holds again.
+    over->followHeightOrder(*walker, 2);
+    world().destroyImmediate(anchor);
+    EXPECT_FALSE(walker->ordersByHeight());
+    EXPECT_EQ(walker->drawOrder(), 0);
+    EXPECT_EQ(over->drawOrder(), 7);
+    walker->orderByHeight(fixed->object(), -100);
+    walker->clearHeightOrder();
+    EXPECT_EQ(walker->drawOrder(), 0);
+    step();
+    EXPECT_EQ(at(0, 0), red);
+}
+
 TEST_F(RendererTest, WorldCamerasCullTheUiLayerAndTheUiScene) {
     renderer();
     makeCamera();
