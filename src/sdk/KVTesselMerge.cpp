@@ -49,8 +49,10 @@ Answer readAnswer(std::string_view text) {
     // "code" read as an integer with default 1: a text "-1" is a configuration like any other.
     if (codeOf(*body) == -1) {
         a.kind = Answer::Kind::Refusal;
+        // A refusal always says something: an empty or missing text reads as the code.
         auto mess = body->find("mess");
-        a.reason = mess != body->end() && mess->is_string() ? mess->get<std::string>() : "code == -1";
+        const bool said = mess != body->end() && mess->is_string() && !mess->get_ref<const std::string&>().empty();
+        a.reason = said ? mess->get<std::string>() : "code == -1";
         return a;
     }
     a.kind = Answer::Kind::Configuration;

@@ -20,7 +20,7 @@ struct Answer {
 };
 
 // A body that is not a bounded JSON object is a failure; "code" -1 (an integer) a refusal with
-// its "mess" (or "code == -1"); anything else the configuration.
+// its "mess" (or "code == -1" when that is no text or empty); anything else the configuration.
 Answer readAnswer(std::string_view text);
 
 using Warn = std::function<void(const std::string&)>;

@@ -24,6 +24,7 @@ TEST(SdkTesselMerge, AnswerKinds) {
         {"configuration", R"({"s_a": "x"})", Kind::Configuration, ""},
         {"refusal with its text", R"({"code": -1, "mess": "no such game"})", Kind::Refusal, "no such game"},
         {"refusal without text", R"({"code": -1, "mess": 3})", Kind::Refusal, "code == -1"},
+        {"refusal with an empty text", R"({"code": -1, "mess": ""})", Kind::Refusal, "code == -1"},
         {"float code truncates", R"({"code": -1.5})", Kind::Refusal, "code == -1"},
         {"text code is a configuration", R"({"code": "-1"})", Kind::Configuration, ""},
         {"code out of range", R"({"code": -4294967297})", Kind::Configuration, ""},
