@@ -75,11 +75,14 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$WORK/corpus"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}:abort_on_error=1
+# The fuzzer's own failure code is 77 too: read it here, not through set -e, so a crash fails.
+set +e
 "$BIN" "$WORK/corpus" "fuzz/corpus/$TARGET" \
   -dict="fuzz/$TARGET.dict" -seed="$SEED" -max_total_time="$SECONDS_TO_RUN" \
   -max_len=65536 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
   -artifact_prefix="$OUT/crash-$TARGET-" 2>&1 | tail -n 20
 status=${PIPESTATUS[0]}
+set -e
 if [ "$status" -ne 0 ]; then
   echo "fuzz: the target failed (status $status); artifacts in $OUT"
   exit 1
