@@ -174,9 +174,6 @@ void Monster::updateSortOrder() {
 
 void Monster::prefetchUpdate(int stage) const {
     using plat::prefetchRange;
-    auto placement = [](const plat::SceneObject* o) {
-        prefetchRange(&o->transform(), sizeof(plat::Transform));
-    };
     if (stage == 0) {
         // Only the fields a step reads: the vtable, then the three groups that lead or end
         // the classes of the chain.
@@ -187,14 +184,13 @@ void Monster::prefetchUpdate(int stage) const {
         prefetchRange(&moveSpeed, &_heightOrdered + 1);
         return;
     }
-    const SpriteSheetPlayer* anim = animPlayer.get();
     const plat::Body2D* rb = rigidBody.get();
     if (stage == 1) {
         if (mover) prefetchRange(mover.get(), sizeof(MoveRbFollow));
         fsm.prefetchCurrent();
-        if (anim) anim->prefetchStep();
+        if (const SpriteSheetPlayer* anim = animPlayer.get()) anim->prefetchStep();
         if (rb) prefetchRange(rb, sizeof(plat::Body2D));
-        if (const plat::SceneObject* v = view()) placement(v);
+        if (const plat::SceneObject* v = view()) prefetchRange(&v->transform(), sizeof(plat::Transform));
         return;
     }
     if (rb) rb->prefetchSimulation();
